@@ -319,15 +319,9 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             for (const QString &b : e.chunkBuffers)
                 text += double(b.capacity()) * double(sizeof(QChar));
             r.textMb = text / mb;
-            double shared = 0;
-            r.sharedLines = 0;
-            e.lineMgr->forEachRecord([&](SLineRecord &rec) {
-                if (rec.isShared()) {
-                    ++r.sharedLines;
-                    shared += 8 + double(rec.textLength()) * double(sizeof(QChar));
-                }
-            });
-            r.sharedMb = shared / mb;
+            const CLineMgrImpl::SUse use = e.lineMgr->use();
+            r.sharedLines = use.ownLines;
+            r.sharedMb = double(use.sideBytes + use.ownBytes) / mb;
         }
     };
     const auto atOnce = [&] {
@@ -537,8 +531,8 @@ int main(int argc, char **argv)
                 "vim peak: growth of vim's peak resident size over its peak on an empty file, per MB of file\n");
     std::printf("where the bytes go (background load, once done, per MB of file): resident growth; the line "
                 "table's records and the decoded buffers as allocated; lines with text of their own (characters "
-                "and an 8-byte head, without the allocator's share); other: the rest of the resident growth "
-                "(allocator overhead, untouched or unreturned memory, mapped file pages)\n");
+                "and head) and the table's side list, without the allocator's share; other: the rest of the "
+                "resident growth (allocator overhead, untouched or unreturned memory, mapped file pages)\n");
     setAppServices(nullptr);
     return 0;
 }

@@ -4,11 +4,13 @@
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <optional>
 
 void splitLineLengths(const QString &text, std::vector<qint32> &lengths)
@@ -34,9 +36,10 @@ int CChunkDecoder::threadCountFor(int chunks, int code)
 }
 
 CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int code, qint64 chunkBytes, int steps,
-                             int fd, const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages)
+                             int fd, const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages,
+                             std::optional<quint32> lineFlags)
     : m_data(data), m_code(code), m_fd(fd), m_end(end), m_abort(abort),
-      m_serial(code == CharCodeJis ? serial : nullptr), m_releasePages(releasePages)
+      m_serial(code == CharCodeJis ? serial : nullptr), m_releasePages(releasePages), m_lineFlags(lineFlags)
 {
     const SNewlineScanner scan{data, end, code};
     chunkBytes = std::max<qint64>(2, chunkBytes);
@@ -154,15 +157,29 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
     // The lines borrow from this text: trimmed now, it never moves later.
     if (c.text.capacity() > c.text.size() + c.text.size() / 4 + 16)
         c.text.squeeze();
-    splitLineLengths(c.text, c.lineLengths);
     // The directive index is made here too, while the text is fresh.
-    const QChar *t = c.text.constData();
-    for (size_t i = 0; i < c.lineLengths.size(); ++i) {
-        const qint32 len = c.lineLengths[i];
+    const auto noteDirective = [&c](const QChar *t, int len, qint32 line) {
         if (*t == QLatin1Char('#') || *t == QLatin1Char(' ') || *t == QLatin1Char('\t'))
-            if (isConditionalDirective(t, int(len)))
-                c.directives.push_back(qint32(i));
-        t += len;
+            if (isConditionalDirective(t, len))
+                c.directives.push_back(line);
+    };
+    if (m_lineFlags) {
+        // The lines go straight into a table of the chunk's own.
+        c.lines = std::make_unique<CLineMgrImpl>(1);
+        c.lines->appendBorrowedText(c.text.constData(), c.text.size(), *m_lineFlags);
+        const int n = c.lines->lineCount();
+        for (int line = 1; line <= n; ++line) {
+            int len = 0;
+            const QChar *t = c.lines->getLineText(line, len);
+            noteDirective(t, len, qint32(line - 1));
+        }
+    } else {
+        splitLineLengths(c.text, c.lineLengths);
+        const QChar *t = c.text.constData();
+        for (size_t i = 0; i < c.lineLengths.size(); ++i) {
+            noteDirective(t, int(c.lineLengths[i]), qint32(i));
+            t += c.lineLengths[i];
+        }
     }
     if (m_releasePages)
         releaseMappedPages(m_data, c.from, c.to);
@@ -175,8 +192,17 @@ void CChunkDecoder::work()
     std::vector<char> block;
     for (;;) {
         const int i = m_next.fetch_add(1);
-        if (i >= count)
+        if (i >= count) {
+            // What this worker freed (its read block, the decoder's
+            // temporaries) goes back to the system: a thread's arena keeps
+            // freed memory resident beside the text for as long as the
+            // editor runs.
+            if (count > 1) {
+                std::vector<char>().swap(block);
+                malloc_trim(0);
+            }
             return;
+        }
         SDecodedChunk &c = m_chunks[size_t(i)];
         c.decoded = decodeChunk(c, i == count - 1, block);
         if (!c.decoded)
@@ -196,34 +222,39 @@ SDecodedChunk &CChunkDecoder::wait(int i)
     return m_chunks[size_t(i)];
 }
 
-void CChunkDecoder::fillRecords(int count, SLineRecord *out, quint32 flags)
+void CChunkDecoder::fillRecords(int count, CLineMgrImpl &table, quint32 flags)
 {
     count = std::clamp(count, 0, chunkCount());
-    std::vector<qint64> firsts(size_t(count) + 1, 0);
+    qint64 lines = 0;
     for (int i = 0; i < count; ++i)
-        firsts[size_t(i) + 1] = firsts[size_t(i)] + qint64(m_chunks[size_t(i)].lineLengths.size());
+        lines += qint64(m_chunks[size_t(i)].lineLengths.size());
+    // Each chunk's lines go into a table of their own (unless its worker
+    // made one), in pages whose records count from the chunk's text; the
+    // tables then join `table` in order, their pages taken over as they are.
     std::atomic<int> next{0};
     const auto fill = [&] {
         for (int i = next++; i < count; i = next++) {
             SDecodedChunk &c = m_chunks[size_t(i)];
-            SLineRecord *r = out + firsts[size_t(i)];
-            const QChar *t = c.text.constData();
-            for (const qint32 len : c.lineLengths) {
-                r->text = t;
-                r->length = len;
-                r->flags = flags;
-                ++r;
-                t += len;
-            }
+            if (c.lines)
+                continue;
+            c.lines = std::make_unique<CLineMgrImpl>(1);
+            if (!c.lineLengths.empty())
+                c.lines->appendBorrowedRun(c.text.constData(), c.lineLengths.data(), int(c.lineLengths.size()), flags);
             std::vector<qint32>().swap(c.lineLengths);
         }
     };
     constexpr qint64 kLinesPerThread = 1 << 16;
-    const int threads = int(std::min<qint64>(threadCountFor(count, CharCodeUtf8), firsts.back() / kLinesPerThread));
+    const int threads = int(std::min<qint64>(threadCountFor(count, CharCodeUtf8), lines / kLinesPerThread));
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back(fill);
     fill();
     for (std::thread &t : pool)
         t.join();
+    for (int i = 0; i < count; ++i) {
+        SDecodedChunk &c = m_chunks[size_t(i)];
+        if (c.lines->lineCount() > 0)
+            table.appendAll(*c.lines);
+        c.lines.reset();
+    }
 }

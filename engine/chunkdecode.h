@@ -23,7 +23,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,6 +40,11 @@ struct SDecodedChunk {
     CCodecForms forms;                // forms read (own decoder only)
     bool decoded = false;             // false: stopped before this chunk
     bool shrunk = false;              // stopped because the file became shorter
+    // Its lines as a table of their own, when the worker makes one (then
+    // lineLengths stays empty).
+    std::unique_ptr<CLineMgrImpl> lines;
+
+    qint64 lineCount() const { return lines ? lines->lineCount() : qint64(lineLengths.size()); }
 };
 
 class CChunkDecoder {
@@ -51,8 +58,12 @@ public:
     // decoder that read the bytes before start, so that its mode carries);
     // for other codes it is not used. releasePages: whole mapped pages of a
     // decoded chunk are given back to the system (the cuts touched some).
+    // lineFlags: each worker puts its chunk's lines in a table of their own
+    // (SDecodedChunk::lines) with these flags, and drops the line lengths at
+    // once, so that they are never all held beside the text.
     CChunkDecoder(const uchar *data, qint64 start, qint64 end, int code, qint64 chunkBytes, int steps, int fd,
-                  const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages);
+                  const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages,
+                  std::optional<quint32> lineFlags = std::nullopt);
     ~CChunkDecoder();
     CChunkDecoder(const CChunkDecoder &) = delete;
     CChunkDecoder &operator=(const CChunkDecoder &) = delete;
@@ -63,11 +74,13 @@ public:
     SDecodedChunk &wait(int i);
     // Waits for every worker to finish.
     void join();
-    // After join(): writes the records of the lines of chunks [0, count)
-    // one after another from `out` on, each borrowing its chunk's text, with
-    // the given flags, and drops the chunks' line lengths. A large number of
-    // lines is shared out to several threads by chunk.
-    void fillRecords(int count, SLineRecord *out, quint32 flags);
+    // After join(): appends the lines of chunks [0, count) to `table` (whose
+    // last line ends with a line end), each borrowing its chunk's text: the
+    // tables the workers made, taken over whole, or else records written
+    // now with the given flags, each chunk's line lengths dropped as soon as
+    // its records are. A large number of lines is shared out to several
+    // threads by chunk.
+    void fillRecords(int count, CLineMgrImpl &table, quint32 flags);
 
     // Bytes a worker reads from the file at a time (one block of its own,
     // used again for every read).
@@ -87,6 +100,7 @@ private:
     const std::atomic<bool> *m_abort;
     CTextDecoder *m_serial;
     bool m_releasePages;
+    std::optional<quint32> m_lineFlags;
     std::vector<SDecodedChunk> m_chunks;
     std::vector<char> m_ready;  // per chunk, under m_mutex
     std::atomic<int> m_next{0};

@@ -91,9 +91,9 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     SDelayedReadParam &p = *param;
     if (p.notify)
         p.notify->postStatusText(QStringLiteral("遅延リード実行中..."));
-    // The rest is decoded on several threads; the line table is made here,
-    // not on the loading thread, once the number of lines is known, so that
-    // it is allocated once and the merge can take it over whole.
+    // The rest is decoded on several threads, each putting its chunk's lines
+    // in a table of their own at once; the tables join one here, not on the
+    // loading thread, which the merge takes over whole.
     bool aborted = false;
     bool shrunk = false;
     qsizetype chunkInvalid = 0;
@@ -105,8 +105,17 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         // progress goes in 30 steps of the bytes, told as chunks complete.
         const qint64 rest = p.restEnd - p.restStart;
         const qint64 chunkBytes = std::max<qint64>(2, p.chunkBytes);
-        CChunkDecoder chunks(
-            p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(), p.file != nullptr);
+        CChunkDecoder chunks(p.data,
+                             p.restStart,
+                             p.restEnd,
+                             p.code,
+                             chunkBytes,
+                             0,
+                             fd,
+                             &p.abort,
+                             p.decoder.get(),
+                             p.file != nullptr,
+                             LineFlags::Default);
         const int count = chunks.chunkCount();
         qint64 lines = 0;
         int usable = 0;
@@ -128,7 +137,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
                 aborted = !shrunk;
                 break;
             }
-            lines += qint64(c.lineLengths.size());
+            lines += c.lineCount();
             usable = i + 1;
             const int step = int(30 * (c.to - p.restStart) / std::max<qint64>(1, rest));
             if (p.notify && step > lastStep) {
@@ -137,13 +146,10 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
         }
         chunks.join();
-        // Room for the lines already in the engine too: the merge puts
-        // them in front and keeps this table. The records are written in one
-        // run by several threads, without change marks (the merge clears
-        // those of the lines before them), and the directive index comes
-        // along from the workers.
-        const qint64 capacity = lines + p.headroomLines;
-        p.store = std::make_unique<CLineMgrImpl>(int(std::clamp<qint64>(capacity, 1, INT_MAX / 2)));
+        // The lines come without change marks (the merge clears those of
+        // the lines before them), and the directive index comes along from
+        // the workers.
+        p.store = std::make_unique<CLineMgrImpl>(1);
         p.buffers.reserve(size_t(usable));
         qint32 first = 0;
         for (int i = 0; i < usable; ++i) {
@@ -152,18 +158,13 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
                 p.newlineCode = newlineCodeOfFirstLine(c.text);
             for (const qint32 d : c.directives)
                 p.directives.push_back(first + d);
-            first += qint32(c.lineLengths.size());
+            first += qint32(c.lineCount());
             chunkInvalid += c.invalid;
             if (p.keepForms && !c.forms.isEmpty())
                 p.decoder->forms().append(c.forms);
         }
-        if (lines > 0 && lines < INT_MAX / 2) {
-            SLineRecord *records = p.store->appendRecords(int(lines));
-            chunks.fillRecords(usable, records, LineFlags::Default);
-            const SLineRecord &last = records[lines - 1];
-            const QChar end = last.text[last.length - 1];
-            p.store->endsWithNewline = end == QLatin1Char('\n') || end == QLatin1Char('\r');
-        }
+        if (lines > 0 && lines < INT_MAX / 2)
+            chunks.fillRecords(usable, *p.store, LineFlags::Default);
         for (int i = 0; i < usable; ++i) {
             SDecodedChunk &c = chunks.wait(i);
             if (!c.text.isEmpty())

@@ -189,12 +189,11 @@ STextPos CEditEngine::endPosition() const
 
 bool CEditEngine::getLineString(int line, QString &out) const
 {
-    const SLineRecord *r = lineRecord(line);
-    if (!r) {
+    if (line < 1 || line > lineCount()) {
         out.clear();
         return false;
     }
-    out = r->toString();
+    out = lineMgr->lineString(line);
     return true;
 }
 
@@ -713,17 +712,17 @@ bool CEditEngine::removeLine(int line, QString &removed)
     return true;
 }
 
-bool CEditEngine::appendFilledLines(int count, const std::function<void(SLineRecord *)> &fill,
+bool CEditEngine::appendFilledLines(const std::function<void(CLineMgrImpl &)> &fill,
                                     const std::vector<qint32> &directives)
 {
     const int before = lineCount();
-    SLineRecord *slots = lineMgr->appendRecords(count);
-    if (!slots)
+    if (!lineMgr->endsWithNewline)
         return false;
-    fill(slots);
-    const SLineRecord &last = slots[count - 1];
-    const int lastLength = last.textLength();
-    lineMgr->endsWithNewline = lastLength > 0 && isNl(last.text[lastLength - 1]);
+    CLineMgrImpl run(1);
+    fill(run);
+    const int count = run.lineCount();
+    if (count < 1 || !lineMgr->appendAll(run))
+        return false;
     for (const qint32 d : directives)
         directiveLines.push_back(SDirectiveEntry{before + 1 + d, 0});
     recordLineChange(before + 1, 0, count);
@@ -1520,7 +1519,7 @@ bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, Q
     CLineBits v23, v24;
     for (const SLineRewrite &r : rewrites) {
         const SLineRecord &rec = lineMgr->lineRecordUnchecked(r.line);
-        const int newTo = r.textLength - (rec.textLength() - r.to);
+        const int newTo = r.textLength - (lineMgr->lineLength(r.line) - r.to);
         if (r.from == r.to && newTo == r.from)
             continue;
         CUndoItemRewriteLines::SEntry &e = entries.emplace_back();
@@ -1626,7 +1625,7 @@ bool CEditEngine::removeLines(const std::vector<int> &lines)
         return false;
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
-    std::vector<SLineRecord> records;
+    std::vector<SLineText> records;
     records.reserve(lines.size());
     SavedMarkList saved;
     takeLines(lines, records, saved);
@@ -1640,8 +1639,7 @@ bool CEditEngine::removeLines(const std::vector<int> &lines)
     return true;
 }
 
-void CEditEngine::takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &records,
-                            SavedMarkList &removedMarks)
+void CEditEngine::takeLines(const std::vector<int> &lines, std::vector<SLineText> &records, SavedMarkList &removedMarks)
 {
     if (lines.empty())
         return;
@@ -1668,7 +1666,7 @@ void CEditEngine::takeLines(const std::vector<int> &lines, std::vector<SLineReco
         updateImageLines(lines.front(), lines.back(), lines.back() - count);
 }
 
-void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineRecord> &records,
+void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineText> &records,
                                const SavedMarkList &removedMarks)
 {
     if (lines.empty())

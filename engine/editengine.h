@@ -266,14 +266,14 @@ public:
     // line end but perhaps the last) appended as appendChars() of each in
     // turn would; the lines borrow the characters.
     void appendBorrowedLines(const QChar *chars, const std::vector<qint32> &lengths);
-    // Appends `count` lines whose records `fill` writes at once (borrowed
-    // text, every line but the last ending with a line end) after a last
-    // line that ends with one, with the change and the directive index that
-    // appendBorrowedLines() would give; `directives` holds the new lines
-    // (0-based among them) that are conditional directives, ascending.
-    // False (nothing done) for a count below 1 or a last line without line end.
-    bool appendFilledLines(int count, const std::function<void(SLineRecord *)> &fill,
-                           const std::vector<qint32> &directives);
+    // Appends the lines `fill` puts in an empty table (borrowed text, every
+    // line but the last ending with a line end) after a last line that ends
+    // with one, the table's pages taken over whole, with the change and the
+    // directive index that appendBorrowedLines() would give; `directives`
+    // holds the new lines (0-based among them) that are conditional
+    // directives, ascending. False (nothing done) when fill puts no line in
+    // or the last line has no line end.
+    bool appendFilledLines(const std::function<void(CLineMgrImpl &)> &fill, const std::vector<qint32> &directives);
     // Appends length units at the end of the text, cut into lines after each
     // LF, as one edit of the change event; an empty run changes nothing.
     bool appendText(const QChar *text, int length);
@@ -322,8 +322,8 @@ public:
     // The raw sides of CUndoItemRemoveLines: takes the lines out (their
     // records go to `records`), or puts the records back as those lines,
     // and moves marks as the per-line deletions and their undoing would.
-    void takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &records, SavedMarkList &removedMarks);
-    void putLinesBack(const std::vector<int> &lines, std::vector<SLineRecord> &records,
+    void takeLines(const std::vector<int> &lines, std::vector<SLineText> &records, SavedMarkList &removedMarks);
+    void putLinesBack(const std::vector<int> &lines, std::vector<SLineText> &records,
                       const SavedMarkList &removedMarks);
     // The change marks of lines first … last, for the undo item of a raw
     // replacement of them.

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
+#include <optional>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -348,9 +350,7 @@ void ownWholeBufferLine(CEditEngine &engine, int line, QString &buffer)
 {
     if (buffer.size() < kOwnLineUnits)
         return;
-    SLineRecord *r = engine.lineMgr->lineRecord(line);
-    if (r && !r->isShared() && r->text == buffer.constData() && r->textLength() == buffer.size()
-        && r->ownIfLong(kOwnLineUnits))
+    if (engine.lineMgr->ownBorrowedLine(line, buffer.constData(), int(buffer.size())))
         buffer = QString();
 }
 
@@ -534,6 +534,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     const int fd = mapped && *mapped ? (*mapped)->handle() : -1;
     qsizetype chunkInvalid = 0;
     {
+        // After the last line, the workers put each chunk's lines in a table
+        // of their own, which joins the engine's whole.
+        const bool runAtEnd = at == engine.lineCount() && engine.lineMgr->endsWithNewline;
         CChunkDecoder chunks(data,
                              start,
                              size,
@@ -543,7 +546,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                              fd,
                              nullptr,
                              decoder.get(),
-                             mapped && *mapped);
+                             mapped && *mapped,
+                             runAtEnd ? std::optional<quint32>(LineFlags::Default | LineFlags::ChangeMarks)
+                                      : std::nullopt);
         const int count = chunks.chunkCount();
         int usable = 0;
         qint64 lines = 0;
@@ -557,7 +562,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                 app.showMessage(fileShrankMessage());
                 break;
             }
-            lines += qint64(c.lineLengths.size());
+            lines += c.lineCount();
         }
         chunks.join();
         // A text read at once whose first 64 KB hold no line end has the default newline.
@@ -569,10 +574,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             if (keepFileInfo && !c.forms.isEmpty())
                 decoder->forms().append(c.forms);
         }
-        if (at == engine.lineCount() && engine.lineMgr->endsWithNewline && lines > 0 && lines < (qint64(1) << 28)) {
-            // After the last line: the records are written in one run, by
-            // several threads for a large text, and the texts they borrow
-            // go to the engine as they are.
+        if (runAtEnd && lines > 0 && lines < INT_MAX / 2) {
+            // After the last line: the chunks' tables join the engine's, and
+            // the texts they borrow go to the engine as they are.
             std::vector<qint32> directives;
             std::vector<int> singleLines;  // the line of each chunk that holds one line, else 0
             const int base = engine.lineCount();
@@ -581,13 +585,12 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                 const SDecodedChunk &c = chunks.wait(i);
                 for (const qint32 d : c.directives)
                     directives.push_back(first + d);
-                singleLines.push_back(c.lineLengths.size() == 1 ? base + first + 1 : 0);
-                first += qint32(c.lineLengths.size());
+                singleLines.push_back(c.lineCount() == 1 ? base + first + 1 : 0);
+                first += qint32(c.lineCount());
             }
             engine.appendFilledLines(
-                int(lines),
-                [&](SLineRecord *records) {
-                    chunks.fillRecords(usable, records, LineFlags::Default | LineFlags::ChangeMarks);
+                [&](CLineMgrImpl &run) {
+                    chunks.fillRecords(usable, run, LineFlags::Default | LineFlags::ChangeMarks);
                 },
                 directives);
             for (int i = 0; i < usable; ++i) {

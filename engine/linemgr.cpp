@@ -2,6 +2,7 @@
 
 #include "engine/strutil.h"
 #include "engine/delayedread.h"
+#include "engine/fileload.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,12 +12,13 @@
 #include <cstring>
 #include <new>
 
-// Records are moved within and between pages as plain bytes (a record owns
-// its shared text through its text pointer, which nothing points back at),
-// and an all-zero record is a valid empty one. The free records of a page
-// are raw memory: a record is made where a line goes in, and only the lines'
-// records are destroyed.
-static_assert(sizeof(SLineRecord) == 16, "a line record is a pointer, a length and flags");
+// Records are moved within a page and between pages of the same origin as
+// plain bytes (a record names its side entry by index, which nothing points
+// back at); between pages of different origins their offsets are counted
+// again. An all-zero record is a valid empty one. The free records of a
+// page are raw memory: a record is made where a line goes in.
+static_assert(sizeof(SLineRecord) == 8, "a line record is a flag word and a reference");
+static_assert(sizeof(SLineText) == 16, "a line text is a flag word, a length and a pointer");
 static_assert(alignof(QChar) <= 8, "the characters of a shared text follow its head");
 
 namespace {
@@ -26,12 +28,6 @@ CLineMgrImpl::ColumnIndexProc g_columnIndexProc = nullptr;
 inline bool isNewlineChar(QChar c)
 {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
-
-inline void zeroRecords(SLineRecord *p, int count)
-{
-    if (count > 0)
-        std::memset(static_cast<void *>(p), 0, sizeof(SLineRecord) * size_t(count));
 }
 
 inline void moveRecords(SLineRecord *dst, SLineRecord *src, int count)
@@ -54,9 +50,9 @@ template <typename Apply> void forEachRecordFrom(CLineMgrImpl &mgr, int line, si
 
 }  // namespace
 
-// ---- SLineRecord ----
+// ---- SLineText ----
 
-void SLineRecord::releaseHead(const SSharedHead *head)
+void SLineText::releaseHead(const SSharedHead *head)
 {
     auto *h = const_cast<SSharedHead *>(head);
     if (h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -66,7 +62,7 @@ void SLineRecord::releaseHead(const SSharedHead *head)
     }
 }
 
-QChar *SLineRecord::makeBlock(int len, int before, int after)
+QChar *SLineText::makeBlock(int len, int before, int after)
 {
     constexpr size_t align = alignof(SSharedHead);
     const size_t headAt = (sizeof(QChar) * size_t(before) + align - 1) & ~(align - 1);
@@ -80,13 +76,13 @@ QChar *SLineRecord::makeBlock(int len, int before, int after)
     return reinterpret_cast<QChar *>(head + 1);
 }
 
-const char *SLineRecord::blockStart() const
+const char *SLineText::blockStart() const
 {
     const SSharedHead *head = headOf(text);
     return reinterpret_cast<const char *>(head) - sizeof(QChar) * size_t(head->lead);
 }
 
-void SLineRecord::placeHead(QChar *chars, int len, int room, const char *start)
+void SLineText::placeHead(QChar *chars, int len, int room, const char *start)
 {
     // The old head may lie where the new one goes (or the characters may
     // have moved over it): nothing else holds it.
@@ -98,13 +94,13 @@ void SLineRecord::placeHead(QChar *chars, int len, int room, const char *start)
     text = chars;
 }
 
-SLineRecord::SLineRecord(const SLineRecord &other) : text(other.text), length(other.length), flags(other.flags)
+SLineText::SLineText(const SLineText &other) : SLineFlags(other), length(other.length), text(other.text)
 {
     if (isShared())
         const_cast<SSharedHead *>(headOf(text))->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
-SLineRecord &SLineRecord::operator=(const SLineRecord &other)
+SLineText &SLineText::operator=(const SLineText &other)
 {
     if (this != &other) {
         if (other.isShared())
@@ -117,13 +113,13 @@ SLineRecord &SLineRecord::operator=(const SLineRecord &other)
     return *this;
 }
 
-SLineRecord::SLineRecord(SLineRecord &&other) noexcept : text(other.text), length(other.length), flags(other.flags)
+SLineText::SLineText(SLineText &&other) noexcept : SLineFlags(other), length(other.length), text(other.text)
 {
     other.text = nullptr;
     other.length = 0;
 }
 
-SLineRecord &SLineRecord::operator=(SLineRecord &&other) noexcept
+SLineText &SLineText::operator=(SLineText &&other) noexcept
 {
     if (this != &other) {
         releaseShared();
@@ -136,17 +132,17 @@ SLineRecord &SLineRecord::operator=(SLineRecord &&other) noexcept
     return *this;
 }
 
-QString SLineRecord::toString() const
+QString SLineText::toString() const
 {
     return text ? QString(text, textLength()) : QString();
 }
 
-void SLineRecord::setShared(const QString &s)
+void SLineText::setShared(const QString &s)
 {
     setShared(s.constData(), int(s.size()));
 }
 
-void SLineRecord::setShared(const QChar *chars, int len)
+void SLineText::setShared(const QChar *chars, int len)
 {
     if (len <= 0 || !chars) {
         clearText();
@@ -174,7 +170,7 @@ int roomFor(int len)
 
 }  // namespace
 
-void SLineRecord::removeUnits(int offset, int count)
+void SLineText::removeUnits(int offset, int count)
 {
     const int len = textLength();
     const int tail = len - offset - count;
@@ -204,7 +200,7 @@ void SLineRecord::removeUnits(int offset, int count)
     length = 0;
 }
 
-void SLineRecord::insertUnits(int offset, const QChar *chars, int count)
+void SLineText::insertUnits(int offset, const QChar *chars, int count)
 {
     const int len = textLength();
     const int tail = len - offset;
@@ -248,7 +244,7 @@ void SLineRecord::insertUnits(int offset, const QChar *chars, int count)
     length = 0;
 }
 
-bool SLineRecord::ownIfLong(int least)
+bool SLineText::ownIfLong(int least)
 {
     if (isShared() || !text || length < least)
         return false;
@@ -260,7 +256,7 @@ bool SLineRecord::ownIfLong(int least)
     return true;
 }
 
-void SLineRecord::setBorrowed(const QChar *chars, int len)
+void SLineText::setBorrowed(const QChar *chars, int len)
 {
     releaseShared();
     if (len <= 0 || !chars) {
@@ -272,7 +268,7 @@ void SLineRecord::setBorrowed(const QChar *chars, int len)
     length = len;
 }
 
-void SLineRecord::clearText()
+void SLineText::clearText()
 {
     releaseShared();
     text = nullptr;
@@ -314,7 +310,7 @@ CLineMgrImpl::SPage CLineMgrImpl::newPage(int room)
     adviseHugePages(raw, qint64(bytes));
     auto *block = new (raw) SBlock{1, room, 0};
     allocSize += room;
-    return SPage{reinterpret_cast<SLineRecord *>(block + 1), 0, room, block};
+    return SPage{reinterpret_cast<SLineRecord *>(block + 1), 0, room, block, nullptr};
 }
 
 void CLineMgrImpl::releaseBlock(SBlock *block)
@@ -327,13 +323,13 @@ void CLineMgrImpl::releaseBlock(SBlock *block)
 
 void CLineMgrImpl::freeAll()
 {
-    for (SPage &p : m_pages) {
-        for (int i = 0; i < p.count; ++i)
-            p.recs[i].~SLineRecord();
+    // Records own nothing but through the side list, which goes whole.
+    for (SPage &p : m_pages)
         releaseBlock(p.block);
-    }
     m_pages.clear();
     m_first.clear();
+    std::vector<SLineText>().swap(m_side);
+    std::vector<quint32>().swap(m_freeSide);
     m_hint.store(0, std::memory_order_relaxed);
     allocSize = 0;
     nLines = 0;
@@ -378,6 +374,135 @@ int CLineMgrImpl::locate(int index, int &offset) const
     return p;
 }
 
+// ---- where a record's text is ----
+
+quint32 CLineMgrImpl::offsetRef(SPage &page, const QChar *chars, int length)
+{
+    if (!chars || length < 1 || quint32(length) > LengthMask)
+        return 0;
+    if (!page.base)
+        page.base = chars;
+    const qintptr bytes = reinterpret_cast<qintptr>(chars) - reinterpret_cast<qintptr>(page.base);
+    if (bytes < 0 || bytes / qintptr(sizeof(QChar)) >= OffsetLimit)
+        return 0;
+    return (quint32(bytes / qintptr(sizeof(QChar))) << LengthBits) | quint32(length);
+}
+
+quint32 CLineMgrImpl::newSide(SLineText &&t)
+{
+    quint32 i;
+    if (!m_freeSide.empty()) {
+        i = m_freeSide.back();
+        m_freeSide.pop_back();
+        m_side[i] = std::move(t);
+    } else {
+        i = quint32(m_side.size());
+        m_side.push_back(std::move(t));
+    }
+    return i | SideBit;
+}
+
+void CLineMgrImpl::dropText(SLineRecord &r)
+{
+    if (r.ref & SideBit) {
+        const quint32 i = r.ref & ~SideBit;
+        m_side[i].clearText();
+        m_freeSide.push_back(i);
+    }
+    r.ref = 0;
+}
+
+void CLineMgrImpl::setBorrowedText(SPage &page, SLineRecord &r, const QChar *chars, int length)
+{
+    dropText(r);
+    if (!chars || length <= 0)
+        return;
+    if (const quint32 ref = offsetRef(page, chars, length)) {
+        r.ref = ref;
+        return;
+    }
+    SLineText t;
+    t.setBorrowed(chars, length);
+    r.ref = newSide(std::move(t));
+}
+
+void CLineMgrImpl::setText(SPage &page, SLineRecord &r, SLineText &&t)
+{
+    if (!t.text) {
+        dropText(r);
+    } else if (!t.isShared()) {
+        setBorrowedText(page, r, t.text, t.length);
+        t.clearText();
+    } else if (r.ref & SideBit) {
+        m_side[r.ref & ~SideBit] = std::move(t);
+    } else {
+        r.ref = newSide(std::move(t));
+    }
+}
+
+SLineText &CLineMgrImpl::sideText(const SPage &page, SLineRecord &r)
+{
+    if (!(r.ref & SideBit)) {
+        int length = 0;
+        const QChar *chars = textOf(page.base, r, length);
+        SLineText t;
+        t.setBorrowed(chars, length);
+        r.ref = newSide(std::move(t));
+    }
+    return m_side[r.ref & ~SideBit];
+}
+
+SLineText CLineMgrImpl::takeText(const QChar *base, SLineRecord &r)
+{
+    SLineText out;
+    if (r.ref & SideBit) {
+        const quint32 i = r.ref & ~SideBit;
+        out = std::move(m_side[i]);
+        m_freeSide.push_back(i);
+    } else if (r.ref) {
+        int length = 0;
+        const QChar *chars = textOf(base, r, length);
+        out.setBorrowed(chars, length);
+    }
+    out.flags = r.flags;
+    r.ref = 0;
+    return out;
+}
+
+void CLineMgrImpl::rebase(SPage &page, SLineRecord *at, int count, const QChar *from)
+{
+    // Records from a page without origin hold no offsets; a page without
+    // one holds none either and takes the records' origin.
+    if (!from || from == page.base)
+        return;
+    if (!page.base) {
+        page.base = from;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        SLineRecord &r = at[i];
+        if (!r.ref || (r.ref & SideBit))
+            continue;
+        const QChar *chars = from + (r.ref >> LengthBits);
+        const int length = int(r.ref & LengthMask);
+        if (const quint32 ref = offsetRef(page, chars, length)) {
+            r.ref = ref;
+        } else {
+            SLineText t;
+            t.setBorrowed(chars, length);
+            r.ref = newSide(std::move(t));
+        }
+    }
+}
+
+void CLineMgrImpl::place(SPage &page, SLineRecord *at, const SLoose &loose)
+{
+    *at = loose.rec;
+    rebase(page, at, 1, loose.base);
+}
+
+// ---- pages ----
+
 void CLineMgrImpl::dropPage(int p)
 {
     allocSize -= m_pages[size_t(p)].room;
@@ -388,14 +513,15 @@ void CLineMgrImpl::dropPage(int p)
 
 void CLineMgrImpl::cutPage(int p)
 {
-    // Pages of PageLines records over the same block, the last with the
-    // rest of the room: no record moves.
+    // Pages of PageLines records over the same block and with the same
+    // origin, the last with the rest of the room: no record moves.
     const SPage big = m_pages[size_t(p)];
     const int pieces = (big.count + PageLines - 1) / PageLines;
     std::vector<SPage> cut(static_cast<size_t>(pieces));
     for (int i = 0; i < pieces; ++i) {
         const int start = i * PageLines;
-        cut[size_t(i)] = SPage{big.recs + start, std::min(PageLines, big.count - start), PageLines, big.block};
+        cut[size_t(i)] =
+            SPage{big.recs + start, std::min(PageLines, big.count - start), PageLines, big.block, big.base};
     }
     cut.back().room = big.room - (pieces - 1) * PageLines;
     big.block->users += pieces - 1;
@@ -411,6 +537,7 @@ void CLineMgrImpl::splitPage(int p)
     SPage &left = m_pages[size_t(p)];
     const int half = left.count / 2;
     right.count = left.count - half;
+    right.base = left.base;
     moveRecords(right.recs, left.recs + half, right.count);
     left.count = half;
     const int first = m_first[size_t(p)] + half;
@@ -424,6 +551,7 @@ void CLineMgrImpl::relocatePage(int p, int room)
     SPage &page = m_pages[size_t(p)];
     moveRecords(fresh.recs, page.recs, page.count);
     fresh.count = page.count;
+    fresh.base = page.base;
     allocSize -= page.room;
     releaseBlock(page.block);
     page = fresh;
@@ -443,6 +571,7 @@ void CLineMgrImpl::mergeSmallPage(int p)
         SPage &prev = m_pages[size_t(p - 1)];
         SPage &page = m_pages[size_t(p)];
         moveRecords(prev.recs + prev.count, page.recs, count);
+        rebase(prev, prev.recs + prev.count, count, page.base);
         prev.count += count;
         page.count = 0;
         dropPage(p);
@@ -454,6 +583,7 @@ void CLineMgrImpl::mergeSmallPage(int p)
         SPage &page = m_pages[size_t(p)];
         moveRecords(next.recs + count, next.recs, next.count);
         moveRecords(next.recs, page.recs, count);
+        rebase(next, next.recs, count, page.base);
         next.count += count;
         page.count = 0;
         dropPage(p);
@@ -461,7 +591,7 @@ void CLineMgrImpl::mergeSmallPage(int p)
     }
 }
 
-SLineRecord *CLineMgrImpl::openRun(int index, int count)
+SLineRecord *CLineMgrImpl::openRun(int index, int count, int &pageOut)
 {
     if (index >= nLines) {
         // After the last line: in the last page's room, or a new page.
@@ -477,6 +607,7 @@ SLineRecord *CLineMgrImpl::openRun(int index, int count)
         last.count += count;
         nLines += count;
         syncCounts();
+        pageOut = int(m_pages.size()) - 1;
         return slot;
     }
     for (;;) {
@@ -499,6 +630,7 @@ SLineRecord *CLineMgrImpl::openRun(int index, int count)
             nLines += count;
             renumberFrom(p + 1);
             syncCounts();
+            pageOut = p;
             return at;
         }
         if (page.count + count <= PageLines) {
@@ -512,7 +644,7 @@ SLineRecord *CLineMgrImpl::openRun(int index, int count)
         // A long run gets a page of its own, the page cut at the offset.
         int at = p;
         if (offset > 0) {
-            const SPage tail{page.recs + offset, page.count - offset, page.room - offset, page.block};
+            const SPage tail{page.recs + offset, page.count - offset, page.room - offset, page.block, page.base};
             ++page.block->users;
             page.count = offset;
             page.room = offset;
@@ -527,11 +659,12 @@ SLineRecord *CLineMgrImpl::openRun(int index, int count)
         nLines += count;
         renumberFrom(at);
         syncCounts();
+        pageOut = at;
         return run.recs;
     }
 }
 
-void CLineMgrImpl::closeRun(int index, int count, SLineRecord *out)
+void CLineMgrImpl::closeRun(int index, int count, SLoose *out)
 {
     if (count <= 0)
         return;
@@ -548,14 +681,17 @@ void CLineMgrImpl::closeRun(int index, int count, SLineRecord *out)
         const int take = std::min(left, page.count - offset);
         SLineRecord *at = page.recs + offset;
         if (out) {
-            moveRecords(out, at, take);
+            for (int i = 0; i < take; ++i)
+                out[i] = SLoose{at[i], page.base};
             out += take;
         } else {
             for (int i = 0; i < take; ++i)
-                at[i].~SLineRecord();
+                dropText(at[i]);
         }
         moveRecords(at, at + take, page.count - offset - take);
         page.count -= take;
+        if (page.count == 0)
+            page.base = nullptr;
         left -= take;
     }
     nLines -= count;
@@ -591,34 +727,70 @@ template <typename F> void CLineMgrImpl::forRange(int first, int end, F f)
     for (int i = 0; i < end - first; ++p, offset = 0) {
         SPage &page = m_pages[size_t(p)];
         for (; offset < page.count && i < end - first; ++offset, ++i)
-            f(page.recs[offset], i);
+            f(page, page.recs[offset], i);
     }
 }
 
-void CLineMgrImpl::copyRange(int first, int end, SLineRecord *out, bool back)
+void CLineMgrImpl::copyRange(int first, int end, SLoose *out, bool back)
 {
-    forRange(first, end, [&](SLineRecord &r, int i) {
+    forRange(first, end, [&](SPage &page, SLineRecord &r, int i) {
         if (back)
-            moveRecords(&r, out + i, 1);
+            place(page, &r, out[i]);
         else
-            moveRecords(out + i, &r, 1);
+            out[i] = SLoose{r, page.base};
     });
 }
 
 bool CLineMgrImpl::isConsistent() const
 {
     qint64 lines = 0, room = 0;
+    // Each side entry is named by one record or is free, never both.
+    std::vector<char> named(m_side.size(), 0);
     for (size_t p = 0; p < m_pages.size(); ++p) {
         const SPage &page = m_pages[p];
         if (m_first[p] != lines || page.count < 0 || page.count > page.room || page.block->users < 1)
             return false;
         if (page.count == 0 && m_pages.size() > 1 && p + 1 < m_pages.size())
             return false;
+        for (int i = 0; i < page.count; ++i) {
+            const quint32 ref = page.recs[i].ref;
+            if (ref & SideBit) {
+                const quint32 s = ref & ~SideBit;
+                if (s >= m_side.size() || named[s] || !m_side[s].text)
+                    return false;
+                named[s] = 1;
+            } else if (ref && (!page.base || (ref & LengthMask) == 0)) {
+                return false;
+            }
+        }
         lines += page.count;
         room += page.room;
     }
+    for (const quint32 s : m_freeSide) {
+        if (s >= m_side.size() || named[s] || m_side[s].text)
+            return false;
+        named[s] = 2;
+    }
+    if (std::find(named.begin(), named.end(), 0) != named.end())
+        return false;
     return m_first.size() == m_pages.size() && lines == nLines && room == allocSize && gapSize == allocSize - nLines
            && gapBegin == nLines;
+}
+
+CLineMgrImpl::SUse CLineMgrImpl::use() const
+{
+    SUse u;
+    u.sideBytes = qint64(m_side.capacity() * sizeof(SLineText) + m_freeSide.capacity() * sizeof(quint32));
+    for (const SLineText &t : m_side) {
+        if (!t.text)
+            continue;
+        ++u.sideLines;
+        if (t.isShared()) {
+            ++u.ownLines;
+            u.ownBytes += 16 + qint64(t.textLength()) * qint64(sizeof(QChar));
+        }
+    }
+    return u;
 }
 
 void CLineMgrImpl::reset(int capacity)
@@ -627,6 +799,9 @@ void CLineMgrImpl::reset(int capacity)
         capacity = GrowStep;
     if (nLines == 0 && m_pages.size() == 1 && m_pages[0].room >= capacity && m_pages[0].block->users == 1) {
         // Keep the page; it holds no line.
+        m_pages[0].base = nullptr;
+        std::vector<SLineText>().swap(m_side);
+        std::vector<quint32>().swap(m_freeSide);
     } else {
         freeAll();
         m_pages.push_back(newPage(capacity));
@@ -652,19 +827,29 @@ void CLineMgrImpl::grow(int extra)
     syncCounts();
 }
 
+SLineRecord &CLineMgrImpl::recordIn(int index, int &page)
+{
+    int offset = 0;
+    page = locate(index, offset);
+    return m_pages[size_t(page)].recs[offset];
+}
+
 bool CLineMgrImpl::appendText(const QString &text, bool unmarked)
 {
     if (text.isEmpty())
         return false;
+    SLineText t;
+    int p = 0;
     if (endsWithNewline || nLines == 0) {
-        SLineRecord &r = *new (openRun(nLines, 1)) SLineRecord;
-        r.setShared(text);
-        r.flags = LineFlags::Default;
+        SLineRecord &r = *new (openRun(nLines, 1, p)) SLineRecord;
+        t.setShared(text);
+        setText(m_pages[size_t(p)], r, std::move(t));
         if (!unmarked)
             r.flags |= LineFlags::ChangeMarks;
     } else {
-        SLineRecord &r = *recordAt(nLines - 1);
-        r.setShared(r.toString() + text);
+        SLineRecord &r = recordIn(nLines - 1, p);
+        t.setShared(lineString(nLines) + text);
+        setText(m_pages[size_t(p)], r, std::move(t));
         if (!unmarked)
             r.flags |= LineFlags::ChangeMarks;
     }
@@ -676,13 +861,16 @@ bool CLineMgrImpl::appendChars(const QChar *chars, int length)
 {
     if (!chars || length <= 0)
         return false;
+    int p = 0;
     if (endsWithNewline || nLines == 0) {
-        SLineRecord &r = *new (openRun(nLines, 1)) SLineRecord;
-        r.setBorrowed(chars, length);
+        SLineRecord &r = *new (openRun(nLines, 1, p)) SLineRecord;
+        setBorrowedText(m_pages[size_t(p)], r, chars, length);
         r.flags = LineFlags::Default | LineFlags::ChangeMarks;
     } else {
-        SLineRecord &r = *recordAt(nLines - 1);
-        r.setShared(r.toString() + QString(chars, length));
+        SLineRecord &r = recordIn(nLines - 1, p);
+        SLineText t;
+        t.setShared(lineString(nLines) + QString(chars, length));
+        setText(m_pages[size_t(p)], r, std::move(t));
         r.resetFlags();
         r.flags |= LineFlags::ChangeMarks;
     }
@@ -696,8 +884,11 @@ bool CLineMgrImpl::insertLine(int index, const QString &text)
         return false;
     if (index >= nLines)
         return appendText(text, false);
-    SLineRecord &r = *new (openRun(index, 1)) SLineRecord;
-    r.setShared(text);
+    int p = 0;
+    SLineRecord &r = *new (openRun(index, 1, p)) SLineRecord;
+    SLineText t;
+    t.setShared(text);
+    setText(m_pages[size_t(p)], r, std::move(t));
     r.flags = LineFlags::Default | LineFlags::ChangeMarks;
     return true;
 }
@@ -708,8 +899,9 @@ bool CLineMgrImpl::insertChars(int index, const QChar *chars, int length)
         return false;
     if (index >= nLines)
         return appendChars(chars, length);
-    SLineRecord &r = *new (openRun(index, 1)) SLineRecord;
-    r.setBorrowed(chars, length);
+    int p = 0;
+    SLineRecord &r = *new (openRun(index, 1, p)) SLineRecord;
+    setBorrowedText(m_pages[size_t(p)], r, chars, length);
     r.flags = LineFlags::Default | LineFlags::ChangeMarks;
     return true;
 }
@@ -719,7 +911,7 @@ bool CLineMgrImpl::removeLine(int line, QString &removed)
     if (line < 1 || line > nLines)
         return false;
     const bool wasLast = line == nLines;
-    removed = recordAt(line - 1)->toString();
+    removed = lineString(line);
     closeRun(line - 1, 1, nullptr);
     if (wasLast)
         endsWithNewline = true;
@@ -740,10 +932,13 @@ bool CLineMgrImpl::setLineText(int line, const QString &text, QString *old)
         endsWithNewline = nl;
     else if (!nl)
         return false;
-    SLineRecord &r = *recordAt(line - 1);
     if (old)
-        *old = r.toString();
-    r.setShared(text);
+        *old = lineString(line);
+    int p = 0;
+    SLineRecord &r = recordIn(line - 1, p);
+    SLineText t;
+    t.setShared(text);
+    setText(m_pages[size_t(p)], r, std::move(t));
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;
@@ -753,17 +948,19 @@ bool CLineMgrImpl::insertUnits(int line, int offset, const QChar *chars, int cou
 {
     if (line < 1 || line > nLines || offset < 0 || count <= 0 || !chars)
         return false;
-    SLineRecord &r = *recordAt(line - 1);
-    const int len = r.textLength();
+    int p = 0;
+    SLineRecord &r = recordIn(line - 1, p);
+    int len = 0;
+    const QChar *text = textOf(m_pages[size_t(p)].base, r, len);
     if (offset > len || count > INT_MAX - len)
         return false;
     for (int i = 0; i < count; ++i)
         if (isNewlineChar(chars[i]))
             return false;
     // Within a line its line end stays last; only the last line without one may grow at its end.
-    if (offset == len && len > 0 && isNewlineChar(r.text[len - 1]))
+    if (offset == len && len > 0 && isNewlineChar(text[len - 1]))
         return false;
-    r.insertUnits(offset, chars, count);
+    sideText(m_pages[size_t(p)], r).insertUnits(offset, chars, count);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;
@@ -773,23 +970,25 @@ bool CLineMgrImpl::removeUnits(int line, int offset, int count)
 {
     if (line < 1 || line > nLines || offset < 0 || count <= 0)
         return false;
-    SLineRecord &r = *recordAt(line - 1);
-    const int len = r.textLength();
+    int p = 0;
+    SLineRecord &r = recordIn(line - 1, p);
+    int len = 0;
+    const QChar *text = textOf(m_pages[size_t(p)].base, r, len);
     if (count >= len || offset > len - count)
         return false;
-    const QChar last = offset + count == len ? r.text[offset - 1] : r.text[len - 1];
+    const QChar last = offset + count == len ? text[offset - 1] : text[len - 1];
     const bool nl = isNewlineChar(last);
     if (line != nLines && !nl)
         return false;
     if (line == nLines)
         endsWithNewline = nl;
-    r.removeUnits(offset, count);
+    sideText(m_pages[size_t(p)], r).removeUnits(offset, count);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;
 }
 
-bool CLineMgrImpl::exchangeText(int line, SLineRecord &other)
+bool CLineMgrImpl::exchangeText(int line, SLineText &other)
 {
     if (line < 1 || line > nLines || other.textLength() == 0)
         return false;
@@ -798,15 +997,20 @@ bool CLineMgrImpl::exchangeText(int line, SLineRecord &other)
         endsWithNewline = isNewlineChar(last);
     else if (!isNewlineChar(last))
         return false;
-    SLineRecord &r = *recordAt(line - 1);
-    std::swap(r.text, other.text);
-    std::swap(r.length, other.length);
+    int p = 0;
+    SLineRecord &r = recordIn(line - 1, p);
+    SPage &page = m_pages[size_t(p)];
+    const quint32 otherFlags = other.flags;
+    SLineText old = takeText(page.base, r);
+    setText(page, r, std::move(other));
+    other = std::move(old);
+    other.flags = otherFlags;
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;
 }
 
-bool CLineMgrImpl::takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &taken)
+bool CLineMgrImpl::takeLines(const std::vector<int> &lines, std::vector<SLineText> &taken)
 {
     if (lines.empty())
         return true;
@@ -814,28 +1018,31 @@ bool CLineMgrImpl::takeLines(const std::vector<int> &lines, std::vector<SLineRec
         if (lines[i] < 1 || lines[i] > nLines || (i > 0 && lines[i] <= lines[i - 1]))
             return false;
     // The span from the first line to the last comes out whole; the taken
-    // records go to `taken`, the kept ones back in one run.
+    // lines go to `taken`, the kept ones back in one run.
     const int first = lines.front(), span = lines.back() - first + 1;
-    std::vector<char> raw(sizeof(SLineRecord) * size_t(span));
-    SLineRecord *buf = reinterpret_cast<SLineRecord *>(raw.data());
-    closeRun(first - 1, span, buf);
+    std::vector<SLoose> buf(static_cast<size_t>(span));
+    closeRun(first - 1, span, buf.data());
     taken.reserve(taken.size() + lines.size());
     size_t next = 0;
     int kept = 0;
     for (int i = 0; i < span; ++i) {
         if (next < lines.size() && lines[next] == first + i) {
-            taken.push_back(std::move(buf[i]));
+            taken.push_back(takeText(buf[size_t(i)].base, buf[size_t(i)].rec));
             ++next;
         } else {
-            moveRecords(buf + kept++, buf + i, 1);
+            buf[size_t(kept++)] = buf[size_t(i)];
         }
     }
-    if (kept > 0)
-        moveRecords(openRun(first - 1, kept), buf, kept);
+    if (kept > 0) {
+        int p = 0;
+        SLineRecord *dst = openRun(first - 1, kept, p);
+        for (int i = 0; i < kept; ++i)
+            place(m_pages[size_t(p)], dst + i, buf[size_t(i)]);
+    }
     return true;
 }
 
-bool CLineMgrImpl::putLines(const std::vector<int> &lines, std::vector<SLineRecord> &in)
+bool CLineMgrImpl::putLines(const std::vector<int> &lines, std::vector<SLineText> &in)
 {
     if (lines.empty())
         return true;
@@ -846,19 +1053,22 @@ bool CLineMgrImpl::putLines(const std::vector<int> &lines, std::vector<SLineReco
         if (lines[i] < 1 || lines[i] > nLines + count || (i > 0 && lines[i] <= lines[i - 1]))
             return false;
     // The lines now in the span the put ones will cover come out, and the
-    // span goes back in one run with the put records between them.
+    // span goes back in one run with the put lines between them.
     const int first = lines.front(), span = lines.back() - first + 1, present = span - count;
-    std::vector<char> raw(sizeof(SLineRecord) * size_t(present));
-    SLineRecord *buf = reinterpret_cast<SLineRecord *>(raw.data());
-    closeRun(first - 1, present, buf);
-    SLineRecord *dst = openRun(first - 1, span);
+    std::vector<SLoose> buf(static_cast<size_t>(present));
+    closeRun(first - 1, present, buf.data());
+    int p = 0;
+    SLineRecord *dst = openRun(first - 1, span, p);
     size_t next = 0;
     int from = 0;
     for (int i = 0; i < span; ++i) {
-        if (next < lines.size() && lines[next] == first + i)
-            new (dst + i) SLineRecord(std::move(in[next++]));
-        else
-            moveRecords(dst + i, buf + from++, 1);
+        if (next < lines.size() && lines[next] == first + i) {
+            SLineRecord &r = *new (dst + i) SLineRecord;
+            r.flags = in[next].flags;
+            setText(m_pages[size_t(p)], r, std::move(in[next++]));
+        } else {
+            place(m_pages[size_t(p)], dst + i, buf[size_t(from++)]);
+        }
     }
     return true;
 }
@@ -867,8 +1077,29 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
 {
     if (other.nLines == 0)
         return false;
-    // The other table's pages join this one's after its last page (an
-    // empty last page goes): no record is copied.
+    // The other table's side list joins this one's: taken whole when this
+    // one names no entry, else after it, with the other's records renumbered.
+    if (!other.m_side.empty()) {
+        if (m_side.size() == m_freeSide.size()) {
+            m_side.swap(other.m_side);
+            m_freeSide.swap(other.m_freeSide);
+        } else {
+            const quint32 shift = quint32(m_side.size());
+            for (SPage &page : other.m_pages)
+                for (int i = 0; i < page.count; ++i)
+                    if (page.recs[i].ref & SideBit)
+                        page.recs[i].ref += shift;
+            m_side.reserve(m_side.size() + other.m_side.size());
+            for (SLineText &t : other.m_side)
+                m_side.push_back(std::move(t));
+            for (const quint32 s : other.m_freeSide)
+                m_freeSide.push_back(s + shift);
+        }
+        std::vector<SLineText>().swap(other.m_side);
+        std::vector<quint32>().swap(other.m_freeSide);
+    }
+    // Its pages join this one's after the last page (an empty last page
+    // goes): no record is copied.
     while (!m_pages.empty() && m_pages.back().count == 0)
         dropPage(int(m_pages.size()) - 1);
     const int from = int(m_pages.size());
@@ -896,13 +1127,112 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
     return true;
 }
 
-SLineRecord *CLineMgrImpl::appendRecords(int count)
+bool CLineMgrImpl::appendBorrowedRun(const QChar *text, const qint32 *lengths, int count, quint32 flags)
 {
-    if (count < 1 || !endsWithNewline || count > INT_MAX / 2 - nLines)
-        return nullptr;
-    SLineRecord *first = openRun(nLines, count);
-    zeroRecords(first, count);
-    return first;
+    if (count < 1 || !text || !lengths || !endsWithNewline || count > INT_MAX / 2 - nLines)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (lengths[i] < 1)
+            return false;
+    while (!m_pages.empty() && m_pages.back().count == 0)
+        dropPage(int(m_pages.size()) - 1);
+    // A page per run of lines whose offsets from its first line fit a
+    // record; a line too long for one gets a side entry in its page.
+    qint64 at = 0;  // units from `text` to the line
+    for (int i = 0; i < count;) {
+        int n = 0;
+        for (qint64 span = 0; i + n < count && span < OffsetLimit; ++n)
+            span += lengths[i + n];
+        SPage page = newPage(n);
+        page.base = text + at;
+        page.count = n;
+        for (int k = 0; k < n; ++k) {
+            const qint32 len = lengths[i + k];
+            SLineRecord &r = page.recs[k];
+            r.flags = flags;
+            if (quint32(len) <= LengthMask) {
+                r.ref = (quint32(at - (page.base - text)) << LengthBits) | quint32(len);
+            } else {
+                SLineText t;
+                t.setBorrowed(text + at, len);
+                r.ref = newSide(std::move(t));
+            }
+            at += len;
+        }
+        m_pages.push_back(page);
+        m_first.push_back(nLines);
+        nLines += n;
+        i += n;
+    }
+    const QChar end = text[at - 1];
+    endsWithNewline = isNewlineChar(end);
+    syncCounts();
+    return true;
+}
+
+bool CLineMgrImpl::appendBorrowedText(const QChar *text, qsizetype size, quint32 flags)
+{
+    if (!text || size < 1 || !endsWithNewline)
+        return false;
+    const QChar *const end = text + size;
+    // First the lines of each page (a run whose offsets from its first line
+    // fit a record), then the records, each page allocated once.
+    std::vector<int> pageLines;
+    qint64 lines = 0;
+    for (const QChar *p = text, *pageStart = text; p < end;) {
+        if (pageLines.empty() || p - pageStart >= OffsetLimit) {
+            pageLines.push_back(0);
+            pageStart = p;
+        }
+        p += lineLengthAt(p, end);
+        ++pageLines.back();
+        ++lines;
+    }
+    if (lines > INT_MAX / 2 - nLines)
+        return false;
+    while (!m_pages.empty() && m_pages.back().count == 0)
+        dropPage(int(m_pages.size()) - 1);
+    const QChar *p = text;
+    for (const int n : pageLines) {
+        SPage page = newPage(n);
+        page.base = p;
+        page.count = n;
+        for (int k = 0; k < n; ++k) {
+            const qsizetype len = lineLengthAt(p, end);
+            SLineRecord &r = page.recs[k];
+            r.flags = flags;
+            if (quint64(len) <= LengthMask) {
+                r.ref = (quint32(p - page.base) << LengthBits) | quint32(len);
+            } else {
+                SLineText t;
+                t.setBorrowed(p, int(std::min<qsizetype>(len, INT_MAX)));
+                r.ref = newSide(std::move(t));
+            }
+            p += len;
+        }
+        m_pages.push_back(page);
+        m_first.push_back(nLines);
+        nLines += n;
+    }
+    endsWithNewline = isNewlineChar(end[-1]);
+    syncCounts();
+    return true;
+}
+
+bool CLineMgrImpl::ownBorrowedLine(int line, const QChar *chars, int length)
+{
+    if (line < 1 || line > nLines || !chars || length < 1)
+        return false;
+    int p = 0;
+    SLineRecord &r = recordIn(line - 1, p);
+    if (r.ref & SideBit) {
+        SLineText &t = m_side[r.ref & ~SideBit];
+        return !t.isShared() && t.text == chars && t.length == length && t.ownIfLong(1);
+    }
+    int len = 0;
+    if (textOf(m_pages[size_t(p)].base, r, len) != chars || len != length)
+        return false;
+    return sideText(m_pages[size_t(p)], r).ownIfLong(1);
 }
 
 bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, bool inverse)
@@ -928,10 +1258,10 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
         else
             source[size_t(target)] = i;
     }
-    std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
-    SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
-    copyRange(first, end, aside, false);
-    forRange(first, end, [&](SLineRecord &r, int i) { moveRecords(&r, aside + source[size_t(i)], 1); });
+    std::vector<SLoose> aside(static_cast<size_t>(n));
+    copyRange(first, end, aside.data(), false);
+    forRange(
+        first, end, [&](SPage &page, SLineRecord &r, int i) { place(page, &r, aside[size_t(source[size_t(i)])]); });
     return true;
 }
 
@@ -1097,30 +1427,30 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
     const int n = end - first;
     std::vector<SSortKey> keys;
     keys.reserve(size_t(n));
-    forRange(first, end, [&](SLineRecord &r, int i) {
+    forRange(first, end, [&](SPage &page, SLineRecord &r, int i) {
         v23.push_back(r.changedSinceLoad());
         v24.push_back(r.changedSinceSave());
         r.flags |= LineFlags::ChangeMarks;
-        const int len = r.textLength();
+        int len = 0;
+        const QChar *text = textOf(page.base, r, len);
         int skip = 0;
         if (keyColumn > 1 && len > 0) {
             if (g_columnIndexProc)
-                skip = g_columnIndexProc(ts, r.text, r.text + len, keyColumn);
+                skip = g_columnIndexProc(ts, text, text + len, keyColumn);
             else
                 skip = std::min(len, keyColumn - 1);
             skip = std::clamp(skip, 0, len);
         }
-        keys.push_back(SSortKey{{0, 0}, r.text ? r.text + skip : nullptr, len - skip, first - 1 + i});
+        keys.push_back(SSortKey{{0, 0}, text ? text + skip : nullptr, len - skip, first - 1 + i});
     });
     sortKeys(keys);
-    std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
-    SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
-    copyRange(first, end, aside, false);
+    std::vector<SLoose> aside(static_cast<size_t>(n));
+    copyRange(first, end, aside.data(), false);
     permutation.resize(size_t(n));
-    forRange(first, end, [&](SLineRecord &r, int i) {
+    forRange(first, end, [&](SPage &page, SLineRecord &r, int i) {
         const SSortKey &k = ascending ? keys[size_t(i)] : keys[size_t(n - 1 - i)];
         permutation[size_t(i)] = k.index + 1;
-        moveRecords(&r, aside + (k.index - (first - 1)), 1);
+        place(page, &r, aside[size_t(k.index - (first - 1))]);
     });
 }
 
@@ -1130,15 +1460,14 @@ void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int en
     if (first < 1 || end > nLines + 1 || end - first < 1)
         return;
     const int n = end - first;
-    forRange(first, end, [&](SLineRecord &r, int) {
+    forRange(first, end, [&](SPage &, SLineRecord &r, int) {
         v23.push_back(r.changedSinceLoad());
         v24.push_back(r.changedSinceSave());
         r.flags |= LineFlags::ChangeMarks;
     });
-    std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
-    SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
-    copyRange(first, end, aside, false);
-    forRange(first, end, [&](SLineRecord &r, int i) { moveRecords(&r, aside + (n - 1 - i), 1); });
+    std::vector<SLoose> aside(static_cast<size_t>(n));
+    copyRange(first, end, aside.data(), false);
+    forRange(first, end, [&](SPage &page, SLineRecord &r, int i) { place(page, &r, aside[size_t(n - 1 - i)]); });
     permutation.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         permutation[size_t(i)] = end - 1 - i;
@@ -1147,29 +1476,32 @@ void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int en
 bool CLineMgrImpl::trimTrailingBlanks()
 {
     bool changed = false;
-    forEachRecord([&](SLineRecord &r) {
-        const int len = r.textLength();
-        if (len == 0)
-            return;
-        int contentEnd = len;
-        while (contentEnd > 0 && isNewlineChar(r.text[contentEnd - 1]))
-            --contentEnd;
-        int blankStart = contentEnd;
-        while (blankStart > 0 && isSpaceOrTab(r.text[blankStart - 1]))
-            --blankStart;
-        if (blankStart == contentEnd)
-            return;
-        changed = true;
-        // The trimmed text becomes a string of its own, so neither a shared
-        // string used elsewhere nor a decoded buffer is written to.
-        QString s(r.text, blankStart);
-        s.append(r.text + contentEnd, len - contentEnd);
-        if (s.isEmpty())
-            r.clearText();
-        else
-            r.setShared(s);
-    });
-    if (nLines > 0 && recordAt(nLines - 1)->textLength() == 0) {
+    for (SPage &page : m_pages) {
+        for (int i = 0; i < page.count; ++i) {
+            SLineRecord &r = page.recs[i];
+            int len = 0;
+            const QChar *text = textOf(page.base, r, len);
+            if (len == 0)
+                continue;
+            int contentEnd = len;
+            while (contentEnd > 0 && isNewlineChar(text[contentEnd - 1]))
+                --contentEnd;
+            int blankStart = contentEnd;
+            while (blankStart > 0 && isSpaceOrTab(text[blankStart - 1]))
+                --blankStart;
+            if (blankStart == contentEnd)
+                continue;
+            changed = true;
+            // The trimmed text becomes a string of its own, so neither a shared
+            // string used elsewhere nor a decoded buffer is written to.
+            QString s(text, blankStart);
+            s.append(text + contentEnd, len - contentEnd);
+            SLineText t;
+            t.setShared(s);
+            setText(page, r, std::move(t));
+        }
+    }
+    if (nLines > 0 && lineLength(nLines) == 0) {
         QString dummy;
         removeLine(nLines, dummy);
         // The new last line still ends with its newline.
@@ -1197,36 +1529,47 @@ bool CLineMgrImpl::findRecord(int line, SLineRecord *&record)
     return record != nullptr;
 }
 
-bool CLineMgrImpl::copyRecord(int line, SLineRecord &record) const
+bool CLineMgrImpl::copyRecord(int line, SLineText &record) const
 {
-    const SLineRecord *r = lineRecord(line);
-    if (!r)
+    if (line < 1 || line > nLines)
         return false;
-    record = *r;
+    int offset = 0;
+    const SPage &page = m_pages[size_t(locate(line - 1, offset))];
+    const SLineRecord &r = page.recs[offset];
+    if (r.ref & SideBit) {
+        record = m_side[r.ref & ~SideBit];
+    } else {
+        int length = 0;
+        const QChar *text = textOf(page.base, r, length);
+        record.setBorrowed(text, length);
+    }
+    record.flags = r.flags;
     return true;
 }
 
 const QChar *CLineMgrImpl::getLineText(int line, int &length) const
 {
-    const SLineRecord *r = lineRecord(line);
-    if (!r) {
+    if (line < 1 || line > nLines) {
         length = 0;
         return nullptr;
     }
-    length = r->textLength();
-    return r->text;
+    int offset = 0;
+    const SPage &page = m_pages[size_t(locate(line - 1, offset))];
+    return textOf(page.base, page.recs[offset], length);
 }
 
 int CLineMgrImpl::lineLength(int line) const
 {
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->textLength() : 0;
+    int length = 0;
+    getLineText(line, length);
+    return length;
 }
 
 QString CLineMgrImpl::lineString(int line) const
 {
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->toString() : QString();
+    int length = 0;
+    const QChar *text = getLineText(line, length);
+    return text ? QString(text, length) : QString();
 }
 
 bool CLineMgrImpl::isLineChanged(int line) const

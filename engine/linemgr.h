@@ -45,55 +45,9 @@ constexpr int HeadingLevelUnknown = 31;
 constexpr int HeadingLevelNone = 30;
 }  // namespace LineFlags
 
-// One line: its UTF-16 text (newline included) and the flag word, 16 bytes.
-// The text is either a shared string (length 0) or characters borrowed from
-// a buffer the engine owns (length > 0), which the table never frees. A
-// shared string is a block of the table's own: a reference count and the
-// length stand just before the characters `text` points at, so a record
-// needs no string object beside it and copying a record adds a reference.
-// A record with null text holds nothing; an all-zero record is a valid
-// empty one, and records move as plain bytes (nothing points back at one).
-//
-// A long shared text may have room on both sides of its characters, so that
-// an edit held by the record alone moves the shorter side of the line (the
-// part before the edit or the part after it) instead of copying the line:
-// an edit near either end of a line of millions of units costs as much as
-// on a short line. The head then moves with the characters; it stands at
-// the last suitably aligned address before them.
-struct SLineRecord {
-    const QChar *text = nullptr;
-    qint32 length = 0;
+// The flag word of a line, with its fields.
+struct SLineFlags {
     quint32 flags = LineFlags::Default;
-
-    SLineRecord() = default;
-    SLineRecord(const SLineRecord &other);
-    SLineRecord &operator=(const SLineRecord &other);
-    SLineRecord(SLineRecord &&other) noexcept;
-    SLineRecord &operator=(SLineRecord &&other) noexcept;
-    ~SLineRecord() { releaseShared(); }
-
-    bool isShared() const { return length == 0 && text != nullptr; }
-    // Length of the text in UTF-16 units.
-    int textLength() const { return length != 0 ? length : (text ? sharedLength(text) : 0); }
-    // The text as a string (a copy of the characters).
-    QString toString() const;
-    // Take a copy of a string as shared text (an empty one leaves the record without text).
-    void setShared(const QString &s);
-    void setShared(const QChar *chars, int len);
-    // Removes count units at offset (count below the length): a shared text
-    // held by this record alone is edited where it lies, any other text is
-    // copied once into a shared text of its own.
-    void removeUnits(int offset, int count);
-    // Inserts count units at offset (0 … length) the same way: where the
-    // block has room on the shorter side, nothing else moves.
-    void insertUnits(int offset, const QChar *chars, int count);
-    // Gives borrowed text of at least `least` units a shared text of its own
-    // with room on both sides (a line that will be edited pays its copy now
-    // instead of on its first edit). False when nothing was done.
-    bool ownIfLong(int least);
-    // Take borrowed characters (length 0 leaves the record without text).
-    void setBorrowed(const QChar *chars, int len);
-    void clearText();
 
     void resetFlags() { flags = (flags & LineFlags::UnusedMask) | LineFlags::Default; }
 
@@ -124,6 +78,56 @@ struct SLineRecord {
     void setFlag(quint32 bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
     bool changedSinceLoad() const { return flag(LineFlags::ChangedSinceLoad); }
     bool changedSinceSave() const { return flag(LineFlags::ChangedSinceSave); }
+};
+
+// A line held outside the table (what undo keeps of lines taken out, the
+// other text of a rewritten line) and the table's own texts: its flag word
+// and its UTF-16 text (newline included), 16 bytes. The text is either a
+// shared string (length 0) or characters borrowed from a buffer the engine
+// owns (length > 0), which is never freed through it. A shared string is a
+// block of the table's own: a reference count and the length stand just
+// before the characters `text` points at, so no string object stands
+// beside it and copying adds a reference. An empty SLineText holds nothing.
+//
+// A long shared text may have room on both sides of its characters, so that
+// an edit held by one holder alone moves the shorter side of the line (the
+// part before the edit or the part after it) instead of copying the line:
+// an edit near either end of a line of millions of units costs as much as
+// on a short line. The head then moves with the characters; it stands at
+// the last suitably aligned address before them.
+struct SLineText : SLineFlags {
+    qint32 length = 0;
+    const QChar *text = nullptr;
+
+    SLineText() = default;
+    SLineText(const SLineText &other);
+    SLineText &operator=(const SLineText &other);
+    SLineText(SLineText &&other) noexcept;
+    SLineText &operator=(SLineText &&other) noexcept;
+    ~SLineText() { releaseShared(); }
+
+    bool isShared() const { return length == 0 && text != nullptr; }
+    // Length of the text in UTF-16 units.
+    int textLength() const { return length != 0 ? length : (text ? sharedLength(text) : 0); }
+    // The text as a string (a copy of the characters).
+    QString toString() const;
+    // Take a copy of a string as shared text (an empty one leaves the record without text).
+    void setShared(const QString &s);
+    void setShared(const QChar *chars, int len);
+    // Removes count units at offset (count below the length): a shared text
+    // held by this record alone is edited where it lies, any other text is
+    // copied once into a shared text of its own.
+    void removeUnits(int offset, int count);
+    // Inserts count units at offset (0 … length) the same way: where the
+    // block has room on the shorter side, nothing else moves.
+    void insertUnits(int offset, const QChar *chars, int count);
+    // Gives borrowed text of at least `least` units a shared text of its own
+    // with room on both sides (a line that will be edited pays its copy now
+    // instead of on its first edit). False when nothing was done.
+    bool ownIfLong(int least);
+    // Take borrowed characters (length 0 leaves the record without text).
+    void setBorrowed(const QChar *chars, int len);
+    void clearText();
 
 private:
     // What stands before the characters of a shared text.
@@ -154,6 +158,19 @@ private:
             releaseHead(headOf(text));
     }
     static void releaseHead(const SSharedHead *head);
+};
+
+// One line in the table: its flag word and where its text is, 8 bytes, so
+// that a file of very short lines costs little more than its text. Most
+// lines of a loaded file borrow a run of a decoded buffer: the record holds
+// the offset of the text from its page's origin and its length. Any other
+// text (a line given a text of its own by an edit, a long line, characters
+// far from the origin) is an SLineText in the table's side list, which the
+// record names. Which form a line has is the table's business: the text is
+// read through the table (getLineText() and the like). An all-zero record
+// is a valid empty one, and records move as plain bytes.
+struct SLineRecord : SLineFlags {
+    quint32 ref = 0;  // 0: no text; see CLineMgrImpl
 };
 
 class CLineMgrImpl {
@@ -201,27 +218,38 @@ public:
     // Inserts count units without a line end at offset, within the line's
     // content or at the end of a last line without a line end, the same way.
     bool insertUnits(int line, int offset, const QChar *chars, int count);
+    // Moves every line of `other` after the last one: its pages join this
+    // table's as they are (no record is copied) and other is left empty.
     bool appendAll(CLineMgrImpl &other);
-    // Room for `count` lines after the last one, for a loader that fills
-    // many records at once (several threads may fill disjoint parts): the
-    // table grows to hold them (one contiguous run of records) and the records,
-    // empty, are counted as lines. Each must be given text ending with a
-    // newline, but the very last, before the table is used again; the caller
-    // then sets endsWithNewline. Null (nothing done) for a count below 1 or
-    // when the last line has no newline.
-    SLineRecord *appendRecords(int count);
+    // A loader's lines after the last one: `count` lines whose texts follow
+    // one another from `text` on, lengths[i] units each (line end included),
+    // borrowed, with the given flags; the last line decides endsWithNewline.
+    // The records go in pages of their own, whose origin is `text`: a line
+    // costs its record alone. The characters must stay where they are as
+    // long as the table uses them. False (nothing done) for a count below 1,
+    // a length below 1, or when the last line has no newline.
+    bool appendBorrowedRun(const QChar *text, const qint32 *lengths, int count, quint32 flags);
+    // The same for the lines of `size` units at `text`, cut after each line
+    // end (CR LF is one, a lone CR ends a line too), without a table of
+    // their lengths. False (nothing done) for no text or when the last line
+    // has no newline.
+    bool appendBorrowedText(const QChar *text, qsizetype size, quint32 flags);
+    // A line whose text is exactly the borrowed characters [chars, chars +
+    // length) gets a text of its own with room for edits (a long line that
+    // fills a buffer alone, whose buffer can then go). False otherwise.
+    bool ownBorrowedLine(int line, const QChar *chars, int length);
     // Exchanges the text of a line with the text held by `other` (its flags
     // stay as they are): the line gets other's text, other the line's old
     // one. The line's heading level is forgotten and its change marks set,
     // as for setLineText. False (nothing done) for a line out of range or an
     // empty text.
-    bool exchangeText(int line, SLineRecord &other);
+    bool exchangeText(int line, SLineText &other);
     // Takes lines out (ascending, none repeated, all in range), moving their
-    // records, in order, to the end of `taken`.
-    bool takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &taken);
-    // Puts records back as the given lines (ascending numbers in the table
-    // after), in order; the records are left empty.
-    bool putLines(const std::vector<int> &lines, std::vector<SLineRecord> &records);
+    // texts and flags, in order, to the end of `taken`.
+    bool takeLines(const std::vector<int> &lines, std::vector<SLineText> &taken);
+    // Puts lines back as the given lines (ascending numbers in the table
+    // after), in order; the entries are left empty.
+    bool putLines(const std::vector<int> &lines, std::vector<SLineText> &records);
 
     // ---- reordering (permutations hold 1-based line numbers) ----
     // False (nothing moved) unless the permutation reorders [first, end).
@@ -241,7 +269,8 @@ public:
     SLineRecord &lineRecordUnchecked(int line) { return *recordAt(line - 1); }
     const SLineRecord &lineRecordUnchecked(int line) const { return *recordAt(line - 1); }
     bool findRecord(int line, SLineRecord *&record);
-    bool copyRecord(int line, SLineRecord &record) const;
+    // A copy of a line's text and flags (a shared text gains a reference).
+    bool copyRecord(int line, SLineText &record) const;
     const QChar *getLineText(int line, int &length) const;
     int lineLength(int line) const;
     QString lineString(int line) const;
@@ -259,8 +288,19 @@ public:
     void clearChangeMarks();
     void markAllLinesSaved();
 
-    // The pages agree with the line count and their numbering.
+    // The pages agree with the line count and their numbering, and every
+    // record's text is where it says.
     bool isConsistent() const;
+    // Lines whose text is kept in the side list, those among them with a
+    // text of their own, and the bytes of the side list and of those texts
+    // (characters and head, without the allocator's share).
+    struct SUse {
+        qint64 sideLines = 0;
+        qint64 ownLines = 0;
+        qint64 sideBytes = 0;
+        qint64 ownBytes = 0;
+    };
+    SUse use() const;
     int pageCount() const { return int(m_pages.size()); }
     void describe(QString &out) const;
 
@@ -279,13 +319,60 @@ public:
 private:
     struct SBlock;
     // A run of records: `count` lines at `recs`, room for `room` there, in a
-    // block that other pages cut from the same run may share.
+    // block that other pages cut from the same run may share. `base` is the
+    // origin of the texts its records hold by offset (null: none does).
     struct SPage {
         SLineRecord *recs = nullptr;
         int count = 0;
         int room = 0;
         SBlock *block = nullptr;
+        const QChar *base = nullptr;
     };
+    // A record out of its page, with the origin its offset counts from.
+    struct SLoose {
+        SLineRecord rec;
+        const QChar *base;
+    };
+
+    // How a record's `ref` names its text. With the top bit: the index of
+    // an SLineText in m_side. Without it, and not 0: the text lies at
+    // (ref >> LengthBits) units from its page's origin and is (ref &
+    // LengthMask) units long.
+    static constexpr quint32 SideBit = 0x80000000u;
+    static constexpr int LengthBits = 10;
+    static constexpr quint32 LengthMask = (1u << LengthBits) - 1;
+    static constexpr qint64 OffsetLimit = qint64(1) << (31 - LengthBits);
+
+    const QChar *textOf(const QChar *base, SLineRecord r, int &length) const
+    {
+        if (r.ref & SideBit) {
+            const SLineText &t = m_side[r.ref & ~SideBit];
+            length = t.textLength();
+            return t.text;
+        }
+        length = int(r.ref & LengthMask);
+        return r.ref ? base + (r.ref >> LengthBits) : nullptr;
+    }
+    // The offset form of borrowed characters in a page, or 0 when they do
+    // not fit it (a page without origin takes `chars` as its origin).
+    static quint32 offsetRef(SPage &page, const QChar *chars, int length);
+    // Drops a record's text (its side entry goes back to the free list).
+    void dropText(SLineRecord &r);
+    // Gives a record borrowed characters, by offset where they fit.
+    void setBorrowedText(SPage &page, SLineRecord &r, const QChar *chars, int length);
+    // Gives a record the text of `t` (moved; t is left empty).
+    void setText(SPage &page, SLineRecord &r, SLineText &&t);
+    // The record's text as an SLineText of the side list, made one if it
+    // was held by offset.
+    SLineText &sideText(const SPage &page, SLineRecord &r);
+    // Takes a record's text and flags out into an SLineText (its offset
+    // counting from `base`); the record is left without text.
+    SLineText takeText(const QChar *base, SLineRecord &r);
+    quint32 newSide(SLineText &&t);
+    // A record moved into `page` from where its offset counted from `base`.
+    void place(SPage &page, SLineRecord *at, const SLoose &loose);
+    // Makes the offsets of `count` records at `at`, counted from `from`, count from the page's origin.
+    void rebase(SPage &page, SLineRecord *at, int count, const QChar *from);
 
     // The page holding 0-based line index `index` (below nLines) and the
     // index's offset in it.
@@ -296,15 +383,18 @@ private:
         const int p = locate(index, offset);
         return m_pages[size_t(p)].recs + offset;
     }
+    // The record of 0-based line index `index` (below nLines); its page is set in `page`.
+    SLineRecord &recordIn(int index, int &page);
     // `count` raw records made lines at 0-based index `index` (at most
     // nLines), contiguous; the caller constructs or moves records into them.
-    SLineRecord *openRun(int index, int count);
+    // Its page is set in `page`.
+    SLineRecord *openRun(int index, int count, int &page);
     // Removes `count` lines from 0-based index `index`: their records are
-    // moved as bytes to `out` (raw memory), or destroyed when out is null.
-    void closeRun(int index, int count, SLineRecord *out);
-    // Moves the records of lines [first, end) (1-based) as bytes to `out`
-    // (`back` false) or from `out` back (`back` true).
-    void copyRange(int first, int end, SLineRecord *out, bool back);
+    // moved to `out` with their pages' origins, or dropped when out is null.
+    void closeRun(int index, int count, SLoose *out);
+    // Moves the records of lines [first, end) (1-based) to `out` (`back`
+    // false) or from `out` back (`back` true).
+    void copyRange(int first, int end, SLoose *out, bool back);
     SPage newPage(int room);
     void dropPage(int p);
     void cutPage(int p);
@@ -314,7 +404,7 @@ private:
     void renumberFrom(int p);
     void freeAll();
     static void releaseBlock(SBlock *block);
-    // Calls f(record, i) for the records of lines [first, end) (1-based) in order.
+    // Calls f(page, record, i) for the records of lines [first, end) (1-based) in order.
     template <typename F> void forRange(int first, int end, F f);
     void syncCounts()
     {
@@ -324,6 +414,10 @@ private:
 
     std::vector<SPage> m_pages;
     std::vector<int> m_first;  // lines before each page
+    // Texts records name by index: lines with a text of their own and
+    // borrowed texts that do not fit their page's offsets.
+    std::vector<SLineText> m_side;
+    std::vector<quint32> m_freeSide;
     mutable std::atomic<int> m_hint{0};
 };
 

@@ -321,7 +321,7 @@ void CUndoItemRewriteLines::redoRange(STextPos &f, STextPos &t) const
 
 // ---- whole lines taken out ----
 
-CUndoItemRemoveLines::CUndoItemRemoveLines(std::vector<int> l, std::vector<SLineRecord> r, SavedMarkList marks)
+CUndoItemRemoveLines::CUndoItemRemoveLines(std::vector<int> l, std::vector<SLineText> r, SavedMarkList marks)
     : CUndoItem(EUndoKind::Delete, UndoFlags::DeleteItem), lines(std::move(l)), records(std::move(r)),
       removedMarks(std::move(marks))
 {
@@ -333,7 +333,7 @@ void CUndoItemRemoveLines::undo(CEditEngine &engine, STextPos &cursor, STextPos 
         return;
     // The lines come back with the change marks they had; after a save
     // they differ from the saved text.
-    for (SLineRecord &r : records) {
+    for (SLineText &r : records) {
         const quint32 marks = r.flags & LineFlags::ChangeMarks;
         r.flags = LineFlags::Default | marks | (donePreSave ? LineFlags::ChangedSinceSave : 0);
     }

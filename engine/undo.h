@@ -129,8 +129,8 @@ public:
 // before became the units from `from` to `newTo` of the text after. No
 // rewrite took or put in a line end, so every line stays where it is. Each
 // entry holds the line's other text (the text before while the item is
-// done, the text after while it is undone) as a line record: undo and redo
-// exchange records and copy no text. Entries are in line order.
+// done, the text after while it is undone) as a line text: undo and redo
+// exchange texts and copy no characters. Entries are in line order.
 class CUndoItemRewriteLines : public CUndoItem {
 public:
     struct SEntry {
@@ -138,7 +138,7 @@ public:
         int from = 0;
         int to = 0;
         int newTo = 0;
-        SLineRecord other;
+        SLineText other;
     };
     // One bit per entry in sinceLoad and sinceSave: the line's change marks before the edit.
     CUndoItemRewriteLines(std::vector<SEntry> entries, CLineBits sinceLoad, CLineBits sinceSave);
@@ -158,14 +158,14 @@ public:
 // before, ascending; `records` hold them while the item is done.
 class CUndoItemRemoveLines : public CUndoItem {
 public:
-    CUndoItemRemoveLines(std::vector<int> lines, std::vector<SLineRecord> records, SavedMarkList marks);
+    CUndoItemRemoveLines(std::vector<int> lines, std::vector<SLineText> records, SavedMarkList marks);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
 
     std::vector<int> lines;
-    std::vector<SLineRecord> records;
+    std::vector<SLineText> records;
     SavedMarkList removedMarks;
 
 private:

@@ -1,3 +1,4 @@
+#include "engine/chunkdecode.h"
 #include "engine/linemgr.h"
 #include "engine/testframework.h"
 
@@ -199,7 +200,7 @@ TEST(LineMgr, LongLineEditsInPlaceMatchAPlainString)
             lm.appendChars(buffer.constData(), int(buffer.size()));
         else
             lm.appendText(buffer);
-        SLineRecord copyBefore;
+        SLineText copyBefore;
         QString model = buffer;
         for (const auto &r : rows) {
             const int content = int(model.size()) - 1;
@@ -330,9 +331,9 @@ TEST(LineMgr, SortIsStableAndReportsPermutation)
         CLineMgrImpl lm(341);
         for (const char *s : {"b\n", "a\n", "b\n"})
             lm.appendText(QString::fromLatin1(s), true);
-        // The first "b" is told apart from the second by its record.
-        const SLineRecord *firstB = lm.lineRecord(1);
-        const QChar *firstBText = firstB->text;
+        // The first "b" is told apart from the second by its text.
+        int length = 0;
+        const QChar *firstBText = lm.getLineText(1, length);
         std::vector<int> perm;
         CLineBits v23, v24;
         lm.sortLines(perm, nullptr, c.ascending, 1, 4, v23, v24, 0);
@@ -343,7 +344,7 @@ TEST(LineMgr, SortIsStableAndReportsPermutation)
             EXPECT_TRUE(lm.isLineChanged(i));
         // Undoing the order with the inverse permutation restores the records.
         lm.permuteLines(1, 4, perm, true);
-        EXPECT_EQ(lm.lineRecord(1)->text, firstBText);
+        EXPECT_EQ(lm.getLineText(1, length), firstBText);
         EXPECT_EQ(linesOf(lm), (std::vector<QString>{"b\n", "a\n", "b\n"}));
     }
 }
@@ -510,30 +511,30 @@ TEST(LineMgr, SharedTextOutlivesEveryRecordButTheLast)
     enum Op { Copy, Assign, Move, MoveAssign, SetFromOwnText, AssignOverShared, BorrowOverShared };
     for (const Op op : {Copy, Assign, Move, MoveAssign, SetFromOwnText, AssignOverShared, BorrowOverShared}) {
         SCOPED_TRACE(int(op));
-        SLineRecord kept;
+        SLineText kept;
         {
-            SLineRecord a;
+            SLineText a;
             a.setShared(QStringLiteral("shared text\n"));
             ASSERT_TRUE(a.isShared());
             ASSERT_EQ(a.length, 0);
             ASSERT_EQ(a.textLength(), 12);
-            SLineRecord b;
+            SLineText b;
             b.setShared(QStringLiteral("other\n"));
             switch (op) {
             case Copy: {
-                SLineRecord c(a);
+                SLineText c(a);
                 kept = c;
                 break;
             }
             case Assign:
                 kept = a;
                 {
-                    const SLineRecord &same = a;
+                    const SLineText &same = a;
                     a = same;  // assigning a record to itself keeps it
                 }
                 break;
             case Move:
-                kept = SLineRecord(std::move(a));
+                kept = SLineText(std::move(a));
                 EXPECT_EQ(a.textLength(), 0);
                 break;
             case MoveAssign:
@@ -563,11 +564,13 @@ TEST(LineMgr, SharedTextOutlivesEveryRecordButTheLast)
     EXPECT_EQ(borrowed, QStringLiteral("borrowed\n"));
 }
 
-// A loader's run of records: counted as lines at once after the last line,
-// filled afterwards; refused after a last line without line end.
-TEST(LineMgr, AppendRecordsMakesRoomForARunAfterTheLastLine)
+// A loader's run of lines borrowing one buffer: appended after the last
+// line, the last one deciding the line end; refused after a last line
+// without line end, for no line and for an empty line.
+TEST(LineMgr, BorrowedRunGoesAfterTheLastLine)
 {
-    const std::vector<QString> texts = {QStringLiteral("r1\n"), QStringLiteral("r2\n"), QStringLiteral("r3")};
+    const QString buffer = QStringLiteral("r1\nr2\nr3");
+    const std::vector<qint32> lengths = {3, 3, 2};
     for (const int before : {0, 2, 400}) {
         SCOPED_TRACE(before);
         CLineMgrImpl lm(341);
@@ -576,18 +579,19 @@ TEST(LineMgr, AppendRecordsMakesRoomForARunAfterTheLastLine)
             lm.insertLine(i / 2, QStringLiteral("a%1\n").arg(i));  // the gap left in the middle
             want.insert(want.begin() + i / 2, QStringLiteral("a%1\n").arg(i));
         }
-        SLineRecord *run = lm.appendRecords(3);
-        ASSERT_NE(run, nullptr);
+        const qint32 empty[] = {3, 0};
+        EXPECT_FALSE(lm.appendBorrowedRun(buffer.constData(), empty, 2, LineFlags::Default));
+        ASSERT_TRUE(lm.appendBorrowedRun(buffer.constData(), lengths.data(), 3, LineFlags::Default));
         EXPECT_EQ(lm.lineCount(), before + 3);
-        for (size_t i = 0; i < texts.size(); ++i) {
-            run[i].setBorrowed(texts[i].constData(), int(texts[i].size()));
-            want.push_back(texts[i]);
-        }
-        lm.endsWithNewline = false;
+        for (const char *t : {"r1\n", "r2\n", "r3"})
+            want.push_back(QString::fromLatin1(t));
+        EXPECT_FALSE(lm.endsWithNewline);
         EXPECT_EQ(linesOf(lm), want);
+        EXPECT_EQ(lm.lineRecord(before + 1)->flags, LineFlags::Default);
         EXPECT_EQ(lm.allocSize - lm.gapSize, lm.nLines);
-        EXPECT_EQ(lm.appendRecords(1), nullptr);
-        EXPECT_EQ(lm.appendRecords(0), nullptr);
+        EXPECT_TRUE(lm.isConsistent());
+        EXPECT_FALSE(lm.appendBorrowedRun(buffer.constData(), lengths.data(), 1, LineFlags::Default));
+        EXPECT_FALSE(lm.appendBorrowedRun(buffer.constData(), lengths.data(), 0, LineFlags::Default));
         EXPECT_EQ(lm.lineCount(), before + 3);
     }
 }
@@ -635,6 +639,171 @@ TEST(LineMgr, RandomEditsMatchAVectorModel)
     EXPECT_EQ(linesOf(lm), model);
 }
 
+// A loaded text cut into lines by the table itself: the same lines as the
+// loader's cut (CR LF one line end, a lone CR one too, a last line without
+// one), lines too long for a record's length and the lines of a text too
+// large for one page's offsets included.
+TEST(LineMgr, BorrowedTextIsCutLikeTheLoader)
+{
+    const QString longLine = QString(1500, QChar(u'x')) + QStringLiteral("\r\n");
+    const QString bigText = QString(3 << 20, QChar(u'y')).replace(1000, 1, QChar(u'\n'));
+    const struct {
+        const char *what;
+        QString text;
+    } rows[] = {
+        {"line ends", QStringLiteral("a\r\nb\rc\n\r\r\n\nd")},
+        {"one line", QStringLiteral("x")},
+        {"long lines", QStringLiteral("s\n") + longLine + longLine + QStringLiteral("t\n")},
+        {"beyond one page", QStringLiteral("p\n").repeated(700000) + bigText + QStringLiteral("\nq\n")},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<qint32> lengths;
+        splitLineLengths(r.text, lengths);
+        std::vector<QString> want;
+        qsizetype at = 0;
+        for (const qint32 len : lengths) {
+            want.push_back(r.text.mid(at, len));
+            at += len;
+        }
+        CLineMgrImpl byText(341), byLengths(341);
+        ASSERT_TRUE(byText.appendBorrowedText(r.text.constData(), r.text.size(), LineFlags::Default));
+        ASSERT_TRUE(
+            byLengths.appendBorrowedRun(r.text.constData(), lengths.data(), int(lengths.size()), LineFlags::Default));
+        for (const CLineMgrImpl *lm : {&byText, &byLengths}) {
+            EXPECT_TRUE(lm->isConsistent());
+            EXPECT_EQ(linesOf(*lm), want);
+            EXPECT_EQ(lm->endsWithNewline, r.text.endsWith(QLatin1Char('\n')));
+            // Every line but the too long ones costs its record alone.
+            qint64 longLines = 0;
+            for (const QString &w : want)
+                longLines += w.size() > 1023 ? 1 : 0;
+            EXPECT_EQ(lm->use().sideLines, longLines);
+            EXPECT_EQ(lm->use().ownLines, 0);
+        }
+    }
+}
+
+// Lines borrowed from two loaded buffers (each table with lines too long for
+// a record), joined into one table, then edited every way the table offers:
+// the records move between pages whose texts count from different origins,
+// lines get texts of their own and give them back, and the table must keep
+// the lines of a vector model, a consistent side list, and leave no side
+// entry behind once every line is gone.
+TEST(LineMgr, BorrowedPagesMatchAVectorModelUnderEveryEdit)
+{
+    std::mt19937 rng(2024);
+    const auto makeText = [&rng](int lines, int longEvery) {
+        QString t;
+        for (int i = 0; i < lines; ++i) {
+            const int len = i % longEvery == 0 ? 1100 + int(rng() % 50) : int(rng() % 12);
+            t += QString(len, QChar(u'a' + int(rng() % 26))) + (i % 3 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+        }
+        return t;
+    };
+    const QString first = makeText(3 * CLineMgrImpl::PageLines, 97);
+    const QString second = makeText(2 * CLineMgrImpl::PageLines + 5, 61);
+    const QString spare = QStringLiteral("borrowed again\n");
+    CLineMgrImpl lm(341), other(341);
+    ASSERT_TRUE(lm.appendBorrowedText(first.constData(), first.size(), LineFlags::Default));
+    ASSERT_TRUE(other.appendBorrowedText(second.constData(), second.size(), LineFlags::Default));
+    std::vector<QString> model = linesOf(lm);
+    for (const QString &l : linesOf(other))
+        model.push_back(l);
+    ASSERT_GT(lm.use().sideLines, 0);
+    ASSERT_GT(other.use().sideLines, 0);
+    ASSERT_TRUE(lm.appendAll(other));
+    ASSERT_TRUE(lm.isConsistent());
+    ASSERT_EQ(linesOf(lm), model);
+
+    const QString units = QStringLiteral("+-");
+    for (int step = 0; step < 4000; ++step) {
+        const int n = int(model.size());
+        const int line = 1 + int(rng() % unsigned(n));
+        const int op = int(rng() % 9);
+        SCOPED_TRACE(testing::Message() << "step " << step << " op " << op << " line " << line);
+        if (op == 0) {
+            const QString text = QStringLiteral("i%1\n").arg(step);
+            ASSERT_TRUE(lm.insertLine(line - 1, text));
+            model.insert(model.begin() + line - 1, text);
+        } else if (op == 1 && n > 2) {
+            QString removed;
+            ASSERT_TRUE(lm.removeLine(line, removed));
+            ASSERT_EQ(removed, model[size_t(line - 1)]);
+            model.erase(model.begin() + line - 1);
+        } else if (op == 2 && model[size_t(line - 1)].size() > 2) {
+            // Units out of the middle of the line's content, or into it.
+            ASSERT_TRUE(lm.removeUnits(line, 1, 1));
+            model[size_t(line - 1)].remove(1, 1);
+            ASSERT_TRUE(lm.insertUnits(line, 1, units.constData(), 2));
+            model[size_t(line - 1)].insert(1, units);
+        } else if (op == 3 && line < n) {
+            // A rewrite and its undo: the texts come back as they were.
+            SLineText t;
+            t.setBorrowed(spare.constData(), int(spare.size()));
+            int beforeLength = 0;
+            const QChar *before = lm.getLineText(line, beforeLength);
+            ASSERT_TRUE(lm.exchangeText(line, t));
+            ASSERT_EQ(lm.lineString(line), spare);
+            ASSERT_TRUE(lm.exchangeText(line, t));
+            int afterLength = 0;
+            ASSERT_EQ(lm.getLineText(line, afterLength), before);
+            ASSERT_EQ(afterLength, beforeLength);
+            ASSERT_EQ(t.text, spare.constData());
+        } else if (op == 4) {
+            const int last = std::min(n, line + int(rng() % 3000));
+            std::vector<int> lines;
+            for (int l = line; l <= last; l += 2)
+                lines.push_back(l);
+            std::vector<SLineText> taken;
+            ASSERT_TRUE(lm.takeLines(lines, taken));
+            ASSERT_TRUE(lm.isConsistent());
+            ASSERT_TRUE(lm.putLines(lines, taken));
+        } else if (op == 5) {
+            const int end = std::min(n + 1, line + 1 + int(rng() % 5000));
+            std::vector<int> perm;
+            CLineBits v23, v24;
+            lm.sortLines(perm, nullptr, rng() % 2 == 0, line, end, v23, v24, 0);
+            std::vector<QString> sorted(model.begin() + line - 1, model.begin() + end - 1);
+            std::vector<QString> moved = sorted;
+            for (size_t i = 0; i < perm.size(); ++i)
+                moved[i] = model[size_t(perm[i] - 1)];
+            std::copy(moved.begin(), moved.end(), model.begin() + line - 1);
+            if (rng() % 2) {
+                ASSERT_TRUE(lm.permuteLines(line, end, perm, true));
+                std::copy(sorted.begin(), sorted.end(), model.begin() + line - 1);
+            }
+        } else if (op == 6) {
+            const int end = std::min(n + 1, line + 1 + int(rng() % 4000));
+            std::vector<int> perm;
+            CLineBits v23, v24;
+            lm.reverseLines(perm, line, end, v23, v24);
+            std::reverse(model.begin() + line - 1, model.begin() + end - 1);
+        } else if (op == 7 && line < n) {
+            QString old;
+            ASSERT_TRUE(lm.setLineText(line, QStringLiteral("s%1\n").arg(step), &old));
+            ASSERT_EQ(old, model[size_t(line - 1)]);
+            model[size_t(line - 1)] = QStringLiteral("s%1\n").arg(step);
+        } else if (op == 8) {
+            SLineText copy;
+            ASSERT_TRUE(lm.copyRecord(line, copy));
+            ASSERT_EQ(copy.toString(), model[size_t(line - 1)]);
+        }
+        ASSERT_EQ(lm.lineCount(), int(model.size()));
+        if (step % 97 == 0) {
+            ASSERT_TRUE(lm.isConsistent());
+            ASSERT_EQ(linesOf(lm), model);
+        }
+    }
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(linesOf(lm), model);
+    QString removed;
+    while (lm.lineCount() > 0)
+        ASSERT_TRUE(lm.removeLine(1 + int(rng() % unsigned(lm.lineCount())), removed));
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(lm.use().sideLines, 0);
+}
+
 // Tables of several pages, built the ways the editor builds them: line by
 // line, into a reserved table, as one loader's run, and joined from a
 // second table. Random line inserts and removals, runs taken out and put
@@ -649,6 +818,7 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
         std::vector<QString> model;
         for (int i = 0; i < start; ++i)
             model.push_back(QStringLiteral("l%1\n").arg(i));
+        QString loaded;  // the buffer a loader's run borrows
         CLineMgrImpl lm(341);
         CLineMgrImpl other(341);
         switch (shape) {
@@ -662,10 +832,12 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
                 lm.appendText(s);
             break;
         case LoaderRun: {
-            SLineRecord *run = lm.appendRecords(start);
-            ASSERT_NE(run, nullptr);
-            for (int i = 0; i < start; ++i)
-                run[i].setBorrowed(model[size_t(i)].constData(), int(model[size_t(i)].size()));
+            std::vector<qint32> lengths;
+            for (const QString &s : model) {
+                loaded += s;
+                lengths.push_back(qint32(s.size()));
+            }
+            ASSERT_TRUE(lm.appendBorrowedRun(loaded.constData(), lengths.data(), start, LineFlags::Default));
             break;
         }
         case Joined:
@@ -705,7 +877,7 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
                 std::vector<int> lines;
                 for (int l = first; l <= last; l += 3)
                     lines.push_back(l);
-                std::vector<SLineRecord> taken;
+                std::vector<SLineText> taken;
                 ASSERT_TRUE(lm.takeLines(lines, taken));
                 ASSERT_EQ(lm.lineCount(), n - int(lines.size()));
                 ASSERT_TRUE(lm.isConsistent());
@@ -714,14 +886,14 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
                 // A long run in the middle of a page, then removed again but its first line.
                 const int at = 1 + int(rng() % unsigned(n));
                 std::vector<int> lines;
-                std::vector<SLineRecord> put(CLineMgrImpl::PageLines + 3);
+                std::vector<SLineText> put(CLineMgrImpl::PageLines + 3);
                 for (size_t i = 0; i < put.size(); ++i) {
                     lines.push_back(at + int(i));
                     put[i].setShared(QStringLiteral("run%1-%2\n").arg(step).arg(i));
                 }
                 ASSERT_TRUE(lm.putLines(lines, put));
                 lines.erase(lines.begin());
-                std::vector<SLineRecord> taken;
+                std::vector<SLineText> taken;
                 ASSERT_TRUE(lm.takeLines(lines, taken));
                 model.insert(model.begin() + at - 1, QStringLiteral("run%1-0\n").arg(step));
             }
