@@ -49,14 +49,14 @@ std::uint64_t hashUnits(const char16_t *p, int n)
 
 // ---- line comparators ----
 
-struct SLineText {
+struct SDiffLineText {
     const char16_t *p = nullptr;
     int n = 0;
 };
 
-SLineText lineOf(const CEditEngine &doc, int line, bool withLineEnd = false)
+SDiffLineText lineOf(const CEditEngine &doc, int line, bool withLineEnd = false)
 {
-    SLineText t;
+    SDiffLineText t;
     if (line < 1 || line > doc.lineCount())
         return t;
     int len = 0;
@@ -68,7 +68,7 @@ SLineText lineOf(const CEditEngine &doc, int line, bool withLineEnd = false)
     return t;
 }
 
-bool compareLinesExact(SLineText a, SLineText b, bool fold)
+bool compareLinesExact(SDiffLineText a, SDiffLineText b, bool fold)
 {
     if (a.n != b.n)
         return false;
@@ -80,7 +80,7 @@ bool compareLinesExact(SLineText a, SLineText b, bool fold)
     return true;
 }
 
-bool compareLinesIgnoringBlanks(SLineText a, SLineText b, bool fold)
+bool compareLinesIgnoringBlanks(SDiffLineText a, SDiffLineText b, bool fold)
 {
     int i = 0, j = 0;
     for (;;) {
@@ -99,7 +99,7 @@ bool compareLinesIgnoringBlanks(SLineText a, SLineText b, bool fold)
     }
 }
 
-void trimBlanks(SLineText &t)
+void trimBlanks(SDiffLineText &t)
 {
     while (t.n > 0 && (isSpaceOrTab(t.p[0])))
         ++t.p, --t.n;
@@ -107,7 +107,7 @@ void trimBlanks(SLineText &t)
         --t.n;
 }
 
-bool compareLinesTrimmed(SLineText a, SLineText b, int options)
+bool compareLinesTrimmed(SDiffLineText a, SDiffLineText b, int options)
 {
     const bool fold = options & DiffIgnoreCase;
     if (options & DiffIgnoreHeadTailBlanks) {
@@ -147,18 +147,18 @@ public:
     {
         if ((a == m_endX) != (b == m_endY))
             return false;
-        const SLineText ta = text(m_x, a), tb = text(m_y, b);
+        const SDiffLineText ta = text(m_x, a), tb = text(m_y, b);
         if (!ta.p || !tb.p)
             return false;
         return equalTexts(ta, tb);
     }
     // The text of a line as the options compare it.
-    SLineText text(const CEditEngine &doc, int line) const
+    SDiffLineText text(const CEditEngine &doc, int line) const
     {
         return lineOf(doc, line, m_options & DiffCompareLineEnds);
     }
     // Two line texts (from text()) under the options.
-    bool equalTexts(SLineText ta, SLineText tb) const
+    bool equalTexts(SDiffLineText ta, SDiffLineText tb) const
     {
         const bool fold = m_options & DiffIgnoreCase;
         if (m_options & DiffIgnoreBlanks)
@@ -170,7 +170,7 @@ public:
     // A hash that is equal for every two texts equalTexts finds equal: the
     // units it compares, folded, with blanks left out (option 4), trimmed
     // (option 1) and each run of blanks as one (option 2).
-    std::uint64_t hash(SLineText t) const
+    std::uint64_t hash(SDiffLineText t) const
     {
         if ((m_options & ~DiffCompareLineEnds) == 0)
             return hashUnits(t.p, t.n);
@@ -341,12 +341,12 @@ private:
 // ---- slide rules ----
 
 // A line's text without its line end is empty, or starts with '}' after blanks.
-bool textIsEmpty(SLineText t)
+bool textIsEmpty(SDiffLineText t)
 {
     return t.p && t.n == 0;
 }
 
-bool textStartsWithBrace(SLineText t)
+bool textStartsWithBrace(SDiffLineText t)
 {
     for (int i = 0; i < t.n; ++i) {
         if (!isSpaceOrTab(t.p[i]))
@@ -552,7 +552,7 @@ struct SLineClasses {
         std::vector<std::uint64_t> hashes(total);
         for (size_t i = 0; i < total; ++i) {
             bool end = false;
-            const SLineText t = textAt(i, end);
+            const SDiffLineText t = textAt(i, end);
             hashes[i] = t.p ? (cmp.hash(t) ^ (end ? 0x9e3779b97f4a7c15ull : 0)) | 1 : 0;
         }
         // Open addressing, at most half full: a slot holds the upper half of
@@ -576,7 +576,7 @@ struct SLineClasses {
                 continue;
             }
             bool end = false;
-            const SLineText t = textAt(i, end);
+            const SDiffLineText t = textAt(i, end);
             for (size_t k = home(h);; k = (k + 1) & (size - 1)) {
                 const std::uint64_t slot = slots[k];
                 if (slot == 0) {
@@ -588,7 +588,7 @@ struct SLineClasses {
                 if ((slot >> 32) != tag || hashes[c] != h)
                     continue;
                 bool endC = false;
-                const SLineText tc = textAt(c, endC);
+                const SDiffLineText tc = textAt(c, endC);
                 if (endC == end && cmp.equalTexts(tc, t)) {
                     number(i) = int(c);
                     break;
@@ -713,13 +713,13 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
         auto home = [size](std::uint64_t h) { return size_t(((h & 0xffffffffu) * std::uint64_t(size)) >> 32); };
         // A line to look up: its text as compared, its hash.
         struct SPending {
-            SLineText t;
+            SDiffLineText t;
             std::uint64_t h = 0;
             bool end = false;
         };
         constexpr int kBatch = 32;
         SPending batch[kBatch];
-        auto hashed = [&](SPending &p, SLineText t, bool end) {
+        auto hashed = [&](SPending &p, SDiffLineText t, bool end) {
             p.t = t;
             p.end = end;
             p.h = t.p ? (cmp.hash(t) ^ (end ? kEndMark : 0)) | 1 : 0;
@@ -777,9 +777,9 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
                 const int count = int(std::min(size_t(kBatch), lines.size() - j0));
                 for (int j = 0; j < count; ++j) {
                     const QStringView line = lines[j0 + size_t(j)];
-                    const SLineText t{reinterpret_cast<const char16_t *>(line.data()), int(line.size())};
+                    const SDiffLineText t{reinterpret_cast<const char16_t *>(line.data()), int(line.size())};
                     const bool end = line.isEmpty() || (line.back() != u'\n' && line.back() != u'\r');
-                    SLineText content = t;
+                    SDiffLineText content = t;
                     content.n = lengthWithoutLineEnd(t.p, t.n);
                     shape1.push_back(
                         std::uint8_t((textIsEmpty(content) ? 1 : 0) | (textStartsWithBrace(content) ? 2 : 0)));
