@@ -14,6 +14,24 @@
 class QLabel;
 class ICommandLineHost;
 
+// Pane 0: one plain text that paints itself. Its size never follows its
+// text, so a new text (the command line changes it on every key) repaints
+// this pane alone and never lays the bar out again.
+class CMessagePane : public QWidget {
+public:
+    explicit CMessagePane(QWidget *parent);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QString m_text;
+};
+
 // Indicator ids of the panes, in their order.
 namespace ZnPane {
 enum : int {
@@ -83,7 +101,9 @@ public:
     CSBEdit *edit() const { return m_edit; }
     int firstShown() const { return m_firstShown; }
     int caretOffset() const { return m_caretOffset; }
+    // The indicator panes (not pane 0).
     QLabel *paneLabel(int id) const;
+    CMessagePane *messagePane() const { return m_message; }
 
 Q_SIGNALS:
     void editProtectClicked();
@@ -100,6 +120,7 @@ private:
     void layoutEdit();
 
     std::vector<SPane> m_panes;
+    CMessagePane *m_message = nullptr;
     CSBEdit *m_edit = nullptr;
     ICommandLineHost *m_host = nullptr;
     CPane0Text m_pane0;
