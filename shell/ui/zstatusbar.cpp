@@ -73,6 +73,46 @@ void CMessagePane::paintEvent(QPaintEvent *)
     p.drawText(rect(), int(Qt::AlignLeft | Qt::AlignVCenter), m_text);
 }
 
+CIndicatorPane::CIndicatorPane(const QString &sizing, QWidget *parent) : QFrame(parent), m_sizing(sizing)
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    m_width = widthFor(QString());
+}
+
+int CIndicatorPane::widthFor(const QString &text) const
+{
+    const QFontMetrics fm(font());
+    return std::max(fm.horizontalAdvance(m_sizing) + 10, fm.horizontalAdvance(text) + 2 * frameWidth());
+}
+
+void CIndicatorPane::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (const int w = widthFor(text); w != m_width) {
+        m_width = w;
+        updateGeometry();
+    }
+    update(contentsRect());
+}
+
+QSize CIndicatorPane::sizeHint() const
+{
+    return QSize(m_width, fontMetrics().height() + 2 * frameWidth());
+}
+
+void CIndicatorPane::paintEvent(QPaintEvent *e)
+{
+    QFrame::paintEvent(e);
+    if (m_text.isEmpty())
+        return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), int(Qt::AlignCenter), m_text);
+}
+
 CSBEdit::CSBEdit(QWidget *parent) : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("commandLineEdit"));
@@ -211,19 +251,14 @@ CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
         {ZnPane::Mode, u"挿入"},
         {ZnPane::EditProtect, u"書禁"},
     };
-    const QFontMetrics fm(font());
     for (const auto &p : panes) {
         if (p.id == ZnPane::Message) {
             m_message = new CMessagePane(this);
             addWidget(m_message, 1);
             continue;
         }
-        auto *label = new QLabel(this);
+        auto *label = new CIndicatorPane(QString::fromUtf16(p.sizing), this);
         label->setObjectName(QStringLiteral("pane%1").arg(p.id));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(fm.horizontalAdvance(QString::fromUtf16(p.sizing)) + 10);
         addPermanentWidget(label);
         m_panes.push_back({p.id, label});
     }
@@ -240,7 +275,7 @@ void CZStatusBar::setHost(ICommandLineHost *host)
     m_edit->setHost(host);
 }
 
-QLabel *CZStatusBar::paneLabel(int id) const
+CIndicatorPane *CZStatusBar::paneLabel(int id) const
 {
     for (const SPane &p : m_panes)
         if (p.id == id)
@@ -252,7 +287,7 @@ void CZStatusBar::setPaneText(int id, const QString &text)
 {
     if (id == ZnPane::Message)
         m_message->setText(text);
-    else if (QLabel *l = paneLabel(id))
+    else if (CIndicatorPane *l = paneLabel(id))
         l->setText(text);
 }
 
@@ -260,7 +295,7 @@ QString CZStatusBar::paneText(int id) const
 {
     if (id == ZnPane::Message)
         return m_message->text();
-    QLabel *l = paneLabel(id);
+    CIndicatorPane *l = paneLabel(id);
     return l ? l->text() : QString();
 }
 

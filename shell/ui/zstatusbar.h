@@ -6,12 +6,12 @@
 
 #include "shell/statusline.h"
 
+#include <QFrame>
 #include <QLineEdit>
 #include <QStatusBar>
 
 #include <vector>
 
-class QLabel;
 class ICommandLineHost;
 
 // Pane 0: one plain text that paints itself. Its size never follows its
@@ -30,6 +30,28 @@ protected:
 
 private:
     QString m_text;
+};
+
+// An indicator pane: a sunken frame with its text centred, at least as wide
+// as its sizing text. It asks for a new layout only when its text needs
+// another width, so the line, column and mode indicators changing on a key
+// lay nothing out again.
+class CIndicatorPane : public QFrame {
+public:
+    CIndicatorPane(const QString &sizing, QWidget *parent);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    int widthFor(const QString &text) const;
+    QString m_sizing;
+    QString m_text;
+    int m_width = 0;
 };
 
 // Indicator ids of the panes, in their order.
@@ -102,7 +124,7 @@ public:
     int firstShown() const { return m_firstShown; }
     int caretOffset() const { return m_caretOffset; }
     // The indicator panes (not pane 0).
-    QLabel *paneLabel(int id) const;
+    CIndicatorPane *paneLabel(int id) const;
     CMessagePane *messagePane() const { return m_message; }
 
 Q_SIGNALS:
@@ -115,7 +137,7 @@ protected:
 private:
     struct SPane {
         int id;
-        QLabel *label;
+        CIndicatorPane *label;
     };
     void layoutEdit();
 
