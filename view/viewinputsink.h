@@ -20,7 +20,8 @@ public:
     virtual bool viewChar(char16_t ch, int count) = 0;
     // Whether the character taken last left the view as it was, apart from
     // what the sink repainted itself (a key typed on a search line): the
-    // view then skips its own caret and scroll update.
+    // view then skips its own scroll and repaint and only tells that the
+    // caret may have moved.
     virtual bool viewCharLeftViewAlone() const { return false; }
     // Committed input-method text, to be inserted as one edit; true when taken.
     virtual bool viewCommitText(const QString &text) = 0;

@@ -861,7 +861,12 @@ bool CZnView::processChar(char16_t ch, int count)
     const QPointer<CZnView> alive(this);
     for (IViewInputSink *sink : m_sinks)
         if (sink->viewChar(ch, count)) {
-            if (alive && !sink->viewCharLeftViewAlone())
+            if (!alive)
+                return true;
+            // Left alone, the view still tells where its caret is now.
+            if (sink->viewCharLeftViewAlone())
+                Q_EMIT cursorMoved();
+            else
                 afterEdit();
             return true;
         }
