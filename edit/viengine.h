@@ -342,6 +342,12 @@ public:
     // Refreshes the incremental search after a change of the search line;
     // Esc on the line puts the caret and the pattern back.
     void incrementalSearch();
+    // The command line is open as a search line ('/' or '?').
+    bool inSearchLine() const
+    {
+        return mode == ModeCommandLine && !commandLine.isEmpty()
+               && (commandLine[0] == QChar(u'/') || commandLine[0] == QChar(u'?'));
+    }
     void cancelIncrementalSearch();
     // The suffix of a search line ("/w", "/il" …) into option bits; false
     // when the line has none. The delimiter is found by findUnescaped.

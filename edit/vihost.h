@@ -79,6 +79,17 @@ public:
     // Repaint after the engine changed text, caret or selection.
     virtual void redraw() {}
     virtual void ensureCursorVisible() {}
+    // A step of the incremental search changed the pattern (and moved the
+    // caret when caretMoved): scrolls to the caret when showCaret and
+    // repaints what the step changed; a host without a cheaper way repaints
+    // everything.
+    virtual void redrawSearchStep(bool caretMoved, bool showCaret)
+    {
+        (void)caretMoved;
+        if (showCaret)
+            ensureCursorVisible();
+        redraw();
+    }
     // An edit ends the document comparison the view takes part in (the
     // global setting editAtDiff "clear").
     virtual void endCompare() {}

@@ -206,6 +206,7 @@ void CViEngine::incrementalSearch()
         return;
     incSearchActive = true;
     const bool forward = commandLine[0] == QChar(u'/');
+    const SLayoutPos caretBefore = c->getCursorPos();
     const SLayoutPos start = std::min(incSearchStart, c->lineMgr->endPos());
     c->setCursorPos(start);
     CViewCursor cur = *c->cursor;
@@ -261,9 +262,10 @@ void CViEngine::incrementalSearch()
         *c->cursor = cur;
         if (CViewCursor *vcur = v->viCursor())
             *vcur = cur;
-        v->ensureCursorVisible();
     }
-    v->redraw();
+    // Typing on mostly leaves the caret on the same match: then only the
+    // rows whose matches changed are painted again.
+    v->redrawSearchStep(c->getCursorPos() != caretBefore, found);
 }
 
 void CViEngine::cancelIncrementalSearch()

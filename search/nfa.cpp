@@ -81,16 +81,35 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
         }
         auto page = std::make_unique<uint64_t[]>(size_t(256) * w);
         std::memset(page.get(), 0, sizeof(uint64_t) * 256 * w);
+        // The page's units folded and widened once; then item by item, a
+        // plain character by comparison alone.
+        char16_t folded[256], widened[256];
         for (int lo = 0; lo < 256; ++lo) {
             const char16_t u = char16_t((h << 8) | lo);
-            const char16_t f = foldChar(u, flags);
-            char16_t wide = u;
+            folded[lo] = foldChar(u, flags);
+            widened[lo] = u;
             if (flags & FlagIgnoreWidth)
-                wide = u < 0x80 ? widthFold(u) : halfKanaToFull(u);
-            uint64_t *row = page.get() + size_t(lo) * w;
-            for (int i = 0; i < n; ++i) {
-                if (itemMatches(items[i], u, f) || (wide != u && itemMatches(items[i], wide, f)))
-                    row[i / 64] |= uint64_t(1) << (i % 64);
+                widened[lo] = u < 0x80 ? widthFold(u) : halfKanaToFull(u);
+        }
+        for (int i = 0; i < n; ++i) {
+            const SCharItem &it = items[i];
+            const uint64_t bit = uint64_t(1) << (i % 64);
+            uint64_t *column = page.get() + i / 64;
+            if (it.kind == SCharItem::Char) {
+                // u == ch, its fold equal to the item's, or its wide form
+                // equal to ch (the fold is the unit's own either way).
+                for (int lo = 0; lo < 256; ++lo) {
+                    const char16_t u = char16_t((h << 8) | lo);
+                    if (u == it.ch || folded[lo] == it.folded || widened[lo] == it.ch)
+                        column[size_t(lo) * w] |= bit;
+                }
+                continue;
+            }
+            for (int lo = 0; lo < 256; ++lo) {
+                const char16_t u = char16_t((h << 8) | lo);
+                const char16_t wide = widened[lo];
+                if (itemMatches(it, u, folded[lo]) || (wide != u && itemMatches(it, wide, folded[lo])))
+                    column[size_t(lo) * w] |= bit;
             }
         }
         table->pages[h] = page.get();
@@ -115,6 +134,48 @@ void SMaskTable::addUnitsWithBit(int bit, std::vector<uint64_t> &bitmap) const
             if (page[size_t(lo) * words + wi] & b)
                 bitmap[(h * 256 + lo) >> 6] |= uint64_t(1) << (lo & 63);
     }
+}
+
+bool SMaskTable::rangesWithBit(int bit, SUnitRanges &out) const
+{
+    const int wi = bit / 64;
+    const uint64_t b = uint64_t(1) << (bit % 64);
+    CUnitRangeCollector ranges;
+    const bool inDefault = defaultPage && (defaultPage[wi] & b) != 0;
+    for (int h = 0; h < 256; ++h) {
+        const uint64_t *page = pages[h];
+        if (page == defaultPage) {
+            if (inDefault)
+                ranges.add(h * 256, h * 256 + 255);
+            continue;
+        }
+        for (int lo = 0; lo < 256; ++lo)
+            if (page[size_t(lo) * words + wi] & b)
+                ranges.add(h * 256 + lo, h * 256 + lo);
+    }
+    return ranges.finish(out);
+}
+
+int SMaskTable::unitsWithBit(int bit, char16_t *units, int max) const
+{
+    const int wi = bit / 64;
+    const uint64_t b = uint64_t(1) << (bit % 64);
+    int count = 0;
+    const bool inDefault = defaultPage && (defaultPage[wi] & b) != 0;
+    for (int h = 0; h < 256; ++h) {
+        const uint64_t *page = pages[h];
+        const bool whole = page == defaultPage;
+        if (whole && !inDefault)
+            continue;
+        for (int lo = 0; lo < 256; ++lo) {
+            if (!whole && !(page[size_t(lo) * words + wi] & b))
+                continue;
+            if (count == max)
+                return max + 1;
+            units[count++] = char16_t(h * 256 + lo);
+        }
+    }
+    return count;
 }
 
 // ---- connect ----

@@ -9,6 +9,7 @@
 // Propagation runs at a position before the unit there is stepped over.
 
 #include "search/regexfold.h"
+#include "search/unitscan.h"
 
 #include <array>
 #include <climits>
@@ -30,6 +31,12 @@ struct SMaskTable {
     const uint64_t *row(ZUnit u) const { return pages[u >> 8] + size_t(u & 0xFF) * words; }
     // Adds to the bitmap (65536 bits) every unit whose row has the bit set.
     void addUnitsWithBit(int bit, std::vector<uint64_t> &bitmap) const;
+    // The same units as ranges, read from the pages without a bitmap: what
+    // unitRangesFromBitmap gives for the bitmap above.
+    bool rangesWithBit(int bit, zn_search::SUnitRanges &out) const;
+    // The first units (ascending) whose row has the bit, at most max of them
+    // into units; the count goes one past max when there are more.
+    int unitsWithBit(int bit, char16_t *units, int max) const;
     int allocatedPages() const { return int(storage.size()); }
 };
 

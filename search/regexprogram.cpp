@@ -473,9 +473,7 @@ void CRegexProgram::prepareRun()
     if ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks))
         return;
     m_run = run;
-    std::vector<uint64_t> bits(1024, 0);
-    run->masks->addUnitsWithBit(run->n - 1, bits);
-    unitRangesFromBitmap(bits, m_lastRanges);
+    run->masks->rangesWithBit(run->n - 1, m_lastRanges);
     m_lastTest = unitTestOf(m_lastRanges);
     // The two rarest items of one to four units (a letter in both cases and
     // widths) among those at a fixed offset from the start (up to and
@@ -486,21 +484,20 @@ void CRegexProgram::prepareRun()
         SUnitRanges set;
     } best, second;
     for (int i = 0; i < run->n && i < 16; ++i) {
-        std::fill(bits.begin(), bits.end(), 0);
-        run->masks->addUnitsWithBit(i, bits);
         // Only whether there are one to four units matters: the count stops
         // past that.
-        int count = 0;
-        for (uint64_t w : bits)
-            if (w && (count += __builtin_popcountll(w)) > 4)
-                break;
+        char16_t units[4];
+        const int count = run->masks->unitsWithBit(i, units, 4);
         SPick pick;
         pick.offset = i;
-        if (count >= 1 && count <= 4 && unitRangesFromBitmap(bits, pick.set)) {
+        if (count >= 1 && count <= 4) {
+            CUnitRangeCollector ranges;
             pick.score = 0;
-            for (int w = 0; w < 1024; ++w)
-                for (uint64_t b = bits[size_t(w)]; b; b &= b - 1)
-                    pick.score = std::max(pick.score, unitCommonness(char16_t(w * 64 + __builtin_ctzll(b))));
+            for (int k = 0; k < count; ++k) {
+                ranges.add(units[k], units[k]);
+                pick.score = std::max(pick.score, unitCommonness(units[k]));
+            }
+            ranges.finish(pick.set);
         }
         if (pick.score < best.score) {
             second = best;

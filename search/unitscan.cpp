@@ -18,32 +18,40 @@ bool unitRangesFromBitmap(const std::vector<uint64_t> &bitmap, SUnitRanges &out)
     out.count = 0;
     if (bitmap.size() < 1024)
         return false;
+    // From one change of state to the next: a word that holds none is passed
+    // in one step.
+    CUnitRangeCollector ranges;
     int start = -1;
-    for (int w = 0; w <= 1024; ++w) {
-        const uint64_t word = w < 1024 ? bitmap[size_t(w)] : 0;
-        // whole words in the current state pass without a look at their bits
-        if ((start < 0 && word == 0) || (start >= 0 && word == ~uint64_t(0)))
-            continue;
-        for (int b = 0; b < 64; ++b) {
-            const bool in = (word >> b) & 1;
-            const int u = w * 64 + b;
-            if (in && start < 0) {
-                start = u;
-            } else if (!in && start >= 0) {
-                if (out.count == SUnitRanges::kMax) {
-                    out.count = 0;
-                    return false;
-                }
-                out.lo[out.count] = char16_t(start);
-                out.hi[out.count] = char16_t(u - 1);
-                ++out.count;
+    const uint64_t *words = bitmap.data();
+    for (int w = 0; w < 1024; ++w) {
+        if (start < 0 && (w & 7) == 0) {
+            // Eight empty words outside a range at a time.
+            uint64_t any = 0;
+            for (int k = 0; k < 8; ++k)
+                any |= words[w + k];
+            if (!any) {
+                w += 7;
+                continue;
+            }
+        }
+        const uint64_t word = words[w];
+        int b = 0;
+        while (b < 64) {
+            const uint64_t changes = (start < 0 ? word : ~word) >> b;
+            if (!changes)
+                break;
+            b += __builtin_ctzll(changes);
+            if (start < 0) {
+                start = w * 64 + b;
+            } else {
+                ranges.add(start, w * 64 + b - 1);
                 start = -1;
             }
-            if (w == 1024)
-                break;
         }
     }
-    return out.count > 0;
+    if (start >= 0)
+        ranges.add(start, 0xFFFF);
+    return ranges.finish(out);
 }
 
 SUnitTest unitTestOf(const SUnitRanges &r)

@@ -30,6 +30,52 @@ struct SUnitRanges {
 // ranges or is empty.
 bool unitRangesFromBitmap(const std::vector<uint64_t> &bitmap, SUnitRanges &out);
 
+// Gathers ranges from blocks of units given in ascending order (each block
+// after the last one ended); blocks that touch become one range. finish()
+// gives what unitRangesFromBitmap gives for the same units.
+class CUnitRangeCollector {
+public:
+    void add(int lo, int hi)
+    {
+        if (m_start >= 0 && lo == m_end + 1) {
+            m_end = hi;
+            return;
+        }
+        flush();
+        m_start = lo;
+        m_end = hi;
+    }
+    bool finish(SUnitRanges &out)
+    {
+        flush();
+        if (m_failed) {
+            out.count = 0;
+            return false;
+        }
+        out = m_ranges;
+        return out.count > 0;
+    }
+
+private:
+    void flush()
+    {
+        if (m_start < 0)
+            return;
+        if (m_ranges.count == SUnitRanges::kMax) {
+            m_failed = true;
+        } else {
+            m_ranges.lo[m_ranges.count] = char16_t(m_start);
+            m_ranges.hi[m_ranges.count] = char16_t(m_end);
+            ++m_ranges.count;
+        }
+        m_start = -1;
+    }
+    SUnitRanges m_ranges;
+    int m_start = -1;
+    int m_end = -1;
+    bool m_failed = false;
+};
+
 // A unit set prepared for the SIMD scans: count tests of the form
 // ((x | bit[i]) - lo[i]) <= span[i] (unsigned, 16 bits); a unit is in the set
 // when one of them holds. Two units that differ only in bit 0x20 (the cases

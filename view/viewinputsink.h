@@ -18,6 +18,11 @@ public:
     // A typed character (Tab 9, Enter 13, Backspace 8 and Esc 27 included),
     // repeated count times; true when it was taken.
     virtual bool viewChar(char16_t ch, int count) = 0;
+    // Whether the character taken last left the view as it was, apart from
+    // what the sink repainted itself (a key typed on a search line): the
+    // view then skips its own scroll and repaint and only tells that the
+    // caret may have moved.
+    virtual bool viewCharLeftViewAlone() const { return false; }
     // Committed input-method text, to be inserted as one edit; true when taken.
     virtual bool viewCommitText(const QString &text) = 0;
     // A cursor or history key (virtual key, modifier bits 0x04 Shift, 0x08

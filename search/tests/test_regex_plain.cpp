@@ -191,11 +191,12 @@ TEST(RegexpSuite, RunsClean)
 
 namespace {
 
-// Masks built page by page give the same bits as testing every item against
-// all 65536 units.
-TEST(MaskTable, SameAsTestingEveryUnit)
+using zn_search::SCharItem;
+
+// Items of every kind: characters of several pages, the classes, a set and
+// its negation.
+std::vector<SCharItem> itemsOfEveryKind(uint32_t flags)
 {
-    using zn_search::SCharItem;
     auto item = [](uint8_t kind, char16_t ch, uint32_t flags, std::shared_ptr<CCharset> set = nullptr) {
         SCharItem it;
         it.kind = kind;
@@ -208,15 +209,23 @@ TEST(MaskTable, SameAsTestingEveryUnit)
     set->addRange(u'a', u'f');
     set->addRange(0x3041, 0x3096);
     set->addChar(0xFF76);
+    std::vector<SCharItem> items;
+    for (char16_t c : {u'a', u'Z', u'"', u' ', u'\uFF21', u'\u30AC', u'\uFF76', u'\u4E00', u'\t'})
+        items.push_back(item(SCharItem::Char, c, flags));
+    for (uint8_t k = 3; k <= 14; ++k)
+        if (k != 4 && k != 5)
+            items.push_back(item(k, 0, flags));
+    items.push_back(item(SCharItem::Set, 0, flags, set));
+    items.push_back(item(SCharItem::NegSet, 0, flags, set));
+    return items;
+}
+
+// Masks built page by page give the same bits as testing every item against
+// all 65536 units.
+TEST(MaskTable, SameAsTestingEveryUnit)
+{
     for (uint32_t flags : {0x0u, 0x2u, 0x4u, 0x6u}) {
-        std::vector<SCharItem> items;
-        for (char16_t c : {u'a', u'Z', u'"', u' ', u'\uFF21', u'\u30AC', u'\uFF76', u'\u4E00', u'\t'})
-            items.push_back(item(SCharItem::Char, c, flags));
-        for (uint8_t k = 3; k <= 14; ++k)
-            if (k != 4 && k != 5)
-                items.push_back(item(k, 0, flags));
-        items.push_back(item(SCharItem::Set, 0, flags, set));
-        items.push_back(item(SCharItem::NegSet, 0, flags, set));
+        const std::vector<SCharItem> items = itemsOfEveryKind(flags);
         const auto table = buildMaskTable(items, flags);
         int wrong = 0;
         for (int u = 0; u < 0x10000 && wrong < 5; ++u) {
@@ -235,6 +244,40 @@ TEST(MaskTable, SameAsTestingEveryUnit)
             }
         }
         EXPECT_LT(table->allocatedPages(), 12);
+    }
+}
+
+// The units of an item read straight from the pages (as ranges, or the first
+// few of them) are those of the item's bitmap.
+TEST(MaskTable, UnitsOfAnItemAsFromItsBitmap)
+{
+    for (uint32_t flags : {0x0u, 0x2u, 0x4u, 0x6u}) {
+        const std::vector<SCharItem> items = itemsOfEveryKind(flags);
+        const auto table = buildMaskTable(items, flags);
+        for (int i = 0; i < int(items.size()); ++i) {
+            SCOPED_TRACE(testing::Message() << "item " << i << " flags " << flags);
+            std::vector<uint64_t> bits(1024, 0);
+            table->addUnitsWithBit(i, bits);
+            zn_search::SUnitRanges want, got;
+            const bool wantOk = zn_search::unitRangesFromBitmap(bits, want);
+            ASSERT_EQ(table->rangesWithBit(i, got), wantOk);
+            ASSERT_EQ(got.count, want.count);
+            for (int r = 0; r < got.count; ++r) {
+                EXPECT_EQ(got.lo[r], want.lo[r]);
+                EXPECT_EQ(got.hi[r], want.hi[r]);
+            }
+            std::vector<char16_t> units;
+            for (int u = 0; u < 0x10000; ++u)
+                if ((bits[size_t(u) >> 6] >> (u & 63)) & 1)
+                    units.push_back(char16_t(u));
+            for (int max : {1, 4, 300}) {
+                std::vector<char16_t> first(size_t(max), 0);
+                const int n = table->unitsWithBit(i, first.data(), max);
+                EXPECT_EQ(n, std::min(int(units.size()), max + 1));
+                for (int k = 0; k < std::min(n, max); ++k)
+                    EXPECT_EQ(first[size_t(k)], units[size_t(k)]);
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 
 using namespace zn_search;
 
@@ -68,6 +69,48 @@ TEST(UnitScan, RangesFromBitmap)
         set(u);
     EXPECT_FALSE(unitRangesFromBitmap(bits, r));  // seven ranges
     EXPECT_FALSE(unitRangesFromBitmap(std::vector<uint64_t>(1024, 0), r));
+}
+
+// Random bitmaps of few and many ranges against a bit-by-bit reading: runs
+// across word ends, whole words, both ends of the unit space.
+TEST(UnitScan, RangesFromBitmapAgreeWithEachBit)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint64_t> bits(1024, 0);
+        const int runs = int(rng() % 7);
+        for (int k = 0; k < runs; ++k) {
+            const int lo = round % 5 == 0 && k == 0 ? 0 : int(rng() % 65536);
+            const int len = int(rng() % (round % 2 ? 3 : 300));
+            for (int u = lo; u <= std::min(0xFFFF, lo + len); ++u)
+                bits[size_t(u) >> 6] |= uint64_t(1) << (u & 63);
+        }
+        if (round % 7 == 0)
+            bits[1023] = ~uint64_t(0);
+        std::vector<std::pair<int, int>> want;
+        for (int u = 0; u < 0x10000; ++u) {
+            if (!((bits[size_t(u) >> 6] >> (u & 63)) & 1))
+                continue;
+            if (!want.empty() && want.back().second == u - 1)
+                want.back().second = u;
+            else
+                want.emplace_back(u, u);
+        }
+        SUnitRanges r;
+        const bool ok = unitRangesFromBitmap(bits, r);
+        SCOPED_TRACE(round);
+        if (want.empty() || want.size() > size_t(SUnitRanges::kMax)) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(r.count, 0);
+            continue;
+        }
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(r.count, int(want.size()));
+        for (int i = 0; i < r.count; ++i) {
+            EXPECT_EQ(r.lo[i], want[size_t(i)].first);
+            EXPECT_EQ(r.hi[i], want[size_t(i)].second);
+        }
+    }
 }
 
 TEST(UnitScan, AgreesWithPlainLoops)

@@ -296,6 +296,19 @@ void CViewViHost::redraw()
         m_view->redraw();
 }
 
+void CViewViHost::redrawSearchStep(bool caretMoved, bool showCaret)
+{
+    if (!m_view)
+        return;
+    if (!caretMoved) {
+        m_view->updateChangedMatchRows(showCaret);
+        return;
+    }
+    if (showCaret)
+        m_view->ensureCursorVisible();
+    m_view->redraw();
+}
+
 void CViewViHost::ensureCursorVisible()
 {
     if (m_view)
@@ -1179,8 +1192,16 @@ bool CViewViHost::viewChar(char16_t ch, int count)
         m_completion->inputHelp(ch, m_completion->caret(), true);
     // The key may close this view's document and with it this host.
     const QPointer<CZnView> view = m_view;
+    const bool searchLineBefore = m_vi->inSearchLine();
+    m_keyLeftViewAlone = false;
     const bool taken = m_vi->processKey(ch, count);
     if (!view)
+        return taken;
+    // A key typed on the search line leaves the mode as it was and changes
+    // the view only through the incremental search, which repaints what it
+    // changed itself.
+    m_keyLeftViewAlone = searchLineBefore && m_vi->inSearchLine();
+    if (m_keyLeftViewAlone)
         return taken;
     syncMode();
     m_view->redraw();

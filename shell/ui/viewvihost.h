@@ -84,6 +84,7 @@ public:
     void endCompare() override;
     void redraw() override;
     void ensureCursorVisible() override;
+    void redrawSearchStep(bool caretMoved, bool showCaret) override;
     void showStatus(const QString &text) override;
     void showCommandLine(const QString &text) override;
     void showCommandLineAt(const QString &text, int caret) override;
@@ -159,6 +160,7 @@ public:
 
     // IViewInputSink
     bool viewChar(char16_t ch, int count) override;
+    bool viewCharLeftViewAlone() const override { return m_keyLeftViewAlone; }
     bool viewCommitText(const QString &text) override;
     bool viewCommandLineKey(int vk, int modifiers) override;
     void viewCaretMovedByUser() override;
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<CViewCursor> m_cursor;
     CViewLineMgr *m_cursorMgr = nullptr;
     std::unique_ptr<CViewCompletion> m_completion;
+    bool m_keyLeftViewAlone = false;
 };
 
 class CViCommandLineHost : public ICommandLineHost {

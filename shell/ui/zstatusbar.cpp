@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -43,6 +44,74 @@ QFont statusFont()
 }
 
 }  // namespace
+
+CMessagePane::CMessagePane(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pane0"));
+    setMinimumWidth(50);
+}
+
+void CMessagePane::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+QSize CMessagePane::sizeHint() const
+{
+    return QSize(50, fontMetrics().height());
+}
+
+void CMessagePane::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect(), int(Qt::AlignLeft | Qt::AlignVCenter), m_text);
+}
+
+CIndicatorPane::CIndicatorPane(const QString &sizing, QWidget *parent) : QFrame(parent), m_sizing(sizing)
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    m_width = widthFor(QString());
+}
+
+int CIndicatorPane::widthFor(const QString &text) const
+{
+    const QFontMetrics fm(font());
+    return std::max(fm.horizontalAdvance(m_sizing) + 10, fm.horizontalAdvance(text) + 2 * frameWidth());
+}
+
+void CIndicatorPane::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (const int w = widthFor(text); w != m_width) {
+        m_width = w;
+        updateGeometry();
+    }
+    update(contentsRect());
+}
+
+QSize CIndicatorPane::sizeHint() const
+{
+    return QSize(m_width, fontMetrics().height() + 2 * frameWidth());
+}
+
+void CIndicatorPane::paintEvent(QPaintEvent *e)
+{
+    QFrame::paintEvent(e);
+    if (m_text.isEmpty())
+        return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), int(Qt::AlignCenter), m_text);
+}
 
 CSBEdit::CSBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -182,21 +251,15 @@ CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
         {ZnPane::Mode, u"挿入"},
         {ZnPane::EditProtect, u"書禁"},
     };
-    const QFontMetrics fm(font());
     for (const auto &p : panes) {
-        auto *label = new QLabel(this);
-        label->setObjectName(QStringLiteral("pane%1").arg(p.id));
         if (p.id == ZnPane::Message) {
-            label->setMinimumWidth(50);
-            label->setTextFormat(Qt::PlainText);
-            addWidget(label, 1);
-        } else {
-            label->setFrameShape(QFrame::Panel);
-            label->setFrameShadow(QFrame::Sunken);
-            label->setAlignment(Qt::AlignCenter);
-            label->setMinimumWidth(fm.horizontalAdvance(QString::fromUtf16(p.sizing)) + 10);
-            addPermanentWidget(label);
+            m_message = new CMessagePane(this);
+            addWidget(m_message, 1);
+            continue;
         }
+        auto *label = new CIndicatorPane(QString::fromUtf16(p.sizing), this);
+        label->setObjectName(QStringLiteral("pane%1").arg(p.id));
+        addPermanentWidget(label);
         m_panes.push_back({p.id, label});
     }
     m_edit = new CSBEdit(this);
@@ -212,7 +275,7 @@ void CZStatusBar::setHost(ICommandLineHost *host)
     m_edit->setHost(host);
 }
 
-QLabel *CZStatusBar::paneLabel(int id) const
+CIndicatorPane *CZStatusBar::paneLabel(int id) const
 {
     for (const SPane &p : m_panes)
         if (p.id == id)
@@ -222,13 +285,17 @@ QLabel *CZStatusBar::paneLabel(int id) const
 
 void CZStatusBar::setPaneText(int id, const QString &text)
 {
-    if (QLabel *l = paneLabel(id))
+    if (id == ZnPane::Message)
+        m_message->setText(text);
+    else if (CIndicatorPane *l = paneLabel(id))
         l->setText(text);
 }
 
 QString CZStatusBar::paneText(int id) const
 {
-    QLabel *l = paneLabel(id);
+    if (id == ZnPane::Message)
+        return m_message->text();
+    CIndicatorPane *l = paneLabel(id);
     return l ? l->text() : QString();
 }
 
@@ -252,9 +319,8 @@ void CZStatusBar::showEdit(bool show)
 
 void CZStatusBar::layoutEdit()
 {
-    QLabel *pane = paneLabel(ZnPane::Message);
-    if (m_editShown && pane) {
-        const QRect r = pane->geometry();
+    if (m_editShown) {
+        const QRect r = m_message->geometry();
         m_edit->setGeometry(2, r.top(), qMax(0, r.right() - 2), r.height());
         m_edit->show();
         m_edit->raise();
@@ -286,9 +352,8 @@ void CZStatusBar::getEditSel(int &start, int &end) const
 
 void CZStatusBar::showCommandLine(const QString &display, int caret)
 {
-    QLabel *pane = paneLabel(ZnPane::Message);
     const QFontMetrics fm(font());
-    const int paneWidth = pane ? pane->width() : width();
+    const int paneWidth = m_message->width();
     m_firstShown = commandLineFirstShown(caret, m_firstShown, paneWidth, [&](int from, int to) {
         return fm.horizontalAdvance(display.mid(from, to - from));
     });

@@ -6,13 +6,53 @@
 
 #include "shell/statusline.h"
 
+#include <QFrame>
 #include <QLineEdit>
 #include <QStatusBar>
 
 #include <vector>
 
-class QLabel;
 class ICommandLineHost;
+
+// Pane 0: one plain text that paints itself. Its size never follows its
+// text, so a new text (the command line changes it on every key) repaints
+// this pane alone and never lays the bar out again.
+class CMessagePane : public QWidget {
+public:
+    explicit CMessagePane(QWidget *parent);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QString m_text;
+};
+
+// An indicator pane: a sunken frame with its text centred, at least as wide
+// as its sizing text. It asks for a new layout only when its text needs
+// another width, so the line, column and mode indicators changing on a key
+// lay nothing out again.
+class CIndicatorPane : public QFrame {
+public:
+    CIndicatorPane(const QString &sizing, QWidget *parent);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    int widthFor(const QString &text) const;
+    QString m_sizing;
+    QString m_text;
+    int m_width = 0;
+};
 
 // Indicator ids of the panes, in their order.
 namespace ZnPane {
@@ -83,7 +123,9 @@ public:
     CSBEdit *edit() const { return m_edit; }
     int firstShown() const { return m_firstShown; }
     int caretOffset() const { return m_caretOffset; }
-    QLabel *paneLabel(int id) const;
+    // The indicator panes (not pane 0).
+    CIndicatorPane *paneLabel(int id) const;
+    CMessagePane *messagePane() const { return m_message; }
 
 Q_SIGNALS:
     void editProtectClicked();
@@ -95,11 +137,12 @@ protected:
 private:
     struct SPane {
         int id;
-        QLabel *label;
+        CIndicatorPane *label;
     };
     void layoutEdit();
 
     std::vector<SPane> m_panes;
+    CMessagePane *m_message = nullptr;
     CSBEdit *m_edit = nullptr;
     ICommandLineHost *m_host = nullptr;
     CPane0Text m_pane0;

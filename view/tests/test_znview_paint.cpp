@@ -1097,3 +1097,48 @@ TEST(ZnViewPaint, PageTurnRunsOnceAfterAPageDown)
         }
     }
 }
+
+// Rows painted again into the kept image after the match pattern changed
+// show what a whole paint shows there: a band running on from the row
+// above as well as the rows' own bands. Rows above the region keep what the
+// first paint left.
+TEST(ZnViewPaint, RowsPaintedAgainMatchAWholePaint)
+{
+    struct SCase {
+        const char *name;
+        const char16_t *before;
+        const char16_t *after;
+        std::vector<int> rows;  // layout lines painted again
+    };
+    const std::vector<SCase> cases = {
+        {"band grows on its own row", u"two", u"two thr", {1}},
+        {"band runs on into the next part only", u"one", u"two thr", {2}},
+        {"rows apart", u"b", u"here", {3, 5}},
+        {"band goes", u"a-b", u"zzz", {3}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SViewFixture f(
+            QStringLiteral("one two three\na-b-c\nstop here\n"), QStringLiteral("TXT"), QSize(200, 96), true);
+        f.ts->enums[TE::layout] = LayoutLength;
+        f.ts->ints[TI::lineLength] = 8;
+        f.view->applyTypeSettings();
+        f.view->setActiveView(false);  // no caret blink state in the way
+        CSearchPattern pattern;
+        ASSERT_TRUE(pattern.setPattern(QString::fromUtf16(c.before), 0));
+        f.view->setMatchHighlight(&pattern, true);
+        const QImage first = f.view->renderRows(QRegion()).copy();
+        ASSERT_TRUE(pattern.setPattern(QString::fromUtf16(c.after), 0));
+        QRegion region;
+        for (int line : c.rows)
+            region += QRect(0, f.view->lineToY(line), first.width(), f.view->lineHeight());
+        const QImage partial = f.view->renderRows(region).copy();
+        const QImage whole = f.view->renderImage();
+        for (const QRect &r : region)
+            EXPECT_EQ(differingPixels(partial.copy(r), whole.copy(r)), 0) << r.y();
+        // Above the first row painted again nothing was drawn.
+        const QRect above(0, 0, first.width(), region.boundingRect().top());
+        EXPECT_EQ(differingPixels(partial.copy(above), first.copy(above)), 0);
+        f.view->setMatchHighlight(nullptr);
+    }
+}

@@ -861,7 +861,12 @@ bool CZnView::processChar(char16_t ch, int count)
     const QPointer<CZnView> alive(this);
     for (IViewInputSink *sink : m_sinks)
         if (sink->viewChar(ch, count)) {
-            if (alive)
+            if (!alive)
+                return true;
+            // Left alone, the view still tells where its caret is now.
+            if (sink->viewCharLeftViewAlone())
+                Q_EMIT cursorMoved();
+            else
                 afterEdit();
             return true;
         }
@@ -1320,18 +1325,43 @@ void CZnView::paintEvent(QPaintEvent *event)
         blitPageTurn(p, m_pageTurnImage, m_pageTurnAngle);
         return;
     }
-    // Everything is composed in one image and copied at once.
-    const QImage image = renderImage();
-    QPainter p(viewport());
     const CGlobalSettings *g = globals();
     if (g && g->bools[GB::SWScrollMode]) {
-        // Every row moves in the projection: a partial repaint becomes a whole one.
+        // Everything is composed in one image and copied at once. Every row
+        // moves in the projection: a partial repaint becomes a whole one.
+        const QImage image = renderImage();
+        QPainter p(viewport());
         if (event->rect() != viewport()->rect())
             viewport()->update();
         blitPerspective(p, image);
-    } else {
-        p.drawImage(0, 0, image);
+        return;
     }
+    // The rows of the region are composed in the kept image and copied.
+    const QRegion &dirty = event->region();
+    const bool whole = event->rect().contains(viewport()->rect());
+    const QImage &image = renderRows(whole ? QRegion() : dirty);
+    QPainter p(viewport());
+    if (whole) {
+        p.drawImage(0, 0, image);
+        return;
+    }
+    for (const QRect &r : dirty)
+        p.drawImage(r.topLeft(), image, r);
+}
+
+const QImage &CZnView::renderRows(const QRegion &dirty)
+{
+    const QSize s = viewport()->size().expandedTo(QSize(1, 1));
+    QRegion rows = dirty;
+    if (m_paintImage.size() != s) {
+        m_paintImage = QImage(s, QImage::Format_RGB32);
+        rows = QRegion();
+    }
+    QPainter p(&m_paintImage);
+    if (!rows.isEmpty())
+        p.setClipRegion(rows);
+    paintView(p, rows);
+    return m_paintImage;
 }
 
 QImage CZnView::renderImage()

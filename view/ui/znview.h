@@ -444,10 +444,21 @@ public:
     // The application's pending start-up ex command ("-cmd="): the first
     // paint for which the application host runs one paints nothing and asks
     // for another paint.
-    // Paints the whole client area (the viewport's size) on the painter.
-    void paintView(QPainter &p);
+    // Paints the whole client area (the viewport's size) on the painter;
+    // with rows given, only the text rows that meet them (and the other rows
+    // of their logical lines) are drawn: the caller clips to them.
+    void paintView(QPainter &p, const QRegion &rows = QRegion());
     // The client area painted into an image of the viewport's size.
     QImage renderImage();
+    // The view's kept image with the rows that meet dirty painted again
+    // (everything when dirty is empty or the size changed); outside dirty it
+    // holds what earlier paints left.
+    const QImage &renderRows(const QRegion &dirty);
+    // After the pattern of the match band changed with the caret where it
+    // was: repaints the rows whose matches differ from those painted (all
+    // rows of their logical lines), or everything when that is not known or
+    // showCaret scrolls the view to the caret.
+    void updateChangedMatchRows(bool showCaret);
     // Draws the view count times into an image of its size with the wait
     // cursor; the status bar shows the runs after every tenth ("%d") and
     // then "duration = %.2f sec". The seconds taken.
@@ -738,4 +749,18 @@ private:
     IViewDocument *m_document = nullptr;
     std::function<bool(const QString &)> m_ask;
     SViewPaintStats m_stats;
+    QImage m_paintImage;
+    // The matches of each text row from the top as last painted (see
+    // rowMatchKey), for the scroll position and size they were painted at
+    // (top -1: not known).
+    struct SPaintedMatches {
+        int top = -1;
+        int left = -1;
+        QSize size;
+        std::vector<uint64_t> rows;
+    } m_paintedMatches;
+    uint64_t m_matchKeySerial = 0;
+    // A key of the matches the band shows on layout line n: equal keys, the
+    // same band (rows it cannot vouch for get a key never given before).
+    uint64_t rowMatchKey(int n);
 };

@@ -181,10 +181,15 @@ public:
     int textTop = 0;
     int cursorLine = 0, cursorCol = 1, imeWidth = 0;
     int lastPrepared = -1;
+    // The region the paint is clipped to (null: everything): text rows
+    // outside it are not drawn, unless they belong to a logical line that
+    // has a row inside (a row draws the parts of its matches that run on
+    // into the rows below).
+    const QRegion *rows = nullptr;
     std::unique_ptr<CDisplayTokenizer> tk;
 };
 
-void CZnView::paintView(QPainter &p)
+void CZnView::paintView(QPainter &p, const QRegion &rows)
 {
     const QSize size(p.device()->width(), p.device()->height());
     const CTypeSettings &ts = paintSettings();
@@ -213,15 +218,131 @@ void CZnView::paintView(QPainter &p)
     if (core->getEndPos() < core->getCursorPos())
         core->setCursorPos(core->getEndPos());
     m_painting = true;
-    if (bracketHighlightStale())
+    if (bracketHighlightStale()) {
         updateBracketHighlight();
+        // The boxes may have moved to rows outside the clip.
+        if (!rows.isEmpty())
+            viewport()->update();
+    }
     const qint64 indexedBefore = lineMgr()->paintIndexUnitsRead();
     CZnViewPainter painter(*this, p);
+    if (!rows.isEmpty())
+        painter.rows = &rows;
     painter.paint();
     m_stats = painter.stats;
     // Long lines' column summaries read by the rows and by the margin's fold search.
     m_stats.unitsIndexed = lineMgr()->paintIndexUnitsRead() - indexedBefore;
     m_painting = false;
+}
+
+uint64_t CZnView::rowMatchKey(int n)
+{
+    // What drawSearchHighlights finds on the row, found the same way: from
+    // the segment's start up to its visible range and the line's end, one
+    // unit past each match's start.
+    CViewLineMgr *mgr = lineMgr();
+    CSearchPattern *pat = shownMatchPattern();
+    if (!pat || !mgr || grepRunning())
+        return 0;
+    const CTypeSettings &ts = paintSettings();
+    const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+    int length = 0, flags = 0, indent = 0;
+    if (!mgr->getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
+        return 0;
+    if (flags & LayoutFlags::ImageLine)
+        return 0;
+    const int contentLen = int(contentEnd - text);
+    // Rows drawn another way, or from a later unit of a long line, are not
+    // vouched for.
+    if ((ts.bools[TB::ViewCSVMode] && csvBlocks()) || contentLen > kTokenizeFromStartLimit)
+        return ~++m_matchKeySerial;
+    if (pat->anchoredAtLineStart() && !mgr->isSegmentStart(n))
+        return 1;
+    const char16_t *ls = u16(lineStart);
+    const char16_t *seg = u16(text);
+    const char16_t *le = u16(contentEnd);
+    const int W = viewport()->width();
+    const int maxUnits = core->visibleColumns + W / std::max(1, m_charWidth) + 20;
+    const char16_t *rangeEnd = seg + std::min<qint64>(qint64(le - seg), qint64(maxUnits));
+    const char16_t *end = rangeEnd;
+    if (mgr->isLayoutMode()) {
+        const int logical = mgr->logicalLineOf(n);
+        int lineLen = 0;
+        const QChar *lineText = nullptr;
+        if (logical > 0 && mgr->getEngine() && (lineText = mgr->getEngine()->getLineText(logical, lineLen)))
+            end = u16(lineText) + lengthWithoutLineEnd(u16(lineText), lineLen);
+    }
+    const QChar *segText = nullptr;
+    int segLen = 0;
+    mgr->getLine(n, segText, segLen);
+    const char16_t *segContentEnd = u16(segText) + lengthWithoutLineEnd(segText, segLen);
+    if (end < segContentEnd)
+        end = segContentEnd;
+    if (end - rangeEnd > 4096)
+        return ~++m_matchKeySerial;
+    uint64_t key = 0x9E3779B97F4A7C15ull;
+    auto mix = [&key](uint64_t x) { key = (key ^ x) * 0x100000001B3ull; };
+    mix(uint64_t(seg - ls));
+    for (const char16_t *from = seg; from <= end && pat->find(ls, end, from); from = pat->matchBegin + 1) {
+        const char16_t *mb = pat->matchBegin;
+        if (!mb || mb < from || mb > rangeEnd || mb > segContentEnd)
+            break;
+        mix(uint64_t(mb - ls));
+        mix(uint64_t(pat->matchEnd - ls) << 1 | 1);
+    }
+    return key;
+}
+
+void CZnView::updateChangedMatchRows(bool showCaret)
+{
+    CViewLineMgr *mgr = lineMgr();
+    if (!mgr || !core->cursor) {
+        viewport()->update();
+        return;
+    }
+    if (showCaret) {
+        const int top = core->topLine(), left = core->leftColumn();
+        core->ensureCursorVisible(false);
+        if (isActiveView())
+            syncLinkedCarets();
+        if (core->topLine() != top || core->leftColumn() != left) {
+            viewport()->update();
+            return;
+        }
+    }
+    const SPaintedMatches &painted = m_paintedMatches;
+    const QSize size = viewport()->size();
+    if (painted.top != core->topLine() || painted.left != core->leftColumn() || painted.size != size) {
+        viewport()->update();
+        return;
+    }
+    const int lh = m_lineHeight;
+    const int textTop = core->options().ruler ? lh : 0;
+    const int first = core->topLine() + 1;
+    const int lastLine = mgr->lastLine();
+    // The logical lines with a changed row; rows outside any logical line
+    // stand alone.
+    std::vector<int> changedLogical;
+    QRegion region;
+    int y = textTop;
+    for (int n = first; n <= lastLine && y < size.height(); ++n, y += lh) {
+        const size_t r = size_t(n - first);
+        if (r < painted.rows.size() && rowMatchKey(n) == painted.rows[r])
+            continue;
+        const int logical = mgr->logicalLineOf(n);
+        if (logical > 0)
+            changedLogical.push_back(logical);
+        else
+            region += QRect(0, y, size.width(), lh);
+    }
+    y = textTop;
+    for (int n = first; n <= lastLine && y < size.height() && !changedLogical.empty(); ++n, y += lh) {
+        const int logical = mgr->logicalLineOf(n);
+        if (logical > 0 && std::find(changedLogical.begin(), changedLogical.end(), logical) != changedLogical.end())
+            region += QRect(0, y, size.width(), lh);
+    }
+    if (!region.isEmpty())
+        viewport()->update(region);
 }
 
 void CZnViewPainter::paint()
@@ -299,7 +420,39 @@ void CZnViewPainter::drawTextLines()
     const int lastLine = mgr.lastLine();
     int y = textTop;
     const bool csvMode = ts.bools[TB::ViewCSVMode] && v.csvBlocks();
+    // The logical lines with a row inside the clip (ascending).
+    std::vector<int> clippedLogical;
+    const bool clipped = rows != nullptr;
+    auto outside = [&](int ry) { return !rows->intersects(QRect(0, ry, W, lh)); };
+    if (clipped) {
+        for (int n = first, ry = textTop; n <= lastLine && ry < H; ++n, ry += lh) {
+            if (outside(ry))
+                continue;
+            if (const int logical = mgr.logicalLineOf(n); logical > 0 && (clippedLogical.empty() || clippedLogical.back() != logical))
+                clippedLogical.push_back(logical);
+        }
+    }
+    auto &painted = v.m_paintedMatches;
+    if (!clipped) {
+        painted.top = core.topLine();
+        painted.left = core.leftColumn();
+        painted.size = QSize(W, H);
+        painted.rows.clear();
+    } else if (painted.top != core.topLine() || painted.left != core.leftColumn() || painted.size != QSize(W, H)) {
+        painted.top = -1;
+    }
     for (int n = first; n <= lastLine && y < H; ++n, y += lh) {
+        if (clipped && outside(y)) {
+            const int logical = mgr.logicalLineOf(n);
+            if (logical <= 0 || !std::binary_search(clippedLogical.begin(), clippedLogical.end(), logical))
+                continue;
+        }
+        if (painted.top >= 0) {
+            const size_t r = size_t(n - first);
+            if (painted.rows.size() <= r)
+                painted.rows.resize(r + 1, 0);
+            painted.rows[r] = v.rowMatchKey(n);
+        }
         SCsvLineInfo info;
         if (csvMode && mgr.isSegmentStart(n) && mgr.csvInfoOf(n, info))
             drawCsvRow(n, y, info);
