@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 
 namespace {
@@ -101,7 +102,13 @@ int main(int argc, char **argv)
     CProjectDoc doc;
     doc.setPathName(root + QStringLiteral("/bench.prj"));
     doc.todoKeyWord = QStringLiteral("TODO,FIXME");
-    doc.typeSettingsForPath = [&cpp](const QString &) { return &cpp; };
+    // Every member is scanned with the C++ comment rules.
+    struct SCppEnv : IProjectDocEnv {
+        CTypeSettings *cpp;
+        explicit SCppEnv(CTypeSettings *t) : cpp(t) {}
+        CTypeSettings *typeSettingsForPath(const QString &) override { return cpp; }
+    };
+    doc.setEnv(std::make_unique<SCppEnv>(&cpp));
     QDir dir(root);
     for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         for (const QString &name : QDir(root + u'/' + sub).entryList({QStringLiteral("*.c")}, QDir::Files))
