@@ -10,7 +10,22 @@ doc_iterator::doc_iterator(const CEditEngine *doc, const STextPos &position)
 {
 }
 
-doc_iterator::SLine doc_iterator::lineAt(int l) const
+const doc_iterator::SLine &doc_iterator::lineAt(int l) const
+{
+    for (int i : {m_newest, 1 - m_newest})
+        if (m_lines[i].number == l && m_lines[i].document == document && document) {
+            m_newest = i;
+            return m_lines[i].line;
+        }
+    m_newest = 1 - m_newest;
+    SCachedLine &c = m_lines[m_newest];
+    c.document = document;
+    c.number = l;
+    c.line = readLine(l);
+    return c.line;
+}
+
+doc_iterator::SLine doc_iterator::readLine(int l) const
 {
     SLine s;
     if (!document || l < 1 || l > document->lineCount())
