@@ -710,7 +710,13 @@ bool CEditOps::toggleCase(int count)
 
 bool CEditOps::undo()
 {
-    if (!isEditable() || !lineMgr()->canUndo() || !m_core->undo())
+    // A long step lets the window paint between its records.
+    IViHost *host = m_host;
+    const auto pause = [host] {
+        if (host)
+            host->keepPainting();
+    };
+    if (!isEditable() || !lineMgr()->canUndo() || !m_core->undo(pause))
         return false;
     afterUndoStep();
     return true;
@@ -718,7 +724,13 @@ bool CEditOps::undo()
 
 bool CEditOps::redo()
 {
-    if (!isEditable() || !lineMgr()->canRedo() || !m_core->redo())
+    // A long step lets the window paint between its records.
+    IViHost *host = m_host;
+    const auto pause = [host] {
+        if (host)
+            host->keepPainting();
+    };
+    if (!isEditable() || !lineMgr()->canRedo() || !m_core->redo(pause))
         return false;
     afterUndoStep();
     return true;

@@ -67,6 +67,51 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A batch of line rewrites is written in slices of whole units of this
+// many lines, each slice about kSliceSeconds of work.
+constexpr size_t kSliceUnit = 4096;
+constexpr double kSliceSeconds = 0.04;
+
+// Writes a batch of line rewrites (each of which changes its line) a slice
+// at a time: each slice is one change that the text's listeners hear whole,
+// and the window paints between slices. All slices go into the undo group
+// that is open. The number of rewrites written: fewer than all when the
+// text changed between two slices by other hands or a slice was refused.
+size_t writeInSlices(CEditEngine &e, IViHost *view, const std::vector<SLineRewrite> &rewrites, const QString &lines)
+{
+    // Inside a change gathered by a larger operation the listeners would not
+    // have heard of the slices written: the batch goes at once.
+    if (e.changeOpen()) {
+        QString whole = lines;
+        return e.rewriteWholeLines(rewrites, whole) ? rewrites.size() : 0;
+    }
+    std::vector<SLineRewrite> slice;
+    size_t done = 0, units = 4;
+    while (done < rewrites.size()) {
+        size_t n = std::min(units * kSliceUnit, rewrites.size() - done);
+        // No short slice at the end: the last one takes the rest.
+        if (rewrites.size() - done - n < kSliceUnit)
+            n = rewrites.size() - done;
+        slice.assign(rewrites.begin() + qsizetype(done), rewrites.begin() + qsizetype(done + n));
+        // Every slice's undo record borrows its texts from the same buffer.
+        QString shared = lines;
+        const auto start = std::chrono::steady_clock::now();
+        if (!e.rewriteWholeLines(slice, shared))
+            break;
+        done += n;
+        if (done == rewrites.size())
+            break;
+        const double took = secondsSince(start);
+        units = std::clamp(size_t(double(units) * kSliceSeconds / std::max(took, 1e-4)), size_t(1), size_t(256));
+        const quint64 serial = e.changeSerial;
+        const int lineCount = e.lineCount();
+        view->keepPainting();
+        if (e.changeSerial != serial || e.lineCount() != lineCount)
+            break;
+    }
+    return done;
+}
+
 const QString kSubstSyntax = QStringLiteral("構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]");
 const QString kEvalFailed = QStringLiteral("式評価でエラーが発生したので、処理を中断しました。");
 const QString kGlobalSyntax = QStringLiteral("構文に誤りがあります。:(g|v)/regexp/ex-command");
@@ -291,15 +336,20 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
         // changed: the scan of a batch only reads it.
         std::optional<CEditEngine::CChangeScope> scope;
         bool grouped = false;
-        auto beginChange = [&] {
-            if (scope)
-                return;
-            scope.emplace(*e, ETextChangeReason::Edit);
-            if (!keepUndoGroup) {
+        auto beginGroup = [&] {
+            if (!grouped && !keepUndoGroup) {
                 e->beginUndoGroup();
                 grouped = true;
             }
         };
+        auto beginChange = [&] {
+            if (scope)
+                return;
+            scope.emplace(*e, ETextChangeReason::Edit);
+            beginGroup();
+        };
+        // Where the lines are done one by one after a batch written in part.
+        int resumeLine = 0;
         const int first = a.firstLine;
         int last = std::min(a.lastLine, e->lineCount());
         // Most substitutions change text inside lines only: those lines are
@@ -327,6 +377,9 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             }
             bool fits = true;
             int batchCount = 0, batchCursor = 0;
+            // The matches up to the last line of each whole unit of rewrites,
+            // for a batch written in part.
+            std::vector<int> countAtUnit;
             // The scan only reads the text: the window may paint meanwhile.
             // Should something change the text then, the lines are done one
             // by one below instead, on the text as it is.
@@ -361,6 +414,11 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                         fits = false;
                 if (!fits)
                     break;
+                batchCount += scan.matches;
+                batchCursor = line;
+                // An empty match replaced by nothing leaves the line as it is.
+                if (accLength == 0 && scan.stretchBegin == scan.prevEnd)
+                    continue;
                 const qsizetype length = qsizetype(scan.stretchBegin) + accLength + (L - scan.prevEnd);
                 if (used + length > std::numeric_limits<int>::max()) {
                     fits = false;
@@ -374,21 +432,35 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 std::copy_n(t + scan.prevEnd, L - scan.prevEnd, w);
                 rewrites.push_back(SLineRewrite{line, scan.stretchBegin, scan.prevEnd, int(used), int(length)});
                 used += length;
-                batchCount += scan.matches;
-                batchCursor = line;
+                if (rewrites.size() % kSliceUnit == 0)
+                    countAtUnit.push_back(batchCount);
             }
             if (fits) {
                 lines.resize(used);
                 lines.squeeze();
-                beginChange();
-                if (e->rewriteWholeLines(rewrites, lines)) {
+                beginGroup();
+                const int linesBefore = e->lineCount();
+                const size_t written = writeInSlices(*e, a.view, rewrites, lines);
+                if (written == rewrites.size()) {
                     batched = true;
                     count = batchCount;
                     cursorLine = batchCursor;
+                } else if (written > 0) {
+                    // The text changed between two slices by other hands. With
+                    // its lines where they were, the lines after the last one
+                    // written go one by one, on the text as it now is (in a :g
+                    // run, its marked lines); lines that moved cannot be
+                    // found again, and the substitution ends with what it did.
+                    count = countAtUnit[written / kSliceUnit - 1];
+                    cursorLine = rewrites[written - 1].line;
+                    if (e->lineCount() == linesBefore)
+                        resumeLine = cursorLine + 1;
+                    else
+                        batched = true;
                 }
             }
         }
-        if (!batched && marked) {
+        if (!batched && marked && resumeLine == 0) {
             // Nothing was changed: the :g run goes line by line.
             if (grouped)
                 e->endUndoGroup();
@@ -399,8 +471,12 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             beginChange();
             last = std::min(a.lastLine, e->lineCount());
         }
-        int line = first;
+        int line = resumeLine > 0 ? resumeLine : first;
         while (!batched && line <= last && !failed) {
+            if (marked && !e->isLineGlobalCmdMarked(line)) {
+                ++line;
+                continue;
+            }
             int L = 0;
             const QChar *t = e->getLineText(line, L);
             if (!t)
@@ -765,6 +841,9 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     else
         compiled = pat.setPattern(pattern, exSearchFlags(pattern));
     for (int l = first; l <= last; ++l) {
+        // The marking only reads the text: the window paints meanwhile.
+        if ((l & 4095) == 0)
+            view->keepPainting();
         bool found = false;
         if (compiled) {
             int len = 0;

@@ -10,7 +10,22 @@ doc_iterator::doc_iterator(const CEditEngine *doc, const STextPos &position)
 {
 }
 
-doc_iterator::SLine doc_iterator::lineAt(int l) const
+const doc_iterator::SLine &doc_iterator::lineAtOther(int l) const
+{
+    const int other = 1 - m_newest;
+    if (m_lines[other].number == l && m_lines[other].document == document && document) {
+        m_newest = other;
+        return m_lines[other].line;
+    }
+    m_newest = 1 - m_newest;
+    SCachedLine &c = m_lines[m_newest];
+    c.document = document;
+    c.number = l;
+    c.line = readLine(l);
+    return c.line;
+}
+
+doc_iterator::SLine doc_iterator::readLine(int l) const
 {
     SLine s;
     if (!document || l < 1 || l > document->lineCount())
@@ -30,7 +45,11 @@ int doc_iterator::endLine() const
 {
     if (!document)
         return 1;
-    return document->lineCount() + (document->endsWithNewline() ? 1 : 0);
+    if (m_endDocument != document) {
+        m_endLine = document->lineCount() + (document->endsWithNewline() ? 1 : 0);
+        m_endDocument = document;
+    }
+    return m_endLine;
 }
 
 bool doc_iterator::isAtStart() const

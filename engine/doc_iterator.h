@@ -6,6 +6,9 @@
 // the line has a line end). Word moves read the file type's settings
 // "htmlTag" (a "<" starts a new word) and "dollarPrefixWord" (a run of "$"
 // joins the word that follows it) at their start.
+//
+// An iterator keeps the last line it read: it reads the text as it stood
+// then, so it lives for one look at the text and is not kept across edits.
 
 #include "engine/textpos.h"
 
@@ -64,7 +67,28 @@ private:
         bool hasEnd = false;
         bool valid = false;
     };
-    SLine lineAt(int l) const;
+    struct SCachedLine {
+        const CEditEngine *document = nullptr;
+        int number = 0;
+        SLine line;
+    };
+    // The line's text, read once: a walk over a long word asks for its line
+    // (and a step back for the line before) at every character. Two lines
+    // are kept, the one read last replacing the other.
+    const SLine &lineAt(int l) const
+    {
+        const SCachedLine &c = m_lines[m_newest];
+        if (c.number == l && c.document == document && document)
+            return c.line;
+        return lineAtOther(l);
+    }
+    const SLine &lineAtOther(int l) const;
+    SLine readLine(int l) const;
+    mutable SCachedLine m_lines[2];
+    mutable int m_newest = 0;
+    // endLine(), read once.
+    mutable const CEditEngine *m_endDocument = nullptr;
+    mutable int m_endLine = 0;
     int endLine() const;
     void readSettings(bool &htmlTag, bool &dollarPrefix) const;
     bool stepWordForward(bool htmlTag, bool dollarPrefix);

@@ -1710,26 +1710,50 @@ void CEditEngine::markUnmodified()
     undoMgr->markSavePoint();
 }
 
-bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to)
+bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     if (!undoMgr->canUndo())
         return false;
     CChangeScope scope(*this, ETextChangeReason::Undo);
-    modified = undoMgr->undo(cursor, from, to);
-    noteChangedRange(std::min(from, to), std::max(from, to));
+    m_stepPaused = false;
+    modified = undoMgr->undo(cursor, from, to, pause);
+    // After a pause the step's range reaches over lines told before it: the
+    // rest is told by its whole lines.
+    if (!m_stepPaused)
+        noteChangedRange(std::min(from, to), std::max(from, to));
     lastEditPos = to;
     return true;
 }
 
-bool CEditEngine::redo(STextPos &cursor, STextPos &from, STextPos &to)
+bool CEditEngine::redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     if (!undoMgr->canRedo())
         return false;
     CChangeScope scope(*this, ETextChangeReason::Redo);
-    modified = undoMgr->redo(cursor, from, to);
-    noteChangedRange(std::min(from, to), std::max(from, to));
+    m_stepPaused = false;
+    modified = undoMgr->redo(cursor, from, to, pause);
+    // After a pause the step's range reaches over lines told before it: the
+    // rest is told by its whole lines.
+    if (!m_stepPaused)
+        noteChangedRange(std::min(from, to), std::max(from, to));
     lastEditPos = to;
     return true;
+}
+
+bool CEditEngine::pauseInStep(const std::function<void()> &pause)
+{
+    // Inside a larger operation the change is that operation's to tell:
+    // no pause there.
+    if (m_changeDepth != 1)
+        return true;
+    const ETextChangeReason reason = m_pending.reason;
+    flushChange();
+    m_pending.reason = reason;
+    m_stepPaused = true;
+    const quint64 serial = changeSerial;
+    const int lineChanges = changeCount;
+    pause();
+    return changeSerial == serial && changeCount == lineChanges;
 }
 
 bool CEditEngine::getUndoRange(STextPos &from, STextPos &to) const

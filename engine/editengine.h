@@ -371,8 +371,17 @@ public:
     // ---- undo ----
     bool canUndo() const { return undoMgr->canUndo(); }
     bool canRedo() const { return undoMgr->canRedo(); }
-    bool undo(STextPos &cursor, STextPos &from, STextPos &to);
-    bool redo(STextPos &cursor, STextPos &from, STextPos &to);
+    // One undo (redo) step. A step of several records may pause between two
+    // of them when it has worked for a while (pause: lets the window paint;
+    // it must not change the text): the records done so far are first told
+    // to the listeners as a change of their own, so that what runs in the
+    // pause sees a text its listeners have caught up with. Should the text
+    // change in a pause all the same, the step ends there.
+    bool undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
+    // A change is being gathered (a CChangeScope is open): its listeners have
+    // not heard of it yet.
+    bool changeOpen() const { return m_changeDepth > 0; }
+    bool redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
     bool getUndoRange(STextPos &from, STextPos &to) const;
     bool getRedoRange(STextPos &from, STextPos &to) const;
     void beginUndoGroup() { undoMgr->beginGroup(); }
@@ -645,6 +654,10 @@ private:
     SPendingChange m_pending;
     int m_changeDepth = 0;
     int m_batchDepth = 0;
+    // A pause between the records of an undo or redo step; false when the
+    // text changed meanwhile (the step stops).
+    bool pauseInStep(const std::function<void()> &pause);
+    bool m_stepPaused = false;
     // The single-line signal, unless a batch keeps it quiet.
     void tellLineChange(const STextPos &start, int removed, int inserted);
 

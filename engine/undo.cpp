@@ -3,6 +3,7 @@
 #include "engine/editengine.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -595,13 +596,22 @@ void widenRange(STextPos &from, STextPos &to, const STextPos &f, const STextPos 
 
 }  // namespace
 
-bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to)
+bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     groupHold = 0;
     endGroup();
     bool firstItem = true;
     quint16 lastFlags = 0;
+    auto worked = std::chrono::steady_clock::now();
     while (doneCount > 0) {
+        if (!firstItem && pause && std::chrono::steady_clock::now() - worked >= stepSlice) {
+            // The step stops should the text change in the pause all the same.
+            const size_t itemsBefore = items.size();
+            const int doneBefore = doneCount;
+            if (!engine->pauseInStep(pause) || items.size() != itemsBefore || doneCount != doneBefore)
+                break;
+            worked = std::chrono::steady_clock::now();
+        }
         CUndoItem *item = items[size_t(doneCount - 1)].get();
         --doneCount;
         const int before = engine->lineCount();
@@ -626,13 +636,22 @@ bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to)
     return !(lastFlags & UndoFlags::UndoToSaved);
 }
 
-bool CUndoMgr::redo(STextPos &cursor, STextPos &from, STextPos &to)
+bool CUndoMgr::redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     groupHold = 0;
     endGroup();
     bool firstItem = true;
     quint16 lastFlags = 0;
+    auto worked = std::chrono::steady_clock::now();
     while (doneCount < int(items.size())) {
+        if (!firstItem && pause && std::chrono::steady_clock::now() - worked >= stepSlice) {
+            // The step stops should the text change in the pause all the same.
+            const size_t itemsBefore = items.size();
+            const int doneBefore = doneCount;
+            if (!engine->pauseInStep(pause) || items.size() != itemsBefore || doneCount != doneBefore)
+                break;
+            worked = std::chrono::steady_clock::now();
+        }
         CUndoItem *item = items[size_t(doneCount)].get();
         ++doneCount;
         const int before = engine->lineCount();

@@ -9,6 +9,8 @@
 #include "engine/textpos.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -223,8 +225,10 @@ public:
     bool canUndo() const { return doneCount > 0; }
     bool canRedo() const { return doneCount < int(items.size()); }
     // One step; the result is true when the text is modified afterwards.
-    bool undo(STextPos &cursor, STextPos &from, STextPos &to);
-    bool redo(STextPos &cursor, STextPos &from, STextPos &to);
+    // pause: see CEditEngine::undo. A step pauses after stepSlice of work.
+    std::chrono::nanoseconds stepSlice = std::chrono::milliseconds(40);
+    bool undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
+    bool redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
     bool undoRange(STextPos &from, STextPos &to) const;
     bool redoRange(STextPos &from, STextPos &to) const;
     void discardFrom(int index);

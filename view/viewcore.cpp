@@ -669,24 +669,24 @@ bool CViewCore::insertAtCursor(const QString &text)
     return true;
 }
 
-bool CViewCore::undo()
+bool CViewCore::undo(const std::function<void()> &pause)
 {
     if (!lineMgr || !cursor)
         return false;
     SLayoutPos c = cursor->pos();
-    if (!lineMgr->undo(c))
+    if (!lineMgr->undo(c, pause))
         return false;
     selectionKind = SelectionNone;
     setCursorPos(c);
     return true;
 }
 
-bool CViewCore::redo()
+bool CViewCore::redo(const std::function<void()> &pause)
 {
     if (!lineMgr || !cursor)
         return false;
     SLayoutPos c = cursor->pos();
-    if (!lineMgr->redo(c))
+    if (!lineMgr->redo(c, pause))
         return false;
     selectionKind = SelectionNone;
     setCursorPos(c);

@@ -12,6 +12,7 @@
 #include "view/viewlinemgr.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CEditEngine;
@@ -200,8 +201,9 @@ public:
     // Inserts at the cursor, replacing a selection, and puts the cursor after the text.
     bool insertAtCursor(const QString &text);
     bool deleteSelection();
-    bool undo();
-    bool redo();
+    // pause: see CEditEngine::undo.
+    bool undo(const std::function<void()> &pause = {});
+    bool redo(const std::function<void()> &pause = {});
     bool getSelectedText(QString &out) const;
     // The selected text of a stream or a box selection.
     bool getSelectionText(QString &out) const;

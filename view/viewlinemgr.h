@@ -195,10 +195,11 @@ public:
                      QString *removed = nullptr, int kind = 0);
     bool openLineBelow(int n);
     bool openLineAbove(int n);
-    bool undo(SLayoutPos &cursor);
-    bool redo(SLayoutPos &cursor);
+    // pause: see CEditEngine::undo.
+    bool undo(SLayoutPos &cursor, const std::function<void()> &pause = {});
+    bool redo(SLayoutPos &cursor, const std::function<void()> &pause = {});
     // One undo or redo step of the engine with the relayout of what it changed.
-    bool applyUndoStep(SLayoutPos &cursor, bool redoStep);
+    bool applyUndoStep(SLayoutPos &cursor, bool redoStep, const std::function<void()> &pause = {});
     // Appends at the end of the document and brings the layout lines of the
     // appended text up to date.
     bool appendText(const QString &text);

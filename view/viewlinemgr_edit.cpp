@@ -317,24 +317,24 @@ bool CViewLineMgr::openLineAbove(int n)
     return insertText(p, nl);
 }
 
-bool CViewLineMgr::undo(SLayoutPos &cursor)
+bool CViewLineMgr::undo(SLayoutPos &cursor, const std::function<void()> &pause)
 {
-    return applyUndoStep(cursor, false);
+    return applyUndoStep(cursor, false, pause);
 }
 
-bool CViewLineMgr::redo(SLayoutPos &cursor)
+bool CViewLineMgr::redo(SLayoutPos &cursor, const std::function<void()> &pause)
 {
-    return applyUndoStep(cursor, true);
+    return applyUndoStep(cursor, true, pause);
 }
 
-bool CViewLineMgr::applyUndoStep(SLayoutPos &cursor, bool redoStep)
+bool CViewLineMgr::applyUndoStep(SLayoutPos &cursor, bool redoStep, const std::function<void()> &pause)
 {
     if (!engine)
         return false;
     SOwnEdit own(*this);
     STextPos c = toLogical(cursor);
     STextPos from, to;
-    if (!(redoStep ? engine->redo(c, from, to) : engine->undo(c, from, to)))
+    if (!(redoStep ? engine->redo(c, from, to, pause) : engine->undo(c, from, to, pause)))
         return false;
     cursor = toLayout(c);
     return true;

@@ -377,6 +377,78 @@ TEST(ExTable, SubstitutionLetsTheWindowPaintMeanwhile)
     }
 }
 
+// A substitution over many lines writes them in slices, each told to the
+// text's listeners, and the window paints between them; the whole command
+// stays one undo step. An edit made in a pause by other hands is kept: with
+// the lines where they were the rest go one by one, each line substituted
+// once; lines that moved end the substitution with what it did.
+TEST(ExTable, LongSubstitutionWritesInSlicesAsOneUndoStep)
+{
+    enum class EPause { Nothing, EditLastLine, InsertLineAbove };
+    static constexpr int kLines = 60000;
+    class CSliceHarness : public CViHarness {
+    public:
+        using CViHarness::CViHarness;
+        EPause pause = EPause::Nothing;
+        int writePauses = 0;
+        void keepPainting() override
+        {
+            // The write has begun once the first line is substituted.
+            if (!text().startsWith(QStringLiteral("b0 a")) || writePauses++ > 0)
+                return;
+            EXPECT_FALSE(engine().changeOpen()) << "a pause with the slice's change not yet told";
+            const int last = kLines;
+            EXPECT_TRUE(engine().lineString(last).startsWith(QStringLiteral("a"))) << "all written at once";
+            if (pause == EPause::EditLastLine) {
+                STextPos end;
+                engine().replaceText(STextPos(last, 0), STextPos(last, 1), QStringLiteral("q"), end);
+            } else if (pause == EPause::InsertLineAbove) {
+                STextPos p(1, 0);
+                engine().insertText(p, QStringLiteral("top\n"));
+            }
+        }
+    };
+    QString before;
+    for (int i = 0; i < kLines; ++i)
+        before += QStringLiteral("a%1 a\n").arg(i);
+    for (const EPause pause : {EPause::Nothing, EPause::EditLastLine, EPause::InsertLineAbove}) {
+        SCOPED_TRACE(int(pause));
+        CSliceHarness h(QStringLiteral("|") + before);
+        h.pause = pause;
+        h.keys(viKeys(":%s/a/b/<CR>"));
+        EXPECT_EQ(h.writePauses, 1);
+        const QStringList lines = h.text().split(QChar(u'\n'));
+        int substituted = 0;
+        for (int i = 0; i < kLines; ++i) {
+            const QString &line = lines[i + (pause == EPause::InsertLineAbove ? 1 : 0)];
+            if (line == QStringLiteral("b%1 a").arg(i))
+                ++substituted;
+            else if (pause == EPause::EditLastLine && i == kLines - 1)
+                EXPECT_EQ(line, QStringLiteral("q%1 b").arg(i));
+            else
+                EXPECT_EQ(line, QStringLiteral("a%1 a").arg(i)) << "line " << i;
+        }
+        if (pause == EPause::InsertLineAbove) {
+            EXPECT_EQ(lines.front(), QStringLiteral("top"));
+            EXPECT_GE(substituted, 4096);
+            EXPECT_LT(substituted, kLines);
+        } else {
+            EXPECT_EQ(substituted, kLines - (pause == EPause::EditLastLine ? 1 : 0));
+        }
+        const int replaced = substituted + (pause == EPause::EditLastLine ? 1 : 0);
+        EXPECT_TRUE(h.status.startsWith(QStringLiteral("%1箇所を置換しました").arg(replaced)))
+            << h.status.toStdString();
+        if (pause == EPause::Nothing) {
+            CEditOps o(&h, &h.core(), &h.vi());
+            EXPECT_TRUE(o.undo());
+            EXPECT_EQ(h.text(), before);
+            EXPECT_FALSE(h.core().undo()) << "more than one undo step";
+            EXPECT_TRUE(o.redo());
+            EXPECT_EQ(lines.join(QChar(u'\n')), h.text());
+        }
+    }
+}
+
 TEST(ExTable, SubstitutionErrorsAndRepeats)
 {
     struct Row {

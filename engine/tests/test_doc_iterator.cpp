@@ -211,3 +211,25 @@ TEST_F(DocIterator, MoveToWordStart)
 }
 
 }  // namespace
+
+// One iterator keeps the lines it read: stepping over three lines and back
+// (each step back asks for the line before too) reads every unit of the
+// line it is on, and a copy reads the same.
+TEST_F(DocIterator, StepsOverLinesBothWaysReadTheLineTheyAreOn)
+{
+    load(S("ab\nc\n\nde"));
+    doc_iterator it = at(1, 0);
+    QString forward, backward;
+    do
+        forward += QChar(it.getCode() ? it.getCode() : u'|');
+    while (it.moveForward(1) && !it.isAtEnd());
+    const STextPos last = it.position();
+    it = at(last.line, last.offset);
+    while (it.moveBackward(1)) {
+        const doc_iterator copy(it);
+        EXPECT_EQ(copy.getCode(), it.getCode());
+        backward.prepend(QChar(it.getCode() ? it.getCode() : u'|'));
+    }
+    EXPECT_EQ(forward, S("ab\nc\n\nde"));
+    EXPECT_EQ(backward, forward);
+}

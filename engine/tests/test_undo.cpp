@@ -481,3 +481,54 @@ TEST(UndoItems, RangesReportedBeforeAStep)
 }
 
 }  // namespace
+
+// A step of several records pauses between them once it has worked for its
+// slice (none here: at every record). What runs in a pause finds the records
+// done so far told to the listeners; the step ends where the text is what
+// one undo gives. An edit made in a pause ends the
+// step there: the records not yet undone stay done.
+TEST(UndoGroup, StepPausesBetweenRecordsWithTheirChangesTold)
+{
+    for (const bool editInPause : {false, true}) {
+        SCOPED_TRACE(editInPause ? "an edit in the pause" : "no edit in the pause");
+        auto e = engineOf(QStringLiteral("a\nb\nc\n"));
+        e->beginUndoGroup();
+        for (int line = 1; line <= 3; ++line) {
+            STextPos p(line, 0);
+            e->insertText(p, QStringLiteral("x"));
+        }
+        e->endUndoGroup();
+        e->undoManager()->stepSlice = std::chrono::nanoseconds(0);
+        std::vector<ETextChangeReason> told;
+        e->changeSignal.connect([&](const STextChange &c) { told.push_back(c.reason); });
+        std::vector<QString> seen;
+        const auto pause = [&] {
+            EXPECT_EQ(told.size(), seen.size() + 1) << "a pause before the records undone were told";
+            seen.push_back(e->text());
+            if (editInPause) {
+                STextPos p(1, 0);
+                e->insertText(p, QStringLiteral("y"));
+            }
+        };
+        STextPos c, f, t;
+        ASSERT_TRUE(e->undo(c, f, t, pause));
+        if (!editInPause) {
+            EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("xa\nxb\nc\n"), QStringLiteral("xa\nb\nc\n")}));
+            EXPECT_EQ(e->text(), QStringLiteral("a\nb\nc\n"));
+            EXPECT_EQ(told, std::vector<ETextChangeReason>(3, ETextChangeReason::Undo));
+            EXPECT_FALSE(e->canUndo());
+            EXPECT_FALSE(e->isModified());
+            told.clear();
+            seen.clear();
+            ASSERT_TRUE(e->redo(c, f, t, pause));
+            EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("xa\nb\nc\n"), QStringLiteral("xa\nxb\nc\n")}));
+            EXPECT_EQ(e->text(), QStringLiteral("xa\nxb\nxc\n"));
+            EXPECT_EQ(told, std::vector<ETextChangeReason>(3, ETextChangeReason::Redo));
+            EXPECT_FALSE(e->canRedo());
+        } else {
+            EXPECT_EQ(seen, std::vector<QString>{QStringLiteral("xa\nxb\nc\n")});
+            EXPECT_EQ(e->text(), QStringLiteral("yxa\nxb\nc\n"));
+            EXPECT_FALSE(e->canRedo());
+        }
+    }
+}

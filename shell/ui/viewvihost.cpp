@@ -567,11 +567,11 @@ bool CViewViHost::escapePending()
 
 void CViewViHost::keepPainting()
 {
-    // Every 100 ms: paint and timers, no user input and no socket (another
+    // Every 50 ms: paint and timers, no user input and no socket (another
     // process's request waits until the command has ended).
     static auto last = std::chrono::steady_clock::now();
     const auto now = std::chrono::steady_clock::now();
-    if (now - last < std::chrono::milliseconds(100))
+    if (now - last < std::chrono::milliseconds(50))
         return;
     last = now;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 5);
