@@ -124,6 +124,24 @@ QString notRegularFileMessage(const QString &path)
     return QStringLiteral("%1 は通常のファイルではないため開けません。").arg(path);
 }
 
+// True (and the message shown) when path names something other than a
+// regular file. The type is read without blocking: opening a FIFO for
+// reading would wait for a writer, a device may never end.
+static bool refusedAsNotRegular(const QString &path, IAppServices &app)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int probe = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        return false;
+    struct stat st {};
+    const bool regular = ::fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(probe);
+    if (regular)
+        return false;
+    app.showMessage(notRegularFileMessage(path));
+    return true;
+}
+
 QString partialTextMessage()
 {
     return QStringLiteral("遅延リードを中断したため、ファイルの一部しか読み込まれていません。"
@@ -702,19 +720,8 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         file->seek(0);
     } else {
         fileHandle.reset();
-        // The type first, without blocking: opening a FIFO for reading would
-        // wait for a writer, a device may never end.
-        const QByteArray native = QFile::encodeName(path);
-        const int probe = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (probe >= 0) {
-            struct stat st {};
-            const bool regular = ::fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
-            ::close(probe);
-            if (!regular) {
-                app.showMessage(notRegularFileMessage(path));
-                return false;
-            }
-        }
+        if (refusedAsNotRegular(path, app))
+            return false;
         file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::ReadOnly)) {
             app.showMessage(unreadableFileMessage(path, localizeSystemReasons(file->errorString())));
@@ -841,17 +848,8 @@ bool CFileTextReader::open(const QString &path)
 {
     IAppServices &app = appServices();
     // The checks and messages of loadFile, in its order.
-    const QByteArray native = QFile::encodeName(path);
-    const int probe = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe >= 0) {
-        struct stat st {};
-        const bool regular = ::fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
-        ::close(probe);
-        if (!regular) {
-            app.showMessage(notRegularFileMessage(path));
-            return false;
-        }
-    }
+    if (refusedAsNotRegular(path, app))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         app.showMessage(unreadableFileMessage(path, localizeSystemReasons(file.errorString())));

@@ -596,6 +596,16 @@ void widenRange(STextPos &from, STextPos &to, const STextPos &f, const STextPos 
 
 }  // namespace
 
+bool CUndoMgr::pauseBetweenItems(const std::function<void()> &pause, std::chrono::steady_clock::time_point &worked)
+{
+    const size_t itemsBefore = items.size();
+    const int doneBefore = doneCount;
+    if (!engine->pauseInStep(pause) || items.size() != itemsBefore || doneCount != doneBefore)
+        return false;
+    worked = std::chrono::steady_clock::now();
+    return true;
+}
+
 bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     groupHold = 0;
@@ -604,14 +614,9 @@ bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::f
     quint16 lastFlags = 0;
     auto worked = std::chrono::steady_clock::now();
     while (doneCount > 0) {
-        if (!firstItem && pause && std::chrono::steady_clock::now() - worked >= stepSlice) {
-            // The step stops should the text change in the pause all the same.
-            const size_t itemsBefore = items.size();
-            const int doneBefore = doneCount;
-            if (!engine->pauseInStep(pause) || items.size() != itemsBefore || doneCount != doneBefore)
-                break;
-            worked = std::chrono::steady_clock::now();
-        }
+        if (!firstItem && pause && std::chrono::steady_clock::now() - worked >= stepSlice
+            && !pauseBetweenItems(pause, worked))
+            break;
         CUndoItem *item = items[size_t(doneCount - 1)].get();
         --doneCount;
         const int before = engine->lineCount();
@@ -644,14 +649,9 @@ bool CUndoMgr::redo(STextPos &cursor, STextPos &from, STextPos &to, const std::f
     quint16 lastFlags = 0;
     auto worked = std::chrono::steady_clock::now();
     while (doneCount < int(items.size())) {
-        if (!firstItem && pause && std::chrono::steady_clock::now() - worked >= stepSlice) {
-            // The step stops should the text change in the pause all the same.
-            const size_t itemsBefore = items.size();
-            const int doneBefore = doneCount;
-            if (!engine->pauseInStep(pause) || items.size() != itemsBefore || doneCount != doneBefore)
-                break;
-            worked = std::chrono::steady_clock::now();
-        }
+        if (!firstItem && pause && std::chrono::steady_clock::now() - worked >= stepSlice
+            && !pauseBetweenItems(pause, worked))
+            break;
         CUndoItem *item = items[size_t(doneCount)].get();
         ++doneCount;
         const int before = engine->lineCount();

@@ -244,6 +244,11 @@ public:
     void holdGroup() { ++groupHold; }
     void releaseGroup() { groupHold = std::max(0, groupHold - 1); }
 
+    // Runs the pause between two items of a step and starts its next slice;
+    // false when the step must stop there: the engine refused the pause, or
+    // the text changed in it.
+    bool pauseBetweenItems(const std::function<void()> &pause, std::chrono::steady_clock::time_point &worked);
+
     // Items [0, doneCount) are done, the newest done one at doneCount-1;
     // the rest is the redo tail.
     int doneCount = 0;
