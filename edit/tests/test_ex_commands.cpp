@@ -416,7 +416,9 @@ TEST(ExTable, LongSubstitutionWritesInSlicesAsOneUndoStep)
         CSliceHarness h(QStringLiteral("|") + before);
         h.pause = pause;
         h.keys(viKeys(":%s/a/b/<CR>"));
-        EXPECT_EQ(h.writePauses, 1);
+        // The first slice is a fixed number of lines; how many follow it
+        // depends on the machine's speed.
+        EXPECT_GE(h.writePauses, 1);
         const QStringList lines = h.text().split(QChar(u'\n'));
         int substituted = 0;
         for (int i = 0; i < kLines; ++i) {
