@@ -598,6 +598,23 @@ struct SLineClasses {
     }
 };
 
+// The line diff over two sequences of line classes, N lines of B against M
+// of A (eq(y, x): B's line y against A's line x, from 0): match(next, y, x,
+// count) makes the list entry of each common run, last first. Null with
+// tooMany set when the lines differ past the iteration limit.
+template <class Eq, class Match> SDiffMatch *diffLineClasses(int N, int M, Eq eq, bool &tooMany, Match match)
+{
+    CNpDiff<Eq> np(N, M, eq);
+    const int P = np.distance(kLineIterationLimit, -1);
+    if (P < 0 || !np.record(P)) {
+        tooMany = true;
+        return nullptr;
+    }
+    SDiffMatch *head = nullptr;
+    np.traceback([&](int y, int x, int count) { head = match(head, y, x, count); });
+    return head;
+}
+
 }  // namespace
 
 int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2,
@@ -629,16 +646,10 @@ SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int
     const CLineComparator cmp(options, *r.bDoc, *r.aDoc);
     const SLineClasses ids(r, cmp);
     auto eq = [&](int y, int x) { return ids.b[size_t(y)] == ids.a[size_t(x)]; };
-    CNpDiff<decltype(eq)> np(r.N, r.M, eq);
-    const int P = np.distance(kLineIterationLimit, -1);
-    if (P < 0 || !np.record(P)) {
-        tooMany = true;
-        return nullptr;
-    }
-    SDiffMatch *head = nullptr;
-    np.traceback([&](int y, int x, int count) {
-        head = new SDiffMatch{r.bFirst + y, r.aFirst + x, count, head};
-        slideLineMatch(head, *r.bDoc, *r.aDoc, cmp);
+    SDiffMatch *head = diffLineClasses(r.N, r.M, eq, tooMany, [&](SDiffMatch *next, int y, int x, int count) {
+        auto *m = new SDiffMatch{r.bFirst + y, r.aFirst + x, count, next};
+        slideLineMatch(m, *r.bDoc, *r.aDoc, cmp);
+        return m;
     });
     if (r.swapped)
         swapDiffMatchList(head);
@@ -802,22 +813,16 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
     if (M == 0)
         return nullptr;
     auto eq = [&](int y, int x) { return bIds[size_t(y)] == aIds[size_t(x)]; };
-    CNpDiff<decltype(eq)> np(N, M, eq);
-    const int P = np.distance(kLineIterationLimit, -1);
-    if (P < 0 || !np.record(P)) {
-        tooMany = true;
-        return nullptr;
-    }
-    SDiffMatch *head = nullptr;
-    np.traceback([&](int y, int x, int count) {
-        head = new SDiffMatch{1 + y, 1 + x, count, head};
+    SDiffMatch *head = diffLineClasses(N, M, eq, tooMany, [&](SDiffMatch *next, int y, int x, int count) {
+        auto *m = new SDiffMatch{1 + y, 1 + x, count, next};
         slideLines(
-            head,
+            m,
             N,
             M,
             [&](int bl, int al) { return bIds[size_t(bl - 1)] == aIds[size_t(al - 1)]; },
             [&](int z) { return swapped ? lineIsEmpty(second, z) : (shape1[size_t(z - 1)] & 1) != 0; },
             [&](int z) { return swapped ? lineStartsWithBrace(second, z) : (shape1[size_t(z - 1)] & 2) != 0; });
+        return m;
     });
     if (swapped)
         swapDiffMatchList(head);
