@@ -61,7 +61,8 @@ TEST(Znupdate, InstallsAndStartsTheEditorOnYes)
     EXPECT_EQ(readFile(prog + QStringLiteral("/doc/new.txt")), "hello");
     EXPECT_FALSE(QFile::exists(gz));
     EXPECT_FALSE(QFile::exists(prog + QStringLiteral("/zn402003.za")));
-    for (int i = 0; i < 100 && !QFile::exists(prog + QStringLiteral("/started.txt")); ++i)
+    // The started program runs on its own: the shell makes the file before it writes the line.
+    for (int i = 0; i < 100 && readFile(prog + QStringLiteral("/started.txt")) != "started\n"; ++i)
         QThread::msleep(50);
     EXPECT_EQ(readFile(prog + QStringLiteral("/started.txt")), "started\n");
 }
