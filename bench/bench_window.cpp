@@ -27,7 +27,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "engine/editengine.h"
 #include "engine/profile.h"
 #include "view/ui/znview.h"

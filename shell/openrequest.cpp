@@ -3,7 +3,7 @@
 
 #include "engine/pathutil.h"
 #include "engine/syserror.h"
-#include "shell/zndoc_rules.h"
+#include "doc/zndoc_rules.h"
 
 #include <QDir>
 #include <QFileInfo>

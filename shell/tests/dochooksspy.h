@@ -4,7 +4,7 @@
 // defaults), and a test overrides the calls it watches. Install after the
 // application exists, which sets its own.
 #include "shell/ui/opendoc.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <functional>
 

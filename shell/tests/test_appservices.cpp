@@ -10,7 +10,7 @@
 #include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

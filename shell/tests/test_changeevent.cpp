@@ -13,7 +13,7 @@
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/viewlinemgr.h"
 
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 #include "shell/ui/crashdlg.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include "apptestutil.h"
 

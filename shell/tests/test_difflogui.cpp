@@ -10,7 +10,7 @@
 #include "shell/ui/difflogcmds.h"
 #include "shell/ui/difflogdlg.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"

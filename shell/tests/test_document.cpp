@@ -7,8 +7,8 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/docregistry.h"
-#include "shell/zndoc.h"
+#include "doc/docregistry.h"
+#include "doc/zndoc.h"
 
 #include <gtest/gtest.h>
 

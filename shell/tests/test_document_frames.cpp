@@ -17,7 +17,7 @@
 #include "views/bindoc.h"
 #include "views/ui/binframe.h"
 #include "shell/mrufilelines.h"
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "view/ui/znview.h"
 #include "view/layoutparams.h"
 #include "view/viewlinemgr.h"

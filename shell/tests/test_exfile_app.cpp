@@ -12,7 +12,7 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <QDir>
 #include <QProcess>

@@ -4,7 +4,7 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/zfiledialog.h"
 

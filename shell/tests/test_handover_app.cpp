@@ -8,7 +8,7 @@
 #include "shell/handover.h"
 #include "shell/sharedmemfile.h"
 #include "shell/ui/handoverlink.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <QDir>
 #include <QMutex>

@@ -11,7 +11,7 @@
 #include "engine/fileload.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/zstatusbar.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -8,8 +8,8 @@
 #include "engine/profile.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/recentlist.h"
-#include "shell/wordedit.h"
+#include "doc/recentlist.h"
+#include "doc/wordedit.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/deletedlg.h"
 

@@ -4,7 +4,7 @@
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/opendoc.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <gtest/gtest.h>
 

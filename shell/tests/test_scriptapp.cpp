@@ -12,7 +12,7 @@
 #include "shell/ui/execdlg.h"
 #include "shell/ui/scriptrun.h"
 #include "edit/viengine.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QFile>

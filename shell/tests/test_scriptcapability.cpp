@@ -11,7 +11,7 @@
 #include "settings/cmdids.h"
 #include "shell/ui/scriptrun.h"
 #include "shell/ui/zfiledialog.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "views/htmldoc.h"
 #include "views/ui/htmlview.h"
 

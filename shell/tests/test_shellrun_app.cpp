@@ -11,7 +11,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/cmdexecdlg.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 

@@ -15,8 +15,8 @@
 #include "shell/ui/scriptrun.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/zstatusbar.h"
-#include "shell/wordedit.h"
-#include "shell/zndoc.h"
+#include "doc/wordedit.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 

@@ -15,7 +15,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "engine/editengine.h"

@@ -8,7 +8,7 @@
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/typesettings.h"
-#include "shell/zndoc_rules.h"
+#include "doc/zndoc_rules.h"
 #include "edit/viengine.h"
 #include "engine/appservices.h"
 #include "outline/ui/outlinebar.h"

@@ -7,7 +7,7 @@
 // window number.
 
 #include "frame/commandtarget.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "view/ui/znviewhost.h"
 

@@ -1,7 +1,7 @@
 #include "shell/ui/difflogdlg.h"
 
 #include "search/difflog.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

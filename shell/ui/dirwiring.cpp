@@ -6,7 +6,7 @@
 #include "engine/pathutil.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outlinewiring.h"

@@ -2,7 +2,7 @@
 
 #include "settings/typesettingsmgr.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QAbstractButton>

@@ -50,11 +50,11 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "shell/ui/handoverlink.h"
 #include "edit/viengine.h"
 #include "engine/ui/clipboard.h"
-#include "shell/zndoc_rules.h"
+#include "doc/zndoc_rules.h"
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -23,7 +23,7 @@
 #include "shell/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 #include "frame/ui/zmdichildwnd.h"

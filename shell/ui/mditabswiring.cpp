@@ -9,7 +9,7 @@
 #include "shell/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

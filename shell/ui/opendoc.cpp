@@ -27,9 +27,9 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
-#include "shell/docregistry.h"
+#include "doc/docregistry.h"
 #include "shell/mrufilelines.h"
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "shell/session.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/difflogcmds.h"
@@ -47,7 +47,7 @@
 #include "shell/cmdlinehost.h"
 #include "shell/ui/znapp.h"
 #include "edit/viengine.h"
-#include "shell/zndoc_rules.h"
+#include "doc/zndoc_rules.h"
 #include "shell/windowplacement.h"
 
 #include <memory>

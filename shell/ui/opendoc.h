@@ -9,7 +9,7 @@
 #include "frame/framemessages.h"
 #include "shell/handover.h"
 #include "shell/openrequest.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <QDateTime>
 #include <QMdiArea>

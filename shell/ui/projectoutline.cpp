@@ -11,7 +11,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
 

@@ -20,7 +20,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "views/prjdoctemplate.h"
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"

@@ -28,7 +28,7 @@
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"

@@ -26,7 +26,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QFileDialog>

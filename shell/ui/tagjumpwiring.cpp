@@ -11,7 +11,7 @@
 #include "shell/ui/outputbar.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 #include "engine/editengine.h"

@@ -18,7 +18,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/viewlinemgr.h"
 #include "view/viewcore.h"
 #include "engine/lockedstring.h"

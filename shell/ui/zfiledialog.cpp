@@ -1,6 +1,6 @@
 #include "shell/ui/zfiledialog.h"
 
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 
 #include "outline/ui/outlinebar.h"
 #include <QDockWidget>
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "shell/sharedmemfile.h"
 
 #include "search/searchpattern.h"
@@ -46,7 +46,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 #include "edit/viengine.h"

@@ -2,7 +2,7 @@
 // command, the worker thread, the host that turns the worker's requests into
 // calls on the user-interface thread, and the completion.
 
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "shell/ui/znapp.h"
 
 #include "engine/editengine.h"
@@ -13,7 +13,7 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "edit/viengine.h"
 #include "search/searchpattern.h"
 #include "view/ui/znview.h"

@@ -4,7 +4,7 @@
 #include "engine/editengine.h"
 #include "shell/handover.h"
 #include "shell/sharedmemfile.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "shell/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

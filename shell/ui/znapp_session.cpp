@@ -1,9 +1,9 @@
 // The documents open at the last exit ("openedDocuments") and session files.
 
 #include "settings/cmdids.h"
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 #include "shell/session.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"

@@ -16,7 +16,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/handoverlink.h"
 #include "shell/ui/znapp.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 #include "views/bindoc.h"

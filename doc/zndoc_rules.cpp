@@ -1,5 +1,5 @@
 // Rules of text documents and their frames.
-#include "shell/zndoc_rules.h"
+#include "doc/zndoc_rules.h"
 
 #include "engine/charcode.h"
 #include "engine/strutil.h"

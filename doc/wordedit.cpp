@@ -1,4 +1,4 @@
-#include "shell/wordedit.h"
+#include "doc/wordedit.h"
 
 #include "engine/charclass.h"
 #include "engine/doc_iterator.h"

@@ -1,5 +1,5 @@
 // The text document.
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 #include "search/tagsupdate.h"
 
 #include "engine/appservices.h"
@@ -16,9 +16,9 @@
 #include "settings/displaytoken.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
-#include "shell/docregistry.h"
-#include "shell/recentlist.h"
-#include "shell/zndoc_rules.h"
+#include "doc/docregistry.h"
+#include "doc/recentlist.h"
+#include "doc/zndoc_rules.h"
 #include "search/linediff.h"
 
 #include <QDate>

@@ -6,7 +6,7 @@
 // through IDocUi, so that the whole class runs without windows in tests.
 
 #include "frame/commandtarget.h"
-#include "shell/wordedit.h"
+#include "doc/wordedit.h"
 #include "view/viewdocument.h"
 
 #include <QObject>

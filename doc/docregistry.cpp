@@ -1,5 +1,5 @@
 // Open documents by opaque id.
-#include "shell/docregistry.h"
+#include "doc/docregistry.h"
 
 CDocRegistry &CDocRegistry::instance()
 {

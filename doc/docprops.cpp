@@ -1,8 +1,8 @@
-#include "shell/docprops.h"
+#include "doc/docprops.h"
 
 #include "engine/charcode.h"
 #include "engine/editengine.h"
-#include "shell/zndoc.h"
+#include "doc/zndoc.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 // Lists of recent and favourite paths in the profile.
-#include "shell/recentlist.h"
+#include "doc/recentlist.h"
 
 #include "engine/pathutil.h"
 #include "engine/profile.h"
