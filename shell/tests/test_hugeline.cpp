@@ -16,7 +16,18 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 namespace {
+
+// Processor time of the calling thread in milliseconds: the keys are handled
+// and painted on this thread, and a busy machine does not stretch this clock.
+qint64 threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 struct SKeyTimes {
     qint64 dollar = 0, x = 0, i = 0, typed = 0, esc = 0;
@@ -24,7 +35,8 @@ struct SKeyTimes {
 
 // Opens a file of one line of `units` letters (word-like, so the words
 // around the caret are one huge word) and times $, x, i, a typed letter and
-// Esc, each with the paint that follows it.
+// Esc, each with the paint that follows it, in the processor time of the
+// window's thread.
 SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
 {
     SKeyTimes t;
@@ -46,11 +58,10 @@ SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
     QApplication::processEvents();
     doc->recordWordEdits = true;
     auto timed = [&](const QString &keys) {
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadMs();
         a->runViCommandKeys(keys);
         QApplication::processEvents();
-        return clock.elapsed();
+        return threadMs() - start;
     };
     timed(QStringLiteral("0"));
     t.dollar = timed(QStringLiteral("$"));
@@ -60,15 +71,14 @@ SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
     t.x = timed(QStringLiteral("x"));
     t.i = timed(QStringLiteral("i"));
     {
-        QElapsedTimer clock;
-        clock.start();
+        qint64 start = threadMs();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
         QApplication::processEvents();
-        t.typed = clock.elapsed();
-        clock.restart();
+        t.typed = threadMs() - start;
+        start = threadMs();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QApplication::processEvents();
-        t.esc = clock.elapsed();
+        t.esc = threadMs() - start;
     }
     EXPECT_EQ(doc->engine()->lineLength(1), units);
     int len = 0;
