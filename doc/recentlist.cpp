@@ -213,3 +213,26 @@ void loadRecentLists()
                                    &favoriteGrepDirectoryList()})
         list->readList();
 }
+
+namespace {
+
+QStringList nonEmptyEntries(const QStringList &entries)
+{
+    QStringList out;
+    for (const QString &e : entries)
+        if (!e.isEmpty())
+            out << e;
+    return out;
+}
+
+}  // namespace
+
+QStringList appRecentDirectories()
+{
+    return nonEmptyEntries(recentDirectoryList().entries());
+}
+
+QStringList appFavouriteDirectories()
+{
+    return nonEmptyEntries(favoriteDirectoryList().entries());
+}

@@ -92,3 +92,8 @@ CZRecentFileList &grepDirectoryHistory();       // "GrepPathHist", "grepDir%d", 
 CZRecentFileList &favoriteGrepDirectoryList();  // "FavorateGrepDir", "fvGrepDir%d", 10
 // Sizes the recent-file list by the profile's "nMRUFile" and reads all nine.
 void loadRecentLists();
+
+// The recent and favourite directories of the application, in list order
+// (empty entries left out): the lists under the file dialogs.
+QStringList appRecentDirectories();
+QStringList appFavouriteDirectories();

@@ -1,5 +1,5 @@
 #include "edit/viengine.h"
-#include "view/typedtextsink.h"
+#include "frame/typedtextsink.h"
 
 #include "edit/ruledline.h"
 #include "edit/vihost.h"

@@ -3,35 +3,22 @@
 // command-line edit, the frame's pre-translation and its private messages
 // hand keys and command-line changes to it and ask for its mode.
 
+#include "frame/cmdlineinput.h"
 #include "settings/vimode.h"
 
 #include <QString>
 
-class ICommandLineHost {
+class ICommandLineHost : public ICommandLineInput {
 public:
-    virtual ~ICommandLineHost() = default;
-    // The main key entry (insert, vi command, overwrite or command line).
-    virtual void processKey(char16_t ch, int count) = 0;
-    // A finished input-method result fed to the command line.
-    virtual void commandLineInputString(const QString &text) = 0;
-    // The edit placed its caret (a click).
-    virtual void setCommandLineCursor(int index) = 0;
-    // The edit changed its text by itself (deletion, paste): text and caret.
-    virtual void commandLineTextChanged(const QString &text, int caret) = 0;
+    // The keys, caret and text changes of the status bar's edit: see
+    // ICommandLineInput.
     virtual EViMode mode() const = 0;
+    bool inCommandLine() const override { return mode() == EViMode::CommandLine; }
     // The command line's text (with its leading ':', '/' or '?').
     virtual QString commandLineText() const = 0;
 
     // Opens the ':' command line.
     virtual void openExCommandLine() {}
-    // Cursor and history keys of the line (virtual key, bits 0x04 Shift,
-    // 0x08 Ctrl; 0x2E Delete); false when the edit should handle the key.
-    virtual bool commandLineKeyDown(int vk, int modifiers)
-    {
-        (void)vk;
-        (void)modifiers;
-        return false;
-    }
     // Shows the command line again in pane 0 (a non-empty text replaces it).
     virtual void showCommandLine(const QString &text, bool cursorToEnd)
     {

@@ -6,7 +6,7 @@
 #include "settings/globalsettings.h"
 #include "doc/zndoc.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/zfiledialog.h"
+#include "frame/ui/zfiledialog.h"
 
 #include "apptestutil.h"
 

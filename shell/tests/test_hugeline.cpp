@@ -10,7 +10,7 @@
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "doc/zndoc.h"
 
 #include <QElapsedTimer>

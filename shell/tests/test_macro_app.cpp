@@ -20,7 +20,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/viewwordpredict.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "shell/tagjump.h"
 #include "doc/wordedit.h"
 #include "doc/zndoc.h"

@@ -11,7 +11,7 @@
 #include "shell/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
 #include "settings/ui/menu_builder.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "shell/windowplacement.h"
 

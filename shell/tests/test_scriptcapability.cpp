@@ -10,7 +10,7 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "shell/ui/scriptrun.h"
-#include "shell/ui/zfiledialog.h"
+#include "frame/ui/zfiledialog.h"
 #include "doc/zndoc.h"
 #include "views/htmldoc.h"
 #include "views/ui/htmlview.h"

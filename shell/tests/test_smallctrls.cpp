@@ -3,7 +3,7 @@
 #include "view/scrollpos.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/hotstatic.h"
-#include "shell/ui/nofocusedit.h"
+#include "frame/ui/nofocusedit.h"
 #include "view/ui/scrollbarlink.h"
 
 #include "apptestutil.h"

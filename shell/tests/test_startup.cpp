@@ -4,7 +4,7 @@
 #include "settings/globalsettings_store.h"
 #include "shell/appstartup.h"
 #include "frame/cmddispatcher.h"
-#include "shell/statusline.h"
+#include "frame/statusline.h"
 #include "shell/windowplacement.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The caption ticker: the strip on a fake clock, and the window made once
 // by the application, fed by the vi engine's keys.
-#include "shell/telopstrip.h"
-#include "shell/ui/telopwnd.h"
+#include "frame/telopstrip.h"
+#include "frame/ui/telopwnd.h"
 #include "shell/ui/znapp.h"
-#include "view/typedtextsink.h"
+#include "frame/typedtextsink.h"
 
 #include "apptestutil.h"
 

@@ -12,7 +12,7 @@
 #include "settings/typesettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"

@@ -14,7 +14,7 @@
 #include "shell/ui/docpropdlg.h"
 #include "shell/ui/scriptrun.h"
 #include "shell/ui/viewtoolcmds.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "doc/wordedit.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

@@ -10,7 +10,7 @@
 #include "shell/tests/apptestutil.h"
 #include "shell/ui/bbsdlg.h"
 #include "shell/ui/hotstatic.h"
-#include "shell/ui/nofocusedit.h"
+#include "frame/ui/nofocusedit.h"
 #include "shell/ui/startpage.h"
 #include "shell/ui/tipsdlg.h"
 #include "shell/ui/votedlg.h"

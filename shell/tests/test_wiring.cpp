@@ -12,7 +12,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "engine/ui/clipboard.h"
 #include "view/readinghistory.h"
 #include "view/ui/znview.h"

@@ -1,9 +1,9 @@
 // The drop shadow: its picture at the default parameters, and the shadow
 // window following its owner where shadows can be shown.
-#include "shell/ui/wndshadow.h"
+#include "frame/ui/wndshadow.h"
 
 #include "outline/ui/popupwnd.h"
-#include "shell/ui/popupshadow.h"
+#include "frame/ui/popupshadow.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ TEST(WndShadow, CompletionPopupCastsAShadowWhileShown)
 {
     app();
     CWndShadow::setLayeredAvailable(true);
-    CPopupShadows watcher;
+    CPopupShadows watcher(CPopupWnd::staticMetaObject);
     app()->installEventFilter(&watcher);
     const QObject *gone = nullptr;
     {

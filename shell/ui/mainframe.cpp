@@ -40,7 +40,7 @@
 #include "shell/ui/aboutdlg.h"
 #include "settings/ui/keybinding_event.h"
 #include "settings/ui/menu_builder.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "shell/windowplacement.h"
 

@@ -36,7 +36,7 @@
 #include "shell/ui/mditabswiring.h"
 #include "shell/ui/viewmousewiring.h"
 #include "shell/ui/winlistdlg.h"
-#include "shell/ui/zfiledialog.h"
+#include "frame/ui/zfiledialog.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/dupopendlg.h"
 #include "shell/ui/handoverlink.h"

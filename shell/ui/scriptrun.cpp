@@ -27,7 +27,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"

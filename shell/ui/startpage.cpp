@@ -5,10 +5,10 @@
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
-#include "shell/ui/nofocusedit.h"
+#include "frame/ui/nofocusedit.h"
 #include "shell/ui/webserviceui.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 
 #include <QApplication>

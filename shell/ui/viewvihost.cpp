@@ -41,7 +41,7 @@
 #include "shell/ui/viewwordpredict.h"
 #include "doc/wordedit.h"
 #include "shell/ui/znapp.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "view/ui/znview.h"
 #include "search/searchpattern.h"
 #include "view/viewcursor.h"

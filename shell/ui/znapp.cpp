@@ -2,10 +2,11 @@
 #include "shell/ui/znapp.h"
 #include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
-#include "shell/ui/popupshadow.h"
+#include "frame/ui/popupshadow.h"
 #include "shell/ui/exappwiring.h"
 
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/popupwnd.h"
 #include <QDockWidget>
 #include "doc/recentlist.h"
 #include "shell/sharedmemfile.h"
@@ -51,7 +52,7 @@
 #include "view/viewlinemgr.h"
 #include "edit/viengine.h"
 #include "edit/viewinfo.h"
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 #include "view/viewcursor.h"
 
 #include <QAbstractEventDispatcher>
@@ -203,7 +204,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     installKeyDownPeeker();
     trackActiveViews();
     // The completion popup casts a shadow where the desktop composites.
-    installPopupShadows();
+    installPopupShadows(CPopupWnd::staticMetaObject);
     installDocumentHooks();
     installEventFilter(this);
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())

@@ -1,5 +1,5 @@
 #include "shell/ui/mainframe.h"
-#include "shell/ui/telopwnd.h"
+#include "frame/ui/telopwnd.h"
 #include "shell/ui/znapp.h"
 
 void CZnApp::showTelopWindow()

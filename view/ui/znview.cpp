@@ -5,7 +5,7 @@
 
 #include "view/readinghistory.h"
 #include "view/ui/arglistwnd.h"
-#include "view/typedtextsink.h"
+#include "frame/typedtextsink.h"
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "view/ui/znview_p.h"

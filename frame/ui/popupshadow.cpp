@@ -1,13 +1,16 @@
-#include "shell/ui/popupshadow.h"
+#include "frame/ui/popupshadow.h"
 
-#include "outline/ui/popupwnd.h"
-#include "shell/ui/wndshadow.h"
+#include "frame/ui/wndshadow.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QWidget>
 
-CPopupShadows::CPopupShadows(QObject *parent) : QObject(parent) {}
+CPopupShadows::CPopupShadows(const QMetaObject &popupClass, QObject *parent)
+    : QObject(parent), m_popupClass(popupClass)
+{
+}
 
 CPopupShadows::~CPopupShadows() = default;
 
@@ -26,8 +29,8 @@ bool CPopupShadows::eventFilter(QObject *watched, QEvent *e)
         m_shadows.erase(watched);
         return false;
     }
-    auto *popup = qobject_cast<CPopupWnd *>(watched);
-    if (!popup)
+    auto *popup = qobject_cast<QWidget *>(watched);
+    if (!popup || !popup->metaObject()->inherits(&m_popupClass))
         return false;
     auto it = m_shadows.find(popup);
     if (it == m_shadows.end()) {
@@ -44,11 +47,11 @@ bool CPopupShadows::eventFilter(QObject *watched, QEvent *e)
     return false;
 }
 
-void installPopupShadows()
+void installPopupShadows(const QMetaObject &popupClass)
 {
     static QPointer<CPopupShadows> installed;
     if (installed || !QCoreApplication::instance())
         return;
-    installed = new CPopupShadows(QCoreApplication::instance());
+    installed = new CPopupShadows(popupClass, QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(installed);
 }

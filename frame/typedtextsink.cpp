@@ -1,4 +1,4 @@
-#include "view/typedtextsink.h"
+#include "frame/typedtextsink.h"
 
 namespace {
 ITypedTextSink *g_sink = nullptr;

@@ -1,5 +1,5 @@
 // Pane 0 rules.
-#include "shell/statusline.h"
+#include "frame/statusline.h"
 
 bool CPane0Text::acceptFrameworkText(const QString &text)
 {

@@ -1,4 +1,4 @@
-#include "shell/ui/wndshadow.h"
+#include "frame/ui/wndshadow.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/ui/nofocusedit.h"
+#include "frame/ui/nofocusedit.h"
 
 NoFocusEdit::NoFocusEdit(QWidget *parent) : QPlainTextEdit(parent)
 {

@@ -102,7 +102,3 @@ private:
     QCheckBox *m_binary;
     CDirListsRow m_dirs;
 };
-
-// The recent and favourite directories of the application, in list order.
-QStringList appRecentDirectories();
-QStringList appFavouriteDirectories();

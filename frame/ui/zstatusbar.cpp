@@ -1,7 +1,7 @@
 // Status bar panes and the command-line edit.
-#include "shell/ui/zstatusbar.h"
+#include "frame/ui/zstatusbar.h"
 
-#include "shell/cmdlinehost.h"
+#include "frame/cmdlineinput.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -202,7 +202,7 @@ void CSBEdit::inputMethodEvent(QInputMethodEvent *e)
 {
     if (!e->commitString().isEmpty()) {
         QString s = e->commitString().left(1023);
-        if (m_host && m_host->mode() == EViMode::CommandLine)
+        if (m_host && m_host->inCommandLine())
             m_host->commandLineInputString(s);
         e->accept();
         return;
@@ -269,7 +269,7 @@ CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
     showEdit(false);
 }
 
-void CZStatusBar::setHost(ICommandLineHost *host)
+void CZStatusBar::setHost(ICommandLineInput *host)
 {
     m_host = host;
     m_edit->setHost(host);

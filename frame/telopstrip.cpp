@@ -1,4 +1,4 @@
-#include "shell/telopstrip.h"
+#include "frame/telopstrip.h"
 
 #include <algorithm>
 

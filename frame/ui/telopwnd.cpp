@@ -1,4 +1,4 @@
-#include "shell/ui/telopwnd.h"
+#include "frame/ui/telopwnd.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -4,8 +4,8 @@
 // demonstrations and screen recordings. It installs itself as the typed-text
 // sink while it lives; closing it deletes it.
 
-#include "shell/telopstrip.h"
-#include "view/typedtextsink.h"
+#include "frame/telopstrip.h"
+#include "frame/typedtextsink.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -4,7 +4,7 @@
 // protection panes; a one-line edit lies over pane 0 while the command line
 // is open and hands everything typed into it to the command-line host.
 
-#include "shell/statusline.h"
+#include "frame/statusline.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -12,7 +12,7 @@
 
 #include <vector>
 
-class ICommandLineHost;
+class ICommandLineInput;
 
 // Pane 0: one plain text that paints itself. Its size never follows its
 // text, so a new text (the command line changes it on every key) repaints
@@ -75,7 +75,7 @@ public:
     void setTextAndCaret(const QString &text, int caret);
     QString commandText() const { return m_text; }
     int caretIndex() const { return m_caret; }
-    void setHost(ICommandLineHost *host) { m_host = host; }
+    void setHost(ICommandLineInput *host) { m_host = host; }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -86,7 +86,7 @@ protected:
 private:
     void onEdited(const QString &text);
 
-    ICommandLineHost *m_host = nullptr;
+    ICommandLineInput *m_host = nullptr;
     bool m_filling = false;
     int m_caret = 0;
     QString m_text;
@@ -98,8 +98,8 @@ class CZStatusBar : public QStatusBar {
 public:
     explicit CZStatusBar(QWidget *parent);
 
-    void setHost(ICommandLineHost *host);
-    ICommandLineHost *host() const { return m_host; }
+    void setHost(ICommandLineInput *host);
+    ICommandLineInput *host() const { return m_host; }
 
     // Pane texts by indicator id.
     void setPaneText(int id, const QString &text);
@@ -144,7 +144,7 @@ private:
     std::vector<SPane> m_panes;
     CMessagePane *m_message = nullptr;
     CSBEdit *m_edit = nullptr;
-    ICommandLineHost *m_host = nullptr;
+    ICommandLineInput *m_host = nullptr;
     CPane0Text m_pane0;
     bool m_editShown = false;
     int m_firstShown = 0;

@@ -1,6 +1,5 @@
-#include "shell/ui/zfiledialog.h"
+#include "frame/ui/zfiledialog.h"
 
-#include "doc/recentlist.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -219,27 +218,4 @@ int CFileOpenDlg::exec()
     const int rc = QFileDialog::exec();
     binaryMode = m_binary->isChecked();
     return rc;
-}
-
-namespace {
-
-QStringList nonEmpty(const QStringList &entries)
-{
-    QStringList out;
-    for (const QString &e : entries)
-        if (!e.isEmpty())
-            out << e;
-    return out;
-}
-
-}  // namespace
-
-QStringList appRecentDirectories()
-{
-    return nonEmpty(recentDirectoryList().entries());
-}
-
-QStringList appFavouriteDirectories()
-{
-    return nonEmpty(favoriteDirectoryList().entries());
 }
