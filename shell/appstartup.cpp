@@ -18,33 +18,6 @@ bool trayIconWanted(bool trayOption, bool noTrayOption, bool systemTraySetting, 
     return (trayOption || (systemTraySetting && !noTrayOption)) && !embeddedOrAutomation;
 }
 
-int monthFromName(const QString &name)
-{
-    static const char *const names[] = {
-        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int i = 0; i < 12; ++i)
-        if (name == QLatin1String(names[i]))
-            return i + 1;
-    return 0;
-}
-
-SBuildDate parseBuildDate(const QString &text)
-{
-    const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
-    SBuildDate d;
-    if (parts.size() == 3) {
-        d.month = monthFromName(parts[0]);
-        d.day = parts[1].toInt();
-        d.year = parts[2].toInt();
-    }
-    return d;
-}
-
-SBuildDate programBuildDate()
-{
-    return parseBuildDate(QStringLiteral(__DATE__));
-}
-
 QString programDirOf(const QString &programPath)
 {
     const int slash = programPath.lastIndexOf(u'/');
@@ -120,28 +93,6 @@ QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool f
     if (withDate)
         caption += QString::asprintf(" - %04d/%02d/%02d", today.year(), today.month(), today.day());
     return caption.left(1283);
-}
-
-qint64 programFileChecksum(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    if (f.size() < 64 || !f.seek(64))
-        return 0;
-    quint32 sum = 0;
-    quint32 index = 0;
-    QByteArray chunk;
-    while (!(chunk = f.read(1 << 16)).isEmpty()) {
-        // Chunks are multiples of four bytes except at the end of the file.
-        const int words = int(chunk.size() / 4);
-        const uchar *p = reinterpret_cast<const uchar *>(chunk.constData());
-        for (int i = 0; i < words; ++i, p += 4) {
-            const quint32 w = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-            sum ^= w ^ ++index;
-        }
-    }
-    return sum;
 }
 
 QString currentUserName()

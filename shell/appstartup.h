@@ -1,14 +1,15 @@
 #pragma once
 // Pieces of the application's start-up and exit that need no windows: the
-// settings store choice, the settings version, the launch counters, the
-// build date, the names of the single-instance locks and the program file's
-// checksum shown in the About box.
+// settings store choice, the settings version, the launch counters and the
+// names of the single-instance locks (the program's version, build date and
+// checksum are online/programinfo.h).
+
+#include "online/programinfo.h"
 
 #include <QDate>
 #include <QString>
 
 namespace ZnApp {
-constexpr const char16_t *kVersionStamp = u"4.02.001 Dev";
 constexpr const char16_t *kProfileName = u"zuno4";
 constexpr const char16_t *kOrganization = u"Kelto";
 constexpr const char16_t *kInstanceMutexName = u"Zuno402001";
@@ -39,14 +40,6 @@ inline bool isIdentStartUnit(char16_t c)
 // without "-notray"; never for an embedded or automation start.
 bool trayIconWanted(bool trayOption, bool noTrayOption, bool systemTraySetting, bool embeddedOrAutomation);
 
-// Build date split from the compiler's "Mmm dd yyyy".
-struct SBuildDate {
-    int year = 0, month = 0, day = 0;
-};
-int monthFromName(const QString &name);  // "Jan" 1 ... "Dec" 12, 0 for anything else
-SBuildDate parseBuildDate(const QString &text);
-SBuildDate programBuildDate();
-
 // Folder of the program with its trailing '/'.
 QString programDirOf(const QString &programPath);
 
@@ -74,10 +67,6 @@ bool updateReleaseCheckCounters(int frequency, const QDate &today);
 // program's name), then " - yyyy/mm/dd" when asked; at most 1283 characters.
 QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
                           const QDate &today);
-
-// XOR over the 32-bit words after the first 64 bytes, each word XOR its
-// 1-based index; -1 when the file cannot be read.
-qint64 programFileChecksum(const QString &path);
 
 // The user's private runtime folder: XDG_RUNTIME_DIR, else the folder Qt
 // makes for the user, when it is a folder of this user that nobody else may

@@ -5,8 +5,9 @@
 #include "engine/profile.h"
 #include "tools/znfakehost/fakewebhost.h"
 #include "settings/globalsettings.h"
-#include "shell/crashreport.h"
-#include "shell/ui/crashdlg.h"
+#include "online/crashreport.h"
+#include "online/ui/crashcapture.h"
+#include "online/ui/crashdlg.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
@@ -272,8 +273,8 @@ protected:
         a = testApp("shell_test_crash", 800, 600);
         home = std::make_unique<QTemporaryDir>();
         a->getGlobalSettings()->strings[GS::homeDir] = home->path();
-        a->crashHandled = false;
-        a->crashEndsEventLoop = false;
+        a->crash().crashHandled = false;
+        a->crash().crashEndsEventLoop = false;
         a->exceptionGuard = true;
         a->setDialogs(&dialogBoxes);
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), 9);
@@ -283,7 +284,7 @@ protected:
     {
         a->setDialogs(nullptr);
         dialogBoxes.onCrashDialog = nullptr;
-        a->crashHandled = false;
+        a->crash().crashHandled = false;
         a->getGlobalSettings()->strings[GS::homeDir].clear();
         writeProfileString(QStringLiteral("Settings"), QStringLiteral("webServiceHost"), QString());
     }
@@ -317,7 +318,7 @@ TEST_F(CrashApp, ExceptionWritesDocumentsAndCancelSendsNothing)
     };
     throwFromAnEventHandler();
     ASSERT_EQ(dialogs, 1);
-    EXPECT_TRUE(a->crashHandled);
+    EXPECT_TRUE(a->crash().crashHandled);
     EXPECT_TRUE(seen.details.exceptionCode.contains(QStringLiteral("runtime_error")));
     EXPECT_EQ(seen.details.address, QStringLiteral("test command failed"));
     EXPECT_TRUE(seen.details.commandHistory.endsWith(QStringLiteral("0061 0062 ")));
@@ -335,7 +336,7 @@ TEST_F(CrashApp, ExceptionWritesDocumentsAndCancelSendsNothing)
     dialogBoxes.onCrashDialog = [&](SCrashDialogValues &) { return ++dialogs > 0; };
     throwFromAnEventHandler();
     EXPECT_EQ(dialogs, 1);
-    a->crashHandled = false;
+    a->crash().crashHandled = false;
     CDocManager::instance()->closeDocument(doc, false);
 }
 
@@ -391,7 +392,7 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
 
     // A crash file that cannot be created: the message, no dialog.
     messages.clear();
-    a->crashHandled = false;
+    a->crash().crashHandled = false;
     QFile::remove(QDir(home->path()).filePath(crashFileName()));
     ASSERT_TRUE(QDir(home->path()).mkdir(crashFileName()));  // a folder in its place
     int dialogs = 0;
@@ -410,8 +411,8 @@ TEST_F(CrashApp, CrashCommandGoesThroughTheGuardWithItsMarker)
         seen = v;
         return false;
     };
-    a->crashByCommand();
-    EXPECT_TRUE(a->crashHandled);
+    a->crash().crashByCommand();
+    EXPECT_TRUE(a->crash().crashHandled);
     EXPECT_EQ(seen.details.address, QStringLiteral("crash command"));
     EXPECT_TRUE(seen.details.commandHistory.endsWith(QStringLiteral("10000000 ")))
         << seen.details.commandHistory.toStdString();
@@ -426,7 +427,7 @@ TEST_F(CrashApp, WithoutTheGuardTheExceptionIsNotCaught)
     QEvent e(QEvent::User);
     EXPECT_THROW(QCoreApplication::sendEvent(&t, &e), std::runtime_error);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_FALSE(a->crashHandled);
+    EXPECT_FALSE(a->crash().crashHandled);
 }
 
 TEST_F(CrashApp, RecordOfAFatalSignalIsOfferedOnce)
@@ -443,13 +444,13 @@ TEST_F(CrashApp, RecordOfAFatalSignalIsOfferedOnce)
         seen = v;
         return false;
     };
-    a->checkCrashLog();
+    a->crash().checkCrashLog();
     ASSERT_EQ(dialogs, 1);
     EXPECT_EQ(seen.details.exceptionCode, QStringLiteral("0000000b"));
     EXPECT_TRUE(seen.details.address.startsWith(QStringLiteral("0000000000401000(a:0000000000000001/")));
     EXPECT_EQ(seen.details.callHistory, QStringLiteral("/4011a0/4012b0"));
     EXPECT_FALSE(QFile::exists(record));
-    a->checkCrashLog();
+    a->crash().checkCrashLog();
     EXPECT_EQ(dialogs, 1);
 
     // The signal saved no text: the dialog says so and shows no crash file.

@@ -7,7 +7,7 @@
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
 #include "shell/cmdlinehost.h"
-#include "shell/ui/aboutdlg.h"
+#include "online/ui/aboutdlg.h"
 #include "shell/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
 #include "settings/ui/menu_builder.h"

@@ -1,8 +1,8 @@
 // The small shared controls: the hyperlink static, the read-only text that
 // passes the focus on, and a scroll bar driven by the position model.
 #include "view/scrollpos.h"
-#include "shell/ui/aboutdlg.h"
-#include "shell/ui/hotstatic.h"
+#include "online/ui/aboutdlg.h"
+#include "online/ui/hotstatic.h"
 #include "frame/ui/nofocusedit.h"
 #include "view/ui/scrollbarlink.h"
 

@@ -8,13 +8,14 @@
 #include "tools/znfakehost/cataloguehost.h"
 #include "settings/cmdids.h"
 #include "shell/tests/apptestutil.h"
-#include "shell/ui/bbsdlg.h"
-#include "shell/ui/hotstatic.h"
+#include "online/ui/bbsdlg.h"
+#include "online/ui/hotstatic.h"
+#include "online/ui/onlineservices.h"
 #include "frame/ui/nofocusedit.h"
 #include "shell/ui/startpage.h"
-#include "shell/ui/tipsdlg.h"
-#include "shell/ui/votedlg.h"
-#include "shell/ui/webserviceui.h"
+#include "online/ui/tipsdlg.h"
+#include "online/ui/votedlg.h"
+#include "online/ui/webserviceui.h"
 #include "views/ui/htmlview.h"
 
 #include <QClipboard>
@@ -96,8 +97,8 @@ protected:
 TEST_F(WebAppTest, StartPageOpensAfterTheInformationCheck)
 {
     CZnApp *a = app();
-    a->releaseCheckPending = false;
-    a->OnStartPage();
+    a->online().releaseCheckPending = false;
+    a->online().OnStartPage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return a->startPageView != nullptr; }, 5000));
     EXPECT_EQ(host.rawRequests, QList<QByteArray>{"GET /zuno/info.txt\n\n"});
     StartPageView *view = a->startPageView;
@@ -112,7 +113,7 @@ TEST_F(WebAppTest, StartPageOpensAfterTheInformationCheck)
 
     // The command again only activates the page; no second check is made.
     const int frames = a->mainFrame()->mdiArea()->subWindowList().size();
-    a->OnStartPage();
+    a->online().OnStartPage();
     EXPECT_EQ(a->startPageView, view);
     EXPECT_EQ(a->mainFrame()->mdiArea()->subWindowList().size(), frames);
     EXPECT_EQ(host.rawRequests.size(), 1);
@@ -129,7 +130,7 @@ TEST_F(WebAppTest, StartPageOpensAfterTheInformationCheck)
     // Closed and asked again: a new page without a new check.
     frame->parentWidget()->close();
     QTRY_VERIFY(a->startPageView == nullptr);
-    a->OnStartPage();
+    a->online().OnStartPage();
     ASSERT_TRUE(a->startPageView);
     EXPECT_EQ(host.rawRequests.size(), 1);
     a->startPageView->parentWidget()->parentWidget()->close();
@@ -161,8 +162,8 @@ TEST_F(WebAppTest, InformationCheckFailures)
 TEST_F(WebAppTest, MessageBoardListsAndPosts)
 {
     CZnApp *a = app();
-    a->OnBulletinBoard();
-    auto *dlg = qobject_cast<CBBS1Dlg *>(a->boardDialog.data());
+    a->online().OnBulletinBoard();
+    auto *dlg = qobject_cast<CBBS1Dlg *>(a->online().boardDialog.data());
     ASSERT_TRUE(dlg);
     EXPECT_FALSE(dlg->isModal());
     EXPECT_EQ(dlg->minimumSize(), QSize(440, 340));
@@ -171,8 +172,8 @@ TEST_F(WebAppTest, MessageBoardListsAndPosts)
     EXPECT_EQ(dlg->nicknameEdit()->text(), QStringLiteral("taro"));
     EXPECT_EQ(host.requestLines.last(), QStringLiteral("GET /zunoCert/zunoBBS1.phtml?build=4.02.001%20Dev HTTP/1.1"));
     EXPECT_TRUE(dlg->reportLink()->url().endsWith(QStringLiteral("/SPR/SPR.phtml?project=Zuno401")));
-    a->OnBulletinBoard();  // the one dialog comes to the top
-    EXPECT_EQ(a->boardDialog, dlg);
+    a->online().OnBulletinBoard();  // the one dialog comes to the top
+    EXPECT_EQ(a->online().boardDialog, dlg);
 
     // Empty message: refused. A message with "&" and "=" arrives whole.
     QTest::mouseClick(dlg->postButton(), Qt::LeftButton);
@@ -206,7 +207,7 @@ TEST_F(WebAppTest, MessageBoardListsAndPosts)
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("インターネットにつながっていないか")));
     EXPECT_FALSE(messages[0].contains(QStringLiteral("taro@example.jp")));
     dlg->close();
-    QTRY_VERIFY(a->boardDialog == nullptr);
+    QTRY_VERIFY(a->online().boardDialog == nullptr);
 }
 
 TEST_F(WebAppTest, TipsBoard)

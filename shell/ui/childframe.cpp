@@ -13,7 +13,6 @@
 #include "engine/appservices.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/printwiring.h"
 #include "shell/ui/tagjumpwiring.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/viewvihost.h"

@@ -27,6 +27,7 @@
 #include "shell/ui/viewbridgewiring.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
+#include "online/ui/crashcapture.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "views/projectdoc.h"
@@ -405,12 +406,12 @@ public:
     void crash() override
     {
         if (m_app)
-            m_app->crashByCommand();
+            m_app->crash().crashByCommand();
     }
     void checkCrashLog() override
     {
         if (m_app)
-            m_app->checkCrashLog();
+            m_app->crash().checkCrashLog();
     }
 
     CTypeSettingsMgr *typeSettingsMgr() override { return m_app ? m_app->getTypeSettingsMgr() : nullptr; }

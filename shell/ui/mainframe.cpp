@@ -37,7 +37,8 @@
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
 #include "view/scrollpos.h"
-#include "shell/ui/aboutdlg.h"
+#include "online/ui/aboutdlg.h"
+#include "online/ui/onlineservices.h"
 #include "settings/ui/keybinding_event.h"
 #include "settings/ui/menu_builder.h"
 #include "frame/ui/zstatusbar.h"
@@ -1522,7 +1523,7 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         return 0;
     case EFrameMsg::ReleaseCheck:
         if (m_app)
-            m_app->startReleaseCheck(true);
+            m_app->online().startReleaseCheck(true);
         return 0;
     case EFrameMsg::AutoSave:
         if (m_app)

@@ -6,7 +6,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
 #include "frame/ui/nofocusedit.h"
-#include "shell/ui/webserviceui.h"
+#include "online/ui/webserviceui.h"
 #include "shell/ui/opendoc.h"
 #include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"

@@ -32,13 +32,15 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/appstartup.h"
-#include "shell/crashreport.h"
+#include "online/crashreport.h"
+#include "online/ui/crashcapture.h"
 #include "shell/ui/automation.h"
 #include "shell/cmdlinehost.h"
 #include "settings/ui/commands_env_ui.h"
-#include "shell/ui/aboutdlg.h"
+#include "online/ui/aboutdlg.h"
+#include "online/ui/onlineservices.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/printwiring.h"
+#include "views/ui/printwiring.h"
 #include "shell/ui/instancelock.h"
 #include "shell/ui/handoverlink.h"
 #include "engine/ui/httpfetch.h"
@@ -172,6 +174,8 @@ const QStringList &clipboardFormatNames()
 CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     g_app = this;
+    m_crashHost = makeCrashHost(this);
+    m_crash = std::make_unique<CCrashCapture>(*m_crashHost);
     // The interface speaks Japanese, Qt's own dialogs and buttons too.
     installQtJapaneseTranslations();
     setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
@@ -189,6 +193,8 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     m_keyMaps.nameStandardMaps();
     m_programPath = applicationFilePath();
     m_programDir = programDirOf(m_programPath);
+    m_onlineHost = makeOnlineHost(this);
+    m_online = new COnlineServices(*m_onlineHost, this);
     buildCommandMap();
     m_services = makeAppServices(this);
     setAppServices(m_services.get());
@@ -290,7 +296,7 @@ void CZnApp::buildCommandMap()
             if (QMdiSubWindow *sub = m_frame->mdiArea()->activeSubWindow())
                 if (auto *frame = qobject_cast<CChildFrame *>(sub->widget()))
                     pane = frame->activeView();
-        runPrintSetup(pane);
+        runPrintSetup(pane && pane->document() ? pane->document()->engine() : nullptr, getMainFrame());
     });
     m.on(ID_GREP, [this] {
         if (openGrepDialog)
@@ -302,10 +308,6 @@ void CZnApp::buildCommandMap()
             m_frame->close();
     });
     m.on(ID_RUN_EXTERNAL_COMMAND, [this] { runExternalCommand(nullptr); });
-    m.on(ID_CHECK_NEW_BUILD, [this] { OnCheckNewBuild(); });
-    m.on(ID_AUTO_UPDATE_BUILD, [this] { upgradeToBuild(); });
-    m.on(ID_REPORT_PROBLEM_PAGE, [this] { OnOpenReportPage(); });
-    m.on(ID_OPEN_PERCA_PAGE, [this] { OnOpenLibraryPage(); });
     // Alt+F3: the match band goes until the next search.
     m.on(ID_CLEAR_MATCH_HIGHLIGHT, [this] {
         setSearchHighlight(false);
@@ -317,7 +319,7 @@ void CZnApp::buildCommandMap()
     installRecentListCommands();
     installSessionCommands();
     installMacroCommands();
-    installWebServiceCommands();
+    bindOnlineCommands(m, online());
 }
 
 void CZnApp::setSearchPattern(const QString &text, bool regex)
@@ -665,7 +667,7 @@ bool CZnApp::initInstance()
     // "-nostrexc": neither the event guard nor the fatal-signal handlers.
     exceptionGuard = !m_cmdInfo.hasOption(ZnOpt::NoStrExc);
     if (exceptionGuard) {
-        installFatalSignalHandlers(crashFolderPath());
+        installFatalSignalHandlers(crash().crashFolderPath());
         setCrashCommandHistory(&cmdHistory);
     }
     addToRecentFiles = !m_cmdInfo.hasOption(ZnOpt::NoMRU);
@@ -747,20 +749,20 @@ bool CZnApp::initInstance()
         m_frame->postMessage(m);
     }
     if (exceptionGuard)
-        QTimer::singleShot(0, this, [this] { checkCrashLog(); });
+        QTimer::singleShot(0, this, [this] { crash().checkCrashLog(); });
     onceAYear = onceAYearFlag(QDate::currentDate());
     // The first page down of the day that scrolls a view turns the page
     // (the text views' application host takes the request).
     startingUp = false;
     pendingLine = 0;
     countExecution();
-    releaseCheckPending =
+    online().releaseCheckPending =
         updateReleaseCheckCounters(getGlobalSettings()->ints[GI::checkReleaseFreq], QDate::currentDate());
     // The start page opens at start-up once its information check succeeds
     // (which also posts the pending release check), unless a file is named
     // or -nosp is given.
     if (m_cmdInfo.files.isEmpty() && !(m_cmdInfo.moreFlags & ZnOpt2::NoSp))
-        startInfoCheck();
+        online().startInfoCheck();
     return true;
 }
 

@@ -29,7 +29,10 @@
 #include <optional>
 
 class CGlobalSettings;
-class CInfoCheck;
+class CCrashCapture;
+class COnlineServices;
+class ICrashHost;
+class IOnlineHost;
 class StartPageView;
 class CTypeSettingsMgr;
 class CScriptRun;
@@ -53,11 +56,9 @@ class IAppServices;
 class COutputBar;
 class IScriptConsole;
 struct SLayoutPos;
-struct SCrashDetails;
 struct SCrashDialogValues;
 class IOutputDestination;
 class CZRecentFileList;
-struct SUpdateEnvironment;
 struct SSessionEntry;
 
 // Clipboard formats the application uses, in registration order (carried
@@ -666,36 +667,12 @@ public:
     // The registry id of a text view (0 for none).
     static quint32 viewId(const QWidget *view);
 
-    // ---- release check, update and the services' web pages ----
-    // The release check (automatic: silent unless a newer build is offered).
-    void checkForNewBuild(bool automatic);
-    void startReleaseCheck(bool automatic);
-    // The start-up information check succeeded: a pending release check is
-    // posted to the main frame.
-    void onInformationCheckSucceeded();
-    bool releaseCheckPending = false;
-
-    // ---- start page and the web services' dialogs ----
-    // 33685: activates the start page, or opens it once the information
-    // check succeeded (starting the check first when needed).
-    void OnStartPage();
-    void startInfoCheck();
-    CInfoCheck *infoCheck();
+    // ---- online services ----
+    // The start page, the services' dialogs, the release check, the update
+    // and the services' web pages (online/ui/onlineservices.h).
+    COnlineServices &online() const { return *m_online; }
+    // The open start page (null: none).
     QPointer<StartPageView> startPageView;
-    // 33127: the one modeless message board (brought to the top when open).
-    void OnBulletinBoard();
-    QPointer<QWidget> boardDialog;
-    void OnOnePointTips();  // 33220
-    void OnVote();          // 33128
-    void installWebServiceCommands();
-
-    void OnCheckNewBuild();  // 33372
-    void upgradeToBuild();   // 33386
-    void autoUpdate(const QString &candidate);
-    // Opens a web page in the editor ("openWebByZuno") or the browser.
-    void openUrl(const QString &url);
-    void OnOpenReportPage();   // 33242
-    void OnOpenLibraryPage();  // 33368
 
     // ---- idle and pre-translation ----
     bool onIdle(int count);
@@ -706,24 +683,8 @@ public:
     // files, runs the crash dialog and ends the event loop (unless
     // "-nostrexc" turned exceptionGuard off).
     bool notify(QObject *receiver, QEvent *e) override;
-    // Writes the crash files into the crash folder, shows the dialog, sends
-    // the report when asked and resets the executed-command count.
-    void handleCrash(SCrashDetails details);
-    // POSTs the report to the web services' host (https, or a loopback
-    // address for tests) and thanks the user; the status received (0: none).
-    int sendCrashReport(const SCrashDialogValues &values);
-    // At start-up (and ":crashdlg"): a record left by a fatal signal offers
-    // the dialog once.
-    void checkCrashLog();
-    // ":crash" after its question: the marker code enters the command
-    // history and an exception goes through the event guard.
-    void crashByCommand();
-    QString crashFolderPath() const;
-    // Set once a crash was handled; the exit code the loop ends with. Tests
-    // keep the loop (an ended loop stops every later nested loop).
-    std::atomic<bool> crashHandled{false};
-    std::atomic<bool> crashEndsEventLoop{true};
-    static constexpr int kCrashExitCode = 3;
+    // The crash files, the dialog and the report (online/ui/crashcapture.h).
+    CCrashCapture &crash() const { return *m_crash; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -735,15 +696,8 @@ private:
     IAppCompletionPopups *m_completionPopups = nullptr;
     IAppDialogs *m_dialogs = nullptr;
     bool m_shellRunning = false;
-    bool m_handlingCrash = false;
-    void crashMessage(const QString &text);
-    // Fills the crash dialog from the details and the stored name and mail,
-    // runs it and sends the report when asked.
-    void runCrashDialog(const SCrashDetails &details, QWidget *parent);
     void storeSearchPattern(const QString &text, bool regex);
     void buildCommandMap();
-    SUpdateEnvironment updateEnvironment() const;
-    void openServicePage(const QString &path);
     void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);
     void installSettingsHandlers();
     void loadHistories();
@@ -767,7 +721,10 @@ private:
     void installRecentListCommands();
     void installSessionCommands();
     void installMacroCommands();
-    CInfoCheck *m_infoCheck = nullptr;
+    std::unique_ptr<ICrashHost> m_crashHost;
+    std::unique_ptr<CCrashCapture> m_crash;
+    std::unique_ptr<IOnlineHost> m_onlineHost;
+    COnlineServices *m_online = nullptr;  // a child of the application
     bool stepDefinition(int step);
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
@@ -825,3 +782,7 @@ bool deleteRegistryTree(const QString &parent, const QString &name);
 // What the text engine asks of the application (type settings, global
 // settings, status bar, message boxes), over the application's settings.
 std::unique_ptr<IAppServices> makeAppServices(CZnApp *app);
+// The application as the crash capture sees it.
+std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app);
+// The application as the online services see it.
+std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app);

@@ -1,24 +1,18 @@
-// Crash capture in the running editor: the event guard, the crash files,
-// the dialog and the report.
+// Crash capture in the running editor: the event guard, the application's
+// side of the capture (online/ui/crashcapture.h) and the default dialog.
 
-#include "engine/profile.h"
-#include "online/webexchange.h"
+#include "doc/zndoc.h"
+#include "online/ui/crashcapture.h"
+#include "online/ui/crashdlg.h"
 #include "settings/globalsettings.h"
-#include "shell/crashreport.h"
-#include "shell/ui/crashdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <cxxabi.h>
 #include <execinfo.h>
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
@@ -51,7 +45,7 @@ QString callHistoryHere()
 
 bool CZnApp::notify(QObject *receiver, QEvent *e)
 {
-    if (!exceptionGuard)
+    if (!exceptionGuard || !m_crash)
         return QApplication::notify(receiver, e);
     try {
         return QApplication::notify(receiver, e);
@@ -60,22 +54,15 @@ bool CZnApp::notify(QObject *receiver, QEvent *e)
         d.exceptionCode = demangled(typeid(ex).name());
         d.address = QString::fromLocal8Bit(ex.what());
         d.callHistory = callHistoryHere();
-        handleCrash(d);
+        m_crash->handleCrash(d);
     } catch (...) {
         const std::type_info *type = abi::__cxa_current_exception_type();
         SCrashDetails d;
         d.exceptionCode = demangled(type ? type->name() : nullptr);
         d.callHistory = callHistoryHere();
-        handleCrash(d);
+        m_crash->handleCrash(d);
     }
     return false;
-}
-
-QString CZnApp::crashFolderPath() const
-{
-    const CGlobalSettings *gs = getGlobalSettings();
-    const QString home = gs ? gs->strings[GS::homeDir] : QString();
-    return crashFolder(home, m_programDir);
 }
 
 bool IAppDialogs::crashDialog(SCrashDialogValues &values, QWidget *parent)
@@ -91,132 +78,43 @@ void IAppDialogs::crashMessage(const QString &text)
     QMessageBox::warning(nullptr, QStringLiteral("Zuno"), text);
 }
 
-void CZnApp::crashMessage(const QString &text)
-{
-    dialogs().crashMessage(text);
-}
+namespace {
 
-void CZnApp::handleCrash(SCrashDetails details)
-{
-    // A failure while the first is handled changes nothing of its record.
-    if (m_handlingCrash || crashHandled)
-        return;
-    m_handlingCrash = true;
-    crashHandled = true;
-    const QDir folder(crashFolderPath());
-    details.crashFile = QDir::toNativeSeparators(folder.filePath(crashFileName()));
-    details.logFile = QDir::toNativeSeparators(folder.filePath(crashLogName()));
+class CAppCrashHost final : public ICrashHost {
+public:
+    explicit CAppCrashHost(CZnApp *app) : m_app(app) {}
 
-    std::vector<SCrashDocument> docs;
-    if (CDocManager *mgr = CDocManager::instance()) {
-        for (CZnDoc *doc : mgr->documents()) {
-            SCrashDocument d;
-            d.name = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
-            d.text = doc->engine();
-            docs.push_back(d);
+    std::vector<SCrashDocument> crashDocuments() const override
+    {
+        std::vector<SCrashDocument> docs;
+        if (CDocManager *mgr = CDocManager::instance()) {
+            for (CZnDoc *doc : mgr->documents()) {
+                SCrashDocument d;
+                d.name = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
+                d.text = doc->engine();
+                docs.push_back(d);
+            }
         }
+        return docs;
     }
-    const QString failedOpen = QStringLiteral("%1 のオープンに失敗しました。");
-    bool filesWritten = writeCrashFile(details.crashFile, docs);
-    if (!filesWritten) {
-        crashMessage(failedOpen.arg(details.crashFile));
-    } else if (!appendCrashLogLine(details.logFile, QDateTime::currentDateTime())) {
-        crashMessage(failedOpen.arg(details.logFile));
-        filesWritten = false;
+    CCmdHistory &crashCommandHistory() override { return m_app->cmdHistory; }
+    int &executedCommandCount() override { return m_app->executedCommands; }
+    const CGlobalSettings *crashSettings() const override { return m_app->getGlobalSettings(); }
+    QString crashProgramDir() const override { return m_app->programDir(); }
+    QWidget *crashWindow() const override { return m_app->mainFrame(); }
+    bool crashDialog(SCrashDialogValues &values, QWidget *parent) override
+    {
+        return m_app->dialogs().crashDialog(values, parent);
     }
-    if (filesWritten) {
-        std::vector<uint32_t> recent;
-        cmdHistory.copyRecent(recent, 20);
-        std::reverse(recent.begin(), recent.end());
-        details.commandHistory = formatCommandHistory(recent);
-        runCrashDialog(details, nullptr);
-        executedCommands = 0;
-        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), 0);
-    }
-    m_handlingCrash = false;
-    // The event loop ends; the documents go without questions.
-    if (crashEndsEventLoop)
-        QCoreApplication::exit(kCrashExitCode);
-}
+    void crashMessage(const QString &text) override { m_app->dialogs().crashMessage(text); }
 
-int CZnApp::sendCrashReport(const SCrashDialogValues &values)
+private:
+    CZnApp *m_app;
+};
+
+}  // namespace
+
+std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app)
 {
-    SCrashReportForm form;
-    form.sendNameMail = values.sendNameMail;
-    form.userName = values.userName;
-    form.userMail = values.userMail;
-    form.osVersion = values.details.osVersion;
-    form.executedCommands = executedCommands;
-    form.exceptionCode = values.details.exceptionCode;
-    form.address = values.details.address;
-    form.commandHistory = values.details.commandHistory;
-    form.description = values.description;
-    form.callHistory = values.details.callHistory;
-
-    int status = 0;
-    QUrl base;
-    // The report carries the user's name and mail: never over plain http to
-    // another machine.
-    if (parseWebServiceBase(webServiceHostSetting(), base) && isTrustedDownloadBase(base)) {
-        CWebExchange web(base);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        status = web.postForm(crashReportPath(), buildCrashReportForm(form)).status;
-        QApplication::restoreOverrideCursor();
-    }
-    if (status > 0 && status < 400)
-        crashMessage(QStringLiteral("ご協力ありがとうございました。\r\n(stat = %1)").arg(status));
-    else
-        crashMessage(
-            QStringLiteral("ご協力ありがとうございました。\r\nが、なんらかの要因でクラッシュ報告に失敗しました。\r\n"
-                           "(stat = %1)")
-                .arg(status));
-    return status;
-}
-
-void CZnApp::checkCrashLog()
-{
-    const QDir folder(crashFolderPath());
-    const QString recordPath = folder.filePath(crashRecordName());
-    SCrashRecord record;
-    const bool found = readCrashRecord(recordPath, record);
-    QFile::remove(recordPath);
-    if (!found)
-        return;
-    SCrashDetails details = crashDetailsFromRecord(record);
-    details.logFile = QDir::toNativeSeparators(folder.filePath(crashLogName()));
-    runCrashDialog(details, m_frame);
-}
-
-void CZnApp::runCrashDialog(const SCrashDetails &details, QWidget *parent)
-{
-    SCrashDialogValues values;
-    values.details = details;
-    values.details.osVersion = osVersionText();
-    if (const CGlobalSettings *gs = getGlobalSettings())
-        values.autoSaveMinutes = std::max(0, gs->ints[GI::autoSaveInterval]);
-    values.sendNameMail = getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), 1) != 0;
-    values.userName = getProfileString(QStringLiteral("Settings"), QStringLiteral("userName"));
-    values.userMail = getProfileString(QStringLiteral("Settings"), QStringLiteral("userMail"));
-    if (dialogs().crashDialog(values, parent)) {
-        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), values.sendNameMail ? 1 : 0);
-        sendCrashReport(values);
-    }
-}
-
-void CZnApp::crashByCommand()
-{
-    cmdHistory.record(0x10000000);
-    // Handled like any failure of a command: through the event guard.
-    struct SForcedCrash : QObject {
-        bool event(QEvent *e) override
-        {
-            if (e->type() == QEvent::User)
-                throw std::runtime_error("crash command");
-            return QObject::event(e);
-        }
-    };
-    auto *target = new SForcedCrash;
-    QCoreApplication::postEvent(target, new QEvent(QEvent::User));
-    QCoreApplication::sendPostedEvents(target, QEvent::User);
-    delete target;
+    return std::make_unique<CAppCrashHost>(app);
 }

@@ -5,8 +5,8 @@
 // happen inside the handler).
 
 #include "edit/cmdhistory.h"
-#include "shell/appstartup.h"
-#include "shell/crashreport.h"
+#include "online/programinfo.h"
+#include "online/crashreport.h"
 
 #include <QDir>
 #include <QFile>

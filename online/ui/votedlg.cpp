@@ -1,7 +1,7 @@
-#include "shell/ui/votedlg.h"
+#include "online/ui/votedlg.h"
 
 #include "online/releasecheck.h"
-#include "shell/ui/webserviceui.h"
+#include "online/ui/webserviceui.h"
 
 #include <QApplication>
 #include <QClipboard>

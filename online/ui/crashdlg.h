@@ -2,7 +2,7 @@
 // "クラッシュ ダイアログ": where the crash files went, the failure's details
 // and the user's description; "送信" sends the report.
 
-#include "shell/crashreport.h"
+#include "online/crashreport.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "shell/crashreport.h"
+#include "online/crashreport.h"
 
 #include "engine/editengine.h"
-#include "shell/appstartup.h"
+#include "online/programinfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 // Ctrl+1/2/3 sort by a column (reversing each time), Ctrl with 'C' or any
 // later key copies the list (column 2, tab, column 1, CR LF per row).
 
-#include "shell/ui/tipsdlg.h"
+#include "online/ui/tipsdlg.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "shell/ui/crashdlg.h"
+#include "online/ui/crashdlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
-#include "shell/ui/bbsdlg.h"
+#include "online/ui/bbsdlg.h"
 
 #include "online/releasecheck.h"
 #include "online/webexchange.h"
-#include "shell/ui/hotstatic.h"
-#include "shell/ui/webserviceui.h"
+#include "online/ui/hotstatic.h"
+#include "online/ui/webserviceui.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

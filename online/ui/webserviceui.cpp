@@ -1,7 +1,7 @@
-#include "shell/ui/webserviceui.h"
+#include "online/ui/webserviceui.h"
 
 #include "online/webexchange.h"
-#include "shell/appstartup.h"
+#include "online/programinfo.h"
 
 #include <QApplication>
 #include <QMessageBox>

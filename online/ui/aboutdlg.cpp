@@ -1,9 +1,9 @@
 // The About box: version, launch counts, notice, program file and checksum.
-#include "shell/ui/aboutdlg.h"
+#include "online/ui/aboutdlg.h"
 
 #include "engine/profile.h"
-#include "shell/appstartup.h"
-#include "shell/ui/hotstatic.h"
+#include "online/programinfo.h"
+#include "online/ui/hotstatic.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

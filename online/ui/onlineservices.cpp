@@ -1,17 +1,15 @@
 // The release check, the update to a named build and the web pages of the
-// online services, on the application object.
-#include "shell/ui/znapp.h"
+// online services.
+#include "online/ui/onlineservices.h"
 
 #include "engine/profile.h"
 #include "online/autoupdate.h"
+#include "online/programinfo.h"
 #include "online/ui/updatedialogs.h"
 #include "online/updaterlaunch.h"
 #include "online/webexchange.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/appstartup.h"
-#include "frame/framemessages.h"
-#include "shell/ui/mainframe.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -31,14 +29,17 @@ qint64 updateArchiveLimitMiB()
 
 class CAppUpdateHost : public IUpdateHost {
 public:
-    CAppUpdateHost(CZnApp *app, const QUrl &base) : m_app(app), m_base(base) {}
+    CAppUpdateHost(COnlineServices *services, IOnlineHost &app, const QUrl &base)
+        : m_services(services), m_app(app), m_base(base)
+    {
+    }
 
-    void showMessage(const QString &text) override { QMessageBox::information(m_app->mainFrame(), kTitle, text); }
+    void showMessage(const QString &text) override { QMessageBox::information(m_app.onlineWindow(), kTitle, text); }
 
     bool askAutoUpdate(const QString &displayVersion) override
     {
-        CGlobalSettings *gs = m_app->getGlobalSettings();
-        CAutoUpdateDlg dlg(m_app->mainFrame());
+        CGlobalSettings *gs = m_app.onlineSettings();
+        CAutoUpdateDlg dlg(m_app.onlineWindow());
         dlg.version = displayVersion;
         dlg.autoCheck = gs && gs->ints[GI::checkReleaseFreq] != 0;
         dlg.autoCheckChanged = [gs](bool checked) {
@@ -48,14 +49,14 @@ public:
             gs->saveToRegistry();
         };
         dlg.openDownloadPage = [this] {
-            m_app->openUrl(m_base.toString() + QStringLiteral("/SPR/Zuno4_download.php"));
+            m_services->openUrl(m_base.toString() + QStringLiteral("/SPR/Zuno4_download.php"));
         };
         return dlg.exec() == QDialog::Accepted;
     }
 
     bool askBuild(QString &text) override
     {
-        CUPGradeDlg dlg(m_app->mainFrame());
+        CUPGradeDlg dlg(m_app.onlineWindow());
         dlg.build = text;
         if (dlg.exec() != QDialog::Accepted)
             return false;
@@ -65,59 +66,56 @@ public:
 
     bool launchUpdater(const QString &archivePath, const QString &sha256, bool chosenBuild) override
     {
-        return ::launchUpdater(m_app->programDir(), archivePath, sha256, updateArchiveLimitMiB(), chosenBuild);
+        return ::launchUpdater(m_app.onlineProgramDir(), archivePath, sha256, updateArchiveLimitMiB(), chosenBuild);
     }
 
-    void exitForUpdate() override
-    {
-        CMainFrame *frame = m_app->mainFrame();
-        if (!frame)
-            return;
-        QMetaObject::invokeMethod(
-            frame, [frame] { frame->runCommand(ID_TRAY_EXIT); }, Qt::QueuedConnection);
-    }
+    void exitForUpdate() override { m_app.postFrameCommand(ID_TRAY_EXIT); }
 
 private:
-    CZnApp *m_app;
+    COnlineServices *m_services;
+    IOnlineHost &m_app;
     QUrl m_base;
 };
 
 }  // namespace
 
-SUpdateEnvironment CZnApp::updateEnvironment() const
+COnlineServices::COnlineServices(IOnlineHost &host, QObject *parent) : QObject(parent), m_host(host) {}
+
+SUpdateEnvironment COnlineServices::updateEnvironment() const
 {
     SUpdateEnvironment env;
-    env.programDir = m_programDir.endsWith(u'/') ? m_programDir.chopped(1) : m_programDir;
+    const QString programDir = m_host.onlineProgramDir();
+    env.programDir = programDir.endsWith(u'/') ? programDir.chopped(1) : programDir;
     env.versionText = QString::fromUtf16(ZnApp::kVersionStamp);
-    if (CGlobalSettings *gs = getGlobalSettings())
+    if (CGlobalSettings *gs = m_host.onlineSettings())
         env.checkReleaseFreq = gs->ints[GI::checkReleaseFreq];
     env.maxArchiveBytes = updateArchiveLimitMiB() * 1024 * 1024;
     return env;
 }
 
-void CZnApp::checkForNewBuild(bool automatic)
+void COnlineServices::checkForNewBuild(bool automatic)
 {
     QUrl base;
     parseWebServiceBase(webServiceHostSetting(), base);  // an unusable base is unreachable
     CWebExchange web(base);
-    CAppUpdateHost host(this, base);
+    CAppUpdateHost host(this, m_host, base);
     ::checkForNewBuild(web, host, updateEnvironment(), automatic);
 }
 
-void CZnApp::startReleaseCheck(bool automatic)
+void COnlineServices::startReleaseCheck(bool automatic)
 {
     checkForNewBuild(automatic);
 }
 
-void CZnApp::onInformationCheckSucceeded()
+void COnlineServices::onInformationCheckSucceeded()
 {
-    if (!releaseCheckPending || !m_frame)
+    if (!releaseCheckPending || !mainFrame())
         return;
     releaseCheckPending = false;
-    m_frame->postMessage({EFrameMsg::ReleaseCheck});
+    m_host.postReleaseCheck();
 }
 
-void CZnApp::OnCheckNewBuild()
+void COnlineServices::OnCheckNewBuild()
 {
     startReleaseCheck(false);
     const QDate d = QDate::currentDate();
@@ -126,33 +124,33 @@ void CZnApp::OnCheckNewBuild()
                        QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()));
 }
 
-void CZnApp::upgradeToBuild()
+void COnlineServices::upgradeToBuild()
 {
     QUrl base;
     parseWebServiceBase(webServiceHostSetting(), base);
     CWebExchange web(base);
-    CAppUpdateHost host(this, base);
+    CAppUpdateHost host(this, m_host, base);
     ::upgradeToBuild(web, host, updateEnvironment());
 }
 
-void CZnApp::autoUpdate(const QString &candidate)
+void COnlineServices::autoUpdate(const QString &candidate)
 {
     QUrl base;
     parseWebServiceBase(webServiceHostSetting(), base);
     CWebExchange web(base);
-    CAppUpdateHost host(this, base);
+    CAppUpdateHost host(this, m_host, base);
     ::autoUpdate(web, host, updateEnvironment(), candidate, QString(), true);
 }
 
-void CZnApp::openUrl(const QString &url)
+void COnlineServices::openUrl(const QString &url)
 {
-    CGlobalSettings *gs = getGlobalSettings();
+    CGlobalSettings *gs = m_host.onlineSettings();
     if (gs && gs->bools[GB::openWebByZuno]) {
         if (url.size() > 256) {
             QMessageBox::information(mainFrame(), kTitle, QStringLiteral("URL が長すぎます。"));
             return;
         }
-        documentLayer().openDocumentFile(url);
+        m_host.openWebDocument(url);
         return;
     }
     const QUrl u(url);
@@ -162,7 +160,7 @@ void CZnApp::openUrl(const QString &url)
         QMessageBox::information(mainFrame(), kTitle, QStringLiteral("ブラウザの起動に失敗してしまいました。"));
 }
 
-void CZnApp::openServicePage(const QString &path)
+void COnlineServices::openServicePage(const QString &path)
 {
     QUrl base;
     QString error;
@@ -173,12 +171,12 @@ void CZnApp::openServicePage(const QString &path)
     openUrl(base.toString() + path);
 }
 
-void CZnApp::OnOpenReportPage()
+void COnlineServices::OnOpenReportPage()
 {
     openServicePage(QStringLiteral("/SPR/SPR.phtml?project=Zuno401"));
 }
 
-void CZnApp::OnOpenLibraryPage()
+void COnlineServices::OnOpenLibraryPage()
 {
     openServicePage(QStringLiteral("/zuno/library/"));
 }

@@ -1,19 +1,15 @@
 // The start page and the web services' dialogs of the application.
 
+#include "frame/commandtarget.h"
 #include "online/infocheck.h"
+#include "online/ui/bbsdlg.h"
+#include "online/ui/onlineservices.h"
+#include "online/ui/tipsdlg.h"
+#include "online/ui/votedlg.h"
 #include "online/webexchange.h"
 #include "settings/cmdids.h"
-#include "shell/ui/bbsdlg.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/startpage.h"
-#include "shell/ui/tipsdlg.h"
-#include "shell/ui/votedlg.h"
-#include "shell/ui/znapp.h"
 
-#include <QMdiSubWindow>
-
-CInfoCheck *CZnApp::infoCheck()
+CInfoCheck *COnlineServices::infoCheck()
 {
     if (!m_infoCheck) {
         m_infoCheck = new CInfoCheck(this);
@@ -27,7 +23,7 @@ CInfoCheck *CZnApp::infoCheck()
     return m_infoCheck;
 }
 
-void CZnApp::startInfoCheck()
+void COnlineServices::startInfoCheck()
 {
     CInfoCheck *check = infoCheck();
     if (check->state() != CInfoCheck::EState::Idle)
@@ -37,23 +33,18 @@ void CZnApp::startInfoCheck()
     check->start(base);
 }
 
-void CZnApp::OnStartPage()
+void COnlineServices::OnStartPage()
 {
-    if (startPageView) {
-        if (CMainFrame *f = mainFrame())
-            f->activateChildFrame(startPageView);
-        startPageView->setFocus(Qt::OtherFocusReason);
+    if (m_host.activateStartPage())
         return;
-    }
     if (!infoCheck()->succeeded()) {
         startInfoCheck();
         return;
     }
-    if (CDocManager *mgr = CDocManager::instance())
-        startPageView = mgr->openStartPage();
+    m_host.openStartPage();
 }
 
-void CZnApp::OnBulletinBoard()
+void COnlineServices::OnBulletinBoard()
 {
     if (boardDialog) {
         boardDialog->show();
@@ -69,25 +60,29 @@ void CZnApp::OnBulletinBoard()
     dlg->loadMessages();
 }
 
-void CZnApp::OnOnePointTips()
+void COnlineServices::OnOnePointTips()
 {
     CTipsDlg dlg(mainFrame());
     dlg.loadTips();
     dlg.exec();
 }
 
-void CZnApp::OnVote()
+void COnlineServices::OnVote()
 {
     CVoteDlg dlg(mainFrame());
     dlg.refresh();
     dlg.exec();
 }
 
-void CZnApp::installWebServiceCommands()
+void bindOnlineCommands(CCommandMap &m, COnlineServices &services)
 {
-    CCommandMap &m = commandMap();
-    m.on(ID_START_PAGE, [this] { OnStartPage(); });
-    m.on(ID_BULLETIN_BOARD, [this] { OnBulletinBoard(); });
-    m.on(ID_ONE_POINT_TIPS, [this] { OnOnePointTips(); });
-    m.on(ID_VOTE, [this] { OnVote(); });
+    COnlineServices *s = &services;
+    m.on(ID_START_PAGE, [s] { s->OnStartPage(); });
+    m.on(ID_BULLETIN_BOARD, [s] { s->OnBulletinBoard(); });
+    m.on(ID_ONE_POINT_TIPS, [s] { s->OnOnePointTips(); });
+    m.on(ID_VOTE, [s] { s->OnVote(); });
+    m.on(ID_CHECK_NEW_BUILD, [s] { s->OnCheckNewBuild(); });
+    m.on(ID_AUTO_UPDATE_BUILD, [s] { s->upgradeToBuild(); });
+    m.on(ID_REPORT_PROBLEM_PAGE, [s] { s->OnOpenReportPage(); });
+    m.on(ID_OPEN_PERCA_PAGE, [s] { s->OnOpenLibraryPage(); });
 }

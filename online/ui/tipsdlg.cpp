@@ -1,7 +1,7 @@
-#include "shell/ui/tipsdlg.h"
+#include "online/ui/tipsdlg.h"
 
 #include "online/releasecheck.h"
-#include "shell/ui/webserviceui.h"
+#include "online/ui/webserviceui.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

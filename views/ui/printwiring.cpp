@@ -1,21 +1,14 @@
-// The print commands of a text view pane: print with the print dialog
-// (57607), print to the default printer without a dialog (57608, also the
-// "-p" start-up option), the print preview (57609) and the print settings
-// (32893); and the application's print setup (57606).
+// The print commands of a text view pane and the application's print setup.
 
-#include "shell/ui/printwiring.h"
-#include "frame/cmdregistry.h"
+#include "views/ui/printwiring.h"
 
+#include "doc/zndoc.h"
 #include "engine/editengine.h"
+#include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "views/projectdoc.h"
 #include "views/ui/printsettingsdlg.h"
@@ -32,13 +25,13 @@
 
 namespace {
 
-std::unique_ptr<CZnViewPrint> makePrint(CViewPane *pane)
+std::unique_ptr<CZnViewPrint> makePrint(IPrintPane *pane)
 {
-    CZnDoc *doc = pane->document();
+    CZnDoc *doc = pane->printDocument();
     if (!doc || !doc->engine())
         return nullptr;
     auto print = std::make_unique<CZnViewPrint>(doc->engine());
-    print->view = pane->textView();
+    print->view = pane->printView();
     print->doc.title = doc->getTitleWithoutModifiedMark();
     print->doc.path = doc->pathName();
     const QDateTime t = doc->getKnownFileTime();
@@ -49,21 +42,11 @@ std::unique_ptr<CZnViewPrint> makePrint(CViewPane *pane)
     print->symbolTable = ifdefDefines(*doc->engine());
     if (CProjectDoc *project = getDocumentProject(doc); project && project->symbolTable)
         print->symbolTable = project->symbolTable.get();
-    print->matchPattern = pane->textView()->shownMatchPattern();
-    if (pane->linkedView && pane->textView()->isComparing() && pane->linkedView->document()) {
-        print->partnerEngine = pane->linkedView->document()->engine();
+    print->matchPattern = pane->printView()->shownMatchPattern();
+    if (CZnDoc *partner = pane->linkedDocument(); partner && pane->printView()->isComparing()) {
+        print->partnerEngine = partner->engine();
     }
     return print;
-}
-
-// A message of a print without a dialog goes to the status bar (through
-// the document manager's environment when there is a manager).
-void report(const QString &text)
-{
-    if (CDocManager *m = CDocManager::instance())
-        m->environment().statusText(text);
-    else if (CMainFrame *f = getMainFrame())
-        f->setStatusText(text);
 }
 
 QPageLayout::Orientation orientationOf(const CEditEngine &engine)
@@ -72,38 +55,38 @@ QPageLayout::Orientation orientationOf(const CEditEngine &engine)
     return ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-void openPreview(CViewPane *pane);
+void openPreview(IPrintPane *pane, IPrintHost *host);
 
 // The print settings command; an orientation change closes an open preview
 // and opens one with the new orientation.
-bool printSettings(CViewPane *pane, bool &orientationChanged)
+bool printSettings(IPrintPane *pane, IPrintHost *host, bool &orientationChanged)
 {
-    CZnDoc *doc = pane->document();
+    CZnDoc *doc = pane->printDocument();
     if (!doc || !doc->engine())
         return false;
-    QWidget *parent = CZPreviewView::currentPreview ? static_cast<QWidget *>(CZPreviewView::currentPreview)
-                                                    : static_cast<QWidget *>(getMainFrame());
+    QWidget *parent =
+        CZPreviewView::currentPreview ? static_cast<QWidget *>(CZPreviewView::currentPreview) : host->printWindow();
     CTypeSettings *before = doc->engine()->typeSettings;
     if (!runPrintSettings(*doc->engine(), parent, &orientationChanged))
         return false;
     if (doc->engine()->typeSettings != before) {
-        pane->textView()->applyTypeSettings();
-        pane->textView()->redraw();
+        pane->printView()->applyTypeSettings();
+        pane->printView()->redraw();
     }
     if (orientationChanged) {
-        QPointer<CViewPane> guard(pane);
-        QTimer::singleShot(0, pane, [guard] {
+        QPointer<QObject> guard(pane->paneObject());
+        QTimer::singleShot(0, pane->paneObject(), [guard, pane, host] {
             if (CZPreviewView::currentPreview)
                 CZPreviewView::currentPreview->close();
             if (guard)
-                openPreview(guard);
+                openPreview(pane, host);
         });
         return false;
     }
     return true;
 }
 
-void openPreview(CViewPane *pane)
+void openPreview(IPrintPane *pane, IPrintHost *host)
 {
     if (CZPreviewView::currentPreview) {
         CZPreviewView::currentPreview->activateWindow();
@@ -112,11 +95,13 @@ void openPreview(CViewPane *pane)
     std::unique_ptr<CZnViewPrint> print = makePrint(pane);
     if (!print)
         return;
-    QPointer<CViewPane> guard(pane);
-    CMainFrame *frame = getMainFrame();
+    QPointer<QObject> guard(pane->paneObject());
+    QWidget *frame = host->printWindow();
     auto *preview = new CZPreviewView(
         std::move(print),
-        [guard](bool &orientationChanged) { return guard && printSettings(guard, orientationChanged); },
+        [guard, pane, host](bool &orientationChanged) {
+            return guard && printSettings(pane, host, orientationChanged);
+        },
         frame);
     preview->setWindowFlag(Qt::Window);
     preview->setWindowModality(Qt::ApplicationModal);
@@ -128,24 +113,16 @@ void openPreview(CViewPane *pane)
                              message.isEmpty() ? QStringLiteral("コマンドの実行に失敗しました。") : message);
         return;
     }
-    if (CZnApp *app = znApp())
-        app->printPreviewShown = true;
-    if (frame)
-        frame->setAcceptDrops(false);
-    CZPreviewView::onEndPrintPreview = [] {
-        if (CZnApp *app = znApp())
-            app->printPreviewShown = false;
-        if (CMainFrame *f = getMainFrame())
-            f->setAcceptDrops(true);
-    };
-    CZPreviewView::printHandler = [guard](CZPreviewView &view) {
+    host->setPrintPreviewShown(true);
+    CZPreviewView::onEndPrintPreview = [host] { host->setPrintPreviewShown(false); };
+    CZPreviewView::printHandler = [guard, pane](CZPreviewView &view) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageOrientation(view.printer().pageLayout().orientation());
         QPrintDialog dlg(&printer, &view);
         dlg.setOptions(dlg.options() | QAbstractPrintDialog::PrintPageRange);
         if (dlg.exec() != QDialog::Accepted || !guard)
             return;
-        std::unique_ptr<CZnViewPrint> job = makePrint(guard);
+        std::unique_ptr<CZnViewPrint> job = makePrint(pane);
         QString message;
         if (job && !job->printAll(printer, &message))
             QMessageBox::warning(&view, QStringLiteral("Zuno"), message);
@@ -157,67 +134,62 @@ void openPreview(CViewPane *pane)
     preview->show();
 }
 
-void printWithDialog(CViewPane *pane)
+void printWithDialog(IPrintPane *pane, IPrintHost *host)
 {
     std::unique_ptr<CZnViewPrint> print = makePrint(pane);
     if (!print)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(orientationOf(*pane->document()->engine()));
+    printer.setPageOrientation(orientationOf(*pane->printDocument()->engine()));
     printer.setCopyCount(1);
-    QPrintDialog dlg(&printer, getMainFrame());
+    QPrintDialog dlg(&printer, host->printWindow());
     dlg.setOptions(dlg.options() | QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile);
     if (dlg.exec() != QDialog::Accepted)
         return;
     QString message;
     if (!print->printAll(printer, &message))
-        QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), message);
+        QMessageBox::warning(host->printWindow(), QStringLiteral("Zuno"), message);
 }
 
-void printDirect(CViewPane *pane)
+void printDirect(IPrintPane *pane, IPrintHost *host)
 {
     std::unique_ptr<CZnViewPrint> print = makePrint(pane);
     if (!print)
         return;
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        report(QStringLiteral("既定のプリンタがありません。"));
+        host->printStatus(QStringLiteral("既定のプリンタがありません。"));
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    printer.setPageOrientation(orientationOf(*pane->document()->engine()));
+    printer.setPageOrientation(orientationOf(*pane->printDocument()->engine()));
     QString message;
     if (!print->printAll(printer, &message))
-        report(message);
+        host->printStatus(message);
     else
-        report(QStringLiteral("印刷しました。"));
+        host->printStatus(QStringLiteral("印刷しました。"));
 }
 
 }  // namespace
 
-// Print, direct print, print preview and print settings on the pane's
-// command map.
-static void bindPrintCommands(CCommandMap &m, CViewPane *pane)
+void bindPrintCommands(CCommandMap &m, IPrintPane *pane, IPrintHost *host)
 {
-    m.on(ID_FILE_PRINT, [pane] { printWithDialog(pane); });
-    m.on(ID_FILE_PRINT_DIRECT, [pane] { printDirect(pane); });
-    m.on(ID_FILE_PRINT_PREVIEW, [pane] { openPreview(pane); });
-    m.on(ID_FILE_PRINT_SETTINGS, [pane] {
+    m.on(ID_FILE_PRINT, [pane, host] { printWithDialog(pane, host); });
+    m.on(ID_FILE_PRINT_DIRECT, [pane, host] { printDirect(pane, host); });
+    m.on(ID_FILE_PRINT_PREVIEW, [pane, host] { openPreview(pane, host); });
+    m.on(ID_FILE_PRINT_SETTINGS, [pane, host] {
         bool orientationChanged = false;
-        printSettings(pane, orientationChanged);
+        printSettings(pane, host, orientationChanged);
     });
 }
 
-const CCommandRegistration kPrintCommands(ECmdScope::ViewPane, 10, "printing", &bindPrintCommands);
-
-void runPrintSetup(CViewPane *pane)
+void runPrintSetup(CEditEngine *engine, QWidget *parent)
 {
     // The orientation of the file type goes into the dialog and comes back
     // from it.
-    CEditEngine *engine = pane && pane->document() ? pane->document()->engine() : nullptr;
     QPrinter printer(QPrinter::HighResolution);
     if (engine)
         printer.setPageOrientation(orientationOf(*engine));
-    QPageSetupDialog dlg(&printer, getMainFrame());
+    QPageSetupDialog dlg(&printer, parent);
     if (dlg.exec() != QDialog::Accepted || !engine || !engine->typeSettings)
         return;
     const QPageLayout::Orientation o = printer.pageLayout().orientation();

@@ -1,4 +1,4 @@
-#include "shell/ui/hotstatic.h"
+#include "online/ui/hotstatic.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,0 +1,61 @@
+// The text panes' side of printing: each pane hands the print commands its
+// document, its view and its comparison partner; the application gives the
+// main window, the status line and the preview's state.
+
+#include "doc/zndoc.h"
+#include "frame/cmdregistry.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "views/ui/printwiring.h"
+
+namespace {
+
+class CAppPrintHost final : public IPrintHost {
+public:
+    QWidget *printWindow() const override { return getMainFrame(); }
+    // Through the document manager's environment when there is a manager.
+    void printStatus(const QString &text) override
+    {
+        if (CDocManager *m = CDocManager::instance())
+            m->environment().statusText(text);
+        else if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+    void setPrintPreviewShown(bool shown) override
+    {
+        if (CZnApp *app = znApp())
+            app->printPreviewShown = shown;
+        if (CMainFrame *f = getMainFrame())
+            f->setAcceptDrops(!shown);
+    }
+};
+
+CAppPrintHost &appPrintHost()
+{
+    static CAppPrintHost host;
+    return host;
+}
+
+// Goes with its pane (a child object of it).
+class CPanePrint final : public QObject, public IPrintPane {
+public:
+    explicit CPanePrint(CViewPane *pane) : QObject(pane), m_pane(pane) {}
+    CZnDoc *printDocument() const override { return m_pane->document(); }
+    CZnView *printView() const override { return m_pane->textView(); }
+    CZnDoc *linkedDocument() const override { return m_pane->linkedView ? m_pane->linkedView->document() : nullptr; }
+    QObject *paneObject() override { return m_pane; }
+
+private:
+    CViewPane *m_pane;
+};
+
+void bindPanePrintCommands(CCommandMap &m, CViewPane *pane)
+{
+    bindPrintCommands(m, new CPanePrint(pane), &appPrintHost());
+}
+
+}  // namespace
+
+const CCommandRegistration kPrintCommands(ECmdScope::ViewPane, 10, "printing", &bindPanePrintCommands);
