@@ -64,6 +64,17 @@ bool isOutlineBarAlive()
     return gOutlineBar != nullptr;
 }
 
+bool outlineBarSearchLine(const QString &line)
+{
+    COutlineBar *bar = getOutlineBar();
+    if (!bar)
+        return false;
+    const bool found = bar->searchByCommandLine(line, true, false);
+    bar->show();
+    bar->tree()->setFocus(Qt::OtherFocusReason);
+    return found;
+}
+
 namespace {
 std::function<CProjectDoc *(const CZnDoc *)> &documentProjectLookup()
 {

@@ -446,6 +446,9 @@ private:
 COutlineBar *getOutlineBar();
 // The outline bar exists and has its window.
 bool isOutlineBarAlive();
+// A '/' or '?' line typed on the command line the bar opened: the bar
+// searches its tree; false when nothing was found.
+bool outlineBarSearchLine(const QString &line);
 
 class CProjectDoc;
 class CZnDoc;

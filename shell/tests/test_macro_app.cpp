@@ -21,7 +21,7 @@
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/viewwordpredict.h"
 #include "frame/ui/zstatusbar.h"
-#include "shell/tagjump.h"
+#include "outline/tagjump.h"
 #include "doc/wordedit.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

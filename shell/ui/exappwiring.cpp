@@ -24,7 +24,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/scriptrun.h"
 #include "shell/ui/vieweditcmds.h"
-#include "shell/ui/viewbridgewiring.h"
+#include "views/ui/viewbridgewiring.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "online/ui/crashcapture.h"

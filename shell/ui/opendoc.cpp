@@ -3,10 +3,7 @@
 
 #include "engine/effectgate.h"
 #include "engine/strutil.h"
-#include "shell/ui/binwiring.h"
-#include "shell/ui/dirwiring.h"
-#include "shell/ui/htmlwiring.h"
-#include "shell/ui/viewbridgewiring.h"
+#include "shell/ui/viewshostadapter.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
@@ -1552,10 +1549,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.readNotify = &g_readNotify;
     g_appHooks = std::make_unique<CDocAppHooks>(app, mgr);
     env.app = g_appHooks.get();
-    installViewViLinks(app);
-    installDirectoryViewEnv();
-    installHtmlViewEnv();
-    installBinaryViewEnv(app);
+    installSecondaryViewsHost(app);
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
     g_documentLayer = std::make_unique<CAppDocumentLayer>(mgr);
     app->setDocumentLayer(g_documentLayer.get());

@@ -158,17 +158,6 @@ private:
 
 }  // namespace
 
-bool outlineBarSearchLine(const QString &line)
-{
-    COutlineBar *bar = getOutlineBar();
-    if (!bar)
-        return false;
-    const bool found = bar->searchByCommandLine(line, true, false);
-    bar->show();
-    bar->tree()->setFocus(Qt::OtherFocusReason);
-    return found;
-}
-
 void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
 {
     auto *host = new COutlineHost(frame);

@@ -21,10 +21,6 @@ void listProjectMembersInOutline(COutlineBar *bar, CDocManager *mgr);
 // from the project, the to-do scan of one member.
 void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar);
 
-// A '/' or '?' line typed on the command line the bar opened: the bar
-// searches its tree; false when nothing was found.
-bool outlineBarSearchLine(const QString &line);
-
 // Commands of the bar's menu that act on the selected item.
 class COutlineCommands : public CCommandMapTarget {
 public:

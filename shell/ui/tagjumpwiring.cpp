@@ -18,7 +18,7 @@
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
 #include "settings/typesettings.h"
-#include "shell/tagjump.h"
+#include "outline/tagjump.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 

@@ -9,7 +9,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/session.h"
-#include "shell/tagjump.h"
+#include "outline/tagjump.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"

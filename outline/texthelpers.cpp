@@ -1,5 +1,5 @@
 // Small text parsers of the application.
-#include "shell/texthelpers.h"
+#include "outline/texthelpers.h"
 
 #include <QFileInfo>
 

@@ -1,16 +1,17 @@
 #pragma once
 // The HTML view inside the application: its environment (the status bar,
-// the recently active views, tabs and the outline bar) and the open core's
-// HTML documents and frames. The view reaches the vi engine through its
-// link (shell/ui/viewbridgewiring.h).
+// the recently active views, tabs and the outline bar) over the
+// application's host (views/ui/viewshost.h). The view reaches the vi engine
+// through its link (views/ui/viewbridgewiring.h).
 
 #include "views/ui/htmlview.h"
+#include "views/ui/viewshost.h"
 
 #include <QPointer>
 
-class CHtmlShellEnv : public IHtmlViewEnv {
+class CHtmlAppEnv : public IHtmlViewEnv {
 public:
-    explicit CHtmlShellEnv(CZHtmlView *view);
+    CHtmlAppEnv(CZHtmlView *view, const SViewsHost &host);
 
     // IHtmlViewEnv
     void setStatusText(const QString &text) override;
@@ -23,6 +24,7 @@ public:
 private:
     void activateRecent(bool older);
     QPointer<CZHtmlView> m_view;
+    SViewsHost m_host;
 };
 
-void installHtmlViewEnv();
+void installHtmlViewEnv(const SViewsHost &host);

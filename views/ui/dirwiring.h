@@ -1,17 +1,18 @@
 #pragma once
 // The directory view inside the application: its panes' environment (the
-// status bar, opening files, the outline bar, the command history) and the
-// open core's directory documents and frames. The panes reach the vi engine
-// through their link (shell/ui/viewbridgewiring.h) and register their ex
+// status bar, opening files, the outline bar, the command history) over the
+// application's host (views/ui/viewshost.h). The panes reach the vi engine
+// through their link (views/ui/viewbridgewiring.h) and register their ex
 // commands themselves (views/ui/dirviewex.cpp).
 
 #include "views/ui/dirview.h"
+#include "views/ui/viewshost.h"
 
 #include <QPointer>
 
-class CDirShellEnv : public IDirViewEnv {
+class CDirAppEnv : public IDirViewEnv {
 public:
-    explicit CDirShellEnv(CDirView *view);
+    CDirAppEnv(CDirView *view, const SViewsHost &host);
 
     // IDirViewEnv
     void setStatusText(const QString &text) override;
@@ -34,7 +35,8 @@ public:
 
 private:
     QPointer<CDirView> m_view;
+    SViewsHost m_host;
 };
 
 // Installs the environment maker of the directory panes.
-void installDirectoryViewEnv();
+void installDirectoryViewEnv(const SViewsHost &host);

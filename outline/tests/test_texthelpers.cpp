@@ -1,5 +1,5 @@
 // The application's small text parsers, as tables.
-#include "shell/texthelpers.h"
+#include "outline/texthelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,20 +2,20 @@
 // The one adapter between a secondary view (directory, binary, HTML) and the
 // vi engine: the engine's host for the view (what it asks goes to the view's
 // ISecondaryView; the status bar, the command line and the mode go to the
-// main frame) and the view's link to the engine (frame/ui/viewbridge.h).
+// main frame's side) and the view's link to the engine (frame/ui/viewbridge.h).
 // The ex commands tell the views apart by the kind the view names; each
 // view's feature registers its own ex commands.
 
 #include "edit/exapp.h"
 #include "edit/ui/vibridge.h"
 #include "frame/ui/viewbridge.h"
-
-class CZnApp;
+#include "views/ui/viewshost.h"
 
 class CViewViLink final : public CViBridge, public IViewViLink {
 public:
-    // vi may be null (no vi engine): the engine calls do nothing then.
-    CViewViLink(ISecondaryView *view, CViEngine *vi);
+    // The host's vi engine may be null (no vi engine): the engine calls do
+    // nothing then.
+    CViewViLink(ISecondaryView *view, const SViewsHost &host);
 
     // The kind of view the ex commands see.
     EExViewKind exViewKind() const;
@@ -47,12 +47,8 @@ protected:
 
 private:
     ISecondaryView *m_view;
+    SViewsHost m_host;
 };
 
-// Installs the maker of the secondary views' links to the application's
-// vi engine.
-void installViewViLinks(CZnApp *app);
-
-// Opens a file for a secondary view: how 0 by its contents, 1 in the binary
-// editor, 2 as text; false when nothing opened.
-bool openFileForView(const QString &path, int how);
+// Installs the maker of the secondary views' links to the host's vi engine.
+void installViewViLinks(const SViewsHost &host);

@@ -1,20 +1,18 @@
 #pragma once
 // The binary editor's panes inside the application: what a pane's
 // environment needs of the application (the status bar, the outline bar,
-// the search history, menus, the main frame's commands) and the open core's binary documents
-// and frames. The panes reach the vi engine through their link
-// (shell/ui/viewbridgewiring.h) and register their ex commands themselves
-// (views/ui/binviewex.cpp).
+// the search history, menus, the main frame's commands) over the
+// application's host (views/ui/viewshost.h). The panes reach the vi engine
+// through their link (views/ui/viewbridgewiring.h) and register their ex
+// commands themselves (views/ui/binviewex.cpp).
 
+#include "views/ui/binview.h"
 #include "views/ui/binviewenv.h"
+#include "views/ui/viewshost.h"
 
-#include <QPointer>
-
-class CZnApp;
-
-class CBinShellEnv : public CBinViewViEnv {
+class CBinAppEnv : public CBinViewViEnv {
 public:
-    CBinShellEnv(CBinView *view, CViEngine *vi);
+    CBinAppEnv(CBinView *view, const SViewsHost &host);
 
     // IBinViewEnv
     void setStatusText(const QString &t) override;
@@ -27,7 +25,10 @@ public:
     void edited() override;
     bool runAppCommand(int id) override;
     bool openFile(const QString &path, int how) override;
+
+private:
+    SViewsHost m_host;
 };
 
 // Installs the environment maker of the binary panes.
-void installBinaryViewEnv(CZnApp *app);
+void installBinaryViewEnv(const SViewsHost &host);

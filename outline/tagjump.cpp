@@ -1,10 +1,10 @@
-#include "shell/tagjump.h"
+#include "outline/tagjump.h"
 
 #include "engine/pathutil.h"
 #include "search/searchpattern.h"
 #include "engine/strutil.h"
 #include "settings/linkmatch.h"
-#include "shell/texthelpers.h"
+#include "outline/texthelpers.h"
 
 namespace {
 

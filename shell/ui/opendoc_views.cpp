@@ -1,134 +1,159 @@
-// The binary editor inside the application: its panes' environment (the vi
-// engine, the status bar, boxes) and the open core's binary documents and
-// frames.
+// The open core's secondary documents and their frames: directory, HTML
+// and binary documents (the views' environments live in views/ui).
 
-#include "shell/ui/binwiring.h"
-#include "engine/pathutil.h"
-
-#include "edit/viengine.h"
-#include "outline/ui/outlinebar.h"
-#include "settings/cmdids.h"
-#include "settings/globalsettings.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/viewbridgewiring.h"
-#include "shell/ui/viewvihost.h"
+
+#include "engine/pathutil.h"
+#include "settings/cmdids.h"
+#include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
+#include "views/dirdoc.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
+#include "views/ui/htmlview.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QDockWidget>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
-
-bool gBoolOf(int index)
-{
-    const CGlobalSettings *gs = globalSettingsInstance();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
 
 // The settings dialog's page of the binary view.
 constexpr int kBinarySettingsPage = 16;
 
 }  // namespace
 
-// ---------------------------------------------------------------- pane environment
+// ---------------------------------------------------------------- directory documents
 
-CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CBinViewViEnv(view, vi) {}
-
-void CBinShellEnv::setStatusText(const QString &t)
+std::vector<CDirDoc *> CDocManager::directoryDocuments() const
 {
-    if (CMainFrame *f = getMainFrame())
-        f->setStatusText(t);
+    return liveDocuments(m_dirDocs);
 }
 
-void CBinShellEnv::showOutlineBar()
+std::vector<CDirFrame *> CDocManager::directoryFramesOf(const CDirDoc *doc) const
 {
-    ::focusOutlineBar();
+    return framesShowing<CDirFrame>(m_dirFrames, doc);
 }
 
-bool CBinShellEnv::scrollBeyondEOF() const
+CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
 {
-    return gBoolOf(GB::scrollBeyondEOF);
-}
-
-QStringList CBinShellEnv::searchHistory() const
-{
-    CZnApp *app = znApp();
-    return app ? app->findHistory.entries() : QStringList();
-}
-
-void CBinShellEnv::addSearchHistory(const QString &text)
-{
-    if (CZnApp *app = znApp())
-        app->findHistory.add(text);
-}
-
-bool CBinShellEnv::trackUserPopup(int popupIndex, int x, int y)
-{
-    CMainFrame *f = getMainFrame();
-    return f && f->trackUserPopup(popupIndex, QPoint(x, y));
-}
-
-void CBinShellEnv::focusGained()
-{
-    CBinView *pane = view();
-    CBinDoc *doc = pane ? pane->document() : nullptr;
-    if (!doc)
-        return;
-    CZnApp *app = znApp();
-    if (app)
-        app->moveViewToFront(pane);
-    CBinChildFrame *frame = nullptr;
-    for (QWidget *w = pane->parentWidget(); w && !frame; w = w->parentWidget())
-        frame = qobject_cast<CBinChildFrame *>(w);
-    if (COutlineBar *bar = getOutlineBar(); bar && frame)
-        bar->selectFrameItem(frame);
-    const QString path = doc->pathName();
-    if (!path.isEmpty() && gBoolOf(GB::cdCrntFileDir))
-        QDir::setCurrent(QFileInfo(path).absolutePath());
-    if (!app)
-        return;
-    if (app->activatedFromOutlineBar) {
-        app->activatedFromOutlineBar = false;
-        if (!path.isEmpty())
-            docApp().addRecentFile(path);
-    }
-    app->updateAlternateFile(doc->plainTitle(), path, frame);
-}
-
-void CBinShellEnv::edited()
-{
-    if (CZnApp *app = znApp(); app && view())
-        app->moveViewToFront(view());
-}
-
-bool CBinShellEnv::runAppCommand(int id)
-{
-    CMainFrame *f = getMainFrame();
-    return f && f->runCommand(id);
-}
-
-bool CBinShellEnv::openFile(const QString &path, int how)
-{
-    return openFileForView(path, how);
-}
-
-void installBinaryViewEnv(CZnApp *app)
-{
-    CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
-        return std::make_unique<CBinShellEnv>(view, app ? app->viEngine() : nullptr);
+    QString path = QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath());
+    if (!pathIn.startsWith(u'*') && !QFileInfo(path).isDir())
+        return nullptr;
+    if (pathIn.startsWith(u'*'))
+        path = QString::fromUtf16(kDriveListPath);
+    normalizePath(path, false);
+    auto *doc = new CDirDoc(this);
+    doc->recentHook = [](const QString &p) {
+        if (!p.startsWith(u'*'))
+            docApp().addRecentFolder(p);
     };
+    doc->setPaneDir(0, path);
+    doc->setPaneDir(1, path);
+    doc->readPane(0);
+    doc->readPane(1);
+    doc->setTitle(path);
+    m_dirDocs.emplace_back(doc);
+    auto *frame = new CDirFrame(doc);
+    frame->windowNumberOf = [this](const CDirFrame *f) {
+        std::vector<CZMDIChildWnd *> all;
+        for (CDirFrame *x : directoryFramesOf(f->document()))
+            all.push_back(x);
+        return windowNumberAmong(all, f);
+    };
+    frame->initialUpdate();
+    QPointer<CDirDoc> guard(doc);
+    SFrameOwner owner;
+    owner.frames = [this, guard] {
+        std::vector<CZMDIChildWnd *> out;
+        if (guard)
+            for (CDirFrame *f : directoryFramesOf(guard))
+                out.push_back(f);
+        return out;
+    };
+    owner.title = [guard] { return guard ? guard->title() : QString(); };
+    owner.lastFrameGone = [this, guard] {
+        if (guard) {
+            m_dirDocs.erase(std::remove(m_dirDocs.begin(), m_dirDocs.end(), guard), m_dirDocs.end());
+            guard->deleteLater();
+        }
+    };
+    adoptFrame(frame, m_dirFrames, owner);
+    if (CDirView *v = frame->view(0))
+        v->setFocus();
+    return doc;
 }
 
-// ---------------------------------------------------------------- documents
+// ---------------------------------------------------------------- HTML documents
+
+std::vector<CZHtmlDoc *> CDocManager::htmlDocuments() const
+{
+    return liveDocuments(m_htmlDocs);
+}
+
+std::vector<CZHtmlFrame *> CDocManager::htmlFramesOf(const CZHtmlDoc *doc) const
+{
+    return framesShowing<CZHtmlFrame>(m_htmlFrames, doc);
+}
+
+CZHtmlDoc *CDocManager::openHtmlView(const QString &address)
+{
+    if (address.isEmpty() || address.size() > kMaxWebAddressLength)
+        return nullptr;
+    // An address shown already is activated.
+    for (CZHtmlDoc *d : htmlDocuments()) {
+        if (d->address() != address && d->pathName() != address)
+            continue;
+        const std::vector<CZHtmlFrame *> frames = htmlFramesOf(d);
+        if (!frames.empty()) {
+            if (CMainFrame *f = getMainFrame())
+                f->activateChildFrame(frames.front());
+            frames.front()->view()->setFocus(Qt::OtherFocusReason);
+            return d;
+        }
+    }
+    auto *doc = new CZHtmlDoc(this);
+    doc->onOpenDocument(address);
+    doc->addToRecentFileList = [](const QString &path) {
+        if (CZnApp *app = znApp())
+            app->AddToRecentFileList(path);
+    };
+    m_htmlDocs.emplace_back(doc);
+    auto *frame = new CZHtmlFrame(doc);
+    frame->windowNumberOf = [this](const CZHtmlFrame *f) {
+        std::vector<CZMDIChildWnd *> all;
+        for (CZHtmlFrame *x : htmlFramesOf(f->document()))
+            all.push_back(x);
+        return windowNumberAmong(all, f);
+    };
+    QPointer<CZHtmlDoc> guard(doc);
+    SFrameOwner owner;
+    owner.frames = [this, guard] {
+        std::vector<CZMDIChildWnd *> out;
+        if (guard)
+            for (CZHtmlFrame *f : htmlFramesOf(guard))
+                out.push_back(f);
+        return out;
+    };
+    owner.title = [guard] { return guard ? guard->title() : QString(); };
+    owner.lastFrameGone = [this, guard] {
+        if (guard) {
+            m_htmlDocs.erase(std::remove(m_htmlDocs.begin(), m_htmlDocs.end(), guard), m_htmlDocs.end());
+            guard->deleteLater();
+        }
+    };
+    // The first title is the address until the page has loaded.
+    doc->setTitle(htmlTitleOfLocation(address));
+    adoptFrame(frame, m_htmlFrames, owner);
+    frame->view()->onInitialUpdate();
+    frame->view()->setFocus(Qt::OtherFocusReason);
+    return doc;
+}
+
+// ---------------------------------------------------------------- binary documents
 
 std::vector<CBinDoc *> CDocManager::binaryDocuments() const
 {

@@ -1,7 +1,7 @@
 // The tag jump from the cursor: which reference a line is read as, and what
 // is opened, with the application's actions recorded.
 
-#include "shell/tagjump.h"
+#include "outline/tagjump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,175 @@
+// The application's side of the secondary views' host: the main frame, the
+// application's lists and histories, the open documents.
+
+#include "shell/ui/viewshostadapter.h"
+
+#include "shell/ui/compare.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/mditabs.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "views/ui/viewshost.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+class CAppViewsHost final : public IViewsFrame, public IViewsApp, public IViewsDocuments {
+public:
+    explicit CAppViewsHost(CZnApp *app) : m_app(app) {}
+
+    // IViewsFrame
+    void setStatusText(const QString &text) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+    bool runCommand(int id, bool fromKey) override
+    {
+        CMainFrame *f = getMainFrame();
+        return f && f->runCommand(id, fromKey);
+    }
+    int commandForKey(const QKeyEvent *e) const override
+    {
+        CMainFrame *f = getMainFrame();
+        return f ? f->commandForKeyEvent(e) : 0;
+    }
+    bool trackUserPopup(int popupIndex, const QPoint &globalPos) override
+    {
+        CMainFrame *f = getMainFrame();
+        return f && f->trackUserPopup(popupIndex, globalPos);
+    }
+    void openSettings(int page) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->openGlobalSettingsDialog(page);
+    }
+    bool activateFrame(QWidget *frame) override
+    {
+        CMainFrame *f = getMainFrame();
+        if (!f)
+            return false;
+        f->activateChildFrame(frame);
+        return true;
+    }
+    void selectTabOf(CZMDIChildWnd *frame) override
+    {
+        if (CMDITabs *tabs = getMDITabs())
+            tabs->selectTabOf(frame);
+    }
+    void focusOutlineBar() override { ::focusOutlineBar(); }
+    void showOutput() override
+    {
+        if (CZnApp *app = znApp())
+            app->showOutput();
+    }
+    IViBridgeFrame &viSide() override { return mainFrameViSide(); }
+
+    // IViewsApp
+    CViEngine *viEngine() const override { return m_app ? m_app->viEngine() : nullptr; }
+    void viewToFront(QWidget *view) override
+    {
+        if (CZnApp *app = znApp())
+            app->moveViewToFront(view);
+    }
+    void viewGone(QWidget *view) override
+    {
+        if (CZnApp *app = znApp())
+            app->removeViewFromList(view);
+    }
+    std::vector<QWidget *> recentViews() const override
+    {
+        CZnApp *app = znApp();
+        return app ? app->recentViews() : std::vector<QWidget *>();
+    }
+    void updateAlternateFile(const QString &title, const QString &path, QObject *frame) override
+    {
+        if (CZnApp *app = znApp())
+            app->updateAlternateFile(title, path, frame);
+    }
+    bool takeActivatedFromOutlineBar() override
+    {
+        CZnApp *app = znApp();
+        if (!app || !app->activatedFromOutlineBar)
+            return false;
+        app->activatedFromOutlineBar = false;
+        return true;
+    }
+    void recordCommand(quint32 code) override
+    {
+        if (CZnApp *app = znApp())
+            app->cmdHistory.record(code);
+    }
+    QStringList searchHistory() const override
+    {
+        CZnApp *app = znApp();
+        return app ? app->findHistory.entries() : QStringList();
+    }
+    void addSearchHistory(const QString &text) override
+    {
+        if (CZnApp *app = znApp())
+            app->findHistory.add(text);
+    }
+    bool expandMacros(QString &out, const QString &text, const QString &path, QString &message) override
+    {
+        CZnApp *app = znApp();
+        if (!app) {
+            out = text;
+            return true;
+        }
+        return app->expandCommandMacros(out, text, path, &message, EMacroQuoting::Plain);
+    }
+
+    // IViewsDocuments
+    bool openFile(const QString &path, int how) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr)
+            return false;
+        if (how == 1)
+            return mgr->openBinaryDocument(path) != nullptr;
+        const bool keep = mgr->forceText;
+        if (how == 2)
+            mgr->forceText = true;
+        CZnDoc *doc = mgr->openPath(path);
+        mgr->forceText = keep;
+        return doc != nullptr;
+    }
+    bool openDirectoryView(const QString &path) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr && mgr->openDirectoryView(path) != nullptr;
+    }
+    bool compareDocuments(const QString &a, const QString &b) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr)
+            return false;
+        return ::compareDocuments(mgr->findOpenDocument(a), mgr->findOpenDocument(b));
+    }
+    bool addFilesToProject(const QStringList &paths, QWidget *owner) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr && mgr->addFilesToProject(paths, owner);
+    }
+
+private:
+    QPointer<CZnApp> m_app;
+};
+
+std::unique_ptr<CAppViewsHost> g_viewsHost;
+
+}  // namespace
+
+void installSecondaryViewsHost(CZnApp *app)
+{
+    g_viewsHost = std::make_unique<CAppViewsHost>(app);
+    SViewsHost host;
+    host.frame = g_viewsHost.get();
+    host.app = g_viewsHost.get();
+    host.documents = g_viewsHost.get();
+    installSecondaryViews(host);
+}
