@@ -15,7 +15,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/printwiring.h"
 #include "shell/ui/tagjumpwiring.h"
-#include "shell/ui/viewtoolcmds.h"
+#include "edit/ui/viewtoolcmds.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"

@@ -3,7 +3,6 @@
 // lines, the caret information, the help lookup, another instance, the
 // favourite list, and the key commands that insert text.
 
-#include "shell/ui/viewdispcmds.h"
 #include "frame/cmdregistry.h"
 
 #include "outline/outlinebuild.h"
@@ -53,7 +52,7 @@ bool wordAroundCaret(CViewCore &core, SLayoutPos &from, SLayoutPos &to)
 
 }  // namespace
 
-void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
+static void searchWordAtCaret(ITextViewHost *host, bool forward, bool selectionOnly)
 {
     CZnView *v = host->view();
     CZnApp *app = znApp();
@@ -93,7 +92,7 @@ void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
     v->redraw();
 }
 
-static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
 {
     const auto view = [host] { return host->view(); };
     auto ops = [host]() { return CEditOps(host, host->viewCore(), host->vi()); };

@@ -43,7 +43,7 @@ QString lineSpan(CZnView *v, const STextPos &a, const STextPos &b)
     return QString(t + a.offset, b.offset - a.offset);
 }
 
-void replaceWord(CViewViHost *host, const CViewCursor &from, const CViewCursor &to, const QString &text)
+void replaceWord(ITextViewHost *host, const CViewCursor &from, const CViewCursor &to, const QString &text)
 {
     CViewCore *c = host->viewCore();
     c->cancelSelection();
@@ -70,7 +70,7 @@ QStringList wordEditPredictionRows()
     return g_rows;
 }
 
-bool showWordEditPrediction(CViewViHost *host)
+bool showWordEditPrediction(ITextViewHost *host)
 {
     CZnView *v = host ? host->view() : nullptr;
     CViewCore *core = host ? host->viewCore() : nullptr;
@@ -128,7 +128,7 @@ bool showWordEditPrediction(CViewViHost *host)
     return true;
 }
 
-void applyWordEditPrediction(CViewViHost *host, char16_t ch)
+void applyWordEditPrediction(ITextViewHost *host, char16_t ch)
 {
     CZnView *v = host ? host->view() : nullptr;
     CWordEditHistory &h = wordEditHistory();
@@ -169,7 +169,7 @@ void applyWordEditPrediction(CViewViHost *host, char16_t ch)
     hidePopup(v);
 }
 
-static void bindWordPredictionCommands(CCommandMap &map, CViewViHost *host)
+static void bindWordPredictionCommands(CCommandMap &map, ITextViewHost *host)
 {
     map.on(ID_WORD_EDIT_PREDICTION, [host] { showWordEditPrediction(host); });
 }

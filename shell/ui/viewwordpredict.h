@@ -11,13 +11,13 @@
 
 class CCommandMap;
 class CZnView;
-class CViewViHost;
+class ITextViewHost;
 
 // Builds the candidates and shows the popup; false when there is none.
-bool showWordEditPrediction(CViewViHost *host);
+bool showWordEditPrediction(ITextViewHost *host);
 // A typed character while the popup may be showing (0: a pick without a
 // character).
-void applyWordEditPrediction(CViewViHost *host, char16_t ch);
+void applyWordEditPrediction(ITextViewHost *host, char16_t ch);
 // The rows of the popup shown last (tests).
 QStringList wordEditPredictionRows();
 // The word-edit tip's question for a view: whether a word next to its
