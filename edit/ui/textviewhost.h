@@ -5,9 +5,10 @@
 // application around it. The shell's vi host of a text window implements
 // it; the commands of a text window bind with it (ECmdScope::TextViewHost).
 //
-// The application's side comes in two parts: the edit modes that hold for
-// every window (IEditModes) and the rest the commands ask of the application
-// (ITextViewApp). Both are null while there is no application (a bare view
+// The application's side comes in three parts: the edit modes that hold for
+// every window (IEditModes), the search pattern shared by every window
+// (ISearchPatterns) and the rest the commands ask of the application
+// (ITextViewApp). They are null while there is no application (a bare view
 // in a test); a command then does nothing that needs them.
 
 #include "edit/vihost.h"
@@ -15,6 +16,7 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 class CTypeSettings;
@@ -70,9 +72,32 @@ public:
     virtual void moveWindowToFront(CZnView *view) = 0;
     // The external-command dialog for the view.
     virtual void runExternalCommand(CZnView *view) = 0;
+    // With the outline pass on ("outlineAnlzCG"), the text of the outline
+    // item that holds the line of the view's document, its window's
+    // headings brought up to date first; false when there is none.
+    virtual bool outlineHeadingAt(CZnView *view, int line, QString &heading) = 0;
+    // Closes the document (it has been saved) and opens its file in another
+    // instance of the program.
+    virtual void reopenInNewInstance(CZnDoc *doc) = 0;
 
 protected:
     ~ITextViewApp() = default;
+};
+
+// The application's search pattern, one for all windows (the vi searches,
+// find-next and the match highlight use it).
+class ISearchPatterns {
+public:
+    // The pattern as typed, a regular expression or literal text.
+    virtual void setSearchPattern(const QString &text, bool regex) = 0;
+    // The pattern of literal text with the search flags (0x60000: whole words).
+    virtual void setSearchPatternCompiled(const QString &text, uint32_t flags) = 0;
+    virtual void setLastSearchIsRegex(bool regex) = 0;
+    // Every match highlighted, whatever the settings say.
+    virtual void setSearchHighlight(bool on) = 0;
+
+protected:
+    ~ISearchPatterns() = default;
 };
 
 class ITextViewHost : public IViHost, public IViewEditOps {
@@ -91,4 +116,5 @@ public:
     virtual std::vector<ITextViewHost *> windowPanes() const = 0;
     virtual IEditModes *editModes() const = 0;
     virtual ITextViewApp *viewApp() const = 0;
+    virtual ISearchPatterns *searchPatterns() const = 0;
 };

@@ -2,6 +2,10 @@
 
 #include "edit/ui/viewdispcmds.h"
 
+#include "engine/editengine.h"
+#include "frame/ui/zmdichildwnd.h"
+#include "outline/outlinebuild.h"
+#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
@@ -9,6 +13,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
+#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>
@@ -113,6 +118,57 @@ public:
         if (CZnApp *app = znApp())
             app->runExternalCommand(view);
     }
+    bool outlineHeadingAt(CZnView *view, int line, QString &heading) override
+    {
+        const CGlobalSettings *g = znApp() ? znApp()->getGlobalSettings() : nullptr;
+        COutlineBar *bar = getOutlineBar();
+        CEditEngine *e = view ? view->getEditEngine() : nullptr;
+        if (!g || !g->bools[GB::outlineAnlzCG] || !bar || !e)
+            return false;
+        QWidget *frame = view->parentWidget();
+        while (frame && !qobject_cast<CZMDIChildWnd *>(frame))
+            frame = frame->parentWidget();
+        if (QTreeWidgetItem *item = frame ? bar->findFrameItem(frame) : nullptr)
+            bar->refreshHeadings(item);
+        const int index = engineOutline(*e).findItemIndex(line);
+        if (index < 0 || index >= int(engineOutline(*e).items.size()))
+            return false;
+        heading = engineOutline(*e).items[size_t(index)].text;
+        return true;
+    }
+    void reopenInNewInstance(CZnDoc *doc) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        if (!doc || !mgr)
+            return;
+        const QString path = doc->filePath();
+        if (mgr->closeDocument(doc, false))
+            mgr->openInNewInstance(path, 0);
+    }
+};
+
+class CAppSearchPatterns final : public ISearchPatterns {
+public:
+    void setSearchPattern(const QString &text, bool regex) override
+    {
+        if (CZnApp *app = znApp())
+            app->setSearchPattern(text, regex);
+    }
+    void setSearchPatternCompiled(const QString &text, uint32_t flags) override
+    {
+        if (CZnApp *app = znApp())
+            app->setSearchPatternCompiled(text, flags);
+    }
+    void setLastSearchIsRegex(bool regex) override
+    {
+        if (CZnApp *app = znApp())
+            app->lastSearchIsRegex = regex;
+    }
+    void setSearchHighlight(bool on) override
+    {
+        if (CZnApp *app = znApp())
+            app->setSearchHighlight(on);
+    }
 };
 
 }  // namespace
@@ -127,6 +183,12 @@ ITextViewApp *textViewApp()
 {
     static CTextViewApp app;
     return znApp() ? &app : nullptr;
+}
+
+ISearchPatterns *appSearchPatterns()
+{
+    static CAppSearchPatterns patterns;
+    return znApp() ? &patterns : nullptr;
 }
 
 void CZnApp::reapplySettingsToDocuments(CZnView *hint)

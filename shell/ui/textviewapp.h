@@ -1,6 +1,6 @@
 #pragma once
-// The application's side of the text view's commands: the edit modes and
-// the rest the commands ask of the application (edit/ui/textviewhost.h),
+// The application's side of the text view's commands: the edit modes, the
+// search pattern and the rest the commands ask of the application (edit/ui/textviewhost.h),
 // answered by the running application and its main window.
 
 #include "edit/ui/textviewhost.h"
@@ -11,6 +11,7 @@ class QPoint;
 // Null while there is no application.
 IEditModes *appEditModes();
 ITextViewApp *textViewApp();
+ISearchPatterns *appSearchPatterns();
 
 // Turns the application's ruled-line mode on or off: the key tables of the
 // mode and the mode pane follow; turning it on ends the BOX mode when the

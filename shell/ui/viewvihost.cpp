@@ -932,6 +932,11 @@ ITextViewApp *CViewViHost::viewApp() const
     return textViewApp();
 }
 
+ISearchPatterns *CViewViHost::searchPatterns() const
+{
+    return appSearchPatterns();
+}
+
 void CViewViHost::endCompare()
 {
     // An edit while "editAtDiff" is clear ends the comparison of the pane.

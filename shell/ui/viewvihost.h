@@ -70,6 +70,7 @@ public:
     std::vector<ITextViewHost *> windowPanes() const override;
     IEditModes *editModes() const override;
     ITextViewApp *viewApp() const override;
+    ISearchPatterns *searchPatterns() const override;
     // The view's edit commands (undo, redo, the edit-line mark, the insert
     // key, the argument shifts) in the command map of the view's pane.
     void bindCommands(CCommandMap &map);
