@@ -1,7 +1,7 @@
 #pragma once
 // A text window's host as the text view's commands see it: the vi engine's
-// host of the window (IViHost) with the window's own edits (IViewEditOps),
-// the view widget and its vi engine, the other panes of its window, and the
+// host of the window (IViHost) with the window's own edits (IViewEditOps)
+// and the sink of its typed keys (IViewInputSink), the view widget and its vi engine, the other panes of its window, and the
 // application around it. The shell's vi host of a text window implements
 // it; the commands of a text window bind with it (ECmdScope::TextViewHost).
 //
@@ -13,6 +13,7 @@
 
 #include "edit/vihost.h"
 #include "view/viewedits.h"
+#include "view/viewinputsink.h"
 
 #include <QStringList>
 
@@ -100,7 +101,7 @@ protected:
     ~ISearchPatterns() = default;
 };
 
-class ITextViewHost : public IViHost, public IViewEditOps {
+class ITextViewHost : public IViHost, public IViewEditOps, public IViewInputSink {
 public:
     // Both sides ask the same of the document.
     using IViHost::isEditable;

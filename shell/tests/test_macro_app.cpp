@@ -19,7 +19,7 @@
 #include "shell/ui/cmdhistdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/ui/viewwordpredict.h"
+#include "outline/ui/viewwordpredict.h"
 #include "shell/ui/zstatusbar.h"
 #include "shell/tagjump.h"
 #include "doc/wordedit.h"

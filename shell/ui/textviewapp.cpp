@@ -6,6 +6,9 @@
 #include "frame/ui/zmdichildwnd.h"
 #include "outline/outlinebuild.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/viewcompletion.h"
+#include "doc/wordedit.h"
+#include "script/scriptrunner.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
@@ -147,6 +150,26 @@ public:
     }
 };
 
+class CAppCompletion final : public IViewCompletionApp {
+public:
+    bool evaluateCalculation(const QString &expression, bool allowDigitCommas, QString &result) override
+    {
+        return evaluateScriptExpression(expression.constData(),
+                                        expression.constData() + expression.size(),
+                                        nullptr,
+                                        result,
+                                        false,
+                                        allowDigitCommas,
+                                        0,
+                                        0);
+    }
+    void openDocument(const QString &path) override
+    {
+        if (CZnApp *app = znApp())
+            app->documentLayer().openDocumentFile(path);
+    }
+};
+
 class CAppSearchPatterns final : public ISearchPatterns {
 public:
     void setSearchPattern(const QString &text, bool regex) override
@@ -189,6 +212,23 @@ ISearchPatterns *appSearchPatterns()
 {
     static CAppSearchPatterns patterns;
     return znApp() ? &patterns : nullptr;
+}
+
+IViewCompletionApp *completionApp()
+{
+    static CAppCompletion completion;
+    return &completion;
+}
+
+bool offerWordTip(CZnView &view)
+{
+    CZnDoc *doc = nullptr;
+    for (QWidget *w = &view; w && !doc; w = w->parentWidget())
+        if (auto *p = qobject_cast<CViewPane *>(w))
+            doc = p->document();
+    if (!doc || !doc->recordWordEdits)
+        return false;
+    return wordEditHistory().offerWordTip(doc->wordAfterCursor().text, doc->wordBeforeCursor().text);
 }
 
 void CZnApp::reapplySettingsToDocuments(CZnView *hint)

@@ -6,12 +6,20 @@
 #include "edit/ui/textviewhost.h"
 
 class CMainFrame;
+class CZnView;
+class IViewCompletionApp;
 class QPoint;
 
 // Null while there is no application.
 IEditModes *appEditModes();
 ITextViewApp *textViewApp();
 ISearchPatterns *appSearchPatterns();
+// The completion's side of the application (never null).
+IViewCompletionApp *completionApp();
+
+// The word-edit tip's question for a view: whether a word next to its
+// caret was edited before (its document records word edits).
+bool offerWordTip(CZnView &view);
 
 // Turns the application's ruled-line mode on or off: the key tables of the
 // mode and the mode pane follow; turning it on ends the BOX mode when the

@@ -14,7 +14,7 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include "shell/ui/viewcompletion.h"
+#include "outline/ui/viewcompletion.h"
 #include "outline/ui/outlinebar.h"
 
 #include "edit/editops.h"
@@ -39,7 +39,7 @@
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "frame/cmdregistry.h"
-#include "shell/ui/viewwordpredict.h"
+#include "outline/ui/viewwordpredict.h"
 #include "doc/wordedit.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
@@ -153,7 +153,7 @@ void installViewAppHost(CZnApp *app, CMainFrame *frame)
 }
 
 CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
-    : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this))
+    : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this, completionApp()))
 {
     CExCommandRegistry &ex = CExCommandRegistry::instance();
     ex.installOnce("text view", registerTextViewExCommands);

@@ -53,7 +53,7 @@ class IViBridgeFrame;
 // command line, key table and mode panes, commands).
 IViBridgeFrame &mainFrameViSide();
 
-class CViewViHost : public ITextViewHost, public IViewInputSink {
+class CViewViHost : public ITextViewHost {
 public:
     bool outlineBarSearch(const QString &line) override;
     // Registers itself as an input sink of the view.

@@ -4,8 +4,7 @@
 // of the word before it) and searches for words edited before; the choice
 // applies when a character that cannot belong to a word is typed (Enter or
 // a row's digit applies it without typing). Escape closes the popup without
-// applying. The word-edit tip of the view (its mark on the caret's row)
-// also reads the history.
+// applying.
 
 #include <QStringList>
 
@@ -20,6 +19,3 @@ bool showWordEditPrediction(ITextViewHost *host);
 void applyWordEditPrediction(ITextViewHost *host, char16_t ch);
 // The rows of the popup shown last (tests).
 QStringList wordEditPredictionRows();
-// The word-edit tip's question for a view: whether a word next to its
-// caret was edited before (its document records word edits).
-bool offerWordTip(CZnView &view);

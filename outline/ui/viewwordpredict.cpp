@@ -1,4 +1,4 @@
-#include "shell/ui/viewwordpredict.h"
+#include "outline/ui/viewwordpredict.h"
 #include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
@@ -7,8 +7,7 @@
 #include "settings/cmdids.h"
 #include "frame/commandtarget.h"
 #include "doc/wordedit.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/viewvihost.h"
+#include "edit/ui/textviewhost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
@@ -176,14 +175,3 @@ static void bindWordPredictionCommands(CCommandMap &map, ITextViewHost *host)
 
 const CCommandRegistration kWordPredictionCommands(ECmdScope::TextViewHost, 60, "word prediction",
                                                    &bindWordPredictionCommands);
-
-bool offerWordTip(CZnView &view)
-{
-    CZnDoc *doc = nullptr;
-    for (QWidget *w = &view; w && !doc; w = w->parentWidget())
-        if (auto *p = qobject_cast<CViewPane *>(w))
-            doc = p->document();
-    if (!doc || !doc->recordWordEdits)
-        return false;
-    return wordEditHistory().offerWordTip(doc->wordAfterCursor().text, doc->wordBeforeCursor().text);
-}
