@@ -35,7 +35,7 @@ enum class ECmdScope {
     Application,   // context: the application (CZnApp)
     MainFrame,     // context: the main window (CMainFrame)
     ViewPane,      // context: a child frame's pane, whatever view it holds (CViewPane)
-    TextViewHost,  // context: the text view's vi host (CViewViHost), routed through its pane
+    TextViewHost,  // context: the text window's host (ITextViewHost, edit/ui), routed through its pane
     TextView,      // context: the text view widget (CZnView), bound after TextViewHost
 };
 

@@ -11,7 +11,7 @@
 #include "doc/recentlist.h"
 #include "doc/wordedit.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/deletedlg.h"
+#include "edit/ui/deletedlg.h"
 
 #include <QMenu>
 #include <QPushButton>

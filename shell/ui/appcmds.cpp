@@ -8,7 +8,7 @@
 #include "shell/cmdlinehost.h"
 #include "shell/framecmds.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/viewtoolcmds.h"
+#include "shell/ui/textviewapp.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

@@ -14,7 +14,7 @@
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/tagjumpwiring.h"
-#include "shell/ui/viewtoolcmds.h"
+#include "edit/ui/viewtoolcmds.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"

@@ -18,13 +18,14 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/difflogcmds.h"
-#include "shell/ui/docpropdlg.h"
+#include "edit/ui/docpropdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/scriptrun.h"
-#include "shell/ui/vieweditcmds.h"
 #include "views/ui/viewbridgewiring.h"
+#include "edit/ui/vieweditcmds.h"
+#include "shell/ui/textviewapp.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "online/ui/crashcapture.h"
@@ -321,7 +322,11 @@ public:
     void showDocumentProperties(IViHost *view) override
     {
         if (CZnView *v = textViewOf(view))
-            ::showDocumentProperties(v, [view](const QString &text) { view->messageBox(text); });
+        {
+            ITextViewApp *app = textViewApp();
+            ::showDocumentProperties(v, app ? app->typeNames() : QStringList(),
+                                     [view](const QString &text) { view->messageBox(text); });
+        }
     }
 
     void jumpToMarkDialog(IViHost *textView) override

@@ -24,7 +24,7 @@
 #include "engine/editengine.h"
 #include "view/ui/znview.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/vieweditcmds.h"
+#include "shell/ui/textviewapp.h"
 
 #include <QApplication>
 

@@ -157,7 +157,7 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes)
     return app->jumpToTag(call->name, call->scope, locals.empty() ? nullptr : &locals, view, call->declOnly);
 }
 
-static void bindTagJumpCommands(CCommandMap &map, CViewViHost *host)
+static void bindTagJumpCommands(CCommandMap &map, ITextViewHost *host)
 {
     // The tags jumps of the selection or the word at the caret.
     map.on(ID_TAGS_JUMP_DEFINITION, [host] { tagsJumpAtCaret(host->view(), false, false); });

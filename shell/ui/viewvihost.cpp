@@ -2,7 +2,7 @@
 #include "shell/ui/viewvihost.h"
 #include "edit/ui/vibridge.h"
 #include "edit/exregistry.h"
-#include "shell/ui/viewdispcmds.h"
+#include "edit/ui/viewdispcmds.h"
 
 #include "shell/ui/compare.h"
 #include "shell/ui/difflogcmds.h"
@@ -14,7 +14,7 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include "shell/ui/viewcompletion.h"
+#include "outline/ui/viewcompletion.h"
 #include "outline/ui/outlinebar.h"
 
 #include "edit/editops.h"
@@ -30,15 +30,16 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/finddialogs.h"
-#include "shell/ui/docpropdlg.h"
+#include "edit/ui/docpropdlg.h"
 #include "shell/ui/tagjumpwiring.h"
-#include "shell/ui/vieweditcmds.h"
-#include "shell/ui/viewtoolcmds.h"
+#include "edit/ui/vieweditcmds.h"
+#include "edit/ui/viewtoolcmds.h"
+#include "shell/ui/textviewapp.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "frame/cmdregistry.h"
-#include "shell/ui/viewwordpredict.h"
+#include "outline/ui/viewwordpredict.h"
 #include "doc/wordedit.h"
 #include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
@@ -152,7 +153,7 @@ void installViewAppHost(CZnApp *app, CMainFrame *frame)
 }
 
 CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
-    : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this))
+    : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this, completionApp()))
 {
     CExCommandRegistry &ex = CExCommandRegistry::instance();
     ex.installOnce("text view", registerTextViewExCommands);
@@ -906,6 +907,36 @@ CViewPane *CViewViHost::pane() const
     return nullptr;
 }
 
+std::vector<ITextViewHost *> CViewViHost::windowPanes() const
+{
+    std::vector<ITextViewHost *> hosts;
+    CChildFrame *f = nullptr;
+    for (QWidget *w = m_view.data(); w && !f; w = w->parentWidget())
+        f = qobject_cast<CChildFrame *>(w);
+    if (!f)
+        return hosts;
+    for (int row = 0; row < f->rowCount(); ++row)
+        for (int column = 0; column < f->columnCount(); ++column)
+            if (CViewPane *p = f->viewAt(row, column); p && p->viHost())
+                hosts.push_back(p->viHost());
+    return hosts;
+}
+
+IEditModes *CViewViHost::editModes() const
+{
+    return appEditModes();
+}
+
+ITextViewApp *CViewViHost::viewApp() const
+{
+    return textViewApp();
+}
+
+ISearchPatterns *CViewViHost::searchPatterns() const
+{
+    return appSearchPatterns();
+}
+
 void CViewViHost::endCompare()
 {
     // An edit while "editAtDiff" is clear ends the comparison of the pane.
@@ -1015,7 +1046,9 @@ void registerTextViewExCommands(CExCommandRegistry &r)
         const SExTextTarget t = exTextTarget(x);
         if (!t)
             return false;
-        showDocumentProperties(t.host->view(), [host = t.host](const QString &text) { host->messageBox(text); });
+        ITextViewApp *app = textViewApp();
+        showDocumentProperties(t.host->view(), app ? app->typeNames() : QStringList(),
+                               [host = t.host](const QString &text) { host->messageBox(text); });
         return true;
     });
     r.add(EExCommand::SaveSession, serves, stage, [](SExCall &x) {
@@ -1050,7 +1083,7 @@ void CViewViHost::bindCommands(CCommandMap &map)
 {
     // The features' handlers first (tools, editing, tags, display, search
     // and word prediction); the host's own follow.
-    CCommandRegistry::instance().bind(ECmdScope::TextViewHost, map, this);
+    CCommandRegistry::instance().bind(ECmdScope::TextViewHost, map, static_cast<ITextViewHost *>(this));
     // Then those that need the view widget only (the remaining commands).
     if (m_view)
         CCommandRegistry::instance().bind(ECmdScope::TextView, map, m_view.data());

@@ -8,6 +8,7 @@
 // CViCommandLineHost is the engine as the shell's key interpreter: the main
 // frame asks it for the mode and hands it keys when no view is open.
 
+#include "edit/ui/textviewhost.h"
 #include "edit/vihost.h"
 #include "shell/cmdlinehost.h"
 #include "view/ui/znview.h"
@@ -52,20 +53,24 @@ class IViBridgeFrame;
 // command line, key table and mode panes, commands).
 IViBridgeFrame &mainFrameViSide();
 
-class CViewViHost : public IViHost, public IViewInputSink, public IViewEditOps {
+class CViewViHost : public ITextViewHost {
 public:
     bool outlineBarSearch(const QString &line) override;
     // Registers itself as an input sink of the view.
     CViewViHost(CZnView *view, CViEngine *vi);
     ~CViewViHost() override;
-    CZnView *view() const { return m_view.data(); }
     // The pane that shows the view (null when it is in none).
     CViewPane *pane() const;
-    CViEngine *vi() const { return m_vi; }
-    // Makes this the engine's active view.
-    void activate();
-    // The view's mode, the key table and the mode pane from the engine's mode.
-    void syncMode();
+
+    // ITextViewHost
+    CZnView *view() const override { return m_view.data(); }
+    CViEngine *vi() const override { return m_vi; }
+    void activate() override;
+    void syncMode() override;
+    std::vector<ITextViewHost *> windowPanes() const override;
+    IEditModes *editModes() const override;
+    ITextViewApp *viewApp() const override;
+    ISearchPatterns *searchPatterns() const override;
     // The view's edit commands (undo, redo, the edit-line mark, the insert
     // key, the argument shifts) in the command map of the view's pane.
     void bindCommands(CCommandMap &map);

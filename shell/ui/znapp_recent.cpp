@@ -12,7 +12,7 @@
 #include "doc/recentlist.h"
 #include "doc/wordedit.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/deletedlg.h"
+#include "edit/ui/deletedlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"

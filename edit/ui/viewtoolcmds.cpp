@@ -1,4 +1,4 @@
-#include "shell/ui/viewtoolcmds.h"
+#include "edit/ui/viewtoolcmds.h"
 #include "frame/cmdregistry.h"
 
 #include "edit/addrecord.h"
@@ -13,11 +13,9 @@
 #include "frame/commandtarget.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/docpropdlg.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "edit/ui/docpropdlg.h"
+#include "edit/ui/textviewhost.h"
+#include "view/ui/znview.h"
 #include "doc/zndoc.h"
 #include "view/viewlinemgr.h"
 #include "view/viewcore.h"
@@ -31,19 +29,19 @@
 
 namespace {
 
-bool hasBoxSelection(CViewViHost *host)
+bool hasBoxSelection(ITextViewHost *host)
 {
     CViewCore *c = host->viewCore();
     return c && c->selectionKind == SelectionBox;
 }
 
-int ruledWeight()
+int ruledWeight(ITextViewHost *host)
 {
-    CZnApp *app = znApp();
-    return app ? app->ruledLineWeight : 1;
+    IEditModes *modes = host->editModes();
+    return modes ? modes->ruledLineWeight() : 1;
 }
 
-void afterRuledEdit(CViewViHost *host)
+void afterRuledEdit(ITextViewHost *host)
 {
     if (CZnView *v = host->view()) {
         v->ensureCursorVisible();
@@ -68,7 +66,7 @@ bool deriveKeyOffThread(const QString &password, const QByteArray &salt, const S
 }
 
 // Asks for the password; empty optional on Cancel.
-bool askPassword(CViewViHost *host, bool confirm, QString &password)
+bool askPassword(ITextViewHost *host, bool confirm, QString &password)
 {
     CCryptDlg dlg(confirm, host->view());
     if (dlg.exec() != QDialog::Accepted)
@@ -79,7 +77,7 @@ bool askPassword(CViewViHost *host, bool confirm, QString &password)
 }
 
 // Replaces the whole document by a text with one edit.
-void replaceWholeDocument(CViewViHost *host, const QString &text)
+void replaceWholeDocument(ITextViewHost *host, const QString &text)
 {
     CViewCore *c = host->viewCore();
     CViewLineMgr *m = c ? c->getLineMgr() : nullptr;
@@ -100,7 +98,7 @@ QString wholeDocumentText(CViewCore *c)
     return text;
 }
 
-void onEncrypt(CViewViHost *host)
+void onEncrypt(ITextViewHost *host)
 {
     CViewCore *c = host->viewCore();
     if (!c || !host->isEditable())
@@ -123,7 +121,7 @@ void onEncrypt(CViewViHost *host)
         replaceWholeDocument(host, result);
 }
 
-void onDecrypt(CViewViHost *host)
+void onDecrypt(ITextViewHost *host)
 {
     CViewCore *c = host->viewCore();
     if (!c || !host->isEditable())
@@ -166,39 +164,7 @@ void onDecrypt(CViewViHost *host)
 
 }  // namespace
 
-void setAppRuledLineMode(bool on)
-{
-    CZnApp *app = znApp();
-    if (!app)
-        return;
-    app->ruledLineMode = on;
-    const CGlobalSettings *g = globalSettingsInstance();
-    if (on && g && g->bools[GB::exclusiveBoxKeisen])
-        app->boxSelectMode = false;
-    // Every text view reads its keys through the tables of the mode.
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *v = qobject_cast<CZnView *>(w))
-            v->setRuledLineMode(on);
-    if (CMainFrame *f = getMainFrame()) {
-        f->selectAccelTableForMode();
-        f->updateModePanes();
-    }
-}
-
-void setAppBoxSelectMode(bool on)
-{
-    CZnApp *app = znApp();
-    if (!app)
-        return;
-    app->boxSelectMode = on;
-    const CGlobalSettings *g = globalSettingsInstance();
-    if (on && app->ruledLineMode && g && g->bools[GB::exclusiveBoxKeisen])
-        setAppRuledLineMode(false);
-    if (CMainFrame *f = getMainFrame())
-        f->updateModePanes();
-}
-
-qint64 answerViewMessage(CViewViHost *host, EViewMsg message, const SViewParams &params)
+qint64 answerViewMessage(ITextViewHost *host, EViewMsg message, const SViewParams &params)
 {
     CViewCore *c = host->viewCore();
     CZnView *view = host->view();
@@ -240,12 +206,8 @@ qint64 answerViewMessage(CViewViHost *host, EViewMsg message, const SViewParams 
             doc->onCloseDocument();
         return 0;
     case EViewMsg::Activate:
-        for (QWidget *w = view->parentWidget(); w; w = w->parentWidget())
-            if (auto *frame = qobject_cast<CChildFrame *>(w)) {
-                if (CMainFrame *f = getMainFrame())
-                    f->activateChildFrame(frame);
-                break;
-            }
+        if (ITextViewApp *app = host->viewApp())
+            app->activateWindowOf(view);
         view->setFocus();
         return 0;
     case EViewMsg::UpdateAll:
@@ -260,10 +222,10 @@ qint64 answerViewMessage(CViewViHost *host, EViewMsg message, const SViewParams 
     return 0;
 }
 
-static void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewToolCommands(CCommandMap &map, ITextViewHost *host)
 {
     map.on(ID_RUN_EXTERNAL_COMMAND, [host] {
-        if (CZnApp *app = znApp())
+        if (ITextViewApp *app = host->viewApp())
             app->runExternalCommand(host->view());
     });
     // Conversions: one command per kind (commandOfTransKind).
@@ -294,7 +256,7 @@ static void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
         CViewCore *c = host->viewCore();
         if (!c)
             return;
-        CRuledLineOps ops(host, c, ruledWeight());
+        CRuledLineOps ops(host, c, ruledWeight(host));
         step(ops);
         afterRuledEdit(host);
     };
@@ -315,29 +277,29 @@ static void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
             return;
         pen([](CRuledLineOps &o) { o.insertRuledRowBefore(); });
     });
-    map.on(ID_BOX_SELECT_MODE, [] {
-        if (CZnApp *app = znApp())
-            setAppBoxSelectMode(!app->boxSelectMode);
+    map.on(ID_BOX_SELECT_MODE, [host] {
+        if (IEditModes *modes = host->editModes())
+            modes->setBoxSelectMode(!modes->boxSelectMode());
     });
-    map.onUpdate(ID_BOX_SELECT_MODE, [](SCmdUIState &st) {
-        CZnApp *app = znApp();
-        st.setCheck(app && app->boxSelectMode ? 1 : 0);
+    map.onUpdate(ID_BOX_SELECT_MODE, [host](SCmdUIState &st) {
+        IEditModes *modes = host->editModes();
+        st.setCheck(modes && modes->boxSelectMode() ? 1 : 0);
     });
-    map.on(ID_RULED_LINE_MODE, [] {
-        if (CZnApp *app = znApp())
-            setAppRuledLineMode(!app->ruledLineMode);
+    map.on(ID_RULED_LINE_MODE, [host] {
+        if (IEditModes *modes = host->editModes())
+            modes->setRuledLineMode(!modes->ruledLineMode());
     });
-    map.onUpdate(ID_RULED_LINE_MODE, [](SCmdUIState &st) {
-        CZnApp *app = znApp();
-        st.setCheck(app && app->ruledLineMode ? 1 : 0);
+    map.onUpdate(ID_RULED_LINE_MODE, [host](SCmdUIState &st) {
+        IEditModes *modes = host->editModes();
+        st.setCheck(modes && modes->ruledLineMode() ? 1 : 0);
     });
     for (int weight : {1, 2}) {
         const int id = weight == 1 ? ID_RULED_LINE_THIN : ID_RULED_LINE_THICK;
-        map.on(id, [weight] {
-            if (CZnApp *app = znApp())
-                app->ruledLineWeight = weight;
+        map.on(id, [host, weight] {
+            if (IEditModes *modes = host->editModes())
+                modes->setRuledLineWeight(weight);
         });
-        map.onUpdate(id, [weight](SCmdUIState &st) { st.setRadio(ruledWeight() == weight); });
+        map.onUpdate(id, [host, weight](SCmdUIState &st) { st.setRadio(ruledWeight(host) == weight); });
     }
 
     // Information commands.
@@ -372,16 +334,20 @@ static void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
     map.on(ID_CHAR_CODE_DUMP, [info, host] { info([host](CViewCore *c) { dumpSelectionCharCodes(host, c); }); });
     map.onUpdate(ID_CHAR_CODE_DUMP, streamSelected);
 
-    map.on(ID_DOCUMENT_INFO,
-           [host] { showDocumentProperties(host->view(), [host](const QString &text) { host->messageBox(text); }); });
+    map.on(ID_DOCUMENT_INFO, [host] {
+        ITextViewApp *app = host->viewApp();
+        showDocumentProperties(host->view(), app ? app->typeNames() : QStringList(), [host](const QString &text) {
+            host->messageBox(text);
+        });
+    });
 
     // The add-record tool (outside a table: a ruled row after the line).
     map.on(ID_RULED_INSERT_NEXT, [pen, host] {
-        CZnApp *app = znApp();
-        if (app && app->outputPaneFocused)
+        ITextViewApp *app = host->viewApp();
+        if (app && app->outputPaneFocused())
             return;
         if (CViewCore *c = host->viewCore()) {
-            addRecord(host, c, ruledWeight());
+            addRecord(host, c, ruledWeight(host));
             afterRuledEdit(host);
         }
     });

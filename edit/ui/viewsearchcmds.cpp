@@ -3,28 +3,22 @@
 // lines, the caret information, the help lookup, another instance, the
 // favourite list, and the key commands that insert text.
 
-#include "shell/ui/viewdispcmds.h"
 #include "frame/cmdregistry.h"
 
-#include "outline/outlinebuild.h"
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
-#include "outline/ui/outlinebar.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "frame/commandtarget.h"
 #include "doc/recentlist.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "edit/ui/textviewhost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"
-#include "frame/ui/zmdichildwnd.h"
 
 #include <QMessageBox>
 
@@ -53,10 +47,10 @@ bool wordAroundCaret(CViewCore &core, SLayoutPos &from, SLayoutPos &to)
 
 }  // namespace
 
-void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
+static void searchWordAtCaret(ITextViewHost *host, bool forward, bool selectionOnly)
 {
     CZnView *v = host->view();
-    CZnApp *app = znApp();
+    ISearchPatterns *patterns = host->searchPatterns();
     if (!v || !v->lineMgr())
         return;
     CViewCore &core = v->viewCore();
@@ -64,12 +58,12 @@ void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
     if (core.selectionKind == SelectionStream) {
         QString text;
         if (core.getSelStart().line == core.getSelEnd().line && core.getSelectedText(text) && !text.isEmpty()) {
-            if (app)
-                app->lastSearchIsRegex = false;
+            if (patterns)
+                patterns->setLastSearchIsRegex(false);
             if (v->findText(text, 0, forward ? 1 : 0) && vi)
                 vi->visualMode = 0;
-            if (app)
-                app->setSearchPattern(text, false);
+            if (patterns)
+                patterns->setSearchPattern(text, false);
         }
     } else if (!selectionOnly) {
         if (vi)
@@ -81,8 +75,8 @@ void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
             // Backwards from the word's start, or the word itself would be
             // the first match.
             core.setCursorPos(forward ? to : from);
-            if (app)
-                app->setSearchPatternCompiled(word, 0);
+            if (patterns)
+                patterns->setSearchPatternCompiled(word, 0);
             if (!v->findText(word, 0, forward ? 1 : 0))
                 core.selectRange(from, to, true, false);
         }
@@ -93,7 +87,7 @@ void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
     v->redraw();
 }
 
-static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
 {
     const auto view = [host] { return host->view(); };
     auto ops = [host]() { return CEditOps(host, host->viewCore(), host->vi()); };
@@ -113,8 +107,8 @@ static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
     });
     map.on(ID_HIGHLIGHT_WORD, [host, view] {
         CZnView *v = view();
-        CZnApp *app = znApp();
-        if (!v || !app || !v->lineMgr())
+        ISearchPatterns *patterns = host->searchPatterns();
+        if (!v || !patterns || !v->lineMgr())
             return;
         CViewCore &core = v->viewCore();
         QString text;
@@ -130,10 +124,10 @@ static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
         }
         if (text.isEmpty())
             return;
-        app->setSearchPatternCompiled(text, flags);
+        patterns->setSearchPatternCompiled(text, flags);
         if (CViEngine *vi = host->vi())
             vi->searchForward = true;
-        app->setSearchHighlight(true);
+        patterns->setSearchHighlight(true);
         v->redraw();
     });
     // The search line from insert or command mode; closing it returns to
@@ -203,7 +197,7 @@ static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
     });
 
     // ---- information and help ----
-    map.on(ID_SHOW_CURSOR_INFO, [view] {
+    map.on(ID_SHOW_CURSOR_INFO, [host, view] {
         CZnView *v = view();
         CEditEngine *e = v ? v->getEditEngine() : nullptr;
         if (!e)
@@ -220,18 +214,9 @@ static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
         for (const SCsvBlock &b : e->csvBlocks)
             text += QStringLiteral(" %1 %2-%3").arg(QChar(b.isHeader() ? u'H' : u'-')).arg(b.first).arg(b.last);
         // With the outline pass on, the outline item that holds the line.
-        const CGlobalSettings *g = znApp() ? znApp()->getGlobalSettings() : nullptr;
-        COutlineBar *bar = getOutlineBar();
-        if (g && g->bools[GB::outlineAnlzCG] && bar) {
-            QWidget *frame = v->parentWidget();
-            while (frame && !qobject_cast<CZMDIChildWnd *>(frame))
-                frame = frame->parentWidget();
-            if (QTreeWidgetItem *item = frame ? bar->findFrameItem(frame) : nullptr)
-                bar->refreshHeadings(item);
-            const int index = engineOutline(*e).findItemIndex(line);
-            if (index >= 0 && index < int(engineOutline(*e).items.size()))
-                text += u' ' + engineOutline(*e).items[size_t(index)].text;
-        }
+        QString heading;
+        if (ITextViewApp *app = host->viewApp(); app && app->outlineHeadingAt(v, line, heading))
+            text += u' ' + heading;
         v->showStatus(text);
     });
     // Nothing on this system answers the IDE's help window messages.
@@ -241,11 +226,11 @@ static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
     });
 
     // ---- the document as a whole ----
-    map.on(ID_FILE_OPEN_IN_NEW_INSTANCE, [view] {
+    map.on(ID_FILE_OPEN_IN_NEW_INSTANCE, [host, view] {
         CZnView *v = view();
         CZnDoc *doc = docOfView(v);
-        CDocManager *mgr = CDocManager::instance();
-        if (!doc || doc->filePath().isEmpty() || !mgr)
+        ITextViewApp *app = host->viewApp();
+        if (!doc || doc->filePath().isEmpty() || !app)
             return;
         if (doc->isModified()) {
             const auto answer = QMessageBox::question(
@@ -256,9 +241,7 @@ static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
             if (answer != QMessageBox::Yes || !doc->doFileSave())
                 return;
         }
-        const QString path = doc->filePath();
-        if (mgr->closeDocument(doc, false))
-            mgr->openInNewInstance(path, 0);
+        app->reopenInNewInstance(doc);
     });
     const auto hasPath = [view](SCmdUIState &st) {
         CZnDoc *doc = docOfView(view());

@@ -1,4 +1,4 @@
-#include "shell/ui/retcodedlg.h"
+#include "edit/ui/retcodedlg.h"
 
 #include "engine/ui/dialogbuttons.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ui/vieweditcmds.h"
+#include "edit/ui/vieweditcmds.h"
 #include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
@@ -6,19 +6,16 @@
 #include "edit/ui/markdlg.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
-#include "shell/ui/mainframe.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "frame/commandtarget.h"
 #include "engine/timeformat.h"
 #include "doc/recentlist.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/fileinsdlg.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/retcodedlg.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "edit/ui/fileinsdlg.h"
+#include "edit/ui/retcodedlg.h"
+#include "edit/ui/textviewhost.h"
+#include "view/ui/znview.h"
 #include "doc/zndoc.h"
 #include "doc/zndoc_rules.h"
 #include "view/readinghistory.h"
@@ -26,19 +23,17 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QMenu>
-#include <QPoint>
 
 #include <algorithm>
 
 namespace {
 
-CEditOps opsOf(CViewViHost *host)
+CEditOps opsOf(ITextViewHost *host)
 {
     return CEditOps(host, host->viewCore(), host->vi());
 }
 
-void afterCommand(CViewViHost *host)
+void afterCommand(ITextViewHost *host)
 {
     host->syncMode();
     if (CZnView *v = host->view()) {
@@ -50,7 +45,7 @@ void afterCommand(CViewViHost *host)
 
 // The enabled state of a view command that edits: a view with a text core
 // whose own rule holds.
-void editUpdate(CViewViHost *host, int id, SCmdUIState &st)
+void editUpdate(ITextViewHost *host, int id, SCmdUIState &st)
 {
     if (!host->viewCore()) {
         st.enabled = false;
@@ -60,38 +55,20 @@ void editUpdate(CViewViHost *host, int id, SCmdUIState &st)
     st.enabled = on != 0;
 }
 
-CChildFrame *frameOf(QWidget *w)
-{
-    for (; w; w = w->parentWidget())
-        if (auto *f = qobject_cast<CChildFrame *>(w))
-            return f;
-    return nullptr;
-}
-
 // The first pane of the view's window goes to the head of the recently
 // active views.
-void frontPane(CViewViHost *host)
+void frontPane(ITextViewHost *host)
 {
-    CZnApp *app = znApp();
-    CChildFrame *f = frameOf(host->view());
-    CViewPane *first = f ? f->viewAt(0, 0) : nullptr;
-    if (app && first && first->textView())
-        app->moveViewToFront(first->textView());
+    if (ITextViewApp *app = host->viewApp())
+        app->moveWindowToFront(host->view());
 }
 
 // Another pane of the view's window that has a selection.
-CViewViHost *selectingTwin(CViewViHost *host)
+ITextViewHost *selectingTwin(ITextViewHost *host)
 {
-    CChildFrame *f = frameOf(host->view());
-    if (!f)
-        return nullptr;
-    for (int row = 0; row < f->rowCount(); ++row)
-        for (int column = 0; column < f->columnCount(); ++column) {
-            CViewPane *p = f->viewAt(row, column);
-            CViewViHost *h = p ? p->viHost() : nullptr;
-            if (h && h != host && h->viewCore() && h->viewCore()->selectionKind != SelectionNone)
-                return h;
-        }
+    for (ITextViewHost *h : host->windowPanes())
+        if (h && h != host && h->viewCore() && h->viewCore()->selectionKind != SelectionNone)
+            return h;
     return nullptr;
 }
 
@@ -100,7 +77,7 @@ void escapeForRegex(QString &text)
     escapeRegexChars(text, false);
 }
 
-void changeNewlineCode(CViewViHost *host)
+void changeNewlineCode(ITextViewHost *host)
 {
     CViewCore *c = host->viewCore();
     CEditEngine *e = c ? c->getEngine() : nullptr;
@@ -115,7 +92,7 @@ void changeNewlineCode(CViewViHost *host)
         opsOf(host).changeNewlines(nl);
 }
 
-void insertAtLineEnds(CViewViHost *host)
+void insertAtLineEnds(ITextViewHost *host)
 {
     if (!host->viewCore() || !host->isEditable())
         return;
@@ -125,13 +102,12 @@ void insertAtLineEnds(CViewViHost *host)
     opsOf(host).insertAtLineEnds(dlg.beginText(), dlg.endText());
 }
 
-void clipboardHistory(CViewViHost *host)
+void clipboardHistory(ITextViewHost *host)
 {
-    CZnApp *app = znApp();
-    CMainFrame *frame = getMainFrame();
-    if (!app || !app->clipboardHistoryOn || !frame || !host->viewCore() || !host->isEditable())
+    ITextViewApp *app = host->viewApp();
+    if (!app || !app->clipboardHistoryOn() || !host->viewCore() || !host->isEditable())
         return;
-    const QStringList history = frame->clipboardHistory();
+    const QStringList history = app->clipboardHistory();
     if (history.isEmpty())
         return;
     CCbHistDlg dlg(history, host->view());
@@ -140,7 +116,7 @@ void clipboardHistory(CViewViHost *host)
     opsOf(host).useClipboardHistoryEntry(dlg.chosenText, dlg.insertAtCursor, dlg.chosenIndex == 0);
 }
 
-void markPosition(CViewViHost *host)
+void markPosition(ITextViewHost *host)
 {
     CViewCore *c = host->viewCore();
     CEditEngine *e = c ? c->getEngine() : nullptr;
@@ -161,7 +137,7 @@ void markPosition(CViewViHost *host)
 
 }  // namespace
 
-void jumpToMarkDialog(bool lineStart, CViewViHost *host)
+void jumpToMarkDialog(bool lineStart, ITextViewHost *host)
 {
     CViewCore *c = host ? host->viewCore() : nullptr;
     CEditEngine *e = c ? c->getEngine() : nullptr;
@@ -202,7 +178,7 @@ void jumpToMarkDialog(bool lineStart, CViewViHost *host)
     target->redraw();
 }
 
-void runYankBufferDialog(CViewViHost *host)
+void runYankBufferDialog(ITextViewHost *host)
 {
     if (!host || !host->vi())
         return;
@@ -214,7 +190,7 @@ void runYankBufferDialog(CViewViHost *host)
     afterCommand(host);
 }
 
-static void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewEditCommands(CCommandMap &map, ITextViewHost *host)
 {
     if (!CEditOps::userInfo)
         CEditOps::userInfo = [](QString &name, QString &mail) {
@@ -305,9 +281,9 @@ static void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
             if (!c)
                 return;
             frontPane(host);
-            CViewViHost *target = host;
+            ITextViewHost *target = host;
             if (id == ID_EDIT_COPY && c->selectionKind == SelectionNone)
-                if (CViewViHost *twin = selectingTwin(host))
+                if (ITextViewHost *twin = selectingTwin(host))
                     target = twin;
             opsOf(target).runEditCommand(id);
             afterCommand(target);
@@ -382,10 +358,10 @@ static void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
     });
     // The files of the last drop, in the drop's order.
     map.on(ID_INSERT_DROPPED_FILES, [host] {
-        CMainFrame *f = getMainFrame();
-        if (!f || !host->viewCore())
+        ITextViewApp *app = host->viewApp();
+        if (!app || !host->viewCore())
             return;
-        const QStringList files = f->lastDroppedFiles;
+        const QStringList files = app->lastDroppedFiles();
         CEditOps ops = opsOf(host);
         {
             CEditOps::CUndoStep step(ops);
@@ -395,48 +371,38 @@ static void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         afterCommand(host);
     });
     map.onUpdate(ID_INSERT_DROPPED_FILES, [host](SCmdUIState &st) {
-        CMainFrame *f = getMainFrame();
+        ITextViewApp *app = host->viewApp();
         editUpdate(host, ID_INSERT_DROPPED_FILES, st);
-        st.enabled = st.enabled && f && !f->lastDroppedFiles.isEmpty();
+        st.enabled = st.enabled && app && !app->lastDroppedFiles().isEmpty();
     });
     // The rest of the file-drop menu: every kept file opened (as it is, as
     // text or in the binary editor), or their names inserted at the caret.
     const std::pair<int, int> opens[] = {
         {ID_DROPPED_OPEN, 0}, {ID_DROPPED_OPEN_AS_TEXT, 1}, {ID_DROPPED_OPEN_BINARY, 2}};
     for (const auto &[id, how] : opens) {
-        map.on(id, [how] {
-            CMainFrame *f = getMainFrame();
-            CDocManager *mgr = CDocManager::instance();
-            if (!f || !mgr)
-                return;
-            const QStringList files = f->lastDroppedFiles;
-            const bool keepText = mgr->forceText, keepBinary = mgr->openAsBinary;
-            mgr->forceText = how == 1;
-            mgr->openAsBinary = how == 2;
-            for (const QString &path : files)
-                mgr->openDocumentFile(path);
-            mgr->forceText = keepText;
-            mgr->openAsBinary = keepBinary;
+        map.on(id, [host, how] {
+            if (ITextViewApp *app = host->viewApp())
+                app->openDroppedFiles(how);
         });
-        map.onUpdate(id, [](SCmdUIState &st) {
-            CMainFrame *f = getMainFrame();
-            st.enabled = f && !f->lastDroppedFiles.isEmpty();
+        map.onUpdate(id, [host](SCmdUIState &st) {
+            ITextViewApp *app = host->viewApp();
+            st.enabled = app && !app->lastDroppedFiles().isEmpty();
         });
     }
     for (const int id : {ID_INSERT_DROPPED_NAMES, ID_INSERT_DROPPED_PATHS}) {
         map.on(id, [host, id] {
-            CMainFrame *f = getMainFrame();
-            if (!f || !host->viewCore() || f->lastDroppedFiles.isEmpty())
+            ITextViewApp *app = host->viewApp();
+            if (!app || !host->viewCore() || app->lastDroppedFiles().isEmpty())
                 return;
             CEditOps ops = opsOf(host);
             ops.insertString(
-                CEditOps::droppedFileNames(f->lastDroppedFiles, id == ID_INSERT_DROPPED_PATHS, ops.newline()));
+                CEditOps::droppedFileNames(app->lastDroppedFiles(), id == ID_INSERT_DROPPED_PATHS, ops.newline()));
             afterCommand(host);
         });
         map.onUpdate(id, [host, id](SCmdUIState &st) {
-            CMainFrame *f = getMainFrame();
+            ITextViewApp *app = host->viewApp();
             editUpdate(host, id, st);
-            st.enabled = st.enabled && f && !f->lastDroppedFiles.isEmpty();
+            st.enabled = st.enabled && app && !app->lastDroppedFiles().isEmpty();
         });
     }
     // Clipboard history and marks.
@@ -444,9 +410,9 @@ static void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         clipboardHistory(host);
         afterCommand(host);
     });
-    map.onUpdate(ID_CLIPBOARD_HISTORY, [](SCmdUIState &st) {
-        CZnApp *app = znApp();
-        st.enabled = app && app->clipboardHistoryOn;
+    map.onUpdate(ID_CLIPBOARD_HISTORY, [host](SCmdUIState &st) {
+        ITextViewApp *app = host->viewApp();
+        st.enabled = app && app->clipboardHistoryOn();
     });
     map.on(ID_MARK_POSITION, [host] { markPosition(host); });
     map.on(ID_JUMP_TO_MARK, [host] { jumpToMarkDialog(false, host); });
@@ -462,29 +428,3 @@ static void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
 }
 
 const CCommandRegistration kViewEditCommands(ECmdScope::TextViewHost, 20, "view editing", &bindViewEditCommands);
-
-void showFileDropMenu(CMainFrame *frame, const QPoint &global)
-{
-    if (!frame)
-        return;
-    static const std::pair<int, const char16_t *> rows[] = {
-        {ID_DROPPED_OPEN, u"ファイルオープン"},
-        {ID_DROPPED_OPEN_AS_TEXT, u"テキストとしてオープン"},
-        {ID_DROPPED_OPEN_BINARY, u"バイナリモードでオープン"},
-        {ID_COMPARE_DROPPED_FILE, u"文書比較(&diff)"},
-        {ID_INSERT_DROPPED_FILES, u"ファイル挿入"},
-        {ID_INSERT_DROPPED_NAMES, u"ファイル名挿入"},
-        {ID_INSERT_DROPPED_PATHS, u"フルパス名挿入"},
-        {ID_ASSOCIATE_FILE, u"Zunoに関連付ける"},
-    };
-    QMenu menu(frame);
-    for (const auto &[id, text] : rows) {
-        QAction *a = menu.addAction(QString::fromUtf16(text));
-        a->setData(id);
-        SCmdUIState st;
-        frame->updateCommandUI(id, st);
-        a->setEnabled(st.enabled);
-    }
-    if (QAction *chosen = menu.exec(global))
-        frame->runCommand(chosen->data().toInt());
-}

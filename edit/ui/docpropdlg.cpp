@@ -1,7 +1,5 @@
-#include "shell/ui/docpropdlg.h"
+#include "edit/ui/docpropdlg.h"
 
-#include "settings/typesettingsmgr.h"
-#include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
@@ -130,17 +128,14 @@ SDocProperties CDocPropDlg::properties() const
     return p;
 }
 
-bool showDocumentProperties(CZnView *view, const std::function<void(const QString &)> &report)
+bool showDocumentProperties(CZnView *view, const QStringList &typeNames,
+                            const std::function<void(const QString &)> &report)
 {
     auto *doc = view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
     if (!doc)
         return false;
     const SDocProperties shown = collectDocProperties(*doc);
-    QStringList types;
-    CZnApp *app = znApp();
-    if (app && app->getTypeSettingsMgr())
-        app->getTypeSettingsMgr()->collectTypeNames(types);
-    CDocPropDlg dlg(shown, types, view->window());
+    CDocPropDlg dlg(shown, typeNames, view->window());
     if (dlg.exec() != QDialog::Accepted)
         return false;
     QString message;

@@ -42,7 +42,9 @@ private:
     QComboBox *m_type;
 };
 
-// The dialog for the view's document; on "更新" the choices are applied
-// and every view of the document redrawn; a type that does not exist is
-// reported. False when there is no document or the dialog was closed.
-bool showDocumentProperties(CZnView *view, const std::function<void(const QString &)> &report);
+// The dialog for the view's document, its type list holding typeNames; on
+// "更新" the choices are applied and every view of the document redrawn; a
+// type that does not exist is reported. False when there is no document or
+// the dialog was closed.
+bool showDocumentProperties(CZnView *view, const QStringList &typeNames,
+                            const std::function<void(const QString &)> &report);

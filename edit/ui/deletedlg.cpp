@@ -1,5 +1,5 @@
 // The delete dialog over a list of strings.
-#include "shell/ui/deletedlg.h"
+#include "edit/ui/deletedlg.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

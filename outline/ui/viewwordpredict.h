@@ -4,22 +4,18 @@
 // of the word before it) and searches for words edited before; the choice
 // applies when a character that cannot belong to a word is typed (Enter or
 // a row's digit applies it without typing). Escape closes the popup without
-// applying. The word-edit tip of the view (its mark on the caret's row)
-// also reads the history.
+// applying.
 
 #include <QStringList>
 
 class CCommandMap;
 class CZnView;
-class CViewViHost;
+class ITextViewHost;
 
 // Builds the candidates and shows the popup; false when there is none.
-bool showWordEditPrediction(CViewViHost *host);
+bool showWordEditPrediction(ITextViewHost *host);
 // A typed character while the popup may be showing (0: a pick without a
 // character).
-void applyWordEditPrediction(CViewViHost *host, char16_t ch);
+void applyWordEditPrediction(ITextViewHost *host, char16_t ch);
 // The rows of the popup shown last (tests).
 QStringList wordEditPredictionRows();
-// The word-edit tip's question for a view: whether a word next to its
-// caret was edited before (its document records word edits).
-bool offerWordTip(CZnView &view);

@@ -1,4 +1,4 @@
-#include "shell/ui/fileinsdlg.h"
+#include "edit/ui/fileinsdlg.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Word completion in a text window.
 
-#include "shell/ui/viewcompletion.h"
+#include "outline/ui/viewcompletion.h"
 
 #include "edit/editops.h"
 #include "edit/viengine.h"
@@ -8,14 +8,13 @@
 #include "engine/strutil.h"
 #include "outline/ui/abbrevfiledlg.h"
 #include "outline/ui/popupwnd.h"
-#include "script/scriptrunner.h"
 #include "settings/cmdids.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "frame/commandtarget.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "edit/ui/textviewhost.h"
+#include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
@@ -95,7 +94,10 @@ bool isPureCalculation(const QString &expression)
     return true;
 }
 
-CViewCompletion::CViewCompletion(CViewViHost *host) : m_host(host), m_completion(this) {}
+CViewCompletion::CViewCompletion(ITextViewHost *host, IViewCompletionApp *app)
+    : m_host(host), m_app(app), m_completion(this)
+{
+}
 
 CViewCompletion::~CViewCompletion()
 {
@@ -471,14 +473,7 @@ bool CViewCompletion::evaluateExpression(const QString &expression, QString &res
     if (!isPureCalculation(expression))
         return false;
     const CGlobalSettings *g = globals();
-    return evaluateScriptExpression(expression.constData(),
-                                    expression.constData() + expression.size(),
-                                    nullptr,
-                                    result,
-                                    false,
-                                    g && g->bools[GB::scripyAllowCommaDigit],
-                                    0,
-                                    0);
+    return m_app && m_app->evaluateCalculation(expression, g && g->bools[GB::scripyAllowCommaDigit], result);
 }
 
 void CViewCompletion::showMessage(const QString &text)
@@ -571,8 +566,8 @@ void CViewCompletion::editAbbreviationFile()
     const QString name = ts->strings[TS::abFile].trimmed();
     if (name.isEmpty())
         return;
-    if (CZnApp *app = znApp())
-        app->documentLayer().openDocumentFile(programRelativePath(splitFieldList(name).value(0).trimmed()));
+    if (m_app)
+        m_app->openDocument(programRelativePath(splitFieldList(name).value(0).trimmed()));
 }
 
 bool CViewCompletion::streamSelection(STextPos &from, STextPos &to)

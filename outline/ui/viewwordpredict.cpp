@@ -1,4 +1,4 @@
-#include "shell/ui/viewwordpredict.h"
+#include "outline/ui/viewwordpredict.h"
 #include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
@@ -7,8 +7,7 @@
 #include "settings/cmdids.h"
 #include "frame/commandtarget.h"
 #include "doc/wordedit.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/viewvihost.h"
+#include "edit/ui/textviewhost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
@@ -43,7 +42,7 @@ QString lineSpan(CZnView *v, const STextPos &a, const STextPos &b)
     return QString(t + a.offset, b.offset - a.offset);
 }
 
-void replaceWord(CViewViHost *host, const CViewCursor &from, const CViewCursor &to, const QString &text)
+void replaceWord(ITextViewHost *host, const CViewCursor &from, const CViewCursor &to, const QString &text)
 {
     CViewCore *c = host->viewCore();
     c->cancelSelection();
@@ -70,7 +69,7 @@ QStringList wordEditPredictionRows()
     return g_rows;
 }
 
-bool showWordEditPrediction(CViewViHost *host)
+bool showWordEditPrediction(ITextViewHost *host)
 {
     CZnView *v = host ? host->view() : nullptr;
     CViewCore *core = host ? host->viewCore() : nullptr;
@@ -128,7 +127,7 @@ bool showWordEditPrediction(CViewViHost *host)
     return true;
 }
 
-void applyWordEditPrediction(CViewViHost *host, char16_t ch)
+void applyWordEditPrediction(ITextViewHost *host, char16_t ch)
 {
     CZnView *v = host ? host->view() : nullptr;
     CWordEditHistory &h = wordEditHistory();
@@ -169,21 +168,10 @@ void applyWordEditPrediction(CViewViHost *host, char16_t ch)
     hidePopup(v);
 }
 
-static void bindWordPredictionCommands(CCommandMap &map, CViewViHost *host)
+static void bindWordPredictionCommands(CCommandMap &map, ITextViewHost *host)
 {
     map.on(ID_WORD_EDIT_PREDICTION, [host] { showWordEditPrediction(host); });
 }
 
 const CCommandRegistration kWordPredictionCommands(ECmdScope::TextViewHost, 60, "word prediction",
                                                    &bindWordPredictionCommands);
-
-bool offerWordTip(CZnView &view)
-{
-    CZnDoc *doc = nullptr;
-    for (QWidget *w = &view; w && !doc; w = w->parentWidget())
-        if (auto *p = qobject_cast<CViewPane *>(w))
-            doc = p->document();
-    if (!doc || !doc->recordWordEdits)
-        return false;
-    return wordEditHistory().offerWordTip(doc->wordAfterCursor().text, doc->wordBeforeCursor().text);
-}

@@ -1,4 +1,4 @@
-#include "shell/ui/viewdispcmds.h"
+#include "edit/ui/viewdispcmds.h"
 #include "frame/cmdregistry.h"
 
 #include "engine/editengine.h"
@@ -6,10 +6,7 @@
 #include "settings/typesettings.h"
 #include "settings/ui/settingsdlg.h"
 #include "frame/commandtarget.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "edit/ui/textviewhost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
@@ -28,14 +25,14 @@ public:
     CWaitCursorScope &operator=(const CWaitCursorScope &) = delete;
 };
 
-CTypeSettings *typeOf(CViewViHost *host)
+CTypeSettings *typeOf(ITextViewHost *host)
 {
     CZnView *v = host->view();
     CEditEngine *e = v ? v->getEditEngine() : nullptr;
     return e ? e->typeSettings : nullptr;
 }
 
-CZnDoc *docOf(CViewViHost *host)
+CZnDoc *docOf(ITextViewHost *host)
 {
     CZnView *v = host->view();
     return v && v->document() ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
@@ -43,7 +40,7 @@ CZnDoc *docOf(CViewViHost *host)
 
 // The cell view mode or its separator changed: the document's table
 // blocks are measured again.
-void rebuildCells(CViewViHost *host)
+void rebuildCells(ITextViewHost *host)
 {
     CWaitCursorScope wait;
     if (CZnDoc *doc = docOf(host))
@@ -52,7 +49,15 @@ void rebuildCells(CViewViHost *host)
         v->getEditEngine()->rebuildCsvBlocks();
 }
 
-void wrapCommand(CViewViHost *host, int layout)
+// The views, then their windows, take the changed settings.
+void reapplySettings(ITextViewHost *host, CZnView *hint)
+{
+    reapplySettingsToViews(hint);
+    if (ITextViewApp *app = host->viewApp())
+        app->viewsReapplied();
+}
+
+void wrapCommand(ITextViewHost *host, int layout)
 {
     CZnView *v = host->view();
     CTypeSettings *ts = typeOf(host);
@@ -64,7 +69,7 @@ void wrapCommand(CViewViHost *host, int layout)
     ts->save();
     v->relayoutLines(layout != 0);
     v->ensureCursorVisible(false);
-    reapplySettingsToViews(v);
+    reapplySettings(host, v);
 }
 
 }  // namespace
@@ -82,18 +87,9 @@ void reapplySettingsToViews(CZnView *hint)
             v->ensureCursorVisible(false);
         v->redraw();
     }
-    // A type's overview image switched on or off shows or hides the column.
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *f = qobject_cast<CChildFrame *>(w))
-            f->syncOverviewColumn();
 }
 
-void CZnApp::reapplySettingsToDocuments(CZnView *hint)
-{
-    reapplySettingsToViews(hint);
-}
-
-static void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewDisplayCommands(CCommandMap &map, ITextViewHost *host)
 {
     const auto view = [host] { return host->view(); };
     const auto hasType = [host](SCmdUIState &st) { st.enabled = typeOf(host) != nullptr; };
@@ -106,7 +102,7 @@ static void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
         ts->bools[TB::ViewCSVMode] = !ts->bools[TB::ViewCSVMode];
         ts->save();
         rebuildCells(host);
-        reapplySettingsToViews(nullptr);
+        reapplySettings(host, nullptr);
     });
     map.onUpdate(ID_VIEW_CSV_MODE, [host](SCmdUIState &st) {
         const CTypeSettings *ts = typeOf(host);
@@ -124,7 +120,7 @@ static void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
             ts->enums[TE::XSV] = xsv;
             ts->save();
             rebuildCells(host);
-            reapplySettingsToViews(nullptr);
+            reapplySettings(host, nullptr);
         });
         map.onUpdate(id, [host, xsv](SCmdUIState &st) {
             const CTypeSettings *ts = typeOf(host);
@@ -153,7 +149,7 @@ static void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
             return;
         ts->bools[TB::number] = !ts->bools[TB::number];
         v->applyTypeSettings();
-        reapplySettingsToViews(v);
+        reapplySettings(host, v);
         v->redraw();
     });
     map.onUpdate(ID_VIEW_LINE_NUMBERS, [host](SCmdUIState &st) {
@@ -167,7 +163,7 @@ static void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
             return;
         ts->bools[TB::outlineImage] = !ts->bools[TB::outlineImage];
         ts->save();
-        reapplySettingsToViews(nullptr);
+        reapplySettings(host, nullptr);
         if (CZnDoc *doc = docOf(host))
             doc->redrawViews();
     });
@@ -202,24 +198,24 @@ static void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
         ts->createFont();
         ts->parseTabPositions();
         v->applyTypeSettings();
-        reapplySettingsToViews(v);
+        reapplySettings(host, v);
         ts->save();
     });
     map.onUpdate(ID_VIEW_FONT, hasType);
     // The colour sheet of the view's type.
     map.on(ID_COLOR_SETTINGS, [host] {
         CTypeSettings *ts = typeOf(host);
-        CMainFrame *f = getMainFrame();
-        if (ts && f)
-            f->openTypeFlagsSheet(ts);
+        ITextViewApp *app = host->viewApp();
+        if (ts && app)
+            app->openTypeFlagsSheet(ts);
     });
     map.onUpdate(ID_COLOR_SETTINGS, hasType);
     // The settings dialog on the view's type and document.
     map.on(ID_SETTINGS_DIALOG, [host] {
         CTypeSettings *ts = typeOf(host);
-        CMainFrame *f = getMainFrame();
-        if (ts && f)
-            f->openTypeSettingsDialog(ts, docOf(host), 0);
+        ITextViewApp *app = host->viewApp();
+        if (ts && app)
+            app->openTypeSettingsDialog(ts, docOf(host));
     });
     map.on(ID_HSCROLL_FIT_LONGEST_LINE, [view] {
         CZnView *v = view();

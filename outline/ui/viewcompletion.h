@@ -13,12 +13,27 @@
 #include <memory>
 
 class CCommandMap;
-class CViewViHost;
+class ITextViewHost;
 class CZnView;
+
+// What the completion asks of the application: the calculator of the
+// expression completion and opening the abbreviation file.
+class IViewCompletionApp {
+public:
+    // The value of a pure calculation (isPureCalculation) by the script
+    // engine; digit groups with commas ("1,000") when allowDigitCommas.
+    virtual bool evaluateCalculation(const QString &expression, bool allowDigitCommas, QString &result) = 0;
+    // Opens a file as a document of the application.
+    virtual void openDocument(const QString &path) = 0;
+
+protected:
+    ~IViewCompletionApp() = default;
+};
 
 class CViewCompletion : public ICompletionView {
 public:
-    explicit CViewCompletion(CViewViHost *host);
+    // app: the application's side (null: no calculation, no file opened).
+    CViewCompletion(ITextViewHost *host, IViewCompletionApp *app);
     ~CViewCompletion() override;
 
     CCompletion &completion() { return m_completion; }
@@ -86,7 +101,8 @@ private:
     CZnView *view() const;
     SLayoutPos toLayout(const STextPos &pos) const;
 
-    CViewViHost *m_host;
+    ITextViewHost *m_host;
+    IViewCompletionApp *m_app;
     CCompletion m_completion;
     // Shared with the worker, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> m_lookupBusy = std::make_shared<std::atomic<bool>>(false);
