@@ -9,7 +9,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
-#include "shell/ui/scriptrun.h"
+#include "script/ui/scriptrun.h"
 #include "shell/ui/zfiledialog.h"
 #include "doc/zndoc.h"
 #include "views/htmldoc.h"

@@ -22,7 +22,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/scriptrun.h"
+#include "script/ui/scriptrun.h"
 #include "shell/ui/vieweditcmds.h"
 #include "shell/ui/viewbridgewiring.h"
 #include "shell/ui/viewvihost.h"
