@@ -1,7 +1,9 @@
 #pragma once
 // What script runs need of the editor around them. The application layer
-// implements both interfaces; the calls come on the user-interface thread
-// (a run's own thread reaches them through the run host, which waits there).
+// implements both interfaces and keeps them for the program's life. The
+// calls come on the user-interface thread (a run's requests wait there),
+// except globalSettings(), mainWindow() and postFrameMessage(), which a
+// run's own thread calls too.
 
 #include <QList>
 #include <QString>
