@@ -3,7 +3,8 @@
 // collected into the string the test passes, and a wait for the run's end.
 
 #include "apptestutil.h"
-#include "shell/ui/scriptrun.h"
+#include "script/ui/scriptrun.h"
+#include "shell/ui/scriptwiring.h"
 
 #include <QTest>
 

@@ -8,7 +8,8 @@
 #include "settings/menu.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/scriptrun.h"
+#include "script/ui/scriptrun.h"
+#include "shell/ui/scriptwiring.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 

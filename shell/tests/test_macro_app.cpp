@@ -16,7 +16,7 @@
 #include <QDir>
 #include "settings/ui/settingsdlg.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/cmdhistdlg.h"
+#include "script/ui/cmdhistdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "frame/ui/zstatusbar.h"

@@ -9,7 +9,7 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/cmdlinehost.h"
-#include "shell/scriptconsole.h"
+#include "script/scriptconsole.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
 #include "view/viewlinemgr.h"

@@ -75,7 +75,8 @@
 #include <QPainter>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include "shell/ui/scriptrun.h"
+#include "script/ui/shellrun.h"
+#include "shell/ui/scriptwiring.h"
 #include <QToolBar>
 
 #include <QSocketNotifier>

@@ -9,7 +9,7 @@
 #include "settings/vimode.h"
 #include "shell/commandline.h"
 #include "frame/commandtarget.h"
-#include "shell/shellmacros.h"
+#include "script/shellmacros.h"
 #include "engine/historylist.h"
 #include "search/grep.h"
 #include "search/tags.h"
@@ -36,6 +36,8 @@ class IOnlineHost;
 class StartPageView;
 class CTypeSettingsMgr;
 class CScriptRun;
+class CShellCommandRunner;
+class IShellRunHost;
 class CInstanceLock;
 class CHandoverServer;
 class CMainFrame;
@@ -398,15 +400,8 @@ public:
     // UTF-16 unit.
     void recordTypedString(const QString &text);
 
-    // ---- keyboard macro, dynamic macro and command history (znapp_macro.cpp) ----
+    // ---- keyboard macro (its commands: script/ui/macrocmds.h) ----
     CKeyboardMacro keyboardMacro;
-    void OnMacroRecord();     // 32894
-    void OnMacroPlay();       // 32895
-    bool runDynamicMacro();   // 33065
-    void OnCommandHistory();  // 33318
-    void OnMacroToScript();   // 33319
-    // A new text document holding the script lines for the codes.
-    void codesToScript(const std::vector<uint32_t> &codes);
     // What replays use of the application (the vi engine, the dispatcher).
     IMacroHost &macroHost();
 
@@ -441,7 +436,7 @@ public:
     // the dialog's result.
     int runExternalCommand(QWidget *view);
     // Expands the placeholders of a command line for a document path (see
-    // shell/shellmacros.h): shell quoting for /bin/sh, plain for file
+    // script/shellmacros.h): shell quoting for /bin/sh, plain for file
     // arguments and names. tempDir is where "&L" points.
     bool expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message,
                              EMacroQuoting quoting = EMacroQuoting::Shell, bool *fileListUsed = nullptr,
@@ -695,7 +690,10 @@ private:
     IAppTabTransfer *m_tabTransfer = nullptr;
     IAppCompletionPopups *m_completionPopups = nullptr;
     IAppDialogs *m_dialogs = nullptr;
-    bool m_shellRunning = false;
+    // The shell commands' runner and its view of the application, made at the first command.
+    std::unique_ptr<IShellRunHost> m_shellHost;
+    std::unique_ptr<CShellCommandRunner> m_shellRunner;
+    CShellCommandRunner &shellRunner();
     void storeSearchPattern(const QString &text, bool regex);
     void buildCommandMap();
     void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);

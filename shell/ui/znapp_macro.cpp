@@ -1,12 +1,13 @@
-// The keyboard macro, the dynamic macro, the command-history dialog and the
-// script conversion: the application's side of edit/cmdhistory.h.
+// The application's side of the keyboard macro, the dynamic macro and the
+// command history (edit/cmdhistory.h, script/ui/macrocmds.h): the replay's
+// keys and commands, and the document a macro's script goes to.
 
 #include "edit/cmdhistory.h"
 #include "edit/editops.h"
 #include "edit/viengine.h"
+#include "script/ui/macrocmds.h"
 #include "settings/cmdids.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/cmdhistdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
@@ -17,9 +18,6 @@
 #include <QCursor>
 
 namespace {
-
-constexpr int kPlayMacro = ID_MACRO_PLAY;
-constexpr int kMacroToScript = ID_MACRO_TO_SCRIPT;
 
 CViewPane *paneOfView(QWidget *view)
 {
@@ -41,8 +39,9 @@ CZnView *activeTextViewOf(QWidget *active)
 }
 
 // The real application behind the replay: keys go to the active text view's
-// vi host (the engine's key entry), commands through the main frame.
-class CAppMacroHost : public IMacroHost {
+// vi host (the engine's key entry), commands through the main frame. The
+// macro commands keep their state in the application.
+class CAppMacroHost : public IMacroHost, public IMacroCommandHost {
 public:
     explicit CAppMacroHost(CZnApp *app) : m_app(app) {}
     CZnView *view() const { return activeTextViewOf(m_app->getActiveView()); }
@@ -108,6 +107,26 @@ public:
             f->updateModePanes();
     }
 
+    // ---- IMacroCommandHost ----
+    IMacroHost &macroHost() override { return *this; }
+    CCmdHistory &commandHistory() override { return m_app->cmdHistory; }
+    CKeyboardMacro &keyboardMacro() override { return m_app->keyboardMacro; }
+    bool &macroRecording() override { return m_app->macroRecording; }
+    QWidget *dialogParent() override { return m_app->mainFrame(); }
+    void newDocumentWithText(const QString &text) override
+    {
+        CDocManager *docs = CDocManager::instance();
+        CZnDoc *d = docs ? docs->newDocument() : nullptr;
+        CViewPane *p = d ? paneOfView(docs->firstTextView(d)) : nullptr;
+        CViewViHost *host = p ? p->viHost() : nullptr;
+        CViewCore *c = host ? host->viewCore() : nullptr;
+        if (!c || !host->isEditable() || text.isEmpty())
+            return;
+        CEditOps o(host, c, m_app->viEngine());
+        o.insertString(text, true);
+        host->redraw();
+    }
+
 private:
     void syncView()
     {
@@ -120,22 +139,13 @@ private:
 
 void CZnApp::installMacroCommands()
 {
-    m_macroHost = std::make_unique<CAppMacroHost>(this);
+    auto host = std::make_unique<CAppMacroHost>(this);
+    CAppMacroHost *commands = host.get();
+    m_macroHost = std::move(host);
     cmdHistory.macro = &keyboardMacro;
     cmdHistory.recording = &macroRecording;
     CCommandMap &m = commandMap();
-    m.on(ID_MACRO_RECORD, [this] { OnMacroRecord(); });
-    m.onUpdate(ID_MACRO_RECORD, [this](SCmdUIState &s) {
-        s.enable(canToggleMacroRecording(macroRecording, *m_macroHost));
-        s.setCheck(macroRecording ? 1 : 0);
-    });
-    m.on(kPlayMacro, [this] { OnMacroPlay(); });
-    m.onUpdate(kPlayMacro,
-               [this](SCmdUIState &s) { s.enable(canPlayKeyboardMacro(macroRecording, keyboardMacro, *m_macroHost)); });
-    m.on(ID_DYNAMIC_MACRO, [this] { runDynamicMacro(); });
-    m.on(ID_COMMAND_HISTORY, [this] { OnCommandHistory(); });
-    m.on(kMacroToScript, [this] { OnMacroToScript(); });
-    m.onUpdate(kMacroToScript, [this](SCmdUIState &s) { s.enable(!macroRecording && !keyboardMacro.codes.empty()); });
+    registerMacroCommands(m, *commands);
     // Stepping through the last tag jump's definitions, and the way back.
     m.on(ID_PREV_DEFINITION, [this] { previousDefinition(); });
     m.onUpdate(ID_PREV_DEFINITION,
@@ -163,67 +173,4 @@ void CZnApp::recordTypedString(const QString &text)
 {
     for (QChar c : text)
         recordHistory(CCmdHistory::keyCode(0, c.unicode()));
-}
-
-void CZnApp::OnMacroRecord()
-{
-    toggleMacroRecording(macroRecording, keyboardMacro, *m_macroHost);
-}
-
-void CZnApp::OnMacroPlay()
-{
-    playKeyboardMacro(keyboardMacro, cmdHistory, *m_macroHost);
-}
-
-bool CZnApp::runDynamicMacro()
-{
-    return runDynamicMacroOn(cmdHistory, *m_macroHost);
-}
-
-void CZnApp::OnMacroToScript()
-{
-    if (macroRecording || keyboardMacro.codes.empty())
-        return;
-    codesToScript(keyboardMacro.codes);
-}
-
-void CZnApp::OnCommandHistory()
-{
-    std::vector<uint32_t> recent;
-    cmdHistory.copyRecent(recent, 100);
-    CCmdHistDlg dlg(recent, m_frame);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    const std::vector<uint32_t> &chosen = dlg.selectedCodes();
-    switch (dlg.action()) {
-    case CCmdHistDlg::ToKeyboardMacro:
-        keyboardMacro.setFromCodes(chosen, m_macroHost->activeTextView());
-        break;
-    case CCmdHistDlg::Execute:
-        if (cmdHistory.replaying)
-            m_macroHost->showStatus(QString::fromUtf16(kNestedReplaySkipped));
-        else
-            replayCodes(chosen, false, ReplayPlain, cmdHistory, *m_macroHost);
-        break;
-    case CCmdHistDlg::ToScript:
-        codesToScript(chosen);
-        break;
-    default:
-        break;
-    }
-}
-
-void CZnApp::codesToScript(const std::vector<uint32_t> &codes)
-{
-    const QString text = codesToScriptText(codes);
-    CDocManager *docs = CDocManager::instance();
-    CZnDoc *d = docs ? docs->newDocument() : nullptr;
-    CViewPane *p = d ? paneOfView(docs->firstTextView(d)) : nullptr;
-    CViewViHost *host = p ? p->viHost() : nullptr;
-    CViewCore *c = host ? host->viewCore() : nullptr;
-    if (!c || !host->isEditable() || text.isEmpty())
-        return;
-    CEditOps o(host, c, m_vi.get());
-    o.insertString(text, true);
-    host->redraw();
 }

@@ -1,41 +1,19 @@
-// Shell commands: the external-command dialog, "!cmd" with its output in
-// the output, "!!cmd" started on its own, and filters that pipe a range of a
-// view through a command and replace it by the output.
-//
-// A captured command runs under /bin/sh with its own private temporary
-// folder for the range it reads and the output it writes. While it runs the
-// editor keeps painting and draining its queues, but user input is held
-// back (the document cannot change under the command) except Esc, which
-// ends the command; closing the view ends it too. The output then replaces
-// the range as one undo step, or goes to the output through the reader
-// thread.
+// The application's side of the shell commands (script/ui/shellrun.h): the
+// placeholders of command lines, the output, the window a filter wrote into
+// and the reader of a command's output.
 
-#include "edit/editops.h"
-#include "engine/editengine.h"
-#include "engine/effectgate.h"
 #include "engine/lockedstring.h"
+#include "engine/textpos.h"
+#include "script/shellmacros.h"
+#include "script/ui/shellrun.h"
 #include "settings/globalsettings.h"
 #include "shell/outputsink.h"
-#include "shell/shellmacros.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/cmdexecdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "view/viewlinemgr.h"
 
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QPointer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
-
-#include <cstdio>
-#include <memory>
 
 bool CZnApp::expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message,
                                  EMacroQuoting quoting, bool *fileListUsed, const QString &tempDir)
@@ -70,48 +48,66 @@ CViewViHost *hostOfView(QWidget *view)
     return nullptr;
 }
 
-// Holds back user input while a command runs; Esc ends the command.
-class CShellInputHold : public QObject {
-public:
-    explicit CShellInputHold(QProcess *process) : m_process(process) { qApp->installEventFilter(this); }
-    ~CShellInputHold() override { qApp->removeEventFilter(this); }
-    bool cancelled = false;
+SShellWindow shellWindowOf(CViewViHost *host)
+{
+    SShellWindow window;
+    window.host = host;
+    window.view = host ? host->view() : nullptr;
+    window.vi = host ? host->vi() : nullptr;
+    return window;
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
+class CAppShellRunHost final : public IShellRunHost {
+public:
+    explicit CAppShellRunHost(CZnApp *app) : m_app(app) {}
+    bool expandCommandLine(QString &out, const QString &templ, const QString &currentPath, QString *message,
+                           bool *fileListUsed, const QString &tempDir) override
     {
-        switch (e->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape && !cancelled) {
-                cancelled = true;
-                m_process->kill();
-            }
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Drop:
-        case QEvent::InputMethod:
-        case QEvent::Close:
-            return true;
-        default:
-            return QObject::eventFilter(watched, e);
-        }
+        return m_app->expandCommandMacros(
+            out, templ, currentPath, message, EMacroQuoting::Shell, fileListUsed, tempDir);
     }
+    void appendOutput(const QString &text) override { m_app->appendOutput(text, true, false); }
+    void setStatusText(const QString &text) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+    QWidget *mainWindow() override { return getMainFrame(); }
+    void activateTextWindow(IViHost *host, CZnView *view) override
+    {
+        if (auto *textHost = dynamic_cast<CViewViHost *>(host))
+            textHost->activate();
+        m_app->moveViewToFront(view);
+    }
+    void streamOutput(FILE *stream, std::shared_ptr<void> keep) override
+    {
+        m_app->shellBusy = true;
+        CZnApp *app = m_app;
+        QThread *reader =
+            QThread::create([stream, keep, app] { readShellOutput(stream, toolOutputQueue, app->shellBusy); });
+        QObject::connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+        reader->start();
+    }
+    bool outputStreaming() const override { return m_app->shellBusy; }
 
 private:
-    QProcess *m_process;
+    CZnApp *m_app;
 };
 
 }  // namespace
 
+CShellCommandRunner &CZnApp::shellRunner()
+{
+    if (!m_shellRunner) {
+        m_shellHost = std::make_unique<CAppShellRunHost>(this);
+        m_shellRunner = std::make_unique<CShellCommandRunner>(*m_shellHost);
+    }
+    return *m_shellRunner;
+}
+
 bool CZnApp::shellCommandRunning() const
 {
-    return m_shellRunning || shellBusy;
+    return (m_shellRunner && m_shellRunner->running()) || shellBusy;
 }
 
 void CZnApp::runShellCommand(const QString &command, bool capture, bool pipeRange, bool replaceRange,
@@ -127,175 +123,10 @@ void CZnApp::runShellCommand(const QString &command, bool capture, bool pipeRang
 bool CZnApp::runShellCommandIn(CViewViHost *host, const QString &command, bool capture, bool pipeRange,
                                bool replaceRange, const SLayoutPos &start, const SLayoutPos &end, QString *error)
 {
-    SLayoutPos from = start, to = end;
-    auto report = [&](const QString &text) {
-        if (error)
-            *error = text;
-        else
-            QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), text);
-    };
-    if (shellCommandRunning()) {
-        report(QStringLiteral("外部コマンドを実行中です。"));
-        return false;
-    }
-    if (command.trimmed().isEmpty())
-        return false;
-    if (!effectAllowed(EEffect::Program, command))
-        return false;
-    if (!capture) {
-        // Started as typed, without placeholders.
-        return QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    }
-    CViewCore *core = host ? host->viewCore() : nullptr;
-    CViewLineMgr *lines = core ? core->getLineMgr() : nullptr;
-    CEditEngine *engine = core ? core->getEngine() : nullptr;
-    if (!lines) {
-        pipeRange = replaceRange = false;
-    } else {
-        const SLayoutPos last = lines->endPos();
-        if (last < to)
-            to = last;
-        if (last < from)
-            from = last;
-        if (to < from)
-            std::swap(from, to);
-    }
-    if (replaceRange && !host->isEditable()) {
-        report(QStringLiteral("書き込み禁止です。"));
-        return false;
-    }
-
-    // One private folder per command; removed when the output is read.
-    auto dir = std::make_shared<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("zunoShell-XXXXXX")));
-    if (!dir->isValid())
-        return false;
-    const QString inputPath = dir->filePath(QStringLiteral("zunoShell.inp"));
-    const QString outputPath = dir->filePath(QStringLiteral("zunoShell.tmp"));
-    if (pipeRange) {
-        QString text;
-        lines->getText(from, to, text);
-        QFile f(inputPath);
-        if (!f.open(QIODevice::WriteOnly)) {
-            report(QStringLiteral("can't open '%1'").arg(inputPath));
-            return false;
-        }
-        f.write(text.toLocal8Bit());
-    }
-    QString expanded, why;
-    bool fileList = false;
-    if (!expandCommandMacros(expanded,
-                             command,
-                             engine ? engine->filePath : QString(),
-                             &why,
-                             EMacroQuoting::Shell,
-                             &fileList,
-                             dir->path())) {
-        report(why);
-        return false;
-    }
-    appendOutput(expanded + QStringLiteral("\n\n"), true, false);
-    if (fileList) {
-        // The member list of the active project; none is open here, so the
-        // list is empty but the file is there for the command to read.
-        QFile f(dir->filePath(QStringLiteral("pmfl.txt")));
-        if (f.open(QIODevice::WriteOnly))
-            f.close();
-    }
-
-    QProcess process;
-    process.setProgram(QStringLiteral("/bin/sh"));
-    process.setArguments({QStringLiteral("-c"), expanded});
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(pipeRange ? inputPath : QProcess::nullDevice());
-    process.setStandardOutputFile(outputPath);
-    process.start();
-    if (!process.waitForStarted(10000)) {
-        appendOutput(QStringLiteral("外部コマンドを起動できませんでした。\n"), true, false);
-        return false;
-    }
-
-    m_shellRunning = true;
-    QPointer<CZnView> view = host ? host->view() : nullptr;
-    const bool hadView = view;
-    bool changed = false;
-    boost::signals2::scoped_connection watch;
-    if (engine)
-        watch = engine->changeSignal.connect([&changed](const STextChange &) { changed = true; });
-    if (CMainFrame *f = getMainFrame())
-        f->setStatusText(QStringLiteral("外部コマンド実行中（Esc で中止）"));
-    bool cancelled = false;
-    {
-        CShellInputHold hold(&process);
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        if (view)
-            QObject::connect(view.data(), &QObject::destroyed, &loop, [&process] { process.kill(); });
-        if (process.state() != QProcess::NotRunning)
-            loop.exec();
-        process.waitForFinished(-1);
-        cancelled = hold.cancelled;
-    }
-    m_shellRunning = false;
-    if (CMainFrame *f = getMainFrame())
-        f->setStatusText(QString());
-    if (cancelled || (hadView && !view)) {
-        appendOutput(QStringLiteral("外部コマンドを中止しました。\n"), true, false);
-        return false;
-    }
-
-    if (replaceRange && view) {
-        if (changed) {
-            report(QStringLiteral("実行中に文書が変更されたため、結果を挿入しませんでした。"));
-            return false;
-        }
-        CEditOps ops(host, core, host->vi());
-        {
-            CEditOps::CUndoStep step(ops);
-            if (from != to)
-                ops.replaceRange(from, to, QString(), nullptr, true);
-            else
-                core->setCursorPos(from);
-            ops.insertFileAtCursor(outputPath);
-        }
-        host->redraw();
-        host->activate();
-        moveViewToFront(view.data());
-        return true;
-    }
-
-    // The reader thread streams the output; the folder goes when it is done.
-    FILE *stream = std::fopen(QFile::encodeName(outputPath).constData(), "r");
-    if (!stream) {
-        appendOutput(QStringLiteral("一時ファイルを開けませんでした。\n"), true, false);
-        return false;
-    }
-    shellBusy = true;
-    QThread *reader = QThread::create([stream, dir, this] { readShellOutput(stream, toolOutputQueue, shellBusy); });
-    QObject::connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    reader->start();
-    return true;
+    return shellRunner().run(shellWindowOf(host), command, capture, pipeRange, replaceRange, start, end, error);
 }
 
 int CZnApp::runExternalCommand(QWidget *view)
 {
-    CViewViHost *host = hostOfView(view);
-    CViewCore *core = host ? host->viewCore() : nullptr;
-    CCmdExecDlg dlg(getMainFrame());
-    dlg.viewAvailable = core != nullptr;
-    dlg.selectionExists = core && core->selectionKind == SelectionStream;
-    const int result = dlg.exec();
-    if (result != QDialog::Accepted || dlg.command.trimmed().isEmpty())
-        return result;
-    SLayoutPos from = core ? core->getCursorPos() : SLayoutPos(1, 0);
-    SLayoutPos to = from;
-    if (dlg.selectionExists) {
-        from = core->getSelStart();
-        to = core->getSelEnd();
-        if (to < from)
-            std::swap(from, to);
-    }
-    runShellCommandIn(
-        host, dlg.command, true, dlg.passSelection && dlg.selectionExists, dlg.insertResult && core, from, to, nullptr);
-    return result;
+    return shellRunner().runFromDialog(shellWindowOf(hostOfView(view)));
 }

@@ -1,4 +1,4 @@
-#include "shell/ui/cmdhistdlg.h"
+#include "script/ui/cmdhistdlg.h"
 
 #include "edit/cmdhistory.h"
 #include "settings/cmdcatalog.h"

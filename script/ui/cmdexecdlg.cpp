@@ -1,6 +1,6 @@
-#include "shell/ui/cmdexecdlg.h"
+#include "script/ui/cmdexecdlg.h"
 
-#include "shell/shellmacros.h"
+#include "script/shellmacros.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,33 +1,35 @@
-#include "shell/ui/scriptrun.h"
+#include "script/ui/scriptrun.h"
 
 #include "edit/editops.h"
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "engine/historylist.h"
 #include "engine/lockedstring.h"
 #include "engine/strutil.h"
 #include "engine/uithreadcall.h"
+#include "frame/commandtarget.h"
+#include "frame/framemessages.h"
 #include "script/scriptbuiltins.h"
+#include "script/scriptconsole.h"
 #include "script/scriptextensions.h"
 #include "script/scriptgate.h"
 #include "script/scriptlexer.h"
 #include "script/scriptcode.h"
 #include "script/scriptrunner.h"
+#include "script/ui/execdlg.h"
+#include "script/ui/regscriptdlg.h"
+#include "script/ui/scriptrunhost.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/execdlg.h"
-#include "shell/ui/outputbar.h"
-#include "shell/scriptconsole.h"
-#include "script/ui/regscriptdlg.h"
 #include "settings/keymap.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
+#include "settings/typesettings.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
@@ -37,7 +39,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDesktopServices>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QInputMethodEvent>
@@ -54,12 +55,40 @@
 namespace {
 
 std::atomic<bool> g_alive{true};
-QPointer<CZnApp> g_app;
-QPointer<CMainFrame> g_frame;
+IScriptRunHost *g_host = nullptr;
+IScriptDocumentHost *g_docs = nullptr;
 
 CGlobalSettings *settings()
 {
-    return g_app ? g_app->getGlobalSettings() : nullptr;
+    return g_host ? g_host->globalSettings() : nullptr;
+}
+
+CViEngine *viEngine()
+{
+    return g_host ? g_host->viEngine() : nullptr;
+}
+
+// Parent of the runs' dialogs and message boxes.
+QWidget *window()
+{
+    return g_host ? g_host->mainWindow() : nullptr;
+}
+
+qint64 sendToFrame(const SFrameMessage &m)
+{
+    return g_host ? g_host->sendFrameMessage(m) : 0;
+}
+
+void postToFrame(const SFrameMessage &m)
+{
+    if (g_host)
+        g_host->postFrameMessage(m);
+}
+
+void appendOutput(const QString &text, bool flush)
+{
+    if (g_host)
+        g_host->appendOutput(text, flush);
 }
 
 // ---------------------------------------------------------------------------
@@ -78,8 +107,7 @@ CZnDoc *docOfView(CZnView *view)
 
 CZnDoc *docById(int id)
 {
-    CDocManager *mgr = CDocManager::instance();
-    return mgr && id > 0 ? mgr->findById(quint64(id)) : nullptr;
+    return g_docs && id > 0 ? g_docs->documentById(id) : nullptr;
 }
 
 // A line of an engine, with or without its newline.
@@ -97,16 +125,20 @@ CZnView *textViewOf(QObject *o)
 {
     if (auto *v = qobject_cast<CZnView *>(o))
         return v;
-    if (auto *pane = qobject_cast<CViewPane *>(o))
-        return pane->textView();
-    if (auto *frame = qobject_cast<CChildFrame *>(o))
-        return frame->activeView() ? frame->activeView()->textView() : nullptr;
-    return nullptr;
+    return g_docs ? g_docs->textViewOf(o) : nullptr;
 }
 
 CZnView *activeTextView()
 {
-    return g_frame ? textViewOf(g_frame->getActiveView()) : nullptr;
+    return g_docs ? g_docs->activeTextView() : nullptr;
+}
+
+// The text window whose ex command line typed a command; false for the
+// other views' command lines.
+bool textWindowOf(const SExCall &x, CZnView *&view)
+{
+    view = nullptr;
+    return g_docs && g_docs->textWindowOf(x.view, view);
 }
 
 // Runs f on the user-interface thread and waits for it; while the editor
@@ -164,20 +196,19 @@ class CEditorScriptHost : public IScriptHost {
 public:
     void scriptStateChanged(CScriptRunner *) override
     {
-        if (g_alive && g_frame)
-            postTo(g_frame, [] { updatePane(); });
+        if (!g_alive)
+            return;
+        if (QWidget *w = window())
+            postTo(w, [] { updatePane(); });
     }
     void flushOutput() override
     {
-        onUi([] {
-            if (g_frame)
-                g_frame->sendMessage({EFrameMsg::FlushOutput});
-        });
+        onUi([] { sendToFrame({EFrameMsg::FlushOutput}); });
     }
     void postFlushOutput() override
     {
-        if (g_alive && g_frame)
-            g_frame->postMessage({EFrameMsg::FlushOutput});
+        if (g_alive)
+            postToFrame({EFrameMsg::FlushOutput});
     }
     int showScriptPosition(CScriptRunner *runner) override
     {
@@ -186,24 +217,24 @@ public:
         const int line = runner->currentLine.load();
         const int ownDoc = runner->document;
         onUi([&] {
-            CDocManager *mgr = CDocManager::instance();
-            if (!mgr)
+            IScriptDocumentHost *docs = g_docs;
+            if (!docs)
                 return;
             CZnDoc *doc = nullptr;
             if (CZnDoc *own = docById(ownDoc); own && (file.isEmpty() || own->pathName() == file))
                 doc = own;
             if (!doc && !file.isEmpty())
-                doc = mgr->findOpenDocument(file);
+                doc = docs->findOpenDocument(file);
             if (!doc && !file.isEmpty() && QFileInfo(file).isFile())
-                doc = mgr->openPath(file);
+                doc = docs->openDocumentPath(file);
             if (!doc)
                 return;
-            mgr->activate(doc);
-            mgr->gotoLine(doc, line);
+            docs->activateDocument(doc);
+            docs->gotoDocumentLine(doc, line);
             clearBreakArrow();
             g_breakDoc = doc;
             setBreakLine(doc, line);
-            if (CZnView *v = mgr->firstTextView(doc))
+            if (CZnView *v = docs->firstTextView(doc))
                 v->setFocus();
             result = int(doc->id());
             updatePane();
@@ -213,8 +244,8 @@ public:
     void statusText(const QString &text) override
     {
         onUi([&] {
-            if (g_frame)
-                g_frame->setStatusText(text);
+            if (g_host)
+                g_host->setStatusText(text);
             if (text.isEmpty())
                 clearBreakArrow();
         });
@@ -227,15 +258,15 @@ public:
     {
         onUi([&] {
             if (CZnView *v = scriptViewOf(viewId)) {
-                if (CDocManager *mgr = CDocManager::instance())
-                    mgr->activate(docOfView(v));
+                if (g_docs)
+                    g_docs->activateDocument(docOfView(v));
                 v->setFocus();
             }
         });
     }
     void messageBox(const QString &text) override
     {
-        onUi([&] { QMessageBox::information(g_frame, QStringLiteral("Zuno"), text); });
+        onUi([&] { QMessageBox::information(window(), QStringLiteral("Zuno"), text); });
     }
     bool isDocument(int doc) override
     {
@@ -262,9 +293,8 @@ public:
     {
         int r = 0;
         onUi([&] {
-            CDocManager *mgr = CDocManager::instance();
-            if (CZnDoc *d = docById(doc); d && mgr)
-                r = scriptViewId(mgr->firstTextView(d));
+            if (CZnDoc *d = docById(doc); d && g_docs)
+                r = scriptViewId(g_docs->firstTextView(d));
         });
         return r;
     }
@@ -308,8 +338,8 @@ public:
     {
         QList<int> r;
         onUi([&] {
-            if (CDocManager *mgr = CDocManager::instance())
-                for (CZnDoc *d : mgr->documents())
+            if (g_docs)
+                for (CZnDoc *d : g_docs->documents())
                     r.append(int(d->id()));
         });
         return r;
@@ -408,7 +438,7 @@ public:
                 v->viewport()->update();
                 break;
             case EScriptViewRequest::IsMatched:
-                if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr)
+                if (CViEngine *vi = viEngine())
                     r = vi->lastSearchSucceeded ? 1 : 0;
                 break;
             default: {
@@ -465,28 +495,26 @@ public:
     void focusOutput() override
     {
         onUi([] {
-            if (!g_app || !g_frame)
+            if (!g_host || !window())
                 return;
             // The output window, made when needed, takes the keyboard focus.
-            g_app->showOutput();
-            if (CZnView *v = qobject_cast<CZnView *>(g_app->outputView.data()); v && !g_app->outputToBar()) {
-                if (CDocManager *mgr = CDocManager::instance())
-                    mgr->activate(docOfView(v));
+            g_host->showOutput();
+            if (CZnView *v = g_host->outputWindowView()) {
+                if (g_docs)
+                    g_docs->activateDocument(docOfView(v));
                 v->setFocus(Qt::OtherFocusReason);
             } else {
-                g_frame->sendMessage({EFrameMsg::FocusOutput});
+                sendToFrame({EFrameMsg::FocusOutput});
             }
         });
     }
     void setOutputCursor(int column, int line) override
     {
         onUi([&] {
-            if (!g_frame)
-                return;
             SFrameMessage m(EFrameMsg::SetOutputCursor);
             m.wParam = column;
             m.lParam = line;
-            g_frame->sendMessage(m);
+            sendToFrame(m);
         });
     }
     int messageBoxStyled(const QString &text, int style) override
@@ -504,7 +532,7 @@ public:
                 {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}},
             };
             const int set = (style & 0xF) < 6 ? (style & 0xF) : 0;
-            QMessageBox box(g_frame);
+            QMessageBox box(window());
             box.setWindowTitle(QStringLiteral("Zuno"));
             box.setText(text);
             const int icon = style & 0xF0;
@@ -528,8 +556,8 @@ public:
     void playSound(const QString &file) override
     {
         onUi([&] {
-            if (g_app)
-                g_app->playSound(file);
+            if (g_host)
+                g_host->playSound(file);
         });
     }
     void beep() override
@@ -539,10 +567,7 @@ public:
     qint64 frameRequest(SFrameMessage m)
     {
         qint64 r = 0;
-        onUi([&] {
-            if (g_frame)
-                r = g_frame->sendMessage(m);
-        });
+        onUi([&] { r = sendToFrame(m); });
         return r;
     }
     int openDocument(const QString &path, bool dialog) override
@@ -585,7 +610,7 @@ public:
     {
         onUi([&] {
             // What '.' repeats, and an entry of the vi command history.
-            if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr) {
+            if (CViEngine *vi = viEngine()) {
                 vi->dotRecord = text;
                 vi->viCommandHistory.add(text);
             }
@@ -604,27 +629,26 @@ public:
         onUi([&] {
             const QUrl url = QFileInfo(path).isDir() ? QUrl::fromLocalFile(path) : QUrl(path);
             if (!QDesktopServices::openUrl(url))
-                QMessageBox::warning(g_frame, QStringLiteral("Zuno"), QStringLiteral("'%1' を開けません。").arg(path));
+                QMessageBox::warning(window(), QStringLiteral("Zuno"), QStringLiteral("'%1' を開けません。").arg(path));
         });
     }
     void activateWindowFrame(int view) override
     {
         onUi([&] {
-            if (CZnView *v = scriptViewOf(view); v && g_frame) {
+            if (CZnView *v = scriptViewOf(view)) {
                 SFrameMessage m(EFrameMsg::ActivateWindowFrame);
                 m.object = v;
-                g_frame->sendMessage(m);
+                sendToFrame(m);
             }
         });
     }
     // A type-settings handle is used only while some open view still shows it.
     static CTypeSettings *liveTypeSettings(void *handle)
     {
-        CDocManager *mgr = CDocManager::instance();
-        if (!mgr || !handle)
+        if (!g_docs || !handle)
             return nullptr;
-        for (CZnDoc *d : mgr->documents())
-            if (CZnView *v = mgr->firstTextView(d); v && v->getTypeSettings() == handle)
+        for (CZnDoc *d : g_docs->documents())
+            if (CZnView *v = g_docs->firstTextView(d); v && v->getTypeSettings() == handle)
                 return v->getTypeSettings();
         return nullptr;
     }
@@ -701,8 +725,8 @@ public:
     }
     void clearOutput() override
     {
-        if (g_alive && g_frame)
-            g_frame->postMessage({EFrameMsg::ClearOutput});
+        if (g_alive)
+            postToFrame({EFrameMsg::ClearOutput});
     }
     void showOutput(bool show) override
     {
@@ -727,10 +751,7 @@ public:
     void sendKeys(const QString &keys, bool viCommand) override
     {
         keyCommandQueue.appendString(keys);
-        onUi([&] {
-            if (g_frame)
-                g_frame->sendMessage({viCommand ? EFrameMsg::ViCommandKeys : EFrameMsg::SendKeys});
-        });
+        onUi([&] { sendToFrame({viCommand ? EFrameMsg::ViCommandKeys : EFrameMsg::SendKeys}); });
     }
     QString getSetting(const QString &kind, const QString &name) override
     {
@@ -778,7 +799,7 @@ public:
         bool r = false;
         onUi([&] {
             r = QMessageBox::question(
-                    g_frame,
+                    window(),
                     QStringLiteral("Zuno"),
                     QStringLiteral("スクリプト '%1' が%2を求めています。許可しますか？").arg(script, capability),
                     QMessageBox::Yes | QMessageBox::No,
@@ -839,17 +860,19 @@ public:
     }
     void exitApplication() override
     {
-        if (g_alive && g_frame)
-            postTo(g_frame, [] {
-                if (g_frame)
-                    g_frame->close();
+        if (!g_alive)
+            return;
+        if (QWidget *w = window())
+            postTo(w, [frame = QPointer<QWidget>(w)] {
+                if (frame)
+                    frame->close();
             });
     }
     bool alive() override { return g_alive; }
 
     static void updatePane()
     {
-        if (!g_frame || !g_frame->zStatusBar())
+        if (!g_host)
             return;
         QString text;
         if (CScriptRun *run = currentScriptRun()) {
@@ -863,7 +886,7 @@ public:
                 text = QStringLiteral("RUN");
             }
         }
-        g_frame->zStatusBar()->setPaneText(ZnPane::ScriptState, text);
+        g_host->setScriptStatePane(text);
     }
 };
 
@@ -879,8 +902,8 @@ CEditorScriptHost &editorHost()
 // The user-interface thread's half of a run's end.
 void endRun(CScriptRun *run)
 {
-    if (g_app)
-        g_app->unregisterScriptRun(run);
+    if (g_host)
+        g_host->unregisterScriptRun(run);
     clearBreakArrow();
     CEditorScriptHost::updatePane();
     run->wait();
@@ -889,12 +912,11 @@ void endRun(CScriptRun *run)
 
 void startRun(CScriptRun *run)
 {
-    if (!g_app)
+    if (!g_host)
         return;
-    g_app->registerScriptRun(run);
+    g_host->registerScriptRun(run);
     run->setStackSize(256u << 20);  // the evaluator's depth limits come first
-    if (g_frame && g_frame->outputBar())
-        g_frame->outputBar()->show();
+    g_host->showOutputBar();
     run->start();
     CEditorScriptHost::updatePane();
 }
@@ -986,8 +1008,7 @@ CRunConsole &runConsole()
 // Writes at the end of the output (the console view's document).
 void consoleEcho(CZnView *, const QString &text)
 {
-    if (g_app)
-        g_app->appendOutput(text, true, false);
+    appendOutput(text, true);
 }
 
 void consoleBackspace(CZnView *v)
@@ -1045,7 +1066,7 @@ protected:
         CScriptRun *run = currentScriptRun();
         CScriptRunner *r = run ? run->runner() : nullptr;
         auto *view = qobject_cast<CZnView *>(watched);
-        if (!r || !view || view != QApplication::focusWidget() || qobject_cast<COutputEditCtrl *>(view))
+        if (!r || !view || view != QApplication::focusWidget() || (g_host && g_host->isOutputBarEdit(view)))
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
         const int st = r->state.load();
@@ -1108,7 +1129,7 @@ private:
     static bool consoleCommit(QObject *watched, QInputMethodEvent *e)
     {
         auto *view = qobject_cast<CZnView *>(watched);
-        if (!view || e->commitString().isEmpty() || qobject_cast<COutputEditCtrl *>(view))
+        if (!view || e->commitString().isEmpty() || (g_host && g_host->isOutputBarEdit(view)))
             return false;
         CZnDoc *doc = docOfView(view);
         if (!doc || !doc->isConsole || !feedConsoleText(e->commitString()))
@@ -1139,10 +1160,8 @@ QStringList &extraExtensions()
 void loadExtensions(bool verbose)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/extzns");
-    extensionLoader().loadExtensionDlls(folder, extraExtensions(), verbose, [](const QString &text) {
-        if (g_app)
-            g_app->appendOutput(text, false, false);
-    });
+    extensionLoader().loadExtensionDlls(
+        folder, extraExtensions(), verbose, [](const QString &text) { appendOutput(text, false); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1152,7 +1171,7 @@ void loadExtensions(bool verbose)
 // array (a type's when typeName is given); true when they were changed.
 bool editRegisteredScripts(QString *strings, int title1, int command1, const QString &typeName)
 {
-    CRegScriptDlg dlg(g_frame);
+    CRegScriptDlg dlg(window());
     dlg.perType = !typeName.isEmpty();
     dlg.typeName = typeName;
     for (int i = 0; i < 10; ++i) {
@@ -1175,8 +1194,7 @@ void runRegisteredScript(CZnView *view, const QString &command)
         return;
     if (command.startsWith(u'#')) {
         keyCommandQueue.appendString(command.mid(1));
-        if (g_frame)
-            g_frame->sendMessage({EFrameMsg::ViCommandKeys});
+        sendToFrame({EFrameMsg::ViCommandKeys});
         return;
     }
     runScriptFileFor(view, command, false);
@@ -1195,8 +1213,8 @@ void updateRegisteredItem(SCmdUIState &st, int n, const QString &title, const QS
     }
     st.enable(!shown.isEmpty());
     QString text = QStringLiteral("&%1 %2").arg((n + 1) % 10).arg(shown);
-    if (g_frame)
-        if (const SKeyBinding *key = g_frame->findModeKeyForCommand(st.id))
+    if (g_host)
+        if (const SKeyBinding *key = g_host->modeKeyForCommand(st.id))
             text += u'\t' + keyBindingText(*key);
     st.setText(text);
 }
@@ -1210,24 +1228,24 @@ void registerScriptExCommands(CExCommandRegistry &r)
     constexpr quint32 serves = ExServesText | ExServesOther;
     constexpr EExStage stage = EExStage::View;
     r.add(EExCommand::Run, serves, stage, [](SExCall &x) {
-        auto *host = dynamic_cast<CViewViHost *>(x.view);
-        if (!host)
+        CZnView *view;
+        if (!textWindowOf(x, view))
             return false;
         if (x.arg.isEmpty()) {
             if (!continueOrStopCurrent())
                 runDocumentAsScript(false);
         } else {
-            if (g_app) {
-                g_app->scriptFileHist.add(x.arg);
-                g_app->scriptFileHist.saveToProfile();
+            if (CHistoryList *history = g_host ? g_host->scriptFileHistory() : nullptr) {
+                history->add(x.arg);
+                history->saveToProfile();
             }
-            runScriptFileFor(host->view(), x.arg, false, x.args.firstLine, x.args.lastLine);
+            runScriptFileFor(view, x.arg, false, x.args.firstLine, x.args.lastLine);
         }
         return true;
     });
     r.add(EExCommand::Step, serves, stage, [](SExCall &x) {
-        auto *host = dynamic_cast<CViewViHost *>(x.view);
-        if (!host)
+        CZnView *view;
+        if (!textWindowOf(x, view))
             return false;
         if (x.arg.isEmpty()) {
             if (CScriptRunner *paused = findPausedScript()) {
@@ -1238,14 +1256,15 @@ void registerScriptExCommands(CExCommandRegistry &r)
                 runDocumentAsScript(true);
             }
         } else {
-            runScriptFileFor(host->view(), x.arg, true, x.args.firstLine, x.args.lastLine);
+            runScriptFileFor(view, x.arg, true, x.args.firstLine, x.args.lastLine);
         }
         return true;
     });
     r.add(EExCommand::ScriptExtensions, serves, stage, [](SExCall &x) {
-        if (!dynamic_cast<CViewViHost *>(x.view))
+        CZnView *view;
+        if (!textWindowOf(x, view))
             return false;
-        CViEngine *vi = g_app ? g_app->viEngine() : nullptr;
+        CViEngine *vi = viEngine();
         if (currentScriptRun()) {
             if (vi)
                 vi->printToOutput(QStringLiteral("スクリプトの実行中は再ロードできません。\r\n"));
@@ -1255,16 +1274,18 @@ void registerScriptExCommands(CExCommandRegistry &r)
         return true;
     });
     r.add(EExCommand::Where, serves, stage, [](SExCall &x) {
-        if (!dynamic_cast<CViewViHost *>(x.view))
+        CZnView *view;
+        if (!textWindowOf(x, view))
             return false;
-        if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr)
+        if (CViEngine *vi = viEngine())
             vi->printToOutput(QCoreApplication::applicationFilePath() + QStringLiteral("\r\n"));
         return true;
     });
     r.add(EExCommand::Watch, serves, stage, [](SExCall &x) {
-        if (!dynamic_cast<CViewViHost *>(x.view))
+        CZnView *view;
+        if (!textWindowOf(x, view))
             return false;
-        CViEngine *vi = g_app ? g_app->viEngine() : nullptr;
+        CViEngine *vi = viEngine();
         QStringList &list = scriptWatchList();
         if (x.arg.isEmpty()) {
             QString text;
@@ -1287,12 +1308,13 @@ void registerScriptExCommands(CExCommandRegistry &r)
         return true;
     });
     r.add(EExCommand::RemoveWatch, serves, stage, [](SExCall &x) {
-        if (!dynamic_cast<CViewViHost *>(x.view))
+        CZnView *view;
+        if (!textWindowOf(x, view))
             return false;
         QStringList &list = scriptWatchList();
         if (x.arg.isEmpty()) {
             list.clear();
-            if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr)
+            if (CViEngine *vi = viEngine())
                 vi->printToOutput(QStringLiteral("removed all watch variables.\r\n"));
             return true;
         }
@@ -1337,16 +1359,16 @@ void CScriptRun::run()
 
 CScriptRun *currentScriptRun()
 {
-    if (!g_app || g_app->runningScripts.empty())
+    if (!g_host || g_host->runningScripts().empty())
         return nullptr;
-    return g_app->runningScripts.front();
+    return g_host->runningScripts().front();
 }
 
 CScriptRunner *findPausedScript()
 {
-    if (!g_app)
+    if (!g_host)
         return nullptr;
-    for (CScriptRun *run : g_app->runningScripts)
+    for (CScriptRun *run : g_host->runningScripts())
         if (CScriptRunner *r = run->runner(); r && r->state.load() == SST_PAUSED)
             return r;
     return nullptr;
@@ -1380,7 +1402,7 @@ QStringList &scriptWatchList()
 void printWatchList()
 {
     CScriptRunner *r = findPausedScript();
-    if (!r || !g_app)
+    if (!r || !g_host)
         return;
     QString text;
     for (const QString &name : scriptWatchList()) {
@@ -1389,7 +1411,7 @@ void printWatchList()
         text += name + QStringLiteral(" : ") + value + QStringLiteral("\r\n");
     }
     if (!text.isEmpty())
-        g_app->appendOutput(text, false, false);
+        appendOutput(text, false);
 }
 
 void runDocumentAsScript(bool stepFirst)
@@ -1402,7 +1424,7 @@ void runDocumentAsScript(bool stepFirst)
         return;
     if (IZnViewPointerHost *host = CZnView::pointerHost(); host && host->isOutputDocument(view))
         return;
-    g_app->appendOutput(QString(), true, false);
+    appendOutput(QString(), true);
     scriptArgumentList().clear();
     auto *run = new CScriptRun;
     run->stepFirst = stepFirst;
@@ -1468,7 +1490,7 @@ void runScriptFileFor(CZnView *view, const QString &commandLine, bool stepFirst,
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".zns");
     if (!scriptFileReadable(name)) {
-        QMessageBox::warning(g_frame, QStringLiteral("Zuno"), QStringLiteral("'%1' がオープンできません。").arg(name));
+        QMessageBox::warning(window(), QStringLiteral("Zuno"), QStringLiteral("'%1' がオープンできません。").arg(name));
         return;
     }
     scriptArgumentList() = words;
@@ -1485,10 +1507,10 @@ void runScriptFileFor(CZnView *view, const QString &commandLine, bool stepFirst,
 
 void stopAllScriptsForExit()
 {
-    if (!g_app)
+    if (!g_host)
         return;
     std::vector<QPointer<CScriptRun>> runs;
-    for (CScriptRun *run : g_app->runningScripts) {
+    for (CScriptRun *run : g_host->runningScripts()) {
         runs.emplace_back(run);
         if (CScriptRunner *r = run->runner()) {
             r->request = SR_STOP;
@@ -1504,27 +1526,44 @@ void stopAllScriptsForExit()
     QCoreApplication::processEvents();
 }
 
-namespace {
-
-// The script pane and the console as the application sees them.
-class CAppScriptLayer final : public IAppScriptLayer {
-public:
-    void updateScriptStatusPane() override { CEditorScriptHost::updatePane(); }
-    IScriptConsole *scriptConsoleOf(CScriptRun *) override { return &runConsole(); }
-};
-
-}  // namespace
-
-void installScriptLayer(CZnApp *app, CMainFrame *frame)
+void updateScriptStatePane()
 {
-    g_app = app;
-    g_frame = frame;
+    CEditorScriptHost::updatePane();
+}
+
+IScriptConsole *scriptRunConsole()
+{
+    return &runConsole();
+}
+
+void runStartupScript()
+{
+    if (CGlobalSettings *gs = settings(); gs && !gs->strings[GS::startupScript].isEmpty())
+        runScriptFileFor(activeTextView(), gs->strings[GS::startupScript], false);
+}
+
+void scheduleDocumentScript(CZnDoc *doc)
+{
+    QPointer<CZnDoc> guard(doc);
+    QTimer::singleShot(0, QCoreApplication::instance(), [guard] {
+        CTypeSettings *ts = guard && guard->engine() ? guard->engine()->typeSettings : nullptr;
+        if (!ts || !g_docs)
+            return;
+        const bool opened = !guard->pathName().isEmpty() && QFileInfo::exists(guard->pathName());
+        const QString script = ts->strings[opened ? TS::openScript : TS::initScript];
+        if (!script.isEmpty())
+            runScriptFileFor(g_docs->firstTextView(guard), script, false);
+    });
+}
+
+void installScriptRuns(IScriptRunHost *host, IScriptDocumentHost *documents)
+{
+    g_host = host;
+    g_docs = documents;
     g_alive = true;
     installScriptBuiltins();
     setScriptHostContext(&editorHost(), &scriptOutputQueue, QString());
-    static CAppScriptLayer layer;
-    app->setScriptLayer(&layer);
-    app->installEventFilter(new CConsoleKeyFilter(app));
+    qApp->installEventFilter(new CConsoleKeyFilter(qApp));
     CEditOps::consolePasteHook = [](const QString &text) { return feedConsoleText(text); };
     CExCommandRegistry::instance().installOnce("scripts", registerScriptExCommands);
     // A substitution's e replacement is a script expression over the match.
@@ -1545,65 +1584,37 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
                                         0);
     };
     docEnv().runScriptFile = [](const QString &script, CZnDoc *doc) {
-        CDocManager *mgr = CDocManager::instance();
-        runScriptFileFor(mgr && doc ? mgr->firstTextView(doc) : activeTextView(), script, false);
+        runScriptFileFor(g_docs && doc ? g_docs->firstTextView(doc) : activeTextView(), script, false);
     };
-    // The start-up script, once the frame runs.
-    auto previous = frame->documentMessageHandler;
-    frame->documentMessageHandler = [previous](const SFrameMessage &msg, bool &handled) -> qint64 {
-        if (msg.msg == EFrameMsg::RunStartupScript) {
-            handled = true;
-            if (CGlobalSettings *gs = settings(); gs && !gs->strings[GS::startupScript].isEmpty())
-                runScriptFileFor(activeTextView(), gs->strings[GS::startupScript], false);
-            return 0;
-        }
-        if (previous)
-            return previous(msg, handled);
-        handled = false;
-        return 0;
-    };
-    // A new document runs its type's initScript, an opened file's first view
-    // its openScript (once the view exists).
-    if (CDocManager *mgr = CDocManager::instance())
-        QObject::connect(mgr, &CDocManager::documentOpened, app, [](CZnDoc *doc) {
-            QPointer<CZnDoc> guard(doc);
-            QTimer::singleShot(0, g_app, [guard] {
-                CDocManager *mgr = CDocManager::instance();
-                CTypeSettings *ts = guard && guard->engine() ? guard->engine()->typeSettings : nullptr;
-                if (!ts || !mgr)
-                    return;
-                const bool opened = !guard->pathName().isEmpty() && QFileInfo::exists(guard->pathName());
-                const QString script = ts->strings[opened ? TS::openScript : TS::initScript];
-                if (!script.isEmpty())
-                    runScriptFileFor(mgr->firstTextView(guard), script, false);
-            });
-        });
     extraExtensions().clear();
-    for (const QString &name : app->commandLine().extensionLibs)
+    for (const QString &name : host ? host->extensionLibraries() : QStringList())
         if (!name.isEmpty())
             extraExtensions().append(QDir::cleanPath(QDir::current().absoluteFilePath(name)));
     loadExtensions(false);
     setScriptExtensions(&extensionLoader());
-    QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         stopAllScriptsForExit();
         g_alive = false;
         extensionLoader().broadcastExtOnExit();
     });
+}
 
-    CCommandMap &m = app->commandMap();
+void registerScriptCommands(CCommandMap &m)
+{
     m.on(ID_SCRIPT_RUN_DOCUMENT, [] { runDocumentAsScript(false); });
     m.on(ID_SCRIPT_RUN_FILE, [] {
-        if (!g_app)
+        CHistoryList *history = g_host ? g_host->scriptFileHistory() : nullptr;
+        if (!history)
             return;
-        CExecDlg dlg(g_frame);
+        CExecDlg dlg(window());
         dlg.scriptMode = true;
         dlg.defaultExtension = QStringLiteral("zns");
         dlg.initialFolder = settings() ? settings()->strings[GS::zunoScriptDir] : QString();
-        dlg.history = &g_app->scriptFileHist;
+        dlg.history = history;
         if (dlg.exec() != QDialog::Accepted || dlg.commandText.trimmed().isEmpty())
             return;
-        g_app->scriptFileHist.add(dlg.commandText);
-        g_app->scriptFileHist.saveToProfile();
+        history->add(dlg.commandText);
+        history->saveToProfile();
         runScriptFile(dlg.commandText, dlg.step != 0);
     });
     m.on(ID_SCRIPT_REGISTER, [] {
@@ -1688,8 +1699,8 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
                                  scriptViewId(v),
                                  doc ? int(doc->id()) : 0);
         QApplication::clipboard()->setText(out);
-        if (g_frame)
-            g_frame->setStatusText(out);
+        if (g_host)
+            g_host->setStatusText(out);
     });
     m.onRange(ID_SCRIPT_1, ID_SCRIPT_10, [](int id) {
         if (CGlobalSettings *gs = settings())

@@ -1,4 +1,4 @@
-#include "shell/ui/execdlg.h"
+#include "script/ui/execdlg.h"
 
 #include "engine/historylist.h"
 #include "engine/ui/filechooser.h"

@@ -2,18 +2,21 @@
 // Script runs inside the editor: the script thread (CScriptRun), the host
 // that answers a run's requests on the user-interface thread, the script
 // and debugger commands, the console input typed into the output bar or a
-// view, the break arrow of a paused run and the watch list.
+// view, the break arrow of a paused run and the watch list. What it needs
+// of the application comes through script/ui/scriptrunhost.h.
 
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
 
-class CZnApp;
-class CMainFrame;
+class CCommandMap;
 class CScriptRunner;
 class CZnView;
 class CZnDoc;
+class IScriptConsole;
+class IScriptDocumentHost;
+class IScriptRunHost;
 
 // The start record and the thread of one run.
 class CScriptRun : public QThread {
@@ -40,9 +43,21 @@ private:
     std::atomic<CScriptRunner *> m_runner{nullptr};
 };
 
-// Wires the script layer into the application: commands, the frame's
-// script messages, console input, the ex commands and exit.
-void installScriptLayer(CZnApp *app, CMainFrame *frame);
+// Wires the runs into the editor once: the script host, console input in
+// the views, the ex commands, document scripts, extensions and exit. The
+// hosts outlive every run.
+void installScriptRuns(IScriptRunHost *host, IScriptDocumentHost *documents);
+// The script and debugger commands of the application.
+void registerScriptCommands(CCommandMap &map);
+// The start-up script ("startupScript"), once the frame runs.
+void runStartupScript();
+// A new document runs its type's initScript, an opened file's first view
+// its openScript (once the view exists).
+void scheduleDocumentScript(CZnDoc *doc);
+// The script pane of the status bar shows the top run's state.
+void updateScriptStatePane();
+// The console of the running scripts as the output bar sees it.
+IScriptConsole *scriptRunConsole();
 
 // The current run (first registered), the paused run, and the commands.
 CScriptRun *currentScriptRun();

@@ -1,7 +1,7 @@
 // Placeholders of command lines, in both forms, and what /bin/sh makes of
 // the shell form.
 
-#include "shell/shellmacros.h"
+#include "script/shellmacros.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

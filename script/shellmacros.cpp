@@ -1,6 +1,6 @@
 // The placeholders of command lines.
 
-#include "shell/shellmacros.h"
+#include "script/shellmacros.h"
 
 #include <QDir>
 #include <QSet>
