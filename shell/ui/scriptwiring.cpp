@@ -1,6 +1,7 @@
 #include "shell/ui/scriptwiring.h"
 
 #include "frame/framemessages.h"
+#include "frame/ui/zstatusbar.h"
 #include "script/ui/scriptrun.h"
 #include "script/ui/scriptrunhost.h"
 #include "shell/ui/childframe.h"
@@ -9,7 +10,6 @@
 #include "shell/ui/outputbar.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "shell/ui/zstatusbar.h"
 
 #include <QDockWidget>
 #include <QPointer>
