@@ -7,8 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-CPopupShadows::CPopupShadows(const QMetaObject &popupClass, QObject *parent)
-    : QObject(parent), m_popupClass(popupClass)
+CPopupShadows::CPopupShadows(const QMetaObject &popupClass, QObject *parent) : QObject(parent), m_popupClass(popupClass)
 {
 }
 

@@ -8,7 +8,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "engine/dragformats.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

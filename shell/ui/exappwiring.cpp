@@ -20,7 +20,7 @@
 #include "shell/ui/difflogcmds.h"
 #include "edit/ui/docpropdlg.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "views/ui/viewbridgewiring.h"
 #include "edit/ui/vieweditcmds.h"

@@ -5,7 +5,7 @@
 #include "shell/ui/startpage.h"
 #include "views/ui/htmlview.h"
 
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "shell/ui/settingswiring.h"
 #include "engine/dragformats.h"
 #include "engine/uithreadcall.h"
@@ -158,6 +158,12 @@ QWidget *focusedChildOf(QWidget *container)
 CMainFrame *getMainFrame()
 {
     return g_mainFrame;
+}
+
+CMDITabs *getMDITabs()
+{
+    CMainFrame *f = getMainFrame();
+    return f ? f->mdiTabs() : nullptr;
 }
 
 CMainFrame::CMainFrame(CZnApp *app) : m_app(app)

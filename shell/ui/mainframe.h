@@ -321,3 +321,5 @@ bool isDynamicMenuId(int id);
 
 // The single frame (null before it is made).
 CMainFrame *getMainFrame();
+// The tab bar of the main frame, or null.
+class CMDITabs *getMDITabs();

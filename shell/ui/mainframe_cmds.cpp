@@ -18,7 +18,7 @@
 #include "shell/framecmds.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/znapp.h"

@@ -6,8 +6,10 @@
 #include "shell/ui/compare.h"
 #include "shell/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
+#include "view/ui/winlistdlg.h"
+#include "view/ui/znview.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 
@@ -19,6 +21,15 @@
 #include <QtEndian>
 
 namespace {
+
+// The child frame around a view.
+CZMDIChildWnd *frameOf(QWidget *view)
+{
+    for (QWidget *w = view; w; w = w->parentWidget())
+        if (auto *f = qobject_cast<CZMDIChildWnd *>(w))
+            return f;
+    return nullptr;
+}
 
 CChildFrame *textFrame(CZMDIChildWnd *f)
 {
@@ -232,4 +243,40 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
     });
     m.on(ID_NEXT_WINDOW, [tabs] { tabs->activateNextTab(); });
     m.on(ID_PREV_WINDOW, [tabs] { tabs->activatePreviousTab(); });
+}
+
+void installWindowListCommand(CZnApp *app, CMainFrame *frame)
+{
+    if (!app || !frame)
+        return;
+    const QPointer<CMainFrame> f(frame);
+    app->commandMap().on(ID_FREQUENT_WINDOW_LIST, [app, f] {
+        if (!f)
+            return;
+        std::vector<CWinListDlg::SEntry> entries;
+        for (QWidget *w : app->recentViews()) {
+            auto *view = qobject_cast<CZnView *>(w);
+            CZMDIChildWnd *child = frameOf(w);
+            if (!view || !child || view->isOutputPane())
+                continue;
+            entries.push_back({w, child->windowText(), view->document() ? view->document()->filePath() : QString()});
+        }
+        CWinListDlg dlg(entries, f);
+        dlg.closeView = [](QWidget *view) {
+            CZMDIChildWnd *child = frameOf(view);
+            if (!child)
+                return false;
+            auto *v = qobject_cast<CZnView *>(view);
+            if (v && v->document() && v->document()->isModified())
+                if (CMDITabs *tabs = getMDITabs())
+                    tabs->selectTabOf(child);
+            return child->close();
+        };
+        if (dlg.exec() != QDialog::Accepted || !dlg.chosenView())
+            return;
+        QWidget *view = dlg.chosenView();
+        if (CZMDIChildWnd *child = frameOf(view))
+            f->activateChildFrame(child);
+        view->setFocus(Qt::OtherFocusReason);
+    });
 }

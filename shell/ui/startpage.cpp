@@ -4,7 +4,7 @@
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "frame/ui/nofocusedit.h"
 #include "online/ui/webserviceui.h"
 #include "shell/ui/opendoc.h"

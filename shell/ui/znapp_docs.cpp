@@ -18,7 +18,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "doc/recentlist.h"
 #include "shell/ui/opendoc.h"
 #include "doc/zndoc.h"

@@ -6,7 +6,7 @@
 #include "doc/zndoc.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "views/bindoc.h"

@@ -12,8 +12,6 @@
 #include <functional>
 #include <vector>
 
-class CMainFrame;
-class CZnApp;
 class QPushButton;
 class QTreeWidget;
 
@@ -55,7 +53,3 @@ private:
     std::vector<SEntry> m_entries;
     QPointer<QWidget> m_chosen;
 };
-
-// Command 33669 of the main frame: the window list over the recently
-// activated text views; the chosen one is activated.
-void installWindowListCommand(CZnApp *app, CMainFrame *frame);

@@ -1,13 +1,7 @@
-#include "shell/ui/winlistdlg.h"
+#include "view/ui/winlistdlg.h"
 
 #include "engine/profile.h"
-#include "settings/cmdids.h"
 #include "view/ui/itemviewlist.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
-#include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
-#include "frame/ui/zmdichildwnd.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,14 +14,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Settings");
-
-CZMDIChildWnd *frameOf(QWidget *view)
-{
-    for (QWidget *w = view; w; w = w->parentWidget())
-        if (auto *f = qobject_cast<CZMDIChildWnd *>(w))
-            return f;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -168,40 +154,4 @@ void CWinListDlg::done(int result)
 {
     storeSizes();
     QDialog::done(result);
-}
-
-void installWindowListCommand(CZnApp *app, CMainFrame *frame)
-{
-    if (!app || !frame)
-        return;
-    const QPointer<CMainFrame> f(frame);
-    app->commandMap().on(ID_FREQUENT_WINDOW_LIST, [app, f] {
-        if (!f)
-            return;
-        std::vector<CWinListDlg::SEntry> entries;
-        for (QWidget *w : app->recentViews()) {
-            auto *view = qobject_cast<CZnView *>(w);
-            CZMDIChildWnd *child = frameOf(w);
-            if (!view || !child || view->isOutputPane())
-                continue;
-            entries.push_back({w, child->windowText(), view->document() ? view->document()->filePath() : QString()});
-        }
-        CWinListDlg dlg(entries, f);
-        dlg.closeView = [](QWidget *view) {
-            CZMDIChildWnd *child = frameOf(view);
-            if (!child)
-                return false;
-            auto *v = qobject_cast<CZnView *>(view);
-            if (v && v->document() && v->document()->isModified())
-                if (CMDITabs *tabs = getMDITabs())
-                    tabs->selectTabOf(child);
-            return child->close();
-        };
-        if (dlg.exec() != QDialog::Accepted || !dlg.chosenView())
-            return;
-        QWidget *view = dlg.chosenView();
-        if (CZMDIChildWnd *child = frameOf(view))
-            f->activateChildFrame(child);
-        view->setFocus(Qt::OtherFocusReason);
-    });
 }

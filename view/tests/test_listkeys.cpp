@@ -1,7 +1,7 @@
 // The list windows' keyboard helpers over a tree widget of plain rows, and
 // the window list dialog: row labels, picking by key, the size limits.
 
-#include "shell/ui/winlistdlg.h"
+#include "view/ui/winlistdlg.h"
 #include "view/ui/itemviewlist.h"
 
 #include <gtest/gtest.h>

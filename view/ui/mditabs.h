@@ -341,6 +341,3 @@ private:
     QScrollBar *m_scrollBar = nullptr;
     QFont m_font;
 };
-
-// The tab bar of the main frame, or null.
-CMDITabs *getMDITabs();

@@ -1,10 +1,9 @@
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 
 #include "engine/dragformats.h"
 #include "engine/pathutil.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/mainframe.h"
 #include "frame/ui/zmdichildwnd.h"
 
 #include <QApplication>
@@ -1289,10 +1288,4 @@ Qt::DropAction CMDITabs::dropOnTabs(const QMimeData *data, const QPoint &point)
     m_dropTarget = -1;
     update();
     return Qt::CopyAction;  // nothing for the source to do
-}
-
-CMDITabs *getMDITabs()
-{
-    CMainFrame *f = getMainFrame();
-    return f ? f->mdiTabs() : nullptr;
 }
