@@ -11,7 +11,7 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "view/viewlinemgr.h"
 

@@ -18,6 +18,8 @@ public:
     virtual void commandLineTextChanged(const QString &text, int caret) = 0;
     // The command line is open (the interpreter is in its command-line mode).
     virtual bool inCommandLine() const = 0;
+    // The command line's text (with its leading ':', '/' or '?').
+    virtual QString commandLineText() const = 0;
     // Cursor and history keys of the line (virtual key, bits 0x04 Shift,
     // 0x08 Ctrl; 0x2E Delete); false when the edit should handle the key.
     virtual bool commandLineKeyDown(int vk, int modifiers)

@@ -14,8 +14,6 @@ public:
     // ICommandLineInput.
     virtual EViMode mode() const = 0;
     bool inCommandLine() const override { return mode() == EViMode::CommandLine; }
-    // The command line's text (with its leading ':', '/' or '?').
-    virtual QString commandLineText() const = 0;
 
     // Opens the ':' command line.
     virtual void openExCommandLine() {}

@@ -10,7 +10,7 @@
 #include "shell/ui/opendoc.h"
 #include "script/ui/scriptrun.h"
 #include "shell/ui/scriptwiring.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 
 #include "apptestutil.h"

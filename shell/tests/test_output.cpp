@@ -12,7 +12,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"

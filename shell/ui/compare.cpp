@@ -13,7 +13,7 @@
 #include "search/ui/diffdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"

@@ -16,7 +16,7 @@
 #include "outline/ui/outlinetreectrl.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/tagjumpwiring.h"
 #include "views/ui/binview.h"
@@ -35,6 +35,7 @@
 #include "settings/typesettings.h"
 #include "settings/menu.h"
 #include "shell/appstartup.h"
+#include "settings/typesettingsmgr.h"
 #include "shell/cmdlinehost.h"
 #include "view/scrollpos.h"
 #include "online/ui/aboutdlg.h"
@@ -151,6 +152,60 @@ QWidget *focusedChildOf(QWidget *container)
 {
     QWidget *f = QApplication::focusWidget();
     return (f && container && (f == container || container->isAncestorOf(f))) ? f : nullptr;
+}
+
+// The output pane's view of the application and its main window.
+class COutputPaneHost final : public IOutputPaneHost {
+public:
+    ICommandLineInput *commandLine() override
+    {
+        CZnApp *app = znApp();
+        return app ? app->commandLineHost() : nullptr;
+    }
+    IScriptConsole *firstScriptConsole() override { return znApp() ? znApp()->firstScriptConsole() : nullptr; }
+    CTypeSettings *outputTypeSettings() override
+    {
+        CZnApp *app = znApp();
+        CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
+        return mgr ? mgr->typeSettings(QStringLiteral("OUTPUT")) : nullptr;
+    }
+    void setOutputPaneFocused(bool focused) override
+    {
+        if (CZnApp *app = znApp())
+            app->outputPaneFocused = focused;
+    }
+    void updateModePanes() override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->updateModePanes();
+    }
+    int commandForKeyEvent(const QKeyEvent *event) override
+    {
+        CMainFrame *f = getMainFrame();
+        return f ? f->commandForKeyEvent(event) : 0;
+    }
+    void runCommand(int id, bool fromKey) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->runCommand(id, fromKey);
+    }
+    void updateCommandUI(int id, SCmdUIState &state) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->updateCommandUI(id, state);
+    }
+    QWidget *activeView() override
+    {
+        CMainFrame *f = getMainFrame();
+        return f ? f->getActiveView() : nullptr;
+    }
+    QWidget *menuParent() override { return getMainFrame(); }
+};
+
+IOutputPaneHost &outputPaneHost()
+{
+    static COutputPaneHost host;
+    return host;
 }
 
 }  // namespace
@@ -452,7 +507,7 @@ void CMainFrame::buildDockBars()
 {
     // The output bar and the outline bar are filled by their own parts; until
     // then they hold a plain text pane and an empty tree.
-    auto *outputBar = new COutputBar(this);
+    auto *outputBar = new COutputBar(outputPaneHost(), this);
     wireOutputBarTagJump(outputBar);
     m_outputBar = outputBar;
     m_outputBar->setMinimumSize(200, 60);

@@ -20,7 +20,7 @@
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
 #include "doc/zndoc.h"

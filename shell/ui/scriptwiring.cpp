@@ -7,7 +7,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 

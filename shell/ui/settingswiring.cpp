@@ -24,7 +24,7 @@
 #include "settings/ui/typemgrdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

@@ -8,7 +8,7 @@
 #include "frame/commandtarget.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"

@@ -10,7 +10,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 

@@ -15,12 +15,42 @@
 
 class CEditEngine;
 class CTypeSettings;
+class ICommandLineInput;
 class IScriptConsole;
+class QKeyEvent;
+
+// What the output pane needs of the program around it: the key interpreter
+// of the ex command line, the waiting script, its type settings and the
+// main window's key table and commands.
+class IOutputPaneHost {
+public:
+    virtual ~IOutputPaneHost() = default;
+    // The key interpreter behind the ex command line (null: none).
+    virtual ICommandLineInput *commandLine() = 0;
+    // The application's first running script, or null.
+    virtual IScriptConsole *firstScriptConsole() = 0;
+    // The type settings of the pane ("OUTPUT"; null without a manager).
+    virtual CTypeSettings *outputTypeSettings() = 0;
+    // The pane took (lost) the keyboard focus.
+    virtual void setOutputPaneFocused(bool focused) = 0;
+    // The mode panes of the status bar, after a key went to the command line.
+    virtual void updateModePanes() = 0;
+    // The main window's key table: the command of a key (0: none); running
+    // a command (as a key does when fromKey) and its menu state.
+    virtual int commandForKeyEvent(const QKeyEvent *event) = 0;
+    virtual void runCommand(int id, bool fromKey) = 0;
+    virtual void updateCommandUI(int id, SCmdUIState &state) = 0;
+    // The active view (Escape gives it the focus back) and the parent of
+    // the pane's context menu (null: the pane).
+    virtual QWidget *activeView() = 0;
+    virtual QWidget *menuParent() = 0;
+};
 
 class COutputEditCtrl : public CZnView, public CCommandMapTarget {
     Q_OBJECT
 public:
-    explicit COutputEditCtrl(QWidget *parent = nullptr);
+    // host: not owned, outlives the pane.
+    COutputEditCtrl(IOutputPaneHost &host, QWidget *parent = nullptr);
     ~COutputEditCtrl() override;
 
     // Inserts at the end; the caret follows to the new end, in view.
@@ -36,7 +66,8 @@ public:
     bool hasSelection() const;
     CEditEngine *engine() const { return m_engine.get(); }
     // The type settings of the pane ("OUTPUT"; null without a manager).
-    static CTypeSettings *outputTypeSettings();
+    CTypeSettings *outputTypeSettings() const;
+    IOutputPaneHost &host() const { return m_host; }
 
     // IViewCoreHost
     bool isOutputPane() const override { return true; }
@@ -64,13 +95,15 @@ protected:
 
 private:
     void afterChange();
+    IOutputPaneHost &m_host;
     std::unique_ptr<CEditEngine> m_engine;
 };
 
 class COutputBar : public QDockWidget {
     Q_OBJECT
 public:
-    explicit COutputBar(QWidget *parent = nullptr);
+    // host: not owned, outlives the bar.
+    COutputBar(IOutputPaneHost &host, QWidget *parent = nullptr);
     COutputEditCtrl *pane() const { return m_pane; }
 
     // Shows the bar when hidden and appends to the pane (nothing for "").

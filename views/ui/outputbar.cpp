@@ -1,5 +1,5 @@
 // The output bar and its text pane.
-#include "shell/ui/outputbar.h"
+#include "views/ui/outputbar.h"
 
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
@@ -7,11 +7,8 @@
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
-#include "settings/typesettingsmgr.h"
-#include "shell/cmdlinehost.h"
+#include "frame/cmdlineinput.h"
 #include "script/scriptconsole.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/znapp.h"
 #include "view/viewlinemgr.h"
 
 #include <QApplication>
@@ -46,23 +43,17 @@ constexpr int kCursorCommands[] = {ID_CURSOR_DOWN,
 constexpr int kInertCommands[] = {
     ID_SELECT_ALL, ID_DELETE, ID_EDIT_CUT, ID_TAGS_JUMP_DEFINITION, ID_TAGS_JUMP_DEFINITION_ALL_TYPES, ID_FIND};
 
-ICommandLineHost *keyHost()
-{
-    CZnApp *app = znApp();
-    return app ? app->commandLineHost() : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- pane
 
-COutputEditCtrl::COutputEditCtrl(QWidget *parent) : CZnView(parent, false)
+COutputEditCtrl::COutputEditCtrl(IOutputPaneHost &host, QWidget *parent) : CZnView(parent, false), m_host(host)
 {
     setObjectName(QStringLiteral("output"));
     setReadOnly(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::StyledPanel);
-    scriptConsole = [] { return znApp() ? znApp()->firstScriptConsole() : nullptr; };
+    scriptConsole = [this] { return m_host.firstScriptConsole(); };
     resetText();
 }
 
@@ -72,11 +63,9 @@ COutputEditCtrl::~COutputEditCtrl()
     dropEngine();
 }
 
-CTypeSettings *COutputEditCtrl::outputTypeSettings()
+CTypeSettings *COutputEditCtrl::outputTypeSettings() const
 {
-    CZnApp *app = znApp();
-    CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
-    return mgr ? mgr->typeSettings(QStringLiteral("OUTPUT")) : nullptr;
+    return m_host.outputTypeSettings();
 }
 
 void COutputEditCtrl::resetText()
@@ -143,7 +132,7 @@ bool COutputEditCtrl::hasSelection() const
 bool COutputEditCtrl::preTranslateKey(int key, Qt::KeyboardModifiers mods, const QString &text)
 {
     IScriptConsole *script = scriptConsole ? scriptConsole() : nullptr;
-    ICommandLineHost *host = keyHost();
+    ICommandLineInput *host = m_host.commandLine();
     const bool ctrl = mods & Qt::ControlModifier;
     if (key == Qt::Key_BracketRight && (mods & Qt::AltModifier))
         return true;
@@ -156,7 +145,7 @@ bool COutputEditCtrl::preTranslateKey(int key, Qt::KeyboardModifiers mods, const
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!script) {
         const bool plain = !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
-        if (host && host->mode() == EViMode::CommandLine && plain) {
+        if (host && host->inCommandLine() && plain) {
             if (key == Qt::Key_Backspace) {
                 host->processKey(u'\b', 1);
                 return true;
@@ -170,10 +159,9 @@ bool COutputEditCtrl::preTranslateKey(int key, Qt::KeyboardModifiers mods, const
         if (key == Qt::Key_Backspace)
             return true;
         const QChar ch = text.size() == 1 && text[0].unicode() >= 0x20 && !ctrl ? text[0] : QChar();
-        if (!ch.isNull() && host && (host->mode() == EViMode::CommandLine || ch == u':')) {
+        if (!ch.isNull() && host && (host->inCommandLine() || ch == u':')) {
             host->processKey(ch.unicode(), 1);
-            if (CMainFrame *f = getMainFrame())
-                f->updateModePanes();
+            m_host.updateModePanes();
             return true;
         }
         return false;
@@ -226,12 +214,11 @@ void COutputEditCtrl::keyPressEvent(QKeyEvent *event)
         return;
     }
     // The frame's key table, routed to the bar first.
-    if (CMainFrame *f = getMainFrame())
-        if (const int cmd = f->commandForKeyEvent(event)) {
-            f->runCommand(cmd, true);
-            event->accept();
-            return;
-        }
+    if (const int cmd = m_host.commandForKeyEvent(event)) {
+        m_host.runCommand(cmd, true);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -266,16 +253,14 @@ void COutputEditCtrl::inputMethodEvent(QInputMethodEvent *event)
 void COutputEditCtrl::focusInEvent(QFocusEvent *event)
 {
     CZnView::focusInEvent(event);
-    if (CZnApp *app = znApp())
-        app->outputPaneFocused = true;
+    m_host.setOutputPaneFocused(true);
     Q_EMIT focusChanged(true);
 }
 
 void COutputEditCtrl::focusOutEvent(QFocusEvent *event)
 {
     CZnView::focusOutEvent(event);
-    if (CZnApp *app = znApp())
-        app->outputPaneFocused = false;
+    m_host.setOutputPaneFocused(false);
     Q_EMIT focusChanged(false);
 }
 
@@ -324,14 +309,13 @@ void COutputEditCtrl::mouseReleaseEvent(QMouseEvent *event)
 
 void COutputEditCtrl::contextMenuEvent(QContextMenuEvent *event)
 {
-    CMainFrame *f = getMainFrame();
-    QMenu menu(f ? static_cast<QWidget *>(f) : this);
+    QWidget *parent = m_host.menuParent();
+    QMenu menu(parent ? parent : this);
     auto add = [&](const QString &text, int id) {
         QAction *a = menu.addAction(text);
         a->setData(id);
         SCmdUIState st;
-        if (f)
-            f->updateCommandUI(id, st);
+        m_host.updateCommandUI(id, st);
         a->setEnabled(st.enabled);
     };
     add(QStringLiteral("ｺﾋﾟｰ(&C)"), ID_EDIT_COPY);
@@ -344,16 +328,15 @@ void COutputEditCtrl::contextMenuEvent(QContextMenuEvent *event)
     add(QStringLiteral("ｱｳﾄﾌﾟｯﾄ設定(&0)"), ID_OUTPUT_SETTINGS);
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos();
     if (QAction *chosen = menu.exec(at))
-        if (f)
-            f->runCommand(chosen->data().toInt());
+        m_host.runCommand(chosen->data().toInt(), false);
 }
 
 // ---------------------------------------------------------------- bar
 
-COutputBar::COutputBar(QWidget *parent) : QDockWidget(QStringLiteral("出力バー"), parent)
+COutputBar::COutputBar(IOutputPaneHost &host, QWidget *parent) : QDockWidget(QStringLiteral("出力バー"), parent)
 {
     setObjectName(QStringLiteral("outputBar"));
-    m_pane = new COutputEditCtrl(this);
+    m_pane = new COutputEditCtrl(host, this);
     setWidget(m_pane);
     reloadColors();
     buildCommandMap();
@@ -379,15 +362,14 @@ void COutputBar::buildCommandMap()
     for (int id : kCursorCommands)
         m.on(id, [pane, id] { pane->runCommand(id); });
     m.on(ID_ESCAPE, [pane] {
-        ICommandLineHost *host = keyHost();
-        if (host && host->mode() == EViMode::CommandLine) {
+        ICommandLineInput *host = pane->host().commandLine();
+        if (host && host->inCommandLine()) {
             host->processKey(u'\x1b', 1);
         } else if (pane->hasSelection()) {
             pane->viewCore().cancelSelection();
             pane->viewport()->update();
-        } else if (CMainFrame *f = getMainFrame()) {
-            if (QWidget *v = f->getActiveView())
-                v->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget *v = pane->host().activeView()) {
+            v->setFocus(Qt::OtherFocusReason);
         }
     });
     for (int id : kInertCommands)
@@ -421,7 +403,7 @@ void COutputBar::clear()
 
 void COutputBar::reloadColors()
 {
-    if (CTypeSettings *ts = COutputEditCtrl::outputTypeSettings())
+    if (CTypeSettings *ts = m_pane->outputTypeSettings())
         m_textColor = colorFromRef(uint32_t(ts->ints[TI::colorChar]));
     QPalette pal = palette();
     if (m_textColor.isValid())
