@@ -12,7 +12,7 @@
 #include "online/ui/hotstatic.h"
 #include "online/ui/onlineservices.h"
 #include "frame/ui/nofocusedit.h"
-#include "shell/ui/startpage.h"
+#include "online/ui/startpage.h"
 #include "online/ui/tipsdlg.h"
 #include "online/ui/votedlg.h"
 #include "online/ui/webserviceui.h"

@@ -2,7 +2,7 @@
 #include "shell/ui/mainframe.h"
 #include "frame/cmdregistry.h"
 
-#include "shell/ui/startpage.h"
+#include "online/ui/startpage.h"
 #include "views/ui/htmlview.h"
 
 #include "view/ui/mditabs.h"

@@ -32,6 +32,7 @@ class CProjectDoc;
 class CProjectFrame;
 class CZHtmlDoc;
 class CZHtmlFrame;
+class IStartPageHost;
 class StartPageView;
 class CBinView;
 class CChildFrame;
@@ -172,7 +173,7 @@ public:
     std::vector<CZHtmlDoc *> htmlDocuments() const;
     std::vector<CZHtmlFrame *> htmlFramesOf(const CZHtmlDoc *doc) const;
     // A new start page (its text fetched); the application keeps at most one.
-    StartPageView *openStartPage();
+    StartPageView *openStartPage(IStartPageHost &host);
 
     // Loads the revision of a file current at a date ("yyyy/mm/dd hh:mm:ss")
     // or carrying a tag from its generation backups into its document

@@ -12,9 +12,33 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
+class CViEngine;
 class NoFocusEdit;
+class QKeyEvent;
+
+// What the start page needs of the application: the vi engine and the main
+// window's key table, status line, command line, mode panes and tab bar.
+// It outlives every start page.
+class IStartPageHost {
+public:
+    // The vi engine; null when there is none.
+    virtual CViEngine *startPageVi() const = 0;
+    // The main window's key table runs the key's command; false when it ran
+    // none.
+    virtual bool runKeyTable(QKeyEvent *e) = 0;
+    virtual void showStatusText(const QString &text) = 0;
+    // The open command line's text with the caret at its end.
+    virtual void showCommandLineText(const QString &text) = 0;
+    // The main window shows the engine's mode again (its key table, the mode
+    // panes).
+    virtual void showViMode() = 0;
+    virtual void runFrameCommand(int id) = 0;
+    // The frame's tab becomes the selected one.
+    virtual void selectTabOf(CZMDIChildWnd *frame) = 0;
+
+protected:
+    ~IStartPageHost() = default;
+};
 
 class StartPageDoc : public QObject {
     Q_OBJECT
@@ -26,7 +50,7 @@ public:
 class StartPageView : public QWidget, public IViHost {
     Q_OBJECT
 public:
-    explicit StartPageView(StartPageDoc *doc, QWidget *parent = nullptr);
+    StartPageView(StartPageDoc *doc, IStartPageHost &host, QWidget *parent = nullptr);
     ~StartPageView() override;
 
     StartPageDoc *document() const { return m_doc; }
@@ -53,13 +77,14 @@ protected:
 
 private:
     QPointer<StartPageDoc> m_doc;
+    IStartPageHost &m_host;
     NoFocusEdit *m_edit = nullptr;
 };
 
 class StartPageChildFrame : public CZMDIChildWnd {
     Q_OBJECT
 public:
-    explicit StartPageChildFrame(StartPageDoc *doc, QWidget *parent = nullptr);
+    StartPageChildFrame(StartPageDoc *doc, IStartPageHost &host, QWidget *parent = nullptr);
     StartPageView *view() const { return m_view; }
     StartPageDoc *document() const { return m_doc; }
     QWidget *activePane() const override;

@@ -1,15 +1,12 @@
-#include "shell/ui/startpage.h"
+#include "online/ui/startpage.h"
 
-#include "frame/ui/viewbridge.h"
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "frame/ui/nofocusedit.h"
+#include "frame/ui/viewbridge.h"
 #include "online/ui/webserviceui.h"
-#include "shell/ui/opendoc.h"
-#include "frame/ui/zstatusbar.h"
-#include "shell/ui/znapp.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,16 +17,16 @@
 
 // ---------------------------------------------------------------- view
 
-StartPageView::StartPageView(StartPageDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
+StartPageView::StartPageView(StartPageDoc *doc, IStartPageHost &host, QWidget *parent)
+    : QWidget(parent), m_doc(doc), m_host(host)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
 
 StartPageView::~StartPageView()
 {
-    if (CZnApp *app = znApp())
-        if (CViEngine *vi = app->viEngine(); vi && vi->activeView == this)
-            vi->setActiveView(nullptr);
+    if (CViEngine *vi = m_host.startPageVi(); vi && vi->activeView == this)
+        vi->setActiveView(nullptr);
 }
 
 void StartPageView::onInitialUpdate()
@@ -59,8 +56,7 @@ void StartPageView::fetchInfo()
 
 void StartPageView::keyPressEvent(QKeyEvent *e)
 {
-    CZnApp *app = znApp();
-    CViEngine *vi = app ? app->viEngine() : nullptr;
+    CViEngine *vi = m_host.startPageVi();
     if (!vi) {
         QWidget::keyPressEvent(e);
         return;
@@ -74,9 +70,8 @@ void StartPageView::keyPressEvent(QKeyEvent *e)
     }
     if (!ch) {
         // Keys of the key table (commands) still work; characters do nothing.
-        if (CMainFrame *f = getMainFrame(); f && !commandLine)
-            if (const int cmd = f->commandForKeyEvent(e); cmd && f->runCommand(cmd, true))
-                return;
+        if (!commandLine && m_host.runKeyTable(e))
+            return;
         e->accept();
         return;
     }
@@ -88,13 +83,11 @@ void StartPageView::keyPressEvent(QKeyEvent *e)
 void StartPageView::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
-    if (CZnApp *app = znApp())
-        if (CViEngine *vi = app->viEngine())
-            vi->setActiveView(this);
+    if (CViEngine *vi = m_host.startPageVi())
+        vi->setActiveView(this);
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *frame = qobject_cast<StartPageChildFrame *>(w)) {
-            if (CMDITabs *tabs = getMDITabs())
-                tabs->selectTabOf(frame);
+            m_host.selectTabOf(frame);
             break;
         }
 }
@@ -108,39 +101,33 @@ void StartPageView::resizeEvent(QResizeEvent *e)
 
 void StartPageView::showStatus(const QString &text)
 {
-    if (CMainFrame *f = getMainFrame())
-        f->setStatusText(text);
+    m_host.showStatusText(text);
 }
 
 void StartPageView::showCommandLine(const QString &text)
 {
-    CMainFrame *f = getMainFrame();
-    if (!f || !f->zStatusBar() || text.isEmpty())
-        return;
-    f->zStatusBar()->showCommandLine(text, int(text.size()));
+    if (!text.isEmpty())
+        m_host.showCommandLineText(text);
 }
 
 void StartPageView::modeChanged(EViMode)
 {
-    if (CMainFrame *f = getMainFrame()) {
-        f->selectAccelTableForMode();
-        f->updateModePanes();
-    }
+    m_host.showViMode();
 }
 
 void StartPageView::runCommand(int id)
 {
-    if (CMainFrame *f = getMainFrame())
-        f->runCommand(id);
+    m_host.runFrameCommand(id);
 }
 
 // ---------------------------------------------------------------- frame
 
-StartPageChildFrame::StartPageChildFrame(StartPageDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), m_doc(doc)
+StartPageChildFrame::StartPageChildFrame(StartPageDoc *doc, IStartPageHost &host, QWidget *parent)
+    : CZMDIChildWnd(parent), m_doc(doc)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new StartPageView(doc, this);
+    m_view = new StartPageView(doc, host, this);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
 }
@@ -172,34 +159,4 @@ void StartPageChildFrame::closeEvent(QCloseEvent *e)
 {
     isClosing = true;
     e->accept();
-}
-
-// ---------------------------------------------------------------- document manager
-
-StartPageView *CDocManager::openStartPage()
-{
-    auto *doc = new StartPageDoc(this);
-    auto *frame = new StartPageChildFrame(doc);
-    frame->resize(600, 400);
-    QPointer<StartPageDoc> guard(doc);
-    // Asked while the frame is being destroyed too: then it is no longer a
-    // start page frame and must not be cast to one.
-    QPointer<QObject> frameGuard(frame);
-    SFrameOwner owner;
-    owner.frames = [frameGuard] {
-        std::vector<CZMDIChildWnd *> out;
-        if (auto *f = qobject_cast<StartPageChildFrame *>(frameGuard.data()); f && !f->isClosing)
-            out.push_back(f);
-        return out;
-    };
-    owner.title = [] { return QStringLiteral("StartPage"); };
-    owner.lastFrameGone = [guard] {
-        if (guard)
-            guard->deleteLater();
-    };
-    adoptFrame(frame, m_startFrames, owner);
-    StartPageView *view = frame->view();
-    view->onInitialUpdate();
-    view->setFocus(Qt::OtherFocusReason);
-    return view;
 }
