@@ -11,12 +11,14 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/projectoutlinehost.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewedits.h"
 #include "view/viewlinemgr.h"
+#include "views/ui/projectoutline.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -175,7 +177,7 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
         if (!message.isEmpty())
             frame->setStatusText(message);
     });
-    wireProjectOutline(bar);
+    wireProjectOutline(bar, &projectOutlineHost());
 }
 
 COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
@@ -238,7 +240,7 @@ COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
         if (CZnApp *app = znApp())
             app->runGrepDialog(QString(), false, folder, name);
     });
-    installProjectOutlineCommands(m, m_bar);
+    installProjectOutlineCommands(m, m_bar, &projectOutlineHost());
     // Copy and find do nothing while the tree has the focus.
     m.on(ID_EDIT_COPY, [] {});
     m.on(ID_FIND, [] {});

@@ -9,17 +9,8 @@
 
 class COutlineBar;
 class CMainFrame;
-class CDocManager;
 
 void wireOutlineBar(COutlineBar *bar, CMainFrame *frame);
-// The bar's side of projects: closed members and folders opened from the
-// tree, member marks, an open file dropped onto a project item.
-void wireProjectOutline(COutlineBar *bar);
-// From now on the bar asks the manager which open project lists a path.
-void listProjectMembersInOutline(COutlineBar *bar, CDocManager *mgr);
-// The bar's project commands: refresh, add the item or its children, remove
-// from the project, the to-do scan of one member.
-void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar);
 
 // Commands of the bar's menu that act on the selected item.
 class COutlineCommands : public CCommandMapTarget {

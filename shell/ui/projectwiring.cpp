@@ -26,6 +26,7 @@
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
+#include "views/ui/projectoutline.h"
 #include "views/ui/projectview.h"
 
 #include <QDir>
@@ -263,7 +264,7 @@ void CDocManager::fileProjectMembers(CProjectDoc *doc)
     COutlineBar *bar = getOutlineBar();
     if (!bar)
         return;
-    listProjectMembersInOutline(bar, this);
+    listProjectMembersInOutline(bar);
     for (CProjectFrame *f : projectFramesOf(doc))
         if (bar->findFrameItem(f)) {
             bar->fileProjectMembers(f, memberFiles(doc), doc->dispTreeAllFiles);
