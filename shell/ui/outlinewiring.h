@@ -3,7 +3,7 @@
 // views, the output and the main frame's menus, and the commands the bar
 // answers first while its tree holds the focus.
 
-#include "frame/commandtarget.h"
+#include "outline/ui/outlinecommands.h"
 
 #include <QString>
 
@@ -12,11 +12,9 @@ class CMainFrame;
 
 void wireOutlineBar(COutlineBar *bar, CMainFrame *frame);
 
-// Commands of the bar's menu that act on the selected item.
-class COutlineCommands : public CCommandMapTarget {
+// The bar's menu commands (outline/ui/outlinecommands.h) with the
+// application's answers and the bar's project commands.
+class COutlineCommands : public COutlineBarCommands {
 public:
     explicit COutlineCommands(COutlineBar *bar);
-
-private:
-    COutlineBar *m_bar;
 };
