@@ -2,6 +2,7 @@
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "outline/ui/headingrangeop.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/outlinetreectrl.h"
 #include "settings/cmdids.h"
@@ -15,7 +16,6 @@
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewedits.h"
 #include "view/viewlinemgr.h"
 #include "views/ui/projectoutline.h"
 
@@ -40,44 +40,9 @@ void headingRangeOp(QWidget *frame, int op, int startLine, int endLine)
     CViEngine *vi = app ? app->viEngine() : nullptr;
     if (!view || !host || !vi || !view->lineMgr())
         return;
-    CEditEngine *e = view->getEditEngine();
-    const bool pastEnd = endLine > e->lineCount();
-    const STextPos fromText = e->clampPosition(STextPos(std::max(1, startLine), 0));
-    const STextPos toText = pastEnd ? e->clampPosition(STextPos(e->lineCount(), 1 << 30)) : STextPos(endLine, 0);
-    const SLayoutPos from = view->lineMgr()->toLayout(fromText);
-    const SLayoutPos to = view->lineMgr()->toLayout(toText);
-    vi->setActiveView(host);
-    view->viewCore().cancelSelection();
-    switch (op) {
-    case COutlineBar::HeadingYank:
-        vi->yankRange(from, to, true, false);
-        break;
-    case COutlineBar::HeadingDelete:
-        if (IViewEditOps *ops = view->editOps()) {
-            ops->beginUndoGroup();
-            ops->deleteRange(from, to);
-            ops->endUndoGroup();
-        }
-        break;
-    default: {
-        // The text of the current register (or the clipboard) goes in at the
-        // start or the end of the range; after the last line it follows it.
-        const bool after = op == COutlineBar::HeadingPutAfter && pastEnd;
-        const SLayoutPos at = op == COutlineBar::HeadingPutBefore ? from : after ? SLayoutPos(to.line, 0) : to;
-        view->viewCore().setCursorPos(at);
-        if (CViewCursor *cur = host->viCursor())
-            *cur = *view->viewCore().cursor;
-        if (after)
-            vi->putAfter(1);
-        else
-            vi->putBefore(1);
-        break;
-    }
-    }
+    runHeadingRangeOp(view, host, vi, op, startLine, endLine);
     if (!vi->message.isEmpty() && getMainFrame())
         getMainFrame()->setStatusText(vi->message);
-    view->ensureCursorVisible();
-    view->redraw();
 }
 
 // The application as the outline bar sees it: the vi engine's command line,
