@@ -317,7 +317,7 @@ int CViewPane::overviewColumnWidth() const
 
 bool CViewPane::doubleClickAction()
 {
-    return m_viHost && tagJumpFromView(m_view);
+    return m_viHost && tagJumpFromView(m_view, appTagJumps());
 }
 
 CChildFrame *CViewPane::frame() const

@@ -2,7 +2,7 @@
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
-#include "engine/ui/clipboard.h"
+#include "outline/ui/headingrangeop.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/outlinetreectrl.h"
 #include "settings/cmdids.h"
@@ -11,17 +11,14 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/projectoutlinehost.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewedits.h"
 #include "view/viewlinemgr.h"
+#include "views/ui/projectoutline.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -43,44 +40,9 @@ void headingRangeOp(QWidget *frame, int op, int startLine, int endLine)
     CViEngine *vi = app ? app->viEngine() : nullptr;
     if (!view || !host || !vi || !view->lineMgr())
         return;
-    CEditEngine *e = view->getEditEngine();
-    const bool pastEnd = endLine > e->lineCount();
-    const STextPos fromText = e->clampPosition(STextPos(std::max(1, startLine), 0));
-    const STextPos toText = pastEnd ? e->clampPosition(STextPos(e->lineCount(), 1 << 30)) : STextPos(endLine, 0);
-    const SLayoutPos from = view->lineMgr()->toLayout(fromText);
-    const SLayoutPos to = view->lineMgr()->toLayout(toText);
-    vi->setActiveView(host);
-    view->viewCore().cancelSelection();
-    switch (op) {
-    case COutlineBar::HeadingYank:
-        vi->yankRange(from, to, true, false);
-        break;
-    case COutlineBar::HeadingDelete:
-        if (IViewEditOps *ops = view->editOps()) {
-            ops->beginUndoGroup();
-            ops->deleteRange(from, to);
-            ops->endUndoGroup();
-        }
-        break;
-    default: {
-        // The text of the current register (or the clipboard) goes in at the
-        // start or the end of the range; after the last line it follows it.
-        const bool after = op == COutlineBar::HeadingPutAfter && pastEnd;
-        const SLayoutPos at = op == COutlineBar::HeadingPutBefore ? from : after ? SLayoutPos(to.line, 0) : to;
-        view->viewCore().setCursorPos(at);
-        if (CViewCursor *cur = host->viCursor())
-            *cur = *view->viewCore().cursor;
-        if (after)
-            vi->putAfter(1);
-        else
-            vi->putBefore(1);
-        break;
-    }
-    }
+    runHeadingRangeOp(view, host, vi, op, startLine, endLine);
     if (!vi->message.isEmpty() && getMainFrame())
         getMainFrame()->setStatusText(vi->message);
-    view->ensureCursorVisible();
-    view->redraw();
 }
 
 // The application as the outline bar sees it: the vi engine's command line,
@@ -175,31 +137,16 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
         if (!message.isEmpty())
             frame->setStatusText(message);
     });
-    wireProjectOutline(bar);
+    wireProjectOutline(bar, &projectOutlineHost());
 }
 
-COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
-{
-    CCommandMap &m = commandMap();
-    auto enabledBy = [this](int id) { return [this, id](SCmdUIState &s) { s.enable(m_bar->isCommandEnabled(id)); }; };
-    m.on(ID_COPY_FULL_PATH, [this] {
-        if (QTreeWidgetItem *item = m_bar->currentItem())
-            setClipboardText(m_bar->fullPathText(item));
-    });
-    m.on(ID_COPY_TITLE, [this] {
-        if (QTreeWidgetItem *item = m_bar->currentItem())
-            setClipboardText(item->text(0));
-    });
-    m.on(ID_OUTLINE_EXPLORER, [this] {
-        // The folder opens in the desktop's file manager.
-        const QString dir = m_bar->getItemPath(m_bar->currentItem());
-        if (!dir.isEmpty() && QFileInfo(dir).isDir())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
-    });
-    m.onUpdate(ID_OUTLINE_EXPLORER, enabledBy(ID_OUTLINE_EXPLORER));
-    m.on(ID_OUTLINE_OPEN_IN_NEW_INSTANCE, [this] {
-        // The document closes here and its file opens in a new instance.
-        QWidget *frame = m_bar->getItemFrame(m_bar->documentItemOf(m_bar->currentItem()));
+namespace {
+
+// What the bar's menu commands ask of the application.
+class CAppOutlineCommandsHost final : public IOutlineCommandsHost {
+public:
+    void reopenInNewInstance(QWidget *frame) override
+    {
         CViewPane *pane = paneOfFrame(frame);
         CZnDoc *doc = pane ? pane->document() : nullptr;
         CDocManager *mgr = CDocManager::instance();
@@ -208,38 +155,23 @@ COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
         const QString path = doc->pathName();
         if (mgr->closeDocument(doc, true))
             mgr->openInNewInstance(path, 0);
-    });
-    m.onUpdate(ID_OUTLINE_OPEN_IN_NEW_INSTANCE, enabledBy(ID_OUTLINE_OPEN_IN_NEW_INSTANCE));
-    m.on(ID_OUTLINE_CLOSE_NODE, [this] { m_bar->handleKeyChar(u'Z'); });
-    m.onUpdate(ID_OUTLINE_CLOSE_NODE, enabledBy(ID_OUTLINE_CLOSE_NODE));
-    m.onUpdate(ID_OUTLINE_COPY, enabledBy(ID_OUTLINE_COPY));
-    m.on(ID_GREP, [this] {
-        // The grep dialog is preset with the item's folder and, for a file,
-        // its name; other items give the current folder.
-        const QTreeWidgetItem *item = m_bar->currentItem();
-        const QString path = m_bar->getItemPath(item);
-        QString folder = QDir::currentPath(), name;
-        switch (m_bar->getItemKind(item)) {
-        case COutlineBar::ItemOpenDirectory:
-        case COutlineBar::ItemClosedDirectory:
-            if (QFileInfo(path).isDir())
-                folder = path;
-            break;
-        case COutlineBar::ItemOpenFile:
-        case COutlineBar::ItemClosed:
-            if (!path.isEmpty() && QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-                folder = QFileInfo(path).absolutePath();
-                name = QFileInfo(path).fileName();
-            }
-            break;
-        default:
-            break;
-        }
+    }
+    void runGrepDialog(const QString &folder, const QString &fileTypes) override
+    {
         if (CZnApp *app = znApp())
-            app->runGrepDialog(QString(), false, folder, name);
-    });
-    installProjectOutlineCommands(m, m_bar);
-    // Copy and find do nothing while the tree has the focus.
-    m.on(ID_EDIT_COPY, [] {});
-    m.on(ID_FIND, [] {});
+            app->runGrepDialog(QString(), false, folder, fileTypes);
+    }
+};
+
+IOutlineCommandsHost &appOutlineCommandsHost()
+{
+    static CAppOutlineCommandsHost host;
+    return host;
+}
+
+}  // namespace
+
+COutlineCommands::COutlineCommands(COutlineBar *bar) : COutlineBarCommands(bar, appOutlineCommandsHost())
+{
+    installProjectOutlineCommands(commandMap(), bar, &projectOutlineHost());
 }

@@ -3,29 +3,18 @@
 // views, the output and the main frame's menus, and the commands the bar
 // answers first while its tree holds the focus.
 
-#include "frame/commandtarget.h"
+#include "outline/ui/outlinecommands.h"
 
 #include <QString>
 
 class COutlineBar;
 class CMainFrame;
-class CDocManager;
 
 void wireOutlineBar(COutlineBar *bar, CMainFrame *frame);
-// The bar's side of projects: closed members and folders opened from the
-// tree, member marks, an open file dropped onto a project item.
-void wireProjectOutline(COutlineBar *bar);
-// From now on the bar asks the manager which open project lists a path.
-void listProjectMembersInOutline(COutlineBar *bar, CDocManager *mgr);
-// The bar's project commands: refresh, add the item or its children, remove
-// from the project, the to-do scan of one member.
-void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar);
 
-// Commands of the bar's menu that act on the selected item.
-class COutlineCommands : public CCommandMapTarget {
+// The bar's menu commands (outline/ui/outlinecommands.h) with the
+// application's answers and the bar's project commands.
+class COutlineCommands : public COutlineBarCommands {
 public:
     explicit COutlineCommands(COutlineBar *bar);
-
-private:
-    COutlineBar *m_bar;
 };

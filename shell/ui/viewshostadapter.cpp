@@ -161,15 +161,27 @@ private:
 };
 
 std::unique_ptr<CAppViewsHost> g_viewsHost;
+SViewsHost g_host;
+
+void makeHost(CZnApp *app)
+{
+    g_viewsHost = std::make_unique<CAppViewsHost>(app);
+    g_host.frame = g_viewsHost.get();
+    g_host.app = g_viewsHost.get();
+    g_host.documents = g_viewsHost.get();
+}
 
 }  // namespace
 
 void installSecondaryViewsHost(CZnApp *app)
 {
-    g_viewsHost = std::make_unique<CAppViewsHost>(app);
-    SViewsHost host;
-    host.frame = g_viewsHost.get();
-    host.app = g_viewsHost.get();
-    host.documents = g_viewsHost.get();
-    installSecondaryViews(host);
+    makeHost(app);
+    installSecondaryViews(g_host);
+}
+
+const SViewsHost &secondaryViewsHost()
+{
+    if (!g_viewsHost)
+        makeHost(znApp());
+    return g_host;
 }

@@ -729,7 +729,7 @@ bool CViewViHost::closeSymbolCandidates()
 
 bool CViewViHost::jumpToTagLine(const QString &line)
 {
-    return jumpToTagLineFromView(m_view.data(), line);
+    return jumpToTagLineFromView(m_view.data(), line, appTagJumps());
 }
 
 void CViewViHost::focusCommandLine()

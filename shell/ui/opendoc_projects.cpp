@@ -1,6 +1,7 @@
-// Projects inside the application: project files opened in project frames,
-// the new-project command, the properties dialog, member files opened from
-// the project view, and the lookups other parts make of open projects.
+// Projects in the open core: project files opened in project frames, the
+// new-project command, what the manager does for a project view (its
+// environment lives in views/ui/projectwiring.h), and the lookups other
+// parts make of open projects.
 
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
@@ -13,12 +14,8 @@
 #include "settings/typesettingsmgr.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/difflogdlg.h"
-#include "edit/viengine.h"
-#include "edit/ui/vibridge.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/viewvihost.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/outlinewiring.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "views/prjdoctemplate.h"
@@ -26,10 +23,12 @@
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
+#include "views/ui/projectoutline.h"
 #include "views/ui/projectview.h"
+#include "views/ui/projectwiring.h"
+#include "shell/ui/viewshostadapter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -58,194 +57,6 @@ void bindDefineTable(CZnDoc *doc, const CProjectDoc *leaving = nullptr)
     setIfdefDefines(*doc->engine(), table);
 }
 
-// The project view as the vi engine sees it: no text, keys handed back to
-// the view, "/" and "?" searching its active list.
-class CProjectViHost : public CViBridge {
-public:
-    CProjectViHost(CProjectView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
-    bool isEditable() const override { return false; }
-    bool passKey(char16_t ch, int count) override
-    {
-        for (int i = 0; m_view && i < std::max(1, count); ++i)
-            m_view->handleKeyChar(QChar(ch));
-        return m_view != nullptr;
-    }
-    QString documentTitle() const override
-    {
-        return m_view && m_view->document() ? m_view->document()->titleWithoutModifiedMark() : QString();
-    }
-    void messageBox(const QString &text) override { docUi().message(text); }
-    bool findHexString(const QString &text, bool forward) override
-    {
-        return m_view && m_view->searchList(text, forward);
-    }
-
-private:
-    QPointer<CProjectView> m_view;
-};
-
-// The application around a project view: members opened, files and
-// folders chosen, questions, backups and restores through the document
-// manager; and the vi engine's side (its command line, searches and marks,
-// the outline bar's marked items) when there is an engine.
-class CProjectShellEnv final : public IProjectViewEnv {
-public:
-    CProjectShellEnv(CDocManager *mgr, CProjectFrame *frame) : m_mgr(mgr), m_frame(frame)
-    {
-        CZnApp *app = znApp();
-        m_vi = app ? app->viEngine() : nullptr;
-        if (!m_vi)
-            return;
-        m_host = std::make_unique<CProjectViHost>(frame->view(), m_vi);
-    }
-
-    void openPath(const QString &path, int line) override
-    {
-        CZnDoc *d = m_mgr->openPath(path);
-        if (d && line > 0)
-            m_mgr->gotoLine(d, line);
-    }
-    QStringList chooseFiles() override
-    {
-        QFileDialog dlg(m_frame, QStringLiteral("ﾒﾝﾊﾞﾌｧｲﾙを追加"));
-        dlg.setFileMode(QFileDialog::ExistingFiles);
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-        dlg.setDirectory(m_frame->document()->projectDirectory);
-        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
-    }
-    QString chooseFolder() override
-    {
-        QString dir;
-        return ::chooseFolder(m_frame, dir) ? dir : QString();
-    }
-    void message(const QString &text) override { docUi().message(text); }
-    bool confirm(const QString &text) override { return ask(text) == EDocAnswer::Yes; }
-    int askYesNoCancel(const QString &text) override
-    {
-        const EDocAnswer a = ask(text);
-        return a == EDocAnswer::Yes ? 1 : a == EDocAnswer::No ? 0 : -1;
-    }
-    bool askBackupTag(QString &tag) override
-    {
-        CDiffLogTagDlg dlg(m_frame);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        tag = dlg.tag;
-        return true;
-    }
-    bool askHistoryRange(QDate &from, QDate &to) override
-    {
-        CDiffLogHistDlg dlg(m_frame);
-        dlg.from = from;
-        dlg.to = to;
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        from = dlg.from;
-        to = dlg.to;
-        return true;
-    }
-    bool restoreGeneration(const QString &path, bool byDate, const QString &point) override
-    {
-        return m_mgr->restoreGeneration(path, byDate, point);
-    }
-    void openAsText(const QString &path) override
-    {
-        // Later, outside the view: its frames close without asking again
-        // (the question was asked), then the file opens as a text document.
-        CDocManager *mgr = m_mgr;
-        CProjectDoc *doc = m_frame->document();
-        QTimer::singleShot(0, mgr, [mgr, doc, path] {
-            const std::vector<CProjectDoc *> open = mgr->projectDocuments();
-            if (std::find(open.begin(), open.end(), doc) != open.end()) {
-                doc->setModified(false);
-                for (CProjectFrame *f : mgr->projectFramesOf(doc))
-                    f->close();
-            }
-            mgr->forceText = true;
-            mgr->openPath(path);
-            mgr->forceText = false;
-        });
-    }
-    void showProperties() override
-    {
-        CProjectDoc *d = m_frame->document();
-        CPrjPropDlg dlg(m_frame);
-        dlg.setFields(projectSettingsOf(*d));
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-        applyProjectSettings(*d, dlg.fields());
-        m_frame->view()->onUpdate();
-        m_mgr->fileProjectMembers(d);
-    }
-    bool trackUserPopup(const QPoint &pos) override
-    {
-        if (!m_vi)
-            return false;
-        CMainFrame *f = getMainFrame();
-        return f && f->trackUserPopup(MenuProjectViewContext, pos);
-    }
-
-    EViMode viMode() const override { return m_vi ? m_vi->mode : EViMode::Insert; }
-    void passToVi(QChar c, bool reset) override
-    {
-        if (!m_vi)
-            return;
-        if (reset)
-            m_host->sendKeysToEngine(QString(c));
-        else
-            m_host->passToEngine(c.unicode());
-    }
-    void completeCommandLine() override
-    {
-        if (m_vi)
-            m_vi->completeCommandLine();
-    }
-    void jumpToMark(QChar letter, bool lineOnly) override
-    {
-        if (!m_vi)
-            return;
-        m_host->activate();
-        m_host->jumpToEngineMark(letter.unicode(), lineOnly);
-    }
-    void openMarkedItem(QChar letter) override
-    {
-        if (!m_vi)
-            return;
-        COutlineBar *bar = getOutlineBar();
-        QTreeWidgetItem *item = bar ? bar->findItemByMark(letter) : nullptr;
-        if (!item)
-            return;
-        if (QWidget *frame = bar->getItemFrame(item)) {
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(frame->parentWidget()))
-                if (QMdiArea *mdi = sub->mdiArea())
-                    mdi->setActiveSubWindow(sub);
-            return;
-        }
-        if (bar->getItemKind(item) == COutlineBar::ItemClosed)
-            if (CDocManager *mgr = CDocManager::instance())
-                mgr->openPath(bar->getItemPath(item));
-    }
-    void focusOutlineBar() override
-    {
-        if (m_vi)
-            ::focusOutlineBar();
-    }
-    void activated() override
-    {
-        if (m_vi)
-            m_host->activate();
-    }
-
-private:
-    // The manager's question (its own answerer, else the user's).
-    EDocAnswer ask(const QString &text) { return m_mgr->ask(text); }
-
-    CDocManager *m_mgr;
-    CProjectFrame *m_frame;
-    CViEngine *m_vi = nullptr;
-    std::unique_ptr<CProjectViHost> m_host;
-};
-
 // The member files of a project (folders left out).
 QStringList memberFiles(const CProjectDoc *doc)
 {
@@ -263,7 +74,7 @@ void CDocManager::fileProjectMembers(CProjectDoc *doc)
     COutlineBar *bar = getOutlineBar();
     if (!bar)
         return;
-    listProjectMembersInOutline(bar, this);
+    listProjectMembersInOutline(bar);
     for (CProjectFrame *f : projectFramesOf(doc))
         if (bar->findFrameItem(f)) {
             bar->fileProjectMembers(f, memberFiles(doc), doc->dispTreeAllFiles);
@@ -337,6 +148,61 @@ private:
     CDocManager *m_mgr;
 };
 
+// What the document manager does for a project view.
+class CManagerProjectDocuments final : public IProjectDocuments {
+public:
+    explicit CManagerProjectDocuments(CDocManager *mgr) : m_mgr(mgr) {}
+    void openPath(const QString &path, int line) override
+    {
+        CZnDoc *d = m_mgr->openPath(path);
+        if (d && line > 0)
+            m_mgr->gotoLine(d, line);
+    }
+    void reopenAsText(CProjectDoc *doc, const QString &path) override
+    {
+        CDocManager *mgr = m_mgr;
+        QTimer::singleShot(0, mgr, [mgr, doc, path] {
+            const std::vector<CProjectDoc *> open = mgr->projectDocuments();
+            if (std::find(open.begin(), open.end(), doc) != open.end()) {
+                doc->setModified(false);
+                for (CProjectFrame *f : mgr->projectFramesOf(doc))
+                    f->close();
+            }
+            mgr->forceText = true;
+            mgr->openPath(path);
+            mgr->forceText = false;
+        });
+    }
+    bool restoreGeneration(const QString &path, bool byDate, const QString &point) override
+    {
+        return m_mgr->restoreGeneration(path, byDate, point);
+    }
+    bool askBackupTag(QWidget *parent, QString &tag) override
+    {
+        CDiffLogTagDlg dlg(parent);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        tag = dlg.tag;
+        return true;
+    }
+    bool askHistoryRange(QWidget *parent, QDate &from, QDate &to) override
+    {
+        CDiffLogHistDlg dlg(parent);
+        dlg.from = from;
+        dlg.to = to;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        from = dlg.from;
+        to = dlg.to;
+        return true;
+    }
+    void fileProjectMembers(CProjectDoc *doc) override { m_mgr->fileProjectMembers(doc); }
+    EDocAnswer ask(const QString &text) override { return m_mgr->ask(text); }
+
+private:
+    CDocManager *m_mgr;
+};
+
 // The frames that show a project, and the editor's open documents.
 class CProjectWindows final : public IProjectDocWindows {
 public:
@@ -400,7 +266,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
             return true;
         }
     };
-    view->env = std::make_unique<CProjectShellEnv>(this, frame);
+    view->env = makeProjectViewEnv(frame, secondaryViewsHost(), std::make_unique<CManagerProjectDocuments>(this));
     doc->setWindows(std::make_unique<CProjectWindows>(this, doc));
     doc->setEnv(std::make_unique<CProjectAppEnv>(this));
     frame->commandMap().on(ID_FILE_SAVE, [this, doc] {

@@ -2,16 +2,14 @@
 // tree, marks handed to the members, an open file dropped onto a project,
 // and the bar's project commands (refresh, add, remove, to-do scan).
 
+#include "views/ui/projectoutline.h"
+
+#include "doc/zndoc.h"
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
+#include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/outlinewiring.h"
-#include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
 
@@ -36,18 +34,6 @@ CProjectDoc *itemProject(COutlineBar *bar, QTreeWidgetItem *item)
         return nullptr;
     QTreeWidgetItem *project = bar->getItemKind(item) == COutlineBar::ItemProject ? item : bar->projectItemOf(item);
     return project ? projectOfFrame(bar->getItemFrame(project)) : nullptr;
-}
-
-void say(const QString &text)
-{
-    if (CMainFrame *f = getMainFrame())
-        f->setStatusText(text);
-}
-
-QMdiSubWindow *activeSubWindow()
-{
-    CMainFrame *f = getMainFrame();
-    return f && f->mdiArea() ? f->mdiArea()->activeSubWindow() : nullptr;
 }
 
 // The document of a project member a frame shows, tied to the project: its
@@ -88,59 +74,44 @@ QString pathToAdd(COutlineBar *bar, QTreeWidgetItem *item)
 // bar; until then no frame lists any.
 class CProjectOutline final : public IOutlineProjects {
 public:
-    explicit CProjectOutline(COutlineBar *bar) : m_bar(bar) {}
-    CDocManager *lister = nullptr;
+    CProjectOutline(COutlineBar *bar, IProjectOutlineHost *host) : m_bar(bar), m_host(host) {}
+    bool listing = false;
 
     QWidget *projectFrameOfMember(const QString &path) override
     {
-        if (!lister)
+        if (!listing)
             return nullptr;
-        for (CProjectDoc *p : lister->projectDocuments())
+        for (CProjectDoc *p : m_host->projectDocuments())
             if (p->hasMember(path))
-                for (CProjectFrame *f : lister->projectFramesOf(p))
+                for (CProjectFrame *f : m_host->projectFramesOf(p))
                     if (getOutlineBar() && getOutlineBar()->findFrameItem(f))
                         return f;
         return nullptr;
     }
     bool projectShowsAll(const QWidget *frame) override
     {
-        if (!lister)
+        if (!listing)
             return false;
         auto *f = qobject_cast<const CProjectFrame *>(frame);
         return f && f->document() && f->document()->dispTreeAllFiles;
     }
     void openClosedFile(const QString &path, QWidget *projectFrame) override
     {
-        CDocManager *mgr = CDocManager::instance();
-        CZnApp *app = znApp();
-        if (!mgr || !app)
-            return;
-        CZnDoc *doc = nullptr;
-        if (QFileInfo::exists(path)) {
-            doc = mgr->openPath(path);
-        } else {
-            QString ext;
-            getExtension(path, ext);
-            doc = qobject_cast<CZnDoc *>(app->newDocumentForPath(ext, path));
-        }
+        CZnDoc *doc = m_host->openMember(path);
         if (!doc)
             return;
         CProjectDoc *project = projectOfFrame(projectFrame);
         setDocumentProject(doc, project ? project : getDocumentProject(doc));
-        const std::vector<CChildFrame *> frames = mgr->framesOf(doc);
-        if (!frames.empty())
-            if (QTreeWidgetItem *item = m_bar->findFrameItem(frames.front()))
+        if (QWidget *frame = m_host->firstFrameOf(doc))
+            if (QTreeWidgetItem *item = m_bar->findFrameItem(frame))
                 m_bar->selectItemQuietly(item);
     }
     void openDirectoryView(const QString &dir, QWidget *, bool background) override
     {
-        CDocManager *mgr = CDocManager::instance();
-        if (!mgr)
-            return;
         // In the background the active child stays the active one.
-        QPointer<QMdiSubWindow> keep = background ? activeSubWindow() : nullptr;
+        QPointer<QMdiSubWindow> keep = background ? m_host->activeSubWindow() : nullptr;
         QWidget *focus = QApplication::focusWidget();
-        mgr->openDirectoryView(dir);
+        m_host->openDirectoryView(dir);
         if (keep && keep->mdiArea()) {
             keep->mdiArea()->setActiveSubWindow(keep);
             if (focus)
@@ -149,8 +120,7 @@ public:
     }
     void markFrameMember(QWidget *frame, QChar mark) override
     {
-        if (CZnApp *app = znApp())
-            app->markProjectMember(frame, mark);
+        m_host->markFrameMember(frame, mark);
     }
     void markClosedMember(const QString &path, QWidget *projectFrame, QChar mark) override
     {
@@ -165,42 +135,42 @@ public:
 
 private:
     COutlineBar *m_bar;
+    IProjectOutlineHost *m_host;
 };
 
 }  // namespace
 
-void listProjectMembersInOutline(COutlineBar *bar, CDocManager *mgr)
+void listProjectMembersInOutline(COutlineBar *bar)
 {
     if (auto *projects = dynamic_cast<CProjectOutline *>(&bar->projects()))
-        projects->lister = mgr;
+        projects->listing = true;
 }
 
-void wireProjectOutline(COutlineBar *bar)
+void wireProjectOutline(COutlineBar *bar, IProjectOutlineHost *host)
 {
-    auto *projects = new CProjectOutline(bar);
+    auto *projects = new CProjectOutline(bar, host);
     bar->setProjects(projects);
     QObject::connect(bar, &QObject::destroyed, [projects] { delete projects; });
     // An open file dropped onto a project item becomes its member.
-    QObject::connect(bar, &COutlineBar::addToProjectRequested, bar, [bar](QWidget *projectFrame, QWidget *dragged) {
+    QObject::connect(bar, &COutlineBar::addToProjectRequested, bar, [bar, host](QWidget *projectFrame, QWidget *dragged) {
         CProjectDoc *project = projectOfFrame(projectFrame);
         QTreeWidgetItem *item = bar->findFrameItem(dragged);
         const QString path = bar->getItemPath(item);
         if (!project || path.isEmpty())
             return;
         if (isSamePath(path, project->pathName)) {
-            say(QStringLiteral("自分自身をメンバに加えることはできません。"));
+            host->setStatusText(QStringLiteral("自分自身をメンバに加えることはできません。"));
             return;
         }
         if (!project->hasMember(path))
             project->addMember(path);
         bar->moveIntoProject(item, bar->findProjectItem(path, projectFrame));
-        if (auto *child = qobject_cast<CChildFrame *>(dragged))
-            setDocumentProject(child->document(), project);
+        setDocumentProject(host->documentOfFrame(dragged), project);
         updateProjectViews(project);
     });
 }
 
-void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar)
+void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar, IProjectOutlineHost *host)
 {
     auto enabledBy = [bar](int id) { return [bar, id](SCmdUIState &s) { s.enable(bar->isCommandEnabled(id)); }; };
     // "R": the project's folder members are refreshed.
@@ -209,30 +179,27 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar)
         if (project && project->refreshDirectoryMembers())
             updateProjectViews(project);
     });
-    m.on(ID_PROJECT_ADD_CHILDREN, [bar] {
+    m.on(ID_PROJECT_ADD_CHILDREN, [bar, host] {
         QTreeWidgetItem *item = bar->currentItem();
         QStringList paths;
         for (int i = 0; item && i < item->childCount(); ++i)
             if (const QString p = pathToAdd(bar, item->child(i)); !p.isEmpty())
                 paths << p;
-        CDocManager *mgr = CDocManager::instance();
         if (paths.isEmpty()) {
-            say(QStringLiteral("ファイルが存在しません。"));
+            host->setStatusText(QStringLiteral("ファイルが存在しません。"));
             return;
         }
-        if (mgr)
-            mgr->addFilesToProject(paths, getMainFrame());
+        host->addFilesToProject(paths);
     });
-    m.on(ID_PROJECT_ADD_ITEM, [bar] {
+    m.on(ID_PROJECT_ADD_ITEM, [bar, host] {
         const QString path = pathToAdd(bar, bar->currentItem());
-        CDocManager *mgr = CDocManager::instance();
-        if (path.isEmpty() || !mgr) {
-            say(QStringLiteral("プロジェクトのメンバにできません。"));
+        if (path.isEmpty()) {
+            host->setStatusText(QStringLiteral("プロジェクトのメンバにできません。"));
             return;
         }
-        mgr->addFilesToProject({path}, getMainFrame());
+        host->addFilesToProject({path});
         // The item of the active view's frame is selected again.
-        if (QMdiSubWindow *sub = activeSubWindow())
+        if (QMdiSubWindow *sub = host->activeSubWindow())
             if (QTreeWidgetItem *active = bar->findFrameItem(sub->widget()))
                 bar->selectItemQuietly(active);
     });
@@ -252,10 +219,10 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar)
             bar->detachFromProject(item, path);
         updateProjectViews(project);
     });
-    m.on(ID_PROJECT_TODO_SCAN_ITEM, [bar] {
+    m.on(ID_PROJECT_TODO_SCAN_ITEM, [bar, host] {
         QTreeWidgetItem *item = bar->currentItem();
-        auto *frame = qobject_cast<CChildFrame *>(bar->getItemFrame(item));
-        CZnDoc *doc = frame ? frame->document() : nullptr;
+        QWidget *frame = bar->getItemFrame(item);
+        CZnDoc *doc = host->documentOfFrame(frame);
         CProjectDoc *project = projectOfFrame(bar->getFrameProject(frame));
         if (!doc || !project || bar->getItemKind(item) != COutlineBar::ItemOpenFile)
             return;

@@ -1,0 +1,57 @@
+// The outline bar's operations on a heading's lines of a text view.
+
+#include "outline/ui/headingrangeop.h"
+
+#include "edit/vihost.h"
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "outline/ui/outlinebar.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewcursor.h"
+#include "view/viewedits.h"
+#include "view/viewlinemgr.h"
+
+#include <algorithm>
+
+void runHeadingRangeOp(CZnView *view, IViHost *host, CViEngine *vi, int op, int startLine, int endLine)
+{
+    if (!view || !host || !vi || !view->lineMgr())
+        return;
+    CEditEngine *e = view->getEditEngine();
+    const bool pastEnd = endLine > e->lineCount();
+    const STextPos fromText = e->clampPosition(STextPos(std::max(1, startLine), 0));
+    const STextPos toText = pastEnd ? e->clampPosition(STextPos(e->lineCount(), 1 << 30)) : STextPos(endLine, 0);
+    const SLayoutPos from = view->lineMgr()->toLayout(fromText);
+    const SLayoutPos to = view->lineMgr()->toLayout(toText);
+    vi->setActiveView(host);
+    view->viewCore().cancelSelection();
+    switch (op) {
+    case COutlineBar::HeadingYank:
+        vi->yankRange(from, to, true, false);
+        break;
+    case COutlineBar::HeadingDelete:
+        if (IViewEditOps *ops = view->editOps()) {
+            ops->beginUndoGroup();
+            ops->deleteRange(from, to);
+            ops->endUndoGroup();
+        }
+        break;
+    default: {
+        // The text of the current register (or the clipboard) goes in at the
+        // start or the end of the range; after the last line it follows it.
+        const bool after = op == COutlineBar::HeadingPutAfter && pastEnd;
+        const SLayoutPos at = op == COutlineBar::HeadingPutBefore ? from : after ? SLayoutPos(to.line, 0) : to;
+        view->viewCore().setCursorPos(at);
+        if (CViewCursor *cur = host->viCursor())
+            *cur = *view->viewCore().cursor;
+        if (after)
+            vi->putAfter(1);
+        else
+            vi->putBefore(1);
+        break;
+    }
+    }
+    view->ensureCursorVisible();
+    view->redraw();
+}

@@ -1,0 +1,156 @@
+// The tag jumps a text view starts; where they go is the application's.
+
+#include "outline/ui/tagjumpview.h"
+
+#include "engine/editengine.h"
+#include "outline/cppdecl.h"
+#include "outline/sourcereader.h"
+#include "outline/tagjump.h"
+#include "settings/typesettings.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
+
+#include <QPointer>
+
+bool tagJumpFromView(CZnView *view, ITagJumps &jumps)
+{
+    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    if (!m)
+        return false;
+    const SLayoutPos at = view->viewCore().getCursorPos();
+    QPointer<CZnView> guard(view);
+    const auto lineAt = [m](int n, QString &text) {
+        if (n < 1 || n > m->lastLine())
+            return false;
+        SLayoutPos to(n + 1, 0);
+        if (m->endPos() < to)
+            to = m->endPos();
+        text.clear();
+        return m->getText(SLayoutPos(n, 0), to, text);
+    };
+    if (!jumps.tagJumpAtCursor(view, at.line, lineAt))
+        return false;
+    if (guard)
+        jumps.pushJumpPosition(static_cast<QObject *>(guard.data()), at.line, at.offset);
+    return true;
+}
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c == u'_' || c == u'~' || c.unicode() >= 0x80 || (c.unicode() < 0x80 && c.isLetterOrNumber());
+}
+
+// The name under the view's cursor (or just before it).
+QString nameAtCursor(CZnView *view)
+{
+    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    if (!m)
+        return QString();
+    const STextPos p = m->toLogical(view->viewCore().getCursorPos());
+    QString text;
+    if (CEditEngine *e = m->getEngine())
+        e->getLineString(p.line, text);
+    qsizetype start = std::min<qsizetype>(p.offset, text.size());
+    if ((start == text.size() || !isNameChar(text[start])) && start > 0 && isNameChar(text[start - 1]))
+        --start;
+    if (start >= text.size() || !isNameChar(text[start]))
+        return QString();
+    qsizetype end = start;
+    while (start > 0 && isNameChar(text[start - 1]))
+        --start;
+    while (end < text.size() && isNameChar(text[end]))
+        ++end;
+    // A destructor's '~' belongs only at the start.
+    const QString name = text.mid(start, end - start);
+    const qsizetype tilde = name.lastIndexOf(u'~');
+    return tilde > 0 ? name.mid(tilde) : name;
+}
+
+}  // namespace
+
+bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes, ITagJumps &jumps)
+{
+    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    if (!engine)
+        return false;
+    CViewCore &core = view->viewCore();
+    STagsAtCaret in;
+    in.declOnly = declOnly;
+    in.allTypes = allTypes;
+    if (core.selectionKind == SelectionStream) {
+        in.hasSelection = true;
+        core.getSelectionText(in.selection);
+        core.cancelSelection();
+        view->redraw();
+    } else if (core.cursor) {
+        CViewCursor start = *core.cursor;
+        start.moveToWordStart();
+        CViewCursor end = start;
+        end.moveToWordEnd();
+        const STextPos a = m->toLogical(start.pos()), b = m->toLogical(end.pos());
+        QString line;
+        engine->getLineString(a.line, line);
+        if (a.line == b.line && b.offset > a.offset && b.offset <= line.size())
+            in.word = line.mid(a.offset, b.offset - a.offset);
+        // The caret just after a name (at the line end) still names it.
+        if (in.word.trimmed().isEmpty())
+            in.word = nameAtCursor(view);
+        CViewCursor back = start;
+        in.wordBefore = back.wordBeforeCursor();
+        in.objectName = back.wordBeforeCursor();
+        in.logicalLine = m->toLogical(core.cursor->pos()).line;
+        if (const CTypeSettings *ts = engine->typeSettings)
+            in.fileTypeName = ts->typeName();
+    }
+    // The outline layer reads the document's text in C mode.
+    STagsAnalysis analysis;
+    analysis.memberType = [engine](const QString &object, int line, QString &type) {
+        CSourceReader *r = nullptr;
+        CSourceReader::openOnEngine(r, engine, true);
+        if (!r)
+            return false;
+        QString templateArgs;
+        quint8 pointerKind = 0;
+        const bool found = findMembersForExpression(*r, object, line, type, templateArgs, pointerKind, nullptr);
+        CSourceReader::close(r);
+        return found;
+    };
+    analysis.localDeclarations =
+        [engine](const QString &name, int line, std::vector<QString> &positions, QString &classContext) {
+            CSourceReader *r = nullptr;
+            CSourceReader::openOnEngine(r, engine, true);
+            if (!r)
+                return false;
+            SDeclarationList list;
+            QString type, templateArgs;
+            quint8 pointerKind = 0;
+            const bool found =
+                findLocalDeclarations(*r, list, name, line, type, templateArgs, pointerKind, &classContext);
+            CSourceReader::close(r);
+            for (const SDeclarationRecord &d : list)
+                positions.push_back(d.position);
+            return found;
+        };
+    const std::optional<STagsJumpCall> call = planTagsJumpAtCaret(in, analysis);
+    if (!call)
+        return false;
+    std::vector<STagMatch> locals;
+    for (const QString &p : call->localPositions)
+        locals.push_back({call->name, QString(), p});
+    return jumps.jumpToTag(call->name, call->scope, locals.empty() ? nullptr : &locals, view, call->declOnly);
+}
+
+bool jumpToTagLineFromView(CZnView *view, const QString &line, ITagJumps &jumps)
+{
+    if (line.count(u'\t') < 2)
+        return false;
+    // The record goes again when nothing was jumped to.
+    if (view && view->lineMgr())
+        jumps.pushJumpPosition(static_cast<QWidget *>(view), view->viewCore().getCursorPos());
+    return jumps.jumpToTagLine(line);
+}

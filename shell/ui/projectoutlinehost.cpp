@@ -1,0 +1,88 @@
+// The application's side of projects in the outline bar: the document
+// manager's projects and documents, the main frame's windows.
+
+#include "shell/ui/projectoutlinehost.h"
+
+#include "engine/pathutil.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "views/ui/projectoutline.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+
+namespace {
+
+class CAppProjectOutlineHost final : public IProjectOutlineHost {
+public:
+    std::vector<CProjectDoc *> projectDocuments() const override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr ? mgr->projectDocuments() : std::vector<CProjectDoc *>();
+    }
+    std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr ? mgr->projectFramesOf(doc) : std::vector<CProjectFrame *>();
+    }
+    CZnDoc *openMember(const QString &path) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        CZnApp *app = znApp();
+        if (!mgr || !app)
+            return nullptr;
+        if (QFileInfo::exists(path))
+            return mgr->openPath(path);
+        QString ext;
+        getExtension(path, ext);
+        return qobject_cast<CZnDoc *>(app->newDocumentForPath(ext, path));
+    }
+    QWidget *firstFrameOf(CZnDoc *doc) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr)
+            return nullptr;
+        const std::vector<CChildFrame *> frames = mgr->framesOf(doc);
+        return frames.empty() ? nullptr : frames.front();
+    }
+    CZnDoc *documentOfFrame(QWidget *frame) override
+    {
+        auto *child = qobject_cast<CChildFrame *>(frame);
+        return child ? child->document() : nullptr;
+    }
+    void openDirectoryView(const QString &dir) override
+    {
+        if (CDocManager *mgr = CDocManager::instance())
+            mgr->openDirectoryView(dir);
+    }
+    QMdiSubWindow *activeSubWindow() override
+    {
+        CMainFrame *f = getMainFrame();
+        return f && f->mdiArea() ? f->mdiArea()->activeSubWindow() : nullptr;
+    }
+    void markFrameMember(QWidget *frame, QChar mark) override
+    {
+        if (CZnApp *app = znApp())
+            app->markProjectMember(frame, mark);
+    }
+    void setStatusText(const QString &text) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+    void addFilesToProject(const QStringList &paths) override
+    {
+        if (CDocManager *mgr = CDocManager::instance())
+            mgr->addFilesToProject(paths, getMainFrame());
+    }
+};
+
+}  // namespace
+
+IProjectOutlineHost &projectOutlineHost()
+{
+    static CAppProjectOutlineHost host;
+    return host;
+}
