@@ -12,7 +12,7 @@
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/difflogdlg.h"
+#include "edit/ui/difflogdlg.h"
 #include "edit/viengine.h"
 #include "edit/ui/vibridge.h"
 #include "shell/ui/mainframe.h"
