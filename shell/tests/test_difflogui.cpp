@@ -8,7 +8,7 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/difflogcmds.h"
-#include "shell/ui/difflogdlg.h"
+#include "edit/ui/difflogdlg.h"
 #include "shell/ui/viewvihost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

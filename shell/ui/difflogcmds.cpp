@@ -10,7 +10,7 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
-#include "shell/ui/difflogdlg.h"
+#include "edit/ui/difflogdlg.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"

@@ -5,10 +5,6 @@
 
 class CMainFrame;
 class CZnApp;
-class QMenu;
 class QWidget;
 
 void installViewMouseHooks(CZnApp *app, CMainFrame *frame);
-// The built-in context menu of text views (used when the menu definition
-// has no popup for it); the chosen command id, 0 for none.
-void fillBuiltinViewContextMenu(QMenu *menu);

@@ -1,4 +1,4 @@
-#include "shell/ui/difflogdlg.h"
+#include "edit/ui/difflogdlg.h"
 
 #include "search/difflog.h"
 #include "doc/zndoc.h"
