@@ -8,8 +8,8 @@
 #include "online/ui/onlineservices.h"
 #include "online/ui/startpage.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
+#include "view/ui/mditabs.h"
 
 #include <QKeyEvent>
 
