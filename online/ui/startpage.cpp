@@ -1,9 +1,6 @@
 #include "online/ui/startpage.h"
 
 #include "edit/viengine.h"
-#include "outline/ui/outlinebar.h"
-#include "shell/ui/mainframe.h"
-#include "view/ui/mditabs.h"
 #include "frame/ui/nofocusedit.h"
 #include "frame/ui/viewbridge.h"
 #include "online/ui/webserviceui.h"
