@@ -578,6 +578,11 @@ void CViewViHost::keepPainting()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 5);
 }
 
+bool CViewViHost::closeRequested()
+{
+    return terminationPending();
+}
+
 bool CViewViHost::viewCommandLineKey(int vk, int modifiers)
 {
     if (!m_vi || m_vi->mode != EViMode::CommandLine)

@@ -114,6 +114,7 @@ public:
     CTypeSettings *typeSettingsForPath(const QString &path) override;
     bool escapePending() override;
     void keepPainting() override;
+    bool closeRequested() override;
     // Whether a long operation is taking the queued input meanwhile (see
     // escapePending): a close must wait until it has stopped.
     static bool inputTrapped();
