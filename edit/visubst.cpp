@@ -404,6 +404,9 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             for (int line = first; line <= last && fits; ++line) {
                 if ((line & 4095) == 0) {
                     a.view->keepPainting();
+                    // The session is ending: nothing has changed yet.
+                    if (a.view->closeRequested())
+                        return false;
                     if (e->changeSerial != serial || e->lineCount() != lineCount) {
                         fits = false;
                         break;
@@ -894,9 +897,16 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     else
         compiled = pat.setPattern(pattern, exSearchFlags(pattern));
     for (int l = first; l <= last; ++l) {
-        // The marking only reads the text: the window paints meanwhile.
-        if ((l & 4095) == 0)
+        // The marking only reads the text: the window paints meanwhile. When
+        // the session is ending the run ends before it has changed anything.
+        if ((l & 4095) == 0) {
             view->keepPainting();
+            if (view->closeRequested()) {
+                for (int k = first; k < l; ++k)
+                    e->setLineGlobalCmdMarked(k, false);
+                return;
+            }
+        }
         bool found = false;
         if (compiled) {
             int len = 0;
