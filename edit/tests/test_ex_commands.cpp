@@ -761,34 +761,51 @@ TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
 
 // When the session ends during a long substitution or :g deletion, the
 // command ends at its next pause with what it has done (its true count, one
-// undo step), so that the close request runs at once.
+// undo step), so that the close request runs at once; while it still reads
+// the lines it ends having changed nothing.
 TEST(ExTable, LongCommandEndsAtItsNextPauseWhenTheSessionEnds)
 {
     class CClosingHarness : public CViHarness {
     public:
         using CViHarness::CViHarness;
         quint64 serialBefore = 0;
+        bool whileReading = false;
         bool closing = false;
-        void keepPainting() override { closing = closing || engine().changeSerial != serialBefore; }
+        void keepPainting() override
+        {
+            closing = closing || whileReading || engine().changeSerial != serialBefore;
+        }
         bool closeRequested() override { return closing; }
     };
     static constexpr int kLines = 60000;
     struct Row {
         const char *keys;
         const char *done;  // the status after n lines, its number left out
+        bool whileReading;
     };
     const Row rows[] = {
-        {":%s/x/y/<CR>", "箇所を置換しました"},
-        {":g/x/d<CR>", " 行削除しました。"},
+        {":%s/x/y/<CR>", "箇所を置換しました", false},
+        {":g/x/d<CR>", " 行削除しました。", false},
+        {":%s/x/y/<CR>", "", true},
+        {":g/x/d<CR>", "", true},
+        {":g/x/s/x/y/<CR>", "", true},
     };
     QString text;
     for (int i = 0; i < kLines; ++i)
         text += QStringLiteral("x%1\n").arg(i);
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.keys);
+        SCOPED_TRACE(::testing::Message() << row.keys << (row.whileReading ? " while reading" : ""));
         CClosingHarness h(QStringLiteral("|") + text);
         h.serialBefore = h.engine().changeSerial;
+        h.whileReading = row.whileReading;
         h.keys(viKeys(row.keys));
+        if (row.whileReading) {
+            EXPECT_EQ(h.text(), text);
+            EXPECT_EQ(h.undoAll(), 0);
+            for (int l = 1; l <= h.engine().lineCount(); ++l)
+                ASSERT_FALSE(h.engine().isLineGlobalCmdMarked(l)) << l;
+            continue;
+        }
         const QStringList lines = h.text().split(QChar(u'\n'));
         const bool deleted = QString::fromUtf8(row.keys).contains(QStringLiteral("/d"));
         // The first slice is done, the rest untouched.
