@@ -8,7 +8,7 @@
 #include "online/ui/onlineservices.h"
 #include "online/ui/startpage.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/mditabs.h"
+#include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 
 #include <QKeyEvent>
