@@ -426,8 +426,12 @@ public:
     void printMarkedLines(IViHost *view, int first, int last, bool numbered);
     // Whether the command part of a :g is more than a bare command word.
     bool isNotBareCommandWord(const QChar *begin, const QChar *end) const;
-    // :g with "d": the marked lines of first … last but the last, deleted at once.
-    void deleteMarkedLinesButLast(IViHost *view, int first, int last);
+    // :g with "d": the marked lines of first … last but the last, deleted in
+    // slices, each a change of its own, the window painting between them;
+    // gatherRun opens the run's change (lines that fit in one slice go
+    // inside it). False when the text changed in a pause by other hands or
+    // the session is ending: the run ends with the lines deleted so far, no line marked any more.
+    bool deleteMarkedLinesButLast(IViHost *view, int first, int last, const std::function<void()> &gatherRun);
     QString lastSubstPattern;
     QString lastReplacement;
     // The script layer's evaluation of a substitution's e replacement: the

@@ -288,6 +288,10 @@ public:
     // stands for the user (no key, click or request of another process)
     // runs. Called often: the host decides how seldom it does anything.
     virtual void keepPainting() {}
+    // The session is ending (a termination signal came): a long command
+    // that pauses with keepPainting() ends at its next pause, with what it
+    // has done, so that the close request runs at once.
+    virtual bool closeRequested() { return false; }
     // Settings changed by :set or :typeset (type: the file type whose
     // settings changed, null for the global ones): the application saves
     // them and applies them to the open documents; relayout when the view's

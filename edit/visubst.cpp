@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -67,49 +68,64 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A batch of line rewrites is written in slices of whole units of this
-// many lines, each slice about kSliceSeconds of work.
+// A batch of edits is written in slices of whole units of this many edits,
+// each slice about kSliceSeconds of work.
 constexpr size_t kSliceUnit = 4096;
 constexpr double kSliceSeconds = 0.04;
+constexpr size_t kFirstSliceUnits = 4;
 
-// Writes a batch of line rewrites (each of which changes its line) a slice
-// at a time: each slice is one change that the text's listeners hear whole,
-// and the window paints between slices. All slices go into the undo group
-// that is open. The number of rewrites written: fewer than all when the
-// text changed between two slices by other hands or a slice was refused.
-size_t writeInSlices(CEditEngine &e, IViHost *view, const std::vector<SLineRewrite> &rewrites, const QString &lines)
+// Writes a batch of `count` edits a slice at a time: write(first, n) makes
+// edits first … first + n - 1 as one change that the text's listeners hear
+// whole (false: refused, nothing changed), and the window paints between
+// slices. A slice's edits are where the slices before it have left them:
+// the writer accounts for what those did. All slices go into the undo group
+// that is open. The number of edits written: fewer than all when a slice
+// was refused, the text changed in a pause by other hands (the rest are
+// then not where the batch had them) or the session is ending (the close
+// request waits for the command).
+size_t writeInSlices(CEditEngine &e, IViHost *view, size_t count, const std::function<bool(size_t, size_t)> &write)
 {
     // Inside a change gathered by a larger operation the listeners would not
     // have heard of the slices written: the batch goes at once.
-    if (e.changeOpen()) {
-        QString whole = lines;
-        return e.rewriteWholeLines(rewrites, whole) ? rewrites.size() : 0;
-    }
-    std::vector<SLineRewrite> slice;
-    size_t done = 0, units = 4;
-    while (done < rewrites.size()) {
-        size_t n = std::min(units * kSliceUnit, rewrites.size() - done);
+    if (e.changeOpen())
+        return count == 0 || write(0, count) ? count : 0;
+    size_t done = 0, units = kFirstSliceUnits;
+    while (done < count) {
+        size_t n = std::min(units * kSliceUnit, count - done);
         // No short slice at the end: the last one takes the rest.
-        if (rewrites.size() - done - n < kSliceUnit)
-            n = rewrites.size() - done;
-        slice.assign(rewrites.begin() + qsizetype(done), rewrites.begin() + qsizetype(done + n));
-        // Every slice's undo record borrows its texts from the same buffer.
-        QString shared = lines;
+        if (count - done - n < kSliceUnit)
+            n = count - done;
         const auto start = std::chrono::steady_clock::now();
-        if (!e.rewriteWholeLines(slice, shared))
+        if (!write(done, n))
             break;
         done += n;
-        if (done == rewrites.size())
+        if (done == count)
             break;
         const double took = secondsSince(start);
         units = std::clamp(size_t(double(units) * kSliceSeconds / std::max(took, 1e-4)), size_t(1), size_t(256));
         const quint64 serial = e.changeSerial;
         const int lineCount = e.lineCount();
         view->keepPainting();
-        if (e.changeSerial != serial || e.lineCount() != lineCount)
+        if (e.changeSerial != serial || e.lineCount() != lineCount || view->closeRequested())
             break;
     }
     return done;
+}
+
+// Writes a batch of line rewrites (each of which changes its line) in
+// slices; the number written.
+size_t writeRewritesInSlices(CEditEngine &e, IViHost *view, const std::vector<SLineRewrite> &rewrites,
+                             const QString &lines)
+{
+    std::vector<SLineRewrite> slice;
+    return writeInSlices(e, view, rewrites.size(), [&](size_t first, size_t n) {
+        // Every slice's undo record borrows its texts from the same buffer.
+        QString shared = lines;
+        if (n == rewrites.size())
+            return e.rewriteWholeLines(rewrites, shared);
+        slice.assign(rewrites.begin() + qsizetype(first), rewrites.begin() + qsizetype(first + n));
+        return e.rewriteWholeLines(slice, shared);
+    });
 }
 
 const QString kSubstSyntax = QStringLiteral("構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]");
@@ -388,6 +404,9 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             for (int line = first; line <= last && fits; ++line) {
                 if ((line & 4095) == 0) {
                     a.view->keepPainting();
+                    // The session is ending: nothing has changed yet.
+                    if (a.view->closeRequested())
+                        return false;
                     if (e->changeSerial != serial || e->lineCount() != lineCount) {
                         fits = false;
                         break;
@@ -440,7 +459,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 lines.squeeze();
                 beginGroup();
                 const int linesBefore = e->lineCount();
-                const size_t written = writeInSlices(*e, a.view, rewrites, lines);
+                const size_t written = writeRewritesInSlices(*e, a.view, rewrites, lines);
                 if (written == rewrites.size()) {
                     batched = true;
                     count = batchCount;
@@ -450,10 +469,11 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                     // its lines where they were, the lines after the last one
                     // written go one by one, on the text as it now is (in a :g
                     // run, its marked lines); lines that moved cannot be
-                    // found again, and the substitution ends with what it did.
+                    // found again, and the substitution ends with what it did,
+                    // as it does when the session is ending.
                     count = countAtUnit[written / kSliceUnit - 1];
                     cursorLine = rewrites[written - 1].line;
-                    if (e->lineCount() == linesBefore)
+                    if (e->lineCount() == linesBefore && !a.view->closeRequested())
                         resumeLine = cursorLine + 1;
                     else
                         batched = true;
@@ -714,14 +734,14 @@ bool CViEngine::isNotBareCommandWord(const QChar *begin, const QChar *end) const
     return exAliases.find(word) != exAliases.end();
 }
 
-void CViEngine::deleteMarkedLinesButLast(IViHost *view, int first, int last)
+bool CViEngine::deleteMarkedLinesButLast(IViHost *view, int first, int last, const std::function<void()> &gatherRun)
 {
     // The per-line run of "d" would delete each marked line in turn, each
     // going to the unnamed and the numbered registers. All of them but the
-    // last go in one edit here, the numbered registers receiving what the
-    // per-line deletions would have left; the last one is the loop's, which
-    // leaves the caret, the unnamed register and the message as a run of
-    // them all does.
+    // last go in slices here (the window paints between them), the numbered
+    // registers receiving what the per-line deletions would have left; the
+    // last one is the loop's, which leaves the caret, the unnamed register
+    // and the message as a run of them all does.
     CViewCore *c = view->viewCore();
     CEditEngine *e = c->lineMgr->getEngine();
     std::vector<int> lines;
@@ -730,17 +750,53 @@ void CViEngine::deleteMarkedLinesButLast(IViHost *view, int first, int last)
         if (e->isLineGlobalCmdMarked(l))
             lines.push_back(l);
     if (lines.size() < 2)
-        return;
+        return true;
     lines.pop_back();
-    constexpr size_t kNumbered = 8;  // the last deletion fills the ninth
+    // Lines that fit in one slice go inside the run's change: the listeners
+    // hear the whole run once.
+    if (lines.size() <= kFirstSliceUnits * kSliceUnit)
+        gatherRun();
+    // The texts of the last lines deleted, oldest first: as many as the
+    // numbered registers hold.
+    constexpr size_t kNumbered = 9;
     std::vector<QString> texts;
-    for (size_t j = lines.size() - std::min(lines.size(), kNumbered); j < lines.size(); ++j)
-        texts.push_back(e->lineString(lines[j]));
-    if (!e->removeLines(lines))
-        return;
+    std::vector<int> slice;
+    bool refused = false;
+    const size_t removed = writeInSlices(*e, view, lines.size(), [&](size_t from, size_t n) {
+        // The slices before this one took `from` lines, all above its own.
+        slice.resize(n);
+        for (size_t j = 0; j < n; ++j)
+            slice[j] = lines[from + j] - int(from);
+        std::vector<QString> taken;
+        for (size_t j = n - std::min(n, kNumbered); j < n; ++j)
+            taken.push_back(e->lineString(slice[j]));
+        if (!e->removeLines(slice)) {
+            refused = true;
+            return false;
+        }
+        texts.insert(texts.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+        if (texts.size() > kNumbered)
+            texts.erase(texts.begin(), texts.end() - qsizetype(kNumbered));
+        return true;
+    });
     for (const QString &t : texts)
         pushNumberedRegister(t, 1, {});
-    globalLineCount += int(lines.size());
+    globalLineCount += int(removed);
+    // A slice the engine would not take as one edit (a line end it would
+    // join): the per-line run deletes the lines still marked.
+    if (removed == lines.size() || refused)
+        return true;
+    // The text changed in a pause by other hands, or the session is ending:
+    // the run ends with the lines deleted so far, the last of them in the unnamed register as the
+    // per-line run would have left it.
+    for (int l = 1; l <= e->lineCount(); ++l)
+        e->setLineGlobalCmdMarked(l, false);
+    if (!texts.empty()) {
+        unnamed.text = texts.back();
+        unnamed.kind = 1;
+        unnamed.folds.clear();
+    }
+    return false;
 }
 
 void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
@@ -841,9 +897,16 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     else
         compiled = pat.setPattern(pattern, exSearchFlags(pattern));
     for (int l = first; l <= last; ++l) {
-        // The marking only reads the text: the window paints meanwhile.
-        if ((l & 4095) == 0)
+        // The marking only reads the text: the window paints meanwhile. When
+        // the session is ending the run ends before it has changed anything.
+        if ((l & 4095) == 0) {
             view->keepPainting();
+            if (view->closeRequested()) {
+                for (int k = first; k < l; ++k)
+                    e->setLineGlobalCmdMarked(k, false);
+                return;
+            }
+        }
         bool found = false;
         if (compiled) {
             int len = 0;
@@ -915,19 +978,29 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     // command closes the view (an expression, which might, is left out).
     std::optional<CEditEngine::CBatchScope> batch;
     std::optional<CEditEngine::CChangeScope> gather;
-    if (editsLinesOnly(rowName, commandText, end)) {
+    const bool linesOnly = editsLinesOnly(rowName, commandText, end);
+    if (linesOnly)
         batch.emplace(*e);
-        if (!m->isLayoutMode())
+    // A bare "d" deletes all marked lines but the last in slices before the
+    // run's change gathers the rest; when the text changes meanwhile by
+    // other hands the run ends there.
+    const auto gatherRun = [&] {
+        if (linesOnly && !m->isLayoutMode() && !gather)
             gather.emplace(*e, ETextChangeReason::Edit);
-    }
+    };
+    bool ended = false;
     if (rowName == u"delete" && !isNotBareCommandWord(commandText, end) && !m->isLayoutMode() && isTargetEditable(view)
         && !view->escapePending())
-        deleteMarkedLinesButLast(view, first, last);
-    for (int i = 1; targetView() == view && i <= m->lineCount();) {
+        ended = !deleteMarkedLinesButLast(view, first, last, gatherRun);
+    gatherRun();
+    for (int i = 1; !ended && targetView() == view && i <= m->lineCount();) {
         if (view->escapePending()) {
             printToOutput(QStringLiteral("\r\n処理を中断しました。\r\n"));
             break;
         }
+        // Each line's command has told its change: the window may paint.
+        if (!gather)
+            view->keepPainting();
         if (!m->isLineMarked(i)) {
             ++i;
             continue;

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 // One command, one undo step: undo once gives the text before, redo once
@@ -634,6 +636,192 @@ TEST(ExTable, GlobalRunIsOneChangeForListeners)
         EXPECT_EQ(lineSignals, 0);
         EXPECT_EQ(h.undoAll(), 1);
         EXPECT_EQ(h.text(), withoutBar(row.before));
+    }
+}
+
+// A :g run over many lines lets the window paint: a deletion takes the
+// marked lines out in slices, each a change told to the text's listeners
+// before the pause, any other command pauses between its lines; the whole
+// run stays one undo step, and marks on the lines kept follow them. An edit
+// made in a pause by other hands is kept and no unmarked line is lost: a
+// deletion ends there with its true count, a move goes on with the lines
+// still marked.
+TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
+{
+    enum class EPause { Nothing, InsertLineAbove };
+    class CPauseHarness : public CViHarness {
+    public:
+        using CViHarness::CViHarness;
+        EPause pause = EPause::Nothing;
+        quint64 serialBefore = 0;
+        int pauses = 0;
+        void keepPainting() override
+        {
+            // Pauses of the marking, before the first change, do not count.
+            if (engine().changeSerial == serialBefore)
+                return;
+            EXPECT_FALSE(engine().changeOpen()) << "a pause with a change not yet told";
+            if (pauses++ == 0 && pause == EPause::InsertLineAbove) {
+                STextPos p(1, 0);
+                engine().insertText(p, QStringLiteral("top\n"));
+            }
+        }
+    };
+    struct Row {
+        const char *keys;
+        int lines;  // every third line ("k…") is kept, the others ("x…") marked
+        EPause pause;
+    };
+    const Row rows[] = {
+        {":g/x/d<CR>", 60000, EPause::Nothing},
+        {":v/k/d<CR>", 60000, EPause::Nothing},
+        {":g/x/m0<CR>", 6000, EPause::Nothing},
+        {":g/x/d<CR>", 60000, EPause::InsertLineAbove},
+        {":g/x/m0<CR>", 6000, EPause::InsertLineAbove},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.keys << " on " << row.lines << " lines, edit in a pause "
+                                          << (row.pause == EPause::InsertLineAbove));
+        const bool move = QString::fromUtf8(row.keys).contains(QStringLiteral("m0"));
+        QStringList before, kept, marked;
+        for (int i = 0; i < row.lines; ++i) {
+            before << (i % 3 == 0 ? QStringLiteral("k%1") : QStringLiteral("x%1")).arg(i);
+            (i % 3 == 0 ? kept : marked) << before.back();
+        }
+        const QString text = before.join(QChar(u'\n')) + QChar(u'\n');
+        CPauseHarness h(QStringLiteral("|") + text);
+        // Mark a on a kept line and b on a marked one, both near the end.
+        const int keptLine = row.lines - 2, markedLine = row.lines - 1;
+        ASSERT_EQ(before[keptLine - 1], kept.back());
+        h.keys(viKeys(QStringLiteral("%1Gma%2Gmbgg").arg(keptLine).arg(markedLine).toUtf8().constData()));
+        int changes = 0;
+        boost::signals2::scoped_connection heard =
+            h.engine().changeSignal.connect([&](const STextChange &) { ++changes; });
+        h.pause = row.pause;
+        h.serialBefore = h.engine().changeSerial;
+        h.keys(viKeys(row.keys));
+        EXPECT_GE(h.pauses, 1);
+        const QString after = h.text();
+        QStringList lines = after.split(QChar(u'\n'));
+        ASSERT_EQ(lines.takeLast(), QString());
+        if (row.pause == EPause::Nothing) {
+            QStringList expected = kept;
+            if (move) {
+                std::reverse(marked.begin(), marked.end());
+                expected = marked + kept;
+            } else {
+                // The slices were told one by one, the last line with the run.
+                EXPECT_GE(changes, 3);
+                EXPECT_EQ(h.status, QStringLiteral("%1 行削除しました。").arg(marked.size()));
+            }
+            EXPECT_EQ(lines, expected);
+            h.keys(viKeys("'a"));
+            EXPECT_EQ(h.engine().lineString(h.core().getCursorPos().line), before[keptLine - 1] + QChar(u'\n'));
+            CEditOps o(&h, &h.core(), &h.vi());
+            EXPECT_TRUE(o.undo());
+            EXPECT_EQ(h.text(), text);
+            EXPECT_FALSE(h.core().undo()) << "more than one undo step";
+            for (const char *mark : {"'a", "'b"}) {
+                h.keys(viKeys(mark));
+                EXPECT_EQ(h.core().getCursorPos().line, mark[1] == 'a' ? keptLine : markedLine) << mark;
+            }
+            EXPECT_TRUE(o.redo());
+            EXPECT_EQ(h.text(), after);
+            continue;
+        }
+        // The edit in the pause stays (lines moved later go above it); every
+        // kept line is there, in order.
+        EXPECT_EQ(lines.count(QStringLiteral("top")), 1);
+        if (!move) {
+            EXPECT_EQ(lines.front(), QStringLiteral("top"));
+        }
+        QStringList keptAfter, markedAfter;
+        for (const QString &l : lines)
+            if (l != QStringLiteral("top"))
+                (l.startsWith(QChar(u'k')) ? keptAfter : markedAfter) << l;
+        EXPECT_EQ(keptAfter, kept);
+        if (move) {
+            std::sort(markedAfter.begin(), markedAfter.end());
+            std::sort(marked.begin(), marked.end());
+            EXPECT_EQ(markedAfter, marked);
+            continue;
+        }
+        // The deletion ended after its first slice, with the count of the
+        // lines it took; the lines left are marked no more.
+        const qsizetype removed = marked.size() - markedAfter.size();
+        EXPECT_GT(removed, 0);
+        EXPECT_LT(removed, marked.size());
+        EXPECT_EQ(markedAfter, marked.mid(removed));
+        EXPECT_EQ(h.status, QStringLiteral("%1 行削除しました。").arg(removed));
+        EXPECT_EQ(h.vi().unnamed.text, marked[removed - 1] + QChar(u'\n'));
+        for (int l = 1; l <= h.engine().lineCount(); ++l)
+            ASSERT_FALSE(h.engine().isLineGlobalCmdMarked(l)) << l;
+    }
+}
+
+// When the session ends during a long substitution or :g deletion, the
+// command ends at its next pause with what it has done (its true count, one
+// undo step), so that the close request runs at once; while it still reads
+// the lines it ends having changed nothing.
+TEST(ExTable, LongCommandEndsAtItsNextPauseWhenTheSessionEnds)
+{
+    class CClosingHarness : public CViHarness {
+    public:
+        using CViHarness::CViHarness;
+        quint64 serialBefore = 0;
+        bool whileReading = false;
+        bool closing = false;
+        void keepPainting() override
+        {
+            closing = closing || whileReading || engine().changeSerial != serialBefore;
+        }
+        bool closeRequested() override { return closing; }
+    };
+    static constexpr int kLines = 60000;
+    struct Row {
+        const char *keys;
+        const char *done;  // the status after n lines, its number left out
+        bool whileReading;
+    };
+    const Row rows[] = {
+        {":%s/x/y/<CR>", "箇所を置換しました", false},
+        {":g/x/d<CR>", " 行削除しました。", false},
+        {":%s/x/y/<CR>", "", true},
+        {":g/x/d<CR>", "", true},
+        {":g/x/s/x/y/<CR>", "", true},
+    };
+    QString text;
+    for (int i = 0; i < kLines; ++i)
+        text += QStringLiteral("x%1\n").arg(i);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.keys << (row.whileReading ? " while reading" : ""));
+        CClosingHarness h(QStringLiteral("|") + text);
+        h.serialBefore = h.engine().changeSerial;
+        h.whileReading = row.whileReading;
+        h.keys(viKeys(row.keys));
+        if (row.whileReading) {
+            EXPECT_EQ(h.text(), text);
+            EXPECT_EQ(h.undoAll(), 0);
+            for (int l = 1; l <= h.engine().lineCount(); ++l)
+                ASSERT_FALSE(h.engine().isLineGlobalCmdMarked(l)) << l;
+            continue;
+        }
+        const QStringList lines = h.text().split(QChar(u'\n'));
+        const bool deleted = QString::fromUtf8(row.keys).contains(QStringLiteral("/d"));
+        // The first slice is done, the rest untouched.
+        const int left = int(lines.size()) - 1;
+        const int done = deleted ? kLines - left : int(std::count_if(lines.begin(), lines.end(), [](const QString &l) {
+            return l.startsWith(QChar(u'y'));
+        }));
+        EXPECT_GT(done, 0);
+        EXPECT_LT(done, kLines - 1);
+        for (int i = 0; i < left; ++i) {
+            const int n = deleted ? done + i : i;
+            ASSERT_EQ(lines[i], QStringLiteral("%1%2").arg(QChar(!deleted && i < done ? u'y' : u'x')).arg(n)) << i;
+        }
+        EXPECT_TRUE(h.status.startsWith(QString::number(done) + QString::fromUtf8(row.done))) << h.status.toStdString();
+        EXPECT_EQ(h.undoAll(), 1);
+        EXPECT_EQ(h.text(), text);
     }
 }
 

@@ -234,6 +234,34 @@ TEST_F(HandoverServerTest, StartupRequestIsAnsweredWhenItStartsToRun)
     EXPECT_EQ(received, QStringList{"/new"});
 }
 
+// While a long command pauses to let the window paint, requests are held:
+// a second start's request is answered at once (its sender ends) and runs,
+// like any other held one, in order once the hold ends; a held request
+// whose sender gave up meanwhile is withdrawn.
+TEST_F(HandoverServerTest, RequestsWaitWhileALongCommandPauses)
+{
+    bool held = true;
+    server.holdRequests = [&] { return held; };
+    auto start = connectTo(server);
+    start->write(handoverFrame(EHandoverKind::StartupTokens, encodeHandoverTokens({"f=/started"})));
+    auto waits = connectTo(server);
+    waits->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/waits"})));
+    auto gaveUp = connectTo(server);
+    gaveUp->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/late"})));
+    EXPECT_EQ(answerOf(*start), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pendingCount() == 3; }, 3000));
+    gaveUp->disconnectFromServer();
+    gaveUp.reset();
+    // Held over several turns of the retry.
+    QTest::qWait(100);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(waits->bytesAvailable(), 0);
+    held = false;
+    EXPECT_EQ(answerOf(*waits), 2);
+    EXPECT_EQ(received, (QStringList{"/started", "/waits"}));
+    EXPECT_EQ(server.pendingCount(), 0u);
+}
+
 // A client of another user is refused at once, even when the socket's file
 // would let it in; it gets no answer and nothing runs.
 TEST_F(HandoverServerTest, AnotherUsersClientIsRefused)

@@ -175,6 +175,21 @@ void CHandoverServer::run(SRequest request)
         m_pending.push_back(std::move(request));
         return;
     }
+    if (holdRequests && holdRequests()) {
+        if (request.kind == EHandoverKind::StartupTokens && !request.taken) {
+            if (QLocalSocket *from = request.socket.data(); from && from->state() == QLocalSocket::ConnectedState) {
+                from->write(QByteArray(4, '\0'));
+                from->flush();
+                from->disconnectFromServer();
+                request.taken = true;
+            }
+        }
+        const bool first = m_pending.empty();
+        m_pending.push_back(std::move(request));
+        if (first)
+            QTimer::singleShot(20, this, &CHandoverServer::runHeld);
+        return;
+    }
     m_running = true;
     for (;;) {
         QByteArray answer(4, '\0');
@@ -184,7 +199,7 @@ void CHandoverServer::run(SRequest request)
         // failed, so it is withdrawn, never carried out later.
         QLocalSocket *from = request.socket.data();
         const bool withdrawn =
-            isTokenKind(request.kind)
+            !request.taken && isTokenKind(request.kind)
             && (!from || from->state() != QLocalSocket::ConnectedState || peerHasClosed(from->socketDescriptor()));
         const bool answered = !withdrawn && request.kind == EHandoverKind::StartupTokens;
         if (withdrawn) {
@@ -193,9 +208,11 @@ void CHandoverServer::run(SRequest request)
         } else if (answered) {
             // Taken: the sender hears so now, and the request runs whatever
             // it does next (a message box of its own may wait long).
-            from->write(answer);
-            from->flush();
-            from->disconnectFromServer();
+            if (!request.taken) {
+                from->write(answer);
+                from->flush();
+                from->disconnectFromServer();
+            }
             if (receiver)
                 receiver(EHandoverKind::Tokens, request.payload);
         } else if (request.kind == EHandoverKind::FetchBlock) {
@@ -217,6 +234,19 @@ void CHandoverServer::run(SRequest request)
         m_pending.pop_front();
     }
     m_running = false;
+}
+
+void CHandoverServer::runHeld()
+{
+    if (m_running || m_pending.empty())
+        return;
+    if (holdRequests && holdRequests()) {
+        QTimer::singleShot(20, this, &CHandoverServer::runHeld);
+        return;
+    }
+    SRequest request = std::move(m_pending.front());
+    m_pending.pop_front();
+    run(std::move(request));
 }
 
 qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs)

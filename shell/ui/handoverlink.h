@@ -35,6 +35,11 @@ public:
     // The bytes of a text block of this process that another one fetches
     // (empty for an unknown name).
     std::function<QByteArray(const QString &name)> blockFetcher;
+    // While it answers true (a long command has paused to let the window
+    // paint) no request runs: each waits until the command has ended. A
+    // start's token list is taken at once (its sender hears so and ends);
+    // the senders of the others wait for their answers as ever.
+    std::function<bool()> holdRequests;
 
     // Limits on what other processes may make this one hold: connections at
     // once, bytes waiting in all of them, and how long a frame may take to
@@ -55,9 +60,12 @@ private:
         QPointer<QLocalSocket> socket;
         EHandoverKind kind;
         QByteArray payload;
+        bool taken = false;  // its sender has been answered already
     };
     void accept(QLocalServer *server);
     void run(SRequest request);
+    // Runs the requests held back, once nothing holds them any more.
+    void runHeld();
     std::unique_ptr<QLocalServer> m_own;
     int m_connections = 0;
     qint64 m_buffered = 0;

@@ -8,6 +8,7 @@
 #include "online/ui/onlineservices.h"
 #include "online/ui/startpage.h"
 #include "shell/ui/mainframe.h"
+#include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "view/ui/mditabs.h"
 

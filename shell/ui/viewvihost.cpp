@@ -575,7 +575,14 @@ void CViewViHost::keepPainting()
     if (now - last < std::chrono::milliseconds(50))
         return;
     last = now;
+    ++s_pauseDepth;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 5);
+    --s_pauseDepth;
+}
+
+bool CViewViHost::closeRequested()
+{
+    return terminationPending();
 }
 
 bool CViewViHost::viewCommandLineKey(int vk, int modifiers)

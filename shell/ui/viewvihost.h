@@ -114,9 +114,14 @@ public:
     CTypeSettings *typeSettingsForPath(const QString &path) override;
     bool escapePending() override;
     void keepPainting() override;
+    bool closeRequested() override;
     // Whether a long operation is taking the queued input meanwhile (see
     // escapePending): a close must wait until it has stopped.
     static bool inputTrapped();
+    // Whether a long command has paused to let the window paint (see
+    // keepPainting): requests of other processes and a close wait until it
+    // has ended.
+    static bool pausing() { return s_pauseDepth > 0; }
     void appendOutput(const QString &text) override;
     void messageBox(const QString &text) override;
     void setSearchPattern(const QString &text, bool regex) override;
@@ -171,6 +176,7 @@ public:
     void viewCaretMovedByUser() override;
 
 private:
+    static inline int s_pauseDepth = 0;
     QPointer<CZnView> m_view;
     CViEngine *m_vi;
     std::unique_ptr<CViewCursor> m_cursor;

@@ -543,6 +543,11 @@ qint64 CZnApp::receiveHandover(int kind, const QByteArray &payload)
     case EHandoverKind::StartupTokens:
         break;
     }
+    // Keys typed before the request came (held while a long command ran)
+    // were meant for the window as it was: they go first, so that a typed
+    // :w saves the document it was typed in, not the one the request opens.
+    if (!CViewViHost::inputTrapped())
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     CDocManager *mgr = CDocManager::instance();
     return mgr ? mgr->receiveHandover(parseHandoverTokens(payload)) : 0;
 }
@@ -556,6 +561,7 @@ void CZnApp::startHandoverServer()
         return receiveHandover(int(kind), payload);
     };
     m_handover->blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
+    m_handover->holdRequests = [] { return CViewViHost::pausing(); };
     m_handover->listenOwn();
     if (m_instanceLock)
         m_handover->serve(m_instanceLock->server());
@@ -603,7 +609,9 @@ void CZnApp::endSession()
     // such loop has returned, or the dialog would be deleted twice.
     // A long operation that takes the queued input (and stops on Esc) holds
     // the close back until it has stopped; it stops at its next look.
-    if (CViewViHost::inputTrapped()) {
+    // So does one that pauses only to let the window paint: it ends at its
+    // next pause when it sees the session ending (or runs to its end).
+    if (CViewViHost::inputTrapped() || CViewViHost::pausing()) {
         QTimer::singleShot(20, this, &CZnApp::endSession);
         return;
     }
