@@ -328,11 +328,14 @@ private:
         QApplication::processEvents();
         m_gaps.reset();
         m_paints.reset();
+        std::string each;
         for (QChar ch : keys) {
             const long long i0 = g_counter->read();
             const auto t0 = Clock::now();
             type(QString(ch));
-            s.ours += secondsSince(t0);
+            const double key = secondsSince(t0);
+            s.ours += key;
+            each += " " + std::to_string(int(key * 1e6));
             const long long i1 = g_counter->read();
             s.instructions = (s.instructions >= 0 && i0 >= 0 && i1 >= 0) ? s.instructions + (i1 - i0) : -1;
             const long long p0 = g_counter->read();
@@ -348,7 +351,7 @@ private:
         paint.paintGapMs = s.paintGapMs;
         m_steps.push_back(s);
         m_steps.push_back(paint);
-        std::fprintf(stderr, "  %-22s %9.3f us\n", s.name.c_str(), s.ours * 1e6 / s.keys);
+        std::fprintf(stderr, "  %-22s %9.3f us (keys:%s us)\n", s.name.c_str(), s.ours * 1e6 / s.keys, each.c_str());
         std::fprintf(stderr, "  %-22s %9.3f s\n", paint.name.c_str(), paint.ours);
     }
 
