@@ -401,6 +401,7 @@ void CViEngine::printToOutput(const QString &text)
 
 bool CViEngine::processKey(char16_t ch, int count)
 {
+    commandLineShownByKey.view = nullptr;
     if (ITypedTextSink *ticker = typedTextSink(); ticker && !dotReplaying && !replayingPending)
         ticker->pushChar(ch);
     lineMotion = false;
@@ -792,10 +793,14 @@ bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
 void CViEngine::endOfCommand(bool handledAsMotion)
 {
     IViHost *v = view();
-    if (v && mode == ModeCommandLine)
-        v->showCommandLineAt(commandLine, commandLineCursor);
-    else if (v)
+    const SShownCommandLine &shown = commandLineShownByKey;
+    if (v && mode == ModeCommandLine) {
+        if (shown.view != v || shown.cursor != commandLineCursor || shown.text != commandLine)
+            v->showCommandLineAt(commandLine, commandLineCursor);
+    } else if (v) {
         v->showCommandLine(pendingKeys);
+    }
+    commandLineShownByKey.view = nullptr;
     if (flags & FlagIncomplete)
         return;
     CViewCore *c = core();
@@ -1321,8 +1326,10 @@ bool CViEngine::commandLineChar(char16_t ch, int)
         commandLineBody = commandLine.mid(1);
         historyIndex = -1;
         flags |= FlagIncomplete;
-        if (v)
+        if (v) {
             v->showCommandLineAt(commandLine, commandLineCursor);
+            commandLineShownByKey = {v, commandLine, commandLineCursor};
+        }
         if (searchLine)
             incrementalSearch();
         return true;

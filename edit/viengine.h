@@ -537,6 +537,13 @@ public:
     // The program-wide pattern as it was when the search line opened.
     QString incSearchSavedPattern;
     quint32 incSearchSavedFlags = 0;
+    // The command line as the key being handled showed it: the end of the
+    // key does not show the same text and caret again.
+    struct SShownCommandLine {
+        IViHost *view = nullptr;
+        QString text;
+        int cursor = -1;
+    } commandLineShownByKey;
     QString lastExCommand;
     int insertRepeat = 0;
     int historyIndex = -1;

@@ -120,10 +120,12 @@ public:
     CHistoryList findHistory{20};
     const CHistoryList *searchHistory() override { return &findHistory; }
     int commandLineCaret = 0;
+    int commandLineShows = 0;
     void showCommandLineAt(const QString &text, int caret) override
     {
         commandLineShown = text;
         commandLineCaret = caret;
+        ++commandLineShows;
     }
     // The application's open for a global mark (none: nothing opens).
     std::function<IViHost *(const QString &)> openDocument;

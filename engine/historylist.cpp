@@ -1,10 +1,23 @@
 #include "engine/historylist.h"
 
 #include "engine/profile.h"
+#include "engine/profilewrites.h"
 
 #include <QRegularExpression>
 
 CHistoryList::CHistoryList(int maximum) : m_maximum(maximum > 0 ? maximum : 1) {}
+
+CHistoryList::~CHistoryList()
+{
+    writeDeferredProfileNow(this);
+}
+
+void CHistoryList::saveLater()
+{
+    if (m_section.isEmpty())
+        return;
+    deferProfileWrite(this, [this] { saveToProfile(); });
+}
 
 void CHistoryList::add(const QString &text, bool skipEmpty)
 {

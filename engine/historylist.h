@@ -10,6 +10,10 @@
 class CHistoryList {
 public:
     explicit CHistoryList(int maximum = 20);
+    // A list whose write was deferred writes it before it goes.
+    ~CHistoryList();
+    CHistoryList(const CHistoryList &) = default;
+    CHistoryList &operator=(const CHistoryList &) = default;
 
     void setSection(const QString &section) { m_section = section; }
     QString section() const { return m_section; }
@@ -38,6 +42,11 @@ public:
     // Writes "str1".. up to the count (stopping at the first empty entry)
     // and removes stale higher-numbered values; nothing without a section.
     void saveToProfile() const;
+    // saveToProfile() a little later, through the profile store's deferred
+    // writes: the path of a command that adds an entry (every search) does
+    // not rewrite the profile each time; the store writes the list before
+    // the profile is read elsewhere and at exit.
+    void saveLater();
     // Reads "str<maximum>" down to "str1" and adds each non-empty one, so
     // "str1" ends as the head.
     void loadFromProfile();

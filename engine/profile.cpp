@@ -1,5 +1,7 @@
 #include "engine/profile.h"
 
+#include "engine/profilewrites.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QVariant>
@@ -12,6 +14,8 @@ CProfileStore &CProfileStore::instance()
 
 void CProfileStore::useNative(const QString &organization, const QString &application)
 {
+    // Deferred values belong to the store they were changed in.
+    flushDeferredProfileWrites();
     if (m_profile)
         m_profile->sync();
     if (m_registry)
@@ -32,6 +36,7 @@ void CProfileStore::useIni(const QString &iniPath)
 
 void CProfileStore::useFiles(const QString &profileIni, const QString &registryIni)
 {
+    flushDeferredProfileWrites();
     if (m_profile)
         m_profile->sync();
     if (m_registry)
@@ -69,6 +74,7 @@ QSettings &CProfileStore::registry()
 
 bool CProfileStore::sync()
 {
+    flushDeferredProfileWrites();
     bool ok = true;
     for (QSettings *s : {m_profile.get(), m_registry.get()}) {
         if (!s)

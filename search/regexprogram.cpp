@@ -825,6 +825,52 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     return true;
 }
 
+bool CRegexProgram::isLiteralText(const char16_t *text, int length, uint32_t fl)
+{
+    if (!text || length <= 0)
+        return false;
+    static const char16_t meta[] = u".[]*+?{}|^$\\()";
+    for (int i = 0; i < length; ++i) {
+        const char16_t u = text[i];
+        if (u == 0 || u == u'\r' || u == u'\n' || (u >= 0xD800 && u <= 0xDFFF)
+            || std::char_traits<char16_t>::find(meta, sizeof(meta) / sizeof(char16_t) - 1, u))
+            return false;
+        if ((fl & FlagIgnoreWidth) && u >= 0xFF61 && u <= 0xFF9F)
+            return false;
+    }
+    return true;
+}
+
+bool CRegexProgram::compileLiteral(const char16_t *text, int length, uint32_t fl)
+{
+    if (!isLiteralText(text, length, fl))
+        return false;
+    // What compile() does for one literal run: no anchors, groups or
+    // look-arounds; the items are the run's units.
+    flags = fl;
+    wordStart = fl & FlagWordStart;
+    wordEnd = fl & FlagWordEnd;
+    clear();
+    endAnchoredOnly = false;
+    patternLength = length;
+    compiledPattern.assign(text, text + length);
+    std::vector<SCharItem> items(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        items[size_t(i)].kind = SCharItem::Char;
+        items[size_t(i)].ch = text[i];
+        items[size_t(i)].folded = foldChar(text[i], fl);
+    }
+    auto run = std::make_unique<CNFA_longStr>(length, buildMaskTable(items, fl));
+    run->setRepeats(items);
+    main = std::move(run);
+    mainGroupCount = 0;
+    mainCheck = main->clone();
+    computeFirstSet();
+    prepareRun();
+    prepareSegmentDfa();
+    return true;
+}
+
 void CRegexProgram::buildItems(const std::vector<SCharItem> &items, uint32_t fl)
 {
     clear();

@@ -26,6 +26,16 @@ public:
     // Compiles a regular expression. On failure errorCode/errorText are set
     // (errorCode may stay 0 for a failure without a message).
     bool compile(const char16_t *text, int length, uint32_t flags, int &errorCode, QString &errorText);
+    // Whether every unit of the text stands for itself in a regular
+    // expression under the flags: no operator, escape, anchor or group
+    // bracket, no line end, NUL or surrogate, and with width folding no
+    // half-width kana (a voicing mark joins one). Such a text compiles
+    // through compileLiteral.
+    static bool isLiteralText(const char16_t *text, int length, uint32_t flags);
+    // Compiles a text isLiteralText accepts to the program compile() makes
+    // of it (one run of its characters), without the parser; false for any
+    // other text.
+    bool compileLiteral(const char16_t *text, int length, uint32_t flags);
     // Builds the run automaton of a folding plain-text pattern.
     void buildItems(const std::vector<zn_search::SCharItem> &items, uint32_t flags);
     // Frees the automata.

@@ -100,7 +100,7 @@ bool isPlainRegexText(const char16_t *text, int len, uint32_t fl)
 bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
 {
     if (m_keyValid && matchRoutine && words.empty() && len > 0 && text && fl == m_keyFlags
-        && program.fastScans == m_keyFastScans && int(m_keyText.size()) == len
+        && program.fastScans == m_keyFastScans && literalFastPath == m_keyLiteralPath && int(m_keyText.size()) == len
         && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(m_keyText.constData()), text,
                                                size_t(len))
                == 0) {
@@ -116,12 +116,14 @@ bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
     m_keyText = pattern;
     m_keyFlags = fl;
     m_keyFastScans = program.fastScans;
+    m_keyLiteralPath = literalFastPath;
     m_keyValid = true;
     return true;
 }
 
 bool CSearchPattern::compile(const char16_t *text, int len, uint32_t fl)
 {
+    m_programPending = false;
     errorCode = 0;
     errorText.clear();
     flags = fl;
@@ -143,7 +145,20 @@ bool CSearchPattern::compile(const char16_t *text, int len, uint32_t fl)
     program.wordEnd = fl & FlagWordEnd;
     pattern = QString::fromUtf16(text, len);
     if (fl & FlagRegex) {
-        if (!program.compile(text, len, fl, errorCode, errorText))
+        // Text typed as it is (the common search) skips the parser; found
+        // exactly, it needs no automaton until a search asks for one.
+        const bool literalText = literalFastPath && CRegexProgram::isLiteralText(text, len, fl);
+        if (literalText && program.fastScans && isPlainRegexText(text, len, fl)) {
+            program.clear();
+            program.flags = fl;
+            program.patternLength = len;
+            m_programPending = true;
+            literal.set(text, len);
+            matchRoutine = &CSearchPattern::routineSkip;
+            return true;
+        }
+        if (literalText ? !program.compileLiteral(text, len, fl)
+                        : !program.compile(text, len, fl, errorCode, errorText))
             return false;
         if (program.anchorStart) {
             matchRoutine = &CSearchPattern::routineRegexLineStart;
@@ -175,6 +190,14 @@ bool CSearchPattern::compile(const char16_t *text, int len, uint32_t fl)
     literal.set(text, len);
     matchRoutine = &CSearchPattern::routineSkip;
     return true;
+}
+
+void CSearchPattern::ensureProgram()
+{
+    if (!m_programPending)
+        return;
+    m_programPending = false;
+    program.compileLiteral(reinterpret_cast<const char16_t *>(pattern.constData()), int(pattern.size()), flags);
 }
 
 bool CSearchPattern::buildCharItems(uint32_t fl)
@@ -329,6 +352,7 @@ bool CSearchPattern::findLastInLine(const char16_t *first, const char16_t *last,
     matchBegin = matchEnd = nullptr;
     if (!matchRoutine || !first || !last)
         return false;
+    ensureProgram();
     program.textBegin = first;
     program.textEnd = last;
     if (!minimumStart)
@@ -425,6 +449,7 @@ bool CSearchPattern::matchesAt(const char16_t *lineStart, const char16_t *lineEn
 {
     if (!matchRoutine || !lineStart || !lineEnd || !pos || pos < lineStart || pos > lineEnd)
         return false;
+    ensureProgram();
     program.textBegin = lineStart;
     program.textEnd = lineEnd;
     if (!(flags & FlagRegex)) {

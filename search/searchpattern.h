@@ -114,6 +114,18 @@ public:
     void setLineCounter(int n) { program.lineCounter = n; }
     int lineCounter() const { return program.lineCounter; }
 
+    // The compiled program of the pattern, built now if the pattern's
+    // compilation left it for later (text found exactly needs none to be
+    // found forward).
+    CRegexProgram &compiledProgram()
+    {
+        ensureProgram();
+        return program;
+    }
+    // Off: a regular expression of plain characters goes through the parser
+    // like any other (tests compare the two ways).
+    bool literalFastPath = true;
+
     // How many times this object has really compiled a pattern, failed
     // compilations included (a setting that kept the compiled one does not
     // count).
@@ -145,11 +157,15 @@ public:
 private:
     static const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
     bool compile(const char16_t *text, int length, uint32_t flags);
+    void ensureProgram();
+    // The program of an exact literal is built on first need.
+    bool m_programPending = false;
     // What the kept compilation was made of; m_keyValid only while the
     // matching state above still belongs to it.
     QString m_keyText;
     uint32_t m_keyFlags = 0;
     bool m_keyFastScans = true;
+    bool m_keyLiteralPath = true;
     bool m_keyValid = false;
     int m_compiles = 0;
     bool findUncounted(const char16_t *begin, const char16_t *end, const char16_t *from);

@@ -196,6 +196,35 @@ TEST(ViSearch, PercentOnBeginAndEndLines)
     });
 }
 
+// A key typed on the search line shows the line once, as it stands after
+// the key (the pane's text is laid out again each time it is shown).
+TEST(ViSearch, EachTypedKeyShowsTheSearchLineOnce)
+{
+    CViHarness h(QStringLiteral("|alpha beta\nalpha text\n"));
+    h.settings().bools[GB::incSearch] = 1;
+    ASSERT_TRUE(h.keys(viKeys("/")));
+    struct SStep {
+        const char *keys;
+        int shows;
+        const char *line;
+        int caret;
+    };
+    const std::vector<SStep> steps = {
+        {"a", 1, "/a", 2},
+        {"lp", 2, "/alp", 4},
+        {"<BS>", 1, "/al", 3},
+        {"x", 1, "/alx", 4},
+    };
+    for (const SStep &s : steps) {
+        SCOPED_TRACE(s.keys);
+        const int before = h.commandLineShows;
+        EXPECT_TRUE(h.keys(viKeys(s.keys)));
+        EXPECT_EQ(h.commandLineShows - before, s.shows);
+        EXPECT_EQ(h.commandLineShown, QString::fromUtf8(s.line));
+        EXPECT_EQ(h.commandLineCaret, s.caret);
+    }
+}
+
 TEST(ViSearch, APatternIsCompiledOncePerTypedLineStateAndPerCommand)
 {
     QString text = QStringLiteral("|");

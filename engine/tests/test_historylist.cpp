@@ -1,10 +1,15 @@
 #include "engine/historylist.h"
 #include "engine/profile.h"
+#include "engine/profilewrites.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -116,6 +121,62 @@ TEST_F(ProfileFixture, HistoryListOfTwentySurvivesARoundTrip)
     back.loadFromProfile();
     EXPECT_EQ(back.entries(), h.entries());
     EXPECT_EQ(back.count(), 20);
+}
+
+// A list saved later (every search saves its history) leaves the profile
+// as it was until the short timer fires, sync() is asked for, the list goes
+// or the store is switched; then the profile holds the latest list, written
+// once for all the saves before.
+TEST_F(ProfileFixture, HistorySavedLaterReachesTheProfile)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    enum class EEnd { Timer, Sync, ListGone, StoreSwitched };
+    int round = 0;
+    for (EEnd end : {EEnd::Timer, EEnd::Sync, EEnd::ListGone, EEnd::StoreSwitched}) {
+        SCOPED_TRACE(int(end));
+        const QString section = S("RecentFindStr") + QString::number(++round);
+        auto h = std::make_unique<CHistoryList>(20);
+        h->setSection(section);
+        h->add(S("first"));
+        h->saveLater();
+        h->add(S("second"));
+        h->saveLater();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(getProfileString(section, S("str1"), S("none")), S("none"));
+        switch (end) {
+        case EEnd::Timer: {
+            QElapsedTimer t;
+            t.start();
+            while (hasDeferredProfileWrites() && t.elapsed() < 10 * kDeferredProfileWriteDelayMs)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_GE(t.elapsed(), kDeferredProfileWriteDelayMs / 2);
+            break;
+        }
+        case EEnd::Sync:
+            EXPECT_TRUE(CProfileStore::instance().sync());
+            break;
+        case EEnd::ListGone:
+            h.reset();
+            break;
+        case EEnd::StoreSwitched:
+            // A fresh store over the same files reads what reached them.
+            CProfileStore::instance().useFiles(profileIni, registryIni);
+            break;
+        }
+        EXPECT_FALSE(hasDeferredProfileWrites());
+        EXPECT_EQ(getProfileString(section, S("str1")), S("second"));
+        EXPECT_EQ(getProfileString(section, S("str2")), S("first"));
+    }
+    // However often one owner deferred, its write runs once.
+    int writes = 0;
+    const int owner = 0;
+    for (int i = 0; i < 5; ++i)
+        deferProfileWrite(&owner, [&writes] { ++writes; });
+    flushDeferredProfileWrites();
+    EXPECT_EQ(writes, 1);
 }
 
 TEST_F(ProfileFixture, SavingAShorterListRemovesStaleValues)

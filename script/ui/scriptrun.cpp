@@ -1232,7 +1232,7 @@ void registerScriptExCommands(CExCommandRegistry &r)
         } else {
             if (CHistoryList *history = g_host ? g_host->scriptFileHistory() : nullptr) {
                 history->add(x.arg);
-                history->saveToProfile();
+                history->saveLater();
             }
             runScriptFileFor(view, x.arg, false, x.args.firstLine, x.args.lastLine);
         }
@@ -1609,7 +1609,7 @@ void registerScriptCommands(CCommandMap &m)
         if (dlg.exec() != QDialog::Accepted || dlg.commandText.trimmed().isEmpty())
             return;
         history->add(dlg.commandText);
-        history->saveToProfile();
+        history->saveLater();
         runScriptFile(dlg.commandText, dlg.step != 0);
     });
     m.on(ID_SCRIPT_REGISTER, [] {

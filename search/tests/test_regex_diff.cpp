@@ -272,7 +272,7 @@ TEST(RegexDiff, ForwardAndBackwardSpansAgree)
         std::string pat = gen.seq(2);
         RE2 re("(?:" + pat + ")", opt);
         CSearchPattern ours;
-        if (!re.ok() || !ours.setPattern(QString::fromStdString(pat), 0x1) || !ours.program.mainCheck)
+        if (!re.ok() || !ours.setPattern(QString::fromStdString(pat), 0x1) || !ours.compiledProgram().mainCheck)
             continue;
         ++patterns;
         CNFA &a = *ours.program.mainCheck;

@@ -320,9 +320,9 @@ TEST(RegexMatch, CompileAllocatesFewMaskPages)
     ASSERT_TRUE(p.setPattern(QStringLiteral("abcdefgh[0-9]+xyz"), 0x1));
     ASSERT_TRUE(p.setPattern(QStringLiteral("abcdef"), 0x1));
     // the shared default page, the ASCII page and the full-width page
-    EXPECT_LE(p.program.maskPagesAllocated(), 3);
+    EXPECT_LE(p.compiledProgram().maskPagesAllocated(), 3);
     ASSERT_TRUE(p.setPattern(QStringLiteral("日本語"), 0x1));
-    EXPECT_LE(p.program.maskPagesAllocated(), 6);  // default, ASCII, full-width, three kanji pages
+    EXPECT_LE(p.compiledProgram().maskPagesAllocated(), 6);  // default, ASCII, full-width, three kanji pages
 }
 
 }  // namespace

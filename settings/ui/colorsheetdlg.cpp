@@ -3,6 +3,7 @@
 #include "settings/ui/colorsheetdlg.h"
 
 #include "engine/effectgate.h"
+#include "engine/profile.h"
 #include "engine/ui/dialogbuttons.h"
 #include "settings/colornames.h"
 #include "settings/colorrules.h"
@@ -660,6 +661,8 @@ void CColorRulePage::doEditor()
     const QString program = QCoreApplication::applicationFilePath();
     if (!effectAllowed(EEffect::Program, program))
         return;
+    // The new instance reads the histories written later than their commands.
+    CProfileStore::instance().sync();
     if (startHook())
         startHook()(program, args);
     else

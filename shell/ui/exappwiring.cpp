@@ -472,7 +472,7 @@ public:
     void saveDirectoryHistory() override
     {
         if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
-            vi->directoryHistory.saveToProfile();
+            vi->directoryHistory.saveLater();
     }
     void directoryViewShow(IViHost *view, const QString &dir) override
     {

@@ -405,7 +405,7 @@ void runFindDialog(CZnView *view)
     g->bools[GB::matchYoCenter] = dlg.centre;
     g->setEnum(GE::wrapScan2, dlg.wrapMode);
     g->saveToRegistry();
-    app->findHistory.saveToProfile();
+    app->findHistory.saveLater();
     view->redraw();
 }
 
@@ -527,9 +527,9 @@ void runReplaceDialog(CZnView *view)
     g->bools[GB::wordSearch] = dlg.wholeWords;
     g->setEnum(GE::repStr, dlg.replaceMode);
     g->saveToRegistry();
-    app->findHistory.saveToProfile();
+    app->findHistory.saveLater();
     if (CViEngine *vi = app->viEngine())
-        vi->replaceHistory.saveToProfile();
+        vi->replaceHistory.saveLater();
     if (actions.target)
         actions.target->redraw();
 }

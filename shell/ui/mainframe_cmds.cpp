@@ -452,8 +452,11 @@ void CMainFrame::buildWindowCommands()
     });
     m.on(ID_APP_NEW_INSTANCE, [] {
         const QString program = QCoreApplication::applicationFilePath();
-        if (effectAllowed(EEffect::Program, program))
-            QProcess::startDetached(program, {QStringLiteral("-mi")});
+        if (!effectAllowed(EEffect::Program, program))
+            return;
+        // The new instance reads the histories written later than their commands.
+        CProfileStore::instance().sync();
+        QProcess::startDetached(program, {QStringLiteral("-mi")});
     });
     m.on(ID_ALWAYS_ON_TOP, [this] {
         if (CGlobalSettings *g = globals()) {

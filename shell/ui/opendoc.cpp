@@ -1439,8 +1439,11 @@ CZnDoc *CDocManager::reopenDocument(CZnDoc *doc)
 bool CDocManager::openInNewInstance(const QString &path, int line, const QString &blockName)
 {
     const QString program = QCoreApplication::applicationFilePath();
-    return effectAllowed(EEffect::Program, program)
-           && QProcess::startDetached(program, newInstanceArguments(path, line, blockName, false));
+    if (!effectAllowed(EEffect::Program, program))
+        return false;
+    // The new instance reads the histories written later than their commands.
+    CProfileStore::instance().sync();
+    return QProcess::startDetached(program, newInstanceArguments(path, line, blockName, false));
 }
 
 bool CDocManager::associateFile(const QString &path)

@@ -8,6 +8,7 @@
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/popupwnd.h"
 #include <QDockWidget>
+#include <QSessionManager>
 #include "doc/recentlist.h"
 #include "shell/sharedmemfile.h"
 
@@ -61,6 +62,7 @@
 #include <QtEndian>
 #include <QDir>
 #include <QDockWidget>
+#include <QSessionManager>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QThread>
@@ -214,6 +216,10 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     installPopupShadows(CPopupWnd::staticMetaObject);
     installDocumentHooks();
     installEventFilter(this);
+#ifndef QT_NO_SESSIONMANAGER
+    // The session may end the program without an exit of its own.
+    connect(this, &QGuiApplication::commitDataRequest, this, [] { CProfileStore::instance().sync(); });
+#endif
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &CZnApp::runIdleLoop);
 }
@@ -234,6 +240,9 @@ CZnApp::~CZnApp()
     delete m_frame.data();
     // Documents refer to type settings the manager owns: they go first.
     delete CDocManager::instance();
+    // The histories written later than their commands reach the profile
+    // file before another instance may start on it.
+    CProfileStore::instance().sync();
     m_handover.reset();
     m_trayLock.reset();
     m_instanceLock.reset();
@@ -356,7 +365,7 @@ void CZnApp::storeSearchPattern(const QString &text, bool regex)
     setSearchHighlight(true);
     if (!text.isEmpty()) {
         findHistory.add(text);
-        findHistory.saveToProfile();
+        findHistory.saveLater();
     }
 }
 

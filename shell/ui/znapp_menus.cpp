@@ -39,6 +39,6 @@ void CZnApp::OnEmphasisStringSettings()
     emphasisString = dlg.text();
     if (!emphasisString.isEmpty()) {
         empMenuStrHist.add(emphasisString);
-        empMenuStrHist.saveToProfile();
+        empMenuStrHist.saveLater();
     }
 }

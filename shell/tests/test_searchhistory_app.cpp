@@ -1,0 +1,137 @@
+// The search history is not written to the profile per search: a typed
+// search leaves the profile file as it was for a moment, reaches it shortly
+// after, and the last search before a normal exit is in the file the next
+// instance reads.
+//
+// The first instance is this program run again as a child (the test
+// SearchHistoryApp.FirstInstance, which runs only when the parent asks for
+// it): a whole application with a document in a view, searches typed as
+// keys, then a normal exit. The parent then reads the profile as the next
+// instance does at start-up.
+
+#include "edit/viengine.h"
+#include "engine/historylist.h"
+#include "engine/profile.h"
+#include "settings/globalsettings.h"
+#include "shell/cmdlinehost.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "doc/zndoc.h"
+#include "view/ui/znview.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char *const kChildDir = "ZN_SEARCH_HISTORY_CHILD_DIR";
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the document's questions without a window.
+class CQuietUi : public IDocUi {
+public:
+    EDocAnswer ask(const QString &) override { return EDocAnswer::No; }
+    void message(const QString &) override {}
+    SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+};
+
+void typeSearch(CZnView *view, const QString &pattern)
+{
+    QTest::keyClicks(view, QStringLiteral("/") + pattern);
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+}  // namespace
+
+TEST(SearchHistoryApp, FirstInstance)
+{
+    const QByteArray dirName = qgetenv(kChildDir);
+    if (dirName.isEmpty())
+        GTEST_SKIP() << "run by SearchHistoryApp.LastSearchesReachTheNextInstance";
+    const QString dir = QString::fromLocal8Bit(dirName);
+    const QString profile = dir + QStringLiteral("/profile.ini");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+    CProfileStore::instance().useFiles(profile, dir + QStringLiteral("/registry.ini"));
+    const QString path = dir + QStringLiteral("/text.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 200; ++i)
+            f.write("line alpha needle second text\n");
+    }
+    int argc = 1;
+    char arg0[] = "test_searchhistory_app";
+    char *argv[] = {arg0, nullptr};
+    CZnApp app(argc, argv);
+    ASSERT_TRUE(app.initHeadless(true));
+    installDocumentLayer(&app, app.mainFrame());
+    app.mainFrame()->resize(800, 600);
+    app.mainFrame()->show();
+    CQuietUi ui;
+    setDocUi(&ui);
+    globalSettingsInstance()->bools[GB::vi] = 1;
+    CDocManager *mgr = CDocManager::instance();
+    CZnDoc *doc = mgr->openPath(path);
+    ASSERT_NE(doc, nullptr);
+    CZnView *view = mgr->framesOf(doc).front()->activeView()->textView();
+    view->setFocus();
+    app.commandLineHost()->setMode(CViEngine::ModeCommand);
+
+    typeSearch(view, QStringLiteral("needle"));
+    ASSERT_EQ(app.findHistory.getAt(0), QStringLiteral("needle"));
+    // The window goes on (the event loop turns): the file is not rewritten
+    // for this one search yet ...
+    QTest::qWait(100);
+    EXPECT_FALSE(fileBytes(profile).contains("needle"));
+    // ... but soon after.
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(profile).contains("needle"), 10000);
+
+    // The last search right before the exit.
+    typeSearch(view, QStringLiteral("second"));
+    EXPECT_FALSE(fileBytes(profile).contains("second"));
+    doc->setModifiedFlag(false);
+    mgr->closeAll(false);
+    setDocUi(nullptr);
+}
+
+TEST(SearchHistoryApp, LastSearchesReachTheNextInstance)
+{
+    if (qEnvironmentVariableIsSet(kChildDir))
+        GTEST_SKIP() << "the child runs the first instance only";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    const std::string command = std::string(kChildDir) + "='" + dir.path().toStdString()
+                                + "' QT_QPA_PLATFORM=offscreen '" + std::string(self, size_t(n))
+                                + "' --gtest_filter=SearchHistoryApp.FirstInstance > '"
+                                + dir.filePath(QStringLiteral("child.log")).toStdString() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << fileBytes(dir.filePath(QStringLiteral("child.log"))).toStdString();
+
+    // The next instance reads the history from the profile file.
+    CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("profile.ini")),
+                                       dir.filePath(QStringLiteral("registry.ini")));
+    CHistoryList next(20);
+    next.setSection(QStringLiteral("RecentFindStr"));
+    next.loadFromProfile();
+    EXPECT_EQ(next.entries(), (QStringList{QStringLiteral("second"), QStringLiteral("needle")}));
+}
