@@ -734,28 +734,42 @@ CBackupQueue &backupQueue()
 // Lines first..last of an engine as an engine of their own that shares
 // their characters (a line's own text gains a reference; the buffers loaded
 // lines borrow from are held): nothing is copied, and the text stays as it
-// is while the engine it came from is edited.
-std::shared_ptr<const CEditEngine> frozenLines(const CEditEngine &engine, int first, int last)
+// is while the engine it came from is edited. Made on the calling thread,
+// filled by fillFrozenLines(), which only reads `engine` and may run on
+// another thread beside other readers.
+std::shared_ptr<CEditEngine> frozenShell(const CEditEngine &engine)
 {
     auto copy = std::make_shared<CEditEngine>(engine.typeSettings);
     copy->firstBuffer = engine.firstBuffer;
     copy->chunkBuffers = engine.chunkBuffers;
+    return copy;
+}
+
+void fillFrozenLines(CEditEngine &copy, const CEditEngine &engine, int first, int last)
+{
     if (last < first)
-        return copy;
+        return;
+    // In runs of a few thousand lines: no table of the whole text's records
+    // is held beside the copy's own.
+    constexpr int kRun = 4096;
     const int n = last - first + 1;
-    std::vector<SLineText> records(static_cast<size_t>(n));
-    std::vector<int> lines(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        engine.lineMgr->copyRecord(first + i, records[size_t(i)]);
-        lines[size_t(i)] = i + 1;
+    CLineMgrImpl &table = *copy.lineMgr;
+    table.reset(std::min(n, kRun));
+    std::vector<SLineText> records;
+    std::vector<int> lines;
+    for (int at = 0; at < n; at += kRun) {
+        const int count = std::min(kRun, n - at);
+        records.assign(size_t(count), SLineText());
+        lines.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            engine.lineMgr->copyRecord(first + at + i, records[size_t(i)]);
+            lines[size_t(i)] = at + i + 1;
+        }
+        table.putLines(lines, records);
     }
     int len = 0;
     const QChar *t = engine.getLineText(last, len);
-    CLineMgrImpl &table = *copy->lineMgr;
-    table.reset(n);
-    table.putLines(lines, records);
     table.endsWithNewline = t && len > 0 && (t[len - 1] == u'\n' || t[len - 1] == u'\r');
-    return copy;
 }
 
 }  // namespace
@@ -1006,6 +1020,13 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     std::vector<std::function<void()>> jobs{encodeAll};
     if (prepareBackup)
         jobs.push_back(prepareBackup);
+    // The text a backup after the save records, taken beside the writing
+    // (both only read the engine; nothing changes it meanwhile).
+    std::shared_ptr<CEditEngine> frozen;
+    if (backupAfter) {
+        frozen = frozenShell(*this);
+        jobs.push_back([&, first] { fillFrozenLines(*frozen, *this, first, backupLast); });
+    }
     runBesideWindow(jobs);
     // The backup of a long text freed tens of megabytes on its own thread,
     // which the allocator would keep for that thread: they go back now.
@@ -1052,7 +1073,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     backup.saved = true;
     if (backupAfter) {
         SGenerationBackupJob job;
-        job.text = frozenLines(*this, first, backupLast);
+        job.text = std::move(frozen);
         job.oldFile = keptOld;
         job.logPath = backupLogPath;
         job.path = path;
