@@ -796,9 +796,7 @@ bool waitForGenerationBackups(bool quitting)
     bool told = false;
     bool finished = true;
     while (!queue.waitIdle(20)) {
-        if (!ui)
-            continue;
-        if (!told || shown.elapsed() >= 500) {
+        if (ui && (!told || shown.elapsed() >= 500)) {
             const int left = queue.pending();
             app.setStatusText(
                 QStringLiteral("世代バックアップを書き込んでいます (残り %1 件)... Esc で待たずに%2")
@@ -808,7 +806,7 @@ bool waitForGenerationBackups(bool quitting)
             told = true;
             shown.restart();
         }
-        if (g_savePump)
+        if (ui && g_savePump)
             g_savePump();
         if (peekKeyDown(VK_ESCAPE_KEY)) {
             finished = false;

@@ -9,6 +9,7 @@
 
 #include "engine/editengine.h"
 #include "engine/fileload.h"
+#include "engine/keypeek.h"
 #include "engine/tests/test_loadsave_support.h"
 
 #include <QCoreApplication>
@@ -61,10 +62,13 @@ struct SGate {
         open = o;
         changed.notify_all();
     }
-    void pass()
+    // Waits until open, or until `cancel` is raised.
+    void pass(const std::atomic<bool> *cancel = nullptr)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return open; });
+        while (!changed.wait_for(lock, std::chrono::milliseconds(5), [this] { return open; }))
+            if (cancel && cancel->load())
+                return;
         ++ran;
     }
 };
@@ -141,7 +145,7 @@ protected:
             return;
         }
         setGenerationBackupTask([this](const SGenerationBackupJob &job, const std::atomic<bool> &cancel) {
-            gate.pass();
+            gate.pass(&cancel);
             writeGenerationBackupAfterSave(job, cancel);
         });
     }
@@ -325,4 +329,54 @@ TEST_F(DiffLogAfterSave, SaveReportsFirstAndLeftoversGo)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".a.txt.zn-prev-*")}, QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral(".a.txt.zn-prev-%1-abcdef").arg(QCoreApplication::applicationPid()),
                            QStringLiteral(".a.txt.zn-prev-notes")}));
+}
+
+// Escape ends the wait: a backup left running goes on and is written; one
+// the quitting application leaves is dropped, the log keeping its content
+// and no kept file staying.
+TEST_F(DiffLogAfterSave, EscapeEndsTheWait)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("a.txt"));
+    services.diffLogPath = doc + QStringLiteral(".difflog");
+    useMode(EMode::After);
+    ASSERT_TRUE(writeFile(doc, "one\n"));
+    auto e = std::make_unique<CEditEngine>();
+    STextPos pos = e->endPosition();
+    e->insertRaw(pos, QStringLiteral("two\n"), true);
+    e->charCode = CharCodeUtf8;
+    const auto hidden = QDir::Files | QDir::Hidden;
+    const std::function<bool(int)> before = setKeyDownPeeker([](int key) { return key == VK_ESCAPE_KEY; });
+    for (bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "quitting" : "closing");
+        const QByteArray log = fileBytes(services.diffLogPath);
+        gate.set(false);
+        pos = STextPos(1, 0);
+        e->insertText(pos, QStringLiteral("more\n"));
+        ASSERT_TRUE(e->saveWholeFile(doc, true));
+        EXPECT_FALSE(waitForGenerationBackups(quitting));
+        if (!quitting) {
+            EXPECT_EQ(pendingGenerationBackups(), 1);
+            gate.set(true);
+            setKeyDownPeeker(nullptr);
+            EXPECT_TRUE(waitForGenerationBackups());
+            setKeyDownPeeker([](int key) { return key == VK_ESCAPE_KEY; });
+            EXPECT_NE(fileBytes(services.diffLogPath), log);
+        } else {
+            EXPECT_EQ(pendingGenerationBackups(), 0);
+            EXPECT_EQ(fileBytes(services.diffLogPath), log);
+            EXPECT_FALSE(QFileInfo::exists(services.diffLogPath + QStringLiteral(".tmp")));
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".a.txt.zn-prev-*")}, hidden).isEmpty());
+    }
+    setKeyDownPeeker(before);
+    // A later save is written again.
+    gate.set(true);
+    pos = STextPos(1, 0);
+    e->insertText(pos, QStringLiteral("last\n"));
+    ASSERT_TRUE(e->saveWholeFile(doc, true));
+    ASSERT_TRUE(waitForGenerationBackups());
+    CEditEngine newest;
+    ASSERT_TRUE(loadRevisionText(newest, services.diffLogPath, QString(), QStringLiteral("9999")));
+    EXPECT_EQ(newest.text(), e->text());
 }
