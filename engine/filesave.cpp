@@ -798,11 +798,10 @@ bool waitForGenerationBackups(bool quitting)
     while (!queue.waitIdle(20)) {
         if (ui && (!told || shown.elapsed() >= 500)) {
             const int left = queue.pending();
-            app.setStatusText(
-                QStringLiteral("世代バックアップを書き込んでいます (残り %1 件)... Esc で待たずに%2")
-                    .arg(left)
-                    .arg(quitting ? QStringLiteral("終了します (このバックアップは書き込まれません)")
-                                  : QStringLiteral("進みます")));
+            app.setStatusText(QStringLiteral("世代バックアップを書き込んでいます (残り %1 件)... Esc で待たずに%2")
+                                  .arg(left)
+                                  .arg(quitting ? QStringLiteral("終了します (このバックアップは書き込まれません)")
+                                                : QStringLiteral("進みます")));
             told = true;
             shown.restart();
         }
@@ -903,14 +902,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
             if (!logPath.isEmpty() && g_backupTask)
                 backupLogPath = logPath;
             if (!logPath.isEmpty() && g_backupWriter)
-                prepareBackup = [this,
-                                 &backup,
-                                 logPath,
-                                 first,
-                                 last = end - 1,
-                                 path,
-                                 comment,
-                                 time = backupTime] {
+                prepareBackup = [this, &backup, logPath, first, last = end - 1, path, comment, time = backupTime] {
                     backup.finish = g_backupWriter(*this, logPath, first, last, path, time, comment);
                 };
         }

@@ -901,8 +901,8 @@ void writeGenerationBackupAfterSave(const SGenerationBackupJob &job, const std::
     CDiffLogWrite write;
     write.setCancelFlag(&cancel);
     QString error;
-    if (write.prepare(*job.text, job.logPath, 1, job.text->lineCount(), job.oldFile, job.time, job.comment,
-                      QString())) {
+    if (write.prepare(
+            *job.text, job.logPath, 1, job.text->lineCount(), job.oldFile, job.time, job.comment, QString())) {
         if (cancel.load())
             write.discard();
         else if (!write.commit())

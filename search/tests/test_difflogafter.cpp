@@ -204,17 +204,47 @@ protected:
 TEST_F(DiffLogAfterSave, LogBytesEqualABackupBeforeTheSave)
 {
     const SCase cases[] = {
-        {"utf8 lf, file on disk", CharCodeUtf8, false, "old\nline two\nthree\nfour\nfive\n", false,
-         QStringLiteral("new\nline two\nthree\nfour\nfive\nsix\n"), 4, QStringLiteral("comment")},
-        {"sjis crlf, loaded", CharCodeSjis, false, QByteArray("\x93\xfa\x96\x7b\r\nabc\r\ndef\r\nghi\r\njkl\r\n"), true,
-         {}, 4, {}},
-        {"utf16le bom, cr, no last end", CharCodeUtf16Le, true, {}, false,
-         QStringLiteral("一\r二\r三\r四\r五"), 4, QStringLiteral("why")},
-        {"euc-jp mixed ends, new file", CharCodeEucJp, false, {}, false,
-         QStringLiteral("あ\r\nい\nう\rえ\nお\n"), 3, {}},
+        {"utf8 lf, file on disk",
+         CharCodeUtf8,
+         false,
+         "old\nline two\nthree\nfour\nfive\n",
+         false,
+         QStringLiteral("new\nline two\nthree\nfour\nfive\nsix\n"),
+         4,
+         QStringLiteral("comment")},
+        {"sjis crlf, loaded",
+         CharCodeSjis,
+         false,
+         QByteArray("\x93\xfa\x96\x7b\r\nabc\r\ndef\r\nghi\r\njkl\r\n"),
+         true,
+         {},
+         4,
+         {}},
+        {"utf16le bom, cr, no last end",
+         CharCodeUtf16Le,
+         true,
+         {},
+         false,
+         QStringLiteral("一\r二\r三\r四\r五"),
+         4,
+         QStringLiteral("why")},
+        {"euc-jp mixed ends, new file",
+         CharCodeEucJp,
+         false,
+         {},
+         false,
+         QStringLiteral("あ\r\nい\nう\rえ\nお\n"),
+         3,
+         {}},
         {"large loaded utf8", CharCodeUtf8, false, manyLines(70000, "\n"), true, {}, 4, {}},
-        {"single save over a file", CharCodeUtf8, false, "x\ny\nz\nw\nv\n", false,
-         QStringLiteral("x\ny\nz\nw\nv\n"), 2, {}},
+        {"single save over a file",
+         CharCodeUtf8,
+         false,
+         "x\ny\nz\nw\nv\n",
+         false,
+         QStringLiteral("x\ny\nz\nw\nv\n"),
+         2,
+         {}},
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +253,8 @@ TEST_F(DiffLogAfterSave, LogBytesEqualABackupBeforeTheSave)
         QTemporaryDir dirs[3];
         for (int m = 0; m < 3; ++m)
             runs[m] = run(c, modes[m], dirs[m].path());
-        EXPECT_TRUE(runs[0].first.startsWith(QLatin1String("# diffLog ver 0.3"))) << runs[0].first.left(200).toStdString();
+        EXPECT_TRUE(runs[0].first.startsWith(QLatin1String("# diffLog ver 0.3")))
+            << runs[0].first.left(200).toStdString();
         EXPECT_TRUE(runs[0].first.contains(QLatin1String("# latest")));
         for (int m = 1; m < 3; ++m) {
             EXPECT_EQ(runs[m].first, runs[0].first) << "mode " << m;
@@ -292,7 +323,8 @@ TEST_F(DiffLogAfterSave, SaveReportsFirstAndLeftoversGo)
     useMode(EMode::After);
     ASSERT_TRUE(writeFile(doc, "one\n"));
     const QString dead = dir.filePath(QStringLiteral(".a.txt.zn-prev-999999999-abcdef"));
-    const QString ours = dir.filePath(QStringLiteral(".a.txt.zn-prev-%1-abcdef").arg(QCoreApplication::applicationPid()));
+    const QString ours =
+        dir.filePath(QStringLiteral(".a.txt.zn-prev-%1-abcdef").arg(QCoreApplication::applicationPid()));
     const QString other = dir.filePath(QStringLiteral(".b.txt.zn-prev-999999999-abcdef"));
     const QString notOurs = dir.filePath(QStringLiteral(".a.txt.zn-prev-notes"));
     for (const QString &f : {dead, ours, other, notOurs})
