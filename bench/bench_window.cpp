@@ -21,7 +21,9 @@
 // waits for its threads but runs no timer, so the two differ there. At the end: our peak RSS beside vim's (bench/vimrun.h: vim's
 // own peak from /usr/bin/time) after the load, :%s/a/b/g and :w, and over
 // every step; and whether the file saved after the substitution holds vim's
-// bytes.
+// bytes. The :w row ends when the save reports; the row after it is the
+// time its generation backup goes on after that (the peak RSS after :w
+// includes the backup).
 //
 // Usage: bench_window [lines ...]   (default 100000 1000000)
 
@@ -34,6 +36,7 @@
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "engine/editengine.h"
+#include "engine/fileload.h"
 #include "engine/profile.h"
 #include "view/ui/znview.h"
 #include "vimrun.h"
@@ -387,6 +390,13 @@ private:
         });
         step(":%s/a/b/g", 1, [&] { type(QStringLiteral(":%s/a/b/g\r")); });
         step(":w", 1, [&] { type(QStringLiteral(":w\r")); });
+        // :w reports once the file is on disk; its generation backup is
+        // written after that on a thread of its own: the time until it is
+        // written is a row of its own (the window meanwhile takes keys).
+        step("  its backup (after :w)", 1, [&] {
+            while (pendingGenerationBackups() > 0)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        });
         m_rssSubstWrite = peakRssKb();
         m_saved = readFile(m_file);
         step("u", 1, [&] { type(QStringLiteral("u")); });

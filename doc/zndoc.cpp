@@ -657,9 +657,12 @@ bool CZnDoc::saveEngineTo(const QString &path)
     if (m_convertNewlines) {
         const QString nl = m_engine->newlineString();
         for (int line = 1; line <= m_engine->lineCount() && !convert; ++line) {
-            const QString t = m_engine->lineString(line);
-            const qsizetype end = lengthWithoutLineEnd(t);
-            convert = end < t.size() && QStringView(t).mid(end) != nl;
+            int len = 0;
+            const QChar *t = m_engine->getLineText(line, len);
+            if (!t)
+                continue;
+            const int end = lengthWithoutLineEnd(t, len);
+            convert = end < len && QStringView(t + end, len - end) != nl;
         }
     }
     if (!convert)
@@ -942,6 +945,8 @@ bool askSaveChanges(const QString &title, const std::function<bool()> &save,
 
 void CZnDoc::onCloseDocument()
 {
+    // The revisions of its saves are written before it goes.
+    waitForGenerationBackups();
     if (compareDoc) {
         if (compareDoc->compareDoc == this)
             compareDoc->compareDoc = nullptr;

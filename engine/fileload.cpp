@@ -6,9 +6,12 @@
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
 #include "engine/syserror.h"
+#include "engine/uithreadcall.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -974,8 +977,15 @@ bool CFileTextReader::readPiece()
         m_bytes = QByteArray();
     if (m_atEnd && !m_hintShown) {
         m_hintShown = true;
-        if (const QString hint = loadHintMessage(m_looksBinary, m_decoder->invalidCount(), m_code); !hint.isEmpty())
-            appServices().setStatusText(hint);
+        if (const QString hint = loadHintMessage(m_looksBinary, m_decoder->invalidCount(), m_code); !hint.isEmpty()) {
+            // A reader on another thread (a backup after a save) tells the
+            // status bar through its own thread.
+            QCoreApplication *app = QCoreApplication::instance();
+            if (app && QThread::currentThread() != app->thread())
+                postTo(app, [hint] { appServices().setStatusText(hint); });
+            else
+                appServices().setStatusText(hint);
+        }
     }
     return true;
 }

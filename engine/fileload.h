@@ -124,6 +124,17 @@ public:
     // has little left to wait for) where commit would wait for it; false,
     // with the reason in errorString, when that fails. Nothing by default.
     virtual bool syncWritten() { return true; }
+    // Between open and commit: gives the file about to be replaced a second,
+    // hidden name in its folder (kept receives it; empty when there is no
+    // old file), so that its bytes outlive the commit. False when the writer
+    // cannot (it writes in place, or the folder takes no link): the caller
+    // then reads the old file before the commit. The caller removes the
+    // kept name when it is done with it.
+    virtual bool keepTargetAside(QString &kept)
+    {
+        kept.clear();
+        return false;
+    }
 };
 std::unique_ptr<ISaveFileWriter> makeSaveFileWriter();
 // Replaces the writer factory (tests inject write errors); null restores it.
@@ -165,6 +176,41 @@ void setGenerationBackupWriter(GenerationBackupWriter writer);
 // until the save is over. The text therefore cannot change (nor be saved
 // again) while the threads read it. None installed: the caller only waits.
 void setSaveWaitPump(std::function<void()> pump);
+
+// ---- generation backups after the save ----
+// Where the writer can keep the old file aside, a save that keeps a backup
+// reports success once its own file is written, and the backup is written
+// afterwards on a thread of its own from a frozen copy of the saved lines
+// (sharing their characters: later edits of the document copy what they
+// change) and the kept old file, which is removed when the backup is over,
+// written or not. Backups run one at a time in the order of their saves,
+// so that each reads the log its predecessor wrote. A kept file is named
+// ".<name>.zn-prev-<process id>-<6 characters>" beside the file; one left
+// by a process that no longer runs (a crash) is removed by the next save of
+// the same file: its revision is not written.
+struct SGenerationBackupJob {
+    std::shared_ptr<const CEditEngine> text;  // exactly the saved lines
+    QString oldFile;                          // the kept old file; empty when the save created the file
+    QString logPath;
+    QString path;  // the saved file
+    QDateTime time;
+    QString comment;
+};
+// Writes one backup on the backup thread. `cancel` turns true when the
+// application quits without waiting for it: the log must stay as it was.
+// What the user has to be told goes to the user-interface thread itself.
+using GenerationBackupTask = std::function<void(const SGenerationBackupJob &job, const std::atomic<bool> &cancel)>;
+// None installed: backups are written before the save reports, through the
+// writer of setGenerationBackupWriter.
+void setGenerationBackupTask(GenerationBackupTask task);
+// Backups queued or running.
+int pendingGenerationBackups();
+// Waits for every backup queued so far, telling the status bar and letting
+// the window paint (no input runs meanwhile). Escape ends the wait early
+// (false): a backup left running goes on, unless `quitting`, when it is
+// cancelled and the log keeps its former content. At once on the backup
+// thread itself or with nothing pending (true).
+bool waitForGenerationBackups(bool quitting = false);
 
 // The character code a load reads bytes in: `code` itself when it is a
 // concrete one (bomLength receives the length of a mark it begins with), else

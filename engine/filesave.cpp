@@ -4,13 +4,20 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/keypeek.h"
+#include "engine/linemgr.h"
 #include "engine/strutil.h"
 #include "engine/syserror.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -106,6 +113,36 @@ int makeTemporary(const QString &stem, QString &name)
     if (fd >= 0)
         name = QFile::decodeName(pattern);
     return fd;
+}
+
+// ".<name>.zn-prev-": the start of the names of the files kept aside for a
+// backup after the save of `target`.
+QString keptFileStem(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".zn-prev-");
+}
+
+// Removes the kept files of `target` whose process no longer runs.
+void dropLeftOverKeptFiles(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1String(".zn-prev-");
+    const QDir folder(info.absolutePath());
+    const QStringList names =
+        folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        // "<pid>-XXXXXX" after the prefix.
+        const QString rest = name.mid(prefix.size());
+        const qsizetype dash = rest.indexOf(u'-');
+        bool ok = false;
+        const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&ok) : 0;
+        if (!ok || pid <= 0 || rest.size() - dash - 1 != 6)
+            continue;
+        if (pid == qint64(::getpid()) || !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+            continue;
+        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
 }
 
 // Asks the system to start writing ranges of a file out, from a thread of
@@ -285,6 +322,33 @@ public:
             return true;
         m_writeback.reset();
         return ::fsync(m_fd) == 0 || fail(errno);
+    }
+
+    bool keepTargetAside(QString &kept) override
+    {
+        kept.clear();
+        if (m_fd < 0 || m_inPlace)
+            return false;
+        if (!m_exists)
+            return true;
+        dropLeftOverKeptFiles(m_target);
+        const QString stem = keptFileStem(m_target) + QString::number(qint64(::getpid())) + u'-';
+        const QByteArray target = QFile::encodeName(m_target);
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QString name = stem;
+            for (int i = 0; i < 6; ++i)
+                name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
+            if (::link(target.constData(), QFile::encodeName(name).constData()) == 0) {
+                kept = name;
+                return true;
+            }
+            if (errno == ENOENT)
+                return true;  // the old file went away meanwhile
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
     }
 
     bool copyFrom(int fd, qint64 off, qint64 n) override
@@ -562,6 +626,199 @@ void setSaveWaitPump(std::function<void()> pump)
     g_savePump = std::move(pump);
 }
 
+namespace {
+
+GenerationBackupTask g_backupTask;
+
+// The backups after their saves: one thread takes them in order.
+class CBackupQueue {
+public:
+    ~CBackupQueue() { stop(); }
+
+    void push(SGenerationBackupJob job, GenerationBackupTask task)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable()) {
+            m_cancel = false;
+            m_stopping = false;
+            m_thread = std::thread([this] { run(); });
+        }
+        m_jobs.push_back({std::move(job), std::move(task)});
+        ++m_pending;
+        m_wake.notify_all();
+    }
+    int pending()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending;
+    }
+    bool onBackupThread()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
+    }
+    // Waits up to `ms` for the queue to run empty; true when it is.
+    bool waitIdle(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_pending == 0; });
+    }
+    // Cancels what is queued and running and ends the thread.
+    void stop()
+    {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancel = true;
+            m_stopping = true;
+            m_wake.notify_all();
+            thread = std::move(m_thread);
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    struct SEntry {
+        SGenerationBackupJob job;
+        GenerationBackupTask task;
+    };
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            SEntry entry = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            {
+                const CNoKeyPeekScope noKeys;
+                if (!m_cancel && entry.task)
+                    entry.task(entry.job, m_cancel);
+            }
+            if (!entry.job.oldFile.isEmpty())
+                ::unlink(QFile::encodeName(entry.job.oldFile).constData());
+            const bool large = entry.job.text && entry.job.text->lineCount() >= 65536;
+            entry = SEntry();  // the frozen text goes on this thread
+            if (large)
+                releaseFreedMemoryNow();
+            lock.lock();
+            --m_pending;
+            m_done.notify_all();
+        }
+    }
+    static void releaseFreedMemoryNow()
+    {
+#ifdef __GLIBC__
+        ::malloc_trim(0);
+#endif
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<SEntry> m_jobs;
+    int m_pending = 0;
+    std::atomic<bool> m_cancel{false};
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+CBackupQueue &backupQueue()
+{
+    static CBackupQueue queue;
+    return queue;
+}
+
+// Lines first..last of an engine as an engine of their own that shares
+// their characters (a line's own text gains a reference; the buffers loaded
+// lines borrow from are held): nothing is copied, and the text stays as it
+// is while the engine it came from is edited. Made on the calling thread,
+// filled by fillFrozenLines(), which only reads `engine` and may run on
+// another thread beside other readers.
+std::shared_ptr<CEditEngine> frozenShell(const CEditEngine &engine)
+{
+    auto copy = std::make_shared<CEditEngine>(engine.typeSettings);
+    copy->firstBuffer = engine.firstBuffer;
+    copy->chunkBuffers = engine.chunkBuffers;
+    return copy;
+}
+
+void fillFrozenLines(CEditEngine &copy, const CEditEngine &engine, int first, int last)
+{
+    if (last < first)
+        return;
+    // In runs of a few thousand lines: no table of the whole text's records
+    // is held beside the copy's own.
+    constexpr int kRun = 4096;
+    const int n = last - first + 1;
+    CLineMgrImpl &table = *copy.lineMgr;
+    table.reset(std::min(n, kRun));
+    std::vector<SLineText> records;
+    std::vector<int> lines;
+    for (int at = 0; at < n; at += kRun) {
+        const int count = std::min(kRun, n - at);
+        records.assign(size_t(count), SLineText());
+        lines.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            engine.lineMgr->copyRecord(first + at + i, records[size_t(i)]);
+            lines[size_t(i)] = at + i + 1;
+        }
+        table.putLines(lines, records);
+    }
+    int len = 0;
+    const QChar *t = engine.getLineText(last, len);
+    table.endsWithNewline = t && len > 0 && (t[len - 1] == u'\n' || t[len - 1] == u'\r');
+}
+
+}  // namespace
+
+void setGenerationBackupTask(GenerationBackupTask task)
+{
+    g_backupTask = std::move(task);
+}
+
+int pendingGenerationBackups()
+{
+    return backupQueue().pending();
+}
+
+bool waitForGenerationBackups(bool quitting)
+{
+    CBackupQueue &queue = backupQueue();
+    if (queue.pending() == 0 || queue.onBackupThread())
+        return true;
+    IAppServices &app = appServices();
+    const bool ui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    QElapsedTimer shown;
+    shown.start();
+    bool told = false;
+    bool finished = true;
+    while (!queue.waitIdle(20)) {
+        if (ui && (!told || shown.elapsed() >= 500)) {
+            const int left = queue.pending();
+            app.setStatusText(QStringLiteral("世代バックアップを書き込んでいます (残り %1 件)... Esc で待たずに%2")
+                                  .arg(left)
+                                  .arg(quitting ? QStringLiteral("終了します (このバックアップは書き込まれません)")
+                                                : QStringLiteral("進みます")));
+            told = true;
+            shown.restart();
+        }
+        if (ui && g_savePump)
+            g_savePump();
+        if (peekKeyDown(VK_ESCAPE_KEY)) {
+            finished = false;
+            break;
+        }
+    }
+    if (!finished && quitting)
+        queue.stop();
+    if (told)
+        app.setStatusText(QString());
+    return finished;
+}
+
 // ---- saving ----
 
 bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
@@ -619,6 +876,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         }
     } backup;
     std::function<void()> prepareBackup;
+    QString backupLogPath;
+    QDateTime backupTime;
     if (app.hasSettingsManager()) {
         CTypeSettings *ts = app.typeSettingsForPath(path);
         const bool trim = ts && app.typeBool(ts, QStringLiteral("delTailSpaces"));
@@ -639,15 +898,11 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         if (backupAllowed && ext.compare(logExt, Qt::CaseInsensitive) != 0
             && (update == 1 || (update == 2 && !comment.isEmpty()))) {
             const QString logPath = app.diffLogPathOf(path);
+            backupTime = QDateTime::currentDateTime();
+            if (!logPath.isEmpty() && g_backupTask)
+                backupLogPath = logPath;
             if (!logPath.isEmpty() && g_backupWriter)
-                prepareBackup = [this,
-                                 &backup,
-                                 logPath,
-                                 first,
-                                 last = end - 1,
-                                 path,
-                                 comment,
-                                 time = QDateTime::currentDateTime()] {
+                prepareBackup = [this, &backup, logPath, first, last = end - 1, path, comment, time = backupTime] {
                     backup.finish = g_backupWriter(*this, logPath, first, last, path, time, comment);
                 };
         }
@@ -661,6 +916,22 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         reopenHandle();
         return false;
     }
+    // The backup is written after the save where the old file can be kept
+    // aside until then; else it is prepared beside the writing, from the
+    // file before it is replaced.
+    QString keptOld;
+    bool backupAfter = !backupLogPath.isEmpty() && writer->keepTargetAside(keptOld);
+    struct SKeptFile {
+        QString &name;
+        ~SKeptFile()
+        {
+            if (!name.isEmpty())
+                ::unlink(QFile::encodeName(name).constData());
+        }
+    } keptGuard{keptOld};
+    if (backupAfter)
+        prepareBackup = nullptr;
+    const int backupLast = end - 1;  // the range as the backup records it (before any shortcut below)
     QByteArray out;
     if (hasBom)
         out.append(bomBytes(code));
@@ -739,6 +1010,13 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     std::vector<std::function<void()>> jobs{encodeAll};
     if (prepareBackup)
         jobs.push_back(prepareBackup);
+    // The text a backup after the save records, taken beside the writing
+    // (both only read the engine; nothing changes it meanwhile).
+    std::shared_ptr<CEditEngine> frozen;
+    if (backupAfter) {
+        frozen = frozenShell(*this);
+        jobs.push_back([&, first] { fillFrozenLines(*frozen, *this, first, backupLast); });
+    }
     runBesideWindow(jobs);
     // The backup of a long text freed tens of megabytes on its own thread,
     // which the allocator would keep for that thread: they go back now.
@@ -783,6 +1061,17 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         return false;
     }
     backup.saved = true;
+    if (backupAfter) {
+        SGenerationBackupJob job;
+        job.text = std::move(frozen);
+        job.oldFile = keptOld;
+        job.logPath = backupLogPath;
+        job.path = path;
+        job.time = backupTime;
+        job.comment = comment;
+        keptOld.clear();  // the backup removes it
+        backupQueue().push(std::move(job), g_backupTask);
+    }
     if (markSaved) {
         markUnmodified();
         const QFileInfo info(path);

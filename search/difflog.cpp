@@ -5,8 +5,10 @@
 #include "engine/fileload.h"
 #include "engine/keypeek.h"
 #include "engine/strutil.h"
+#include "engine/uithreadcall.h"
 #include "search/linediff.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -91,6 +93,7 @@ bool parseHunkHeader(const QString &line, int &l1, int &l2, QChar &kind, int &r1
 
 bool CDiffLogReader::open(const QString &logPath)
 {
+    waitForGenerationBackups();  // a backup after a save may still be writing this log
     QFile f(logPath);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -147,6 +150,7 @@ bool CDiffLogReader::openText(const QString &text)
 
 EDiffLogState readLogRevisions(const QString &logPath, std::vector<SDiffLogHeader> &revisions)
 {
+    waitForGenerationBackups();  // a backup after a save may still be writing this log
     revisions.clear();
     QString text;
     if (!readDiffLogText(logPath, text))
@@ -400,7 +404,8 @@ QString hunks(const CEditEngine &first, const CEditEngine &second)
 // text of a log is never held whole.
 class CLogFileStream {
 public:
-    explicit CLogFileStream(const QString &path) : m_file(path)
+    explicit CLogFileStream(const QString &path, const std::atomic<bool> *cancel = nullptr)
+        : m_file(path), m_cancel(cancel)
     {
         m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         m_buffer.reserve(kFlushAt + 4096);
@@ -445,11 +450,14 @@ private:
     static constexpr qsizetype kFlushAt = qsizetype(1) << 20;
     void flush()
     {
+        if (m_cancel && m_cancel->load())
+            m_ok = false;
         if (m_ok && !m_buffer.isEmpty())
             m_ok = m_file.write(m_buffer) == m_buffer.size();
         m_buffer.resize(0);
     }
     QFile m_file;
+    const std::atomic<bool> *m_cancel = nullptr;
     QByteArray m_buffer;
     bool m_ok = false;
 };
@@ -661,7 +669,7 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
 bool CDiffLogWrite::finishPrepare(const QString &head, const CDiffLogHunks *hunks, const QString &header,
                                   const CEditEngine &latest)
 {
-    CLogFileStream stream(m_tmpPath);
+    CLogFileStream stream(m_tmpPath, m_cancel);
     stream.write(head);
     if (hunks)
         hunks->list([&](QStringView s) { stream.write(s); });
@@ -704,6 +712,7 @@ void CDiffLogWrite::discard()
 bool writeDiffLog(const CEditEngine &engine, const QString &logPath, int first, int last, const QString &docPath,
                   const QDateTime &time, const QString &comment, const QString &tag)
 {
+    waitForGenerationBackups();  // after the revisions of earlier saves
     CDiffLogWrite w;
     return w.prepare(engine, logPath, first, last, docPath, time, comment, tag) && w.commit();
 }
@@ -742,6 +751,7 @@ bool replaceLogText(const QString &logPath, const QString &out)
 
 bool deleteRevision(const QString &logPath, const QString &date)
 {
+    waitForGenerationBackups();  // a backup after a save may still be writing this log
     CDiffLogReader log;
     if (!log.open(logPath) || log.isOldFormat())
         return false;
@@ -775,6 +785,7 @@ bool deleteRevision(const QString &logPath, const QString &date)
 
 bool deleteOldestRevision(const QString &logPath)
 {
+    waitForGenerationBackups();  // a backup after a save may still be writing this log
     CDiffLogReader log;
     if (!log.open(logPath) || log.headers().size() < 2)
         return false;
@@ -791,6 +802,7 @@ bool deleteOldestRevision(const QString &logPath)
 bool listRevisionsInRange(QStringList &rows, const QString &from, const QString &to, const QString &logPath,
                           const QString &fileName)
 {
+    waitForGenerationBackups();
     QString text;
     if (!readDiffLogText(logPath, text) || !text.startsWith(QLatin1String("# diffLog ver ")))
         return false;
@@ -884,8 +896,28 @@ bool collectLineRevisions(const QString &logPath, QStringList &labels, QStringLi
     return true;
 }
 
+void writeGenerationBackupAfterSave(const SGenerationBackupJob &job, const std::atomic<bool> &cancel)
+{
+    CDiffLogWrite write;
+    write.setCancelFlag(&cancel);
+    QString error;
+    if (write.prepare(
+            *job.text, job.logPath, 1, job.text->lineCount(), job.oldFile, job.time, job.comment, QString())) {
+        if (cancel.load())
+            write.discard();
+        else if (!write.commit())
+            error = write.error();
+    } else {
+        error = write.error();
+    }
+    if (!error.isEmpty() && !cancel.load())
+        if (QCoreApplication *app = QCoreApplication::instance())
+            postTo(app, [error] { appServices().setStatusText(error); });
+}
+
 void installDiffLogBackupWriter()
 {
+    setGenerationBackupTask(writeGenerationBackupAfterSave);
     setGenerationBackupWriter([](CEditEngine &engine,
                                  const QString &logPath,
                                  int first,

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <vector>
 
 class CDiffLogHunks;
@@ -115,6 +116,8 @@ public:
     bool commit();
     void discard();
     const QString &error() const { return m_error; }
+    // While the flag is set, prepare() stops writing and fails.
+    void setCancelFlag(const std::atomic<bool> *cancel) { m_cancel = cancel; }
 
 private:
     // Writes the new log: the head (the older revisions), the hunks that
@@ -127,6 +130,7 @@ private:
     bool m_notALog = false;
     bool m_pending = false;
     QString m_error;
+    const std::atomic<bool> *m_cancel = nullptr;
 };
 
 // prepare() and commit() at once.
@@ -163,8 +167,16 @@ QString diffLogHistoryText(const QString &folder, const QString &ext, const QDat
 // revision that last brought the line in.
 bool collectLineRevisions(const QString &logPath, QStringList &labels, QStringList &newestLines);
 
-// Installs the saver's generation-backup step: each save that keeps a
-// backup prepares its revision before the file is written and puts it in
-// place only after the file was; a failed backup never fails the save and
-// is shown in the status bar.
+// Installs the saver's generation-backup steps: a save that keeps a backup
+// writes its revision after the file was written, on the backup thread (see
+// setGenerationBackupTask), or, where the old file cannot be kept aside,
+// prepares it before the file is written and puts it in place only after
+// the file was. A failed backup never fails the save and is shown in the
+// status bar. Reading or changing a log first waits for the backups queued
+// before.
 void installDiffLogBackupWriter();
+// The step that writes a backup after its save, on the backup thread: the
+// revision a backup before the save would have written, from the saved lines
+// and the kept old file; a failure goes to the status bar.
+struct SGenerationBackupJob;
+void writeGenerationBackupAfterSave(const SGenerationBackupJob &job, const std::atomic<bool> &cancel);

@@ -7,6 +7,7 @@
 
 #include "view/ui/mditabs.h"
 #include "shell/ui/settingswiring.h"
+#include "engine/fileload.h"
 #include "engine/dragformats.h"
 #include "engine/uithreadcall.h"
 
@@ -1354,6 +1355,9 @@ void CMainFrame::closeEvent(QCloseEvent *e)
     if (m_app)
         m_app->closingFlag = false;
     if (exit) {
+        // Generation backups still being written after their saves end
+        // first, while the window shows it (Escape drops them).
+        waitForGenerationBackups(true);
         m_closing = true;
         e->accept();
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -703,6 +703,9 @@ bool CDocManager::closeDocument(CZnDoc *doc, bool askFirst)
         return false;
     if (askFirst && !doc->saveModified())
         return false;
+    // The revisions of its saves are written before it goes; Escape stops
+    // only the wait.
+    waitForGenerationBackups();
     rememberPosition(doc);
     const std::vector<CChildFrame *> frames = framesOf(doc);
     forget(doc);

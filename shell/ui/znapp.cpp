@@ -231,6 +231,9 @@ CZnApp::~CZnApp()
         setViModeHost(nullptr);
     stopGrepAndWait();
     removeEventFilter(this);
+    // Backups after saves end before the application does (Escape drops them).
+    waitForGenerationBackups(true);
+    setGenerationBackupTask(nullptr);
     setGenerationBackupWriter(nullptr);
     setSaveWaitPump(nullptr);
     setKeyDownPeeker(nullptr);
