@@ -501,6 +501,11 @@ public:
     int changeCount = 0;
     QString filePath;
     IProjectDocLink *projectDoc = nullptr;
+    // The process-wide mark tables (global marks, the position history) have
+    // named this engine; only such an engine looks through them when it ends,
+    // so that engines made and dropped on other threads never touch them.
+    bool inMarkTables() const { return m_inMarkTables; }
+    void noteInMarkTables() { m_inMarkTables = true; }
     std::vector<std::pair<STextPos, STextPos>> bracketPairs;
     std::vector<SDirectiveEntry> directiveLines;
     quint8 charCode = CharCodeUnknown;
@@ -630,6 +635,7 @@ public:
 private:
     friend class CUndoMgr;  // records a change: the text is modified
     bool modified = false;
+    bool m_inMarkTables = false;
     std::unique_ptr<CUndoMgr> undoMgr;
     // Declared last: destroyed first, while the engine is still whole.
     std::vector<std::unique_ptr<IEngineAttachment>> m_attachments;

@@ -65,6 +65,8 @@ void CPositionHistory::push(const STextPos &pos, const QString &rawPath, CEditEn
     for (int i = last; i > 0; --i)
         entries[i] = entries[i - 1];
     entries[0] = SMarkEntry{pos, path, engine};
+    if (engine)
+        engine->noteInMarkTables();
     current = -1;
 }
 
@@ -113,8 +115,11 @@ SMarkEntry *getGlobalMark(int index)
 
 void setGlobalMark(int index, const STextPos &pos, const QString &path, CEditEngine *engine)
 {
-    if (SMarkEntry *e = CGlobalMarkTable::instance().entry(index))
+    if (SMarkEntry *e = CGlobalMarkTable::instance().entry(index)) {
         *e = SMarkEntry{pos, path, engine};
+        if (engine)
+            engine->noteInMarkTables();
+    }
 }
 
 bool isSameFilePath(const QString &a, const QString &b)
@@ -131,14 +136,17 @@ bool isSameFilePath(const QString &a, const QString &b)
 void bindGlobalMarksToEngine(const QString &path, CEditEngine *engine)
 {
     for (SMarkEntry &e : CGlobalMarkTable::instance().entries) {
-        if (!e.path.isEmpty() && isSameFilePath(e.path, path))
+        if (!e.path.isEmpty() && isSameFilePath(e.path, path)) {
             e.engine = engine;
+            if (engine)
+                engine->noteInMarkTables();
+        }
     }
 }
 
 void unbindEngineMarks(CEditEngine *engine)
 {
-    if (!engine)
+    if (!engine || !engine->inMarkTables())
         return;
     for (SMarkEntry &e : CGlobalMarkTable::instance().entries) {
         if (e.engine == engine)

@@ -676,16 +676,21 @@ void CDocManager::setMdiArea(QMdiArea *area)
     });
 }
 
+void CDocManager::activateFirstFrame(QWidget *frame)
+{
+    if (!frame)
+        return;
+    if (CMainFrame *mf = getMainFrame())
+        mf->activateChildFrame(frame);
+    else if (m_mdi)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(frame->parentWidget()))
+            m_mdi->setActiveSubWindow(sub);
+}
+
 void CDocManager::activate(CZnDoc *doc)
 {
     const std::vector<CChildFrame *> frames = framesOf(doc);
-    if (frames.empty())
-        return;
-    if (CMainFrame *mf = getMainFrame())
-        mf->activateChildFrame(frames.front());
-    else if (m_mdi)
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(frames.front()->parentWidget()))
-            m_mdi->setActiveSubWindow(sub);
+    activateFirstFrame(frames.empty() ? nullptr : frames.front());
 }
 
 CZnDoc *CDocManager::activeDocument() const

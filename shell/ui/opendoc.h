@@ -297,6 +297,8 @@ Q_SIGNALS:
     void documentClosed(quint64 id);
 
 private:
+    // Brings a document's first frame to the front (none: nothing happens).
+    void activateFirstFrame(QWidget *frame);
     CZnDoc *openExisting(const SOpenDecision &d);
     CZnDoc *createForMissing(const QString &path);
     // Step of the open core for a file another process holds: true when the

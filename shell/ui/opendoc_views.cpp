@@ -208,13 +208,7 @@ CBinDoc *CDocManager::newBinaryDocument(const QString &path)
 void CDocManager::activateBinary(CBinDoc *doc)
 {
     const std::vector<CBinChildFrame *> frames = binaryFramesOf(doc);
-    if (frames.empty())
-        return;
-    if (CMainFrame *mf = getMainFrame())
-        mf->activateChildFrame(frames.front());
-    else if (m_mdi)
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(frames.front()->parentWidget()))
-            m_mdi->setActiveSubWindow(sub);
+    activateFirstFrame(frames.empty() ? nullptr : frames.front());
 }
 
 void CDocManager::wireBinaryPane(CBinView *view)
