@@ -3,8 +3,8 @@
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
+#include "engine/freedmemory.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,7 +199,7 @@ void CChunkDecoder::work()
             // editor runs.
             if (count > 1) {
                 std::vector<char>().swap(block);
-                malloc_trim(0);
+                releaseFreedMemory();
             }
             return;
         }

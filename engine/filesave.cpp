@@ -4,6 +4,7 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/freedmemory.h"
 #include "engine/keypeek.h"
 #include "engine/linemgr.h"
 #include "engine/strutil.h"
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -525,13 +525,6 @@ void runBesideWindow(const std::vector<std::function<void()>> &jobs)
 // freed.
 constexpr int kTrimAfterLines = 65536;
 
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
-
 bool isBlankUnit(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -709,12 +702,7 @@ private:
             m_done.notify_all();
         }
     }
-    static void releaseFreedMemoryNow()
-    {
-#ifdef __GLIBC__
-        ::malloc_trim(0);
-#endif
-    }
+    static void releaseFreedMemoryNow() { releaseFreedMemory(); }
 
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
