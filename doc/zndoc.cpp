@@ -143,6 +143,7 @@ CZnDoc::~CZnDoc()
 
 void CZnDoc::connectEngine()
 {
+    m_wordsNotedAt = STextPos(-1, -1);
     keepColorStatesCurrent(*m_engine);
     // The connection dies with the engine's signal.
     m_engine->changeSignal.connect([this](const STextChange &c) { onTextChange(c); });
@@ -152,12 +153,15 @@ void CZnDoc::connectEngine()
 
 void CZnDoc::noteCursorWords(const STextPos &pos)
 {
-    if (recordWordEdits)
-        getWordsAround(*m_engine, pos, m_wordBefore, m_wordAfter, m_wordAfterEnd);
+    if (!recordWordEdits || pos == m_wordsNotedAt)
+        return;
+    getWordsAround(*m_engine, pos, m_wordBefore, m_wordAfter, m_wordAfterEnd);
+    m_wordsNotedAt = pos;
 }
 
 void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
 {
+    m_wordsNotedAt = STextPos(-1, -1);
     if (!recordWordEdits)
         return;
     SWordContext before, after;
@@ -175,6 +179,7 @@ void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
 // undo or redo leaves it to the engine (back at the saved text: clear).
 void CZnDoc::onTextChange(const STextChange &c)
 {
+    m_wordsNotedAt = STextPos(-1, -1);
     if (c.reason == ETextChangeReason::Undo || c.reason == ETextChangeReason::Redo)
         m_modified = false;
     // A batch of line edits told no line on its own: the words around its

@@ -373,5 +373,8 @@ private:
 
     std::vector<QPointer<QObject>> m_views;
     SWordContext m_wordBefore, m_wordAfter;
+    // Where the words above were noted for the caret; none after a change
+    // of the text (the caret is told at every key, mostly where it was).
+    STextPos m_wordsNotedAt{-1, -1};
     STextPos m_wordAfterEnd{0, 0};
 };

@@ -144,9 +144,14 @@ void doc_iterator::readSettings(bool &htmlTag, bool &dollarPrefix) const
     dollarPrefix = false;
     if (!document)
         return;
-    IAppServices &app = appServices();
-    htmlTag = app.typeBool(document->typeSettings, QStringLiteral("htmlTag"));
-    dollarPrefix = app.typeBool(document->typeSettings, QStringLiteral("dollarPrefixWord"));
+    if (m_settingsDocument != document) {
+        IAppServices &app = appServices();
+        m_htmlTag = app.typeBool(document->typeSettings, QStringLiteral("htmlTag"));
+        m_dollarPrefix = app.typeBool(document->typeSettings, QStringLiteral("dollarPrefixWord"));
+        m_settingsDocument = document;
+    }
+    htmlTag = m_htmlTag;
+    dollarPrefix = m_dollarPrefix;
 }
 
 // One word step forward; false when at the end of the text.

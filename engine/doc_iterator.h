@@ -91,5 +91,10 @@ private:
     mutable int m_endLine = 0;
     int endLine() const;
     void readSettings(bool &htmlTag, bool &dollarPrefix) const;
+    // The word settings, read once per iterator and its copies (a word
+    // walk reads them at every step otherwise).
+    mutable const CEditEngine *m_settingsDocument = nullptr;
+    mutable bool m_htmlTag = false;
+    mutable bool m_dollarPrefix = false;
     bool stepWordForward(bool htmlTag, bool dollarPrefix);
 };

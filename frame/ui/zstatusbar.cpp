@@ -14,6 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 // Control characters in caret notation; the caret index follows.
@@ -34,6 +37,51 @@ QString displayForm(const QString &text, int caret, int *displayCaret)
     if (caret >= text.size())
         *displayCaret = out.size();
     return out;
+}
+
+// The advance of a character in a font; those of the basic Latin
+// characters are kept for the font asked last (the status bar's).
+int advanceOf(const QFont &font, const QFontMetrics &fm, QChar c)
+{
+    static QFont cachedFor;
+    static std::array<qint16, 128> cached;
+    static bool valid = false;
+    const char16_t u = c.unicode();
+    if (u >= 128)
+        return fm.horizontalAdvance(c);
+    if (!valid || !(cachedFor == font)) {
+        cachedFor = font;
+        cached.fill(-1);
+        valid = true;
+    }
+    if (cached[u] < 0)
+        cached[u] = qint16(std::clamp(fm.horizontalAdvance(c), 0, 32767));
+    return cached[u];
+}
+
+// True when text is surely narrower than limit in font, told without
+// shaping it: the characters' own advances summed. Digits, blanks and
+// punctuation are set side by side as they are (the line and column
+// indicator); other text gets a quarter and a line's height to spare (no
+// kerning or ligature widens a text by that much). A text it cannot tell
+// so (too wide to be sure, or with characters outside the basic plane) is
+// measured by the caller.
+bool surelyNarrower(const QFont &font, QStringView text, int limit)
+{
+    const QFontMetrics fm(font);
+    bool plain = true;
+    int w = 0;
+    for (QChar c : text) {
+        if (c.isSurrogate())
+            return false;
+        const char16_t u = c.unicode();
+        plain = plain && u < 128 && !((u | 0x20) >= u'a' && (u | 0x20) <= u'z');
+        w += advanceOf(font, fm, c);
+        if (w >= limit)
+            return false;
+    }
+    const int spare = plain ? 2 : w / 4 + fm.height();
+    return w + spare < limit;
 }
 
 QFont statusFont()
@@ -83,7 +131,20 @@ CIndicatorPane::CIndicatorPane(const QString &sizing, QWidget *parent) : QFrame(
 int CIndicatorPane::widthFor(const QString &text) const
 {
     const QFontMetrics fm(font());
-    return std::max(fm.horizontalAdvance(m_sizing) + 10, fm.horizontalAdvance(text) + 2 * frameWidth());
+    if (m_sizingWidth < 0)
+        m_sizingWidth = fm.horizontalAdvance(m_sizing) + 10;
+    // The line and column change with every caret move: a text that surely
+    // fits the sizing width is not measured.
+    if (surelyNarrower(font(), text, m_sizingWidth - 2 * frameWidth()))
+        return m_sizingWidth;
+    return std::max(m_sizingWidth, fm.horizontalAdvance(text) + 2 * frameWidth());
+}
+
+void CIndicatorPane::changeEvent(QEvent *e)
+{
+    QFrame::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        m_sizingWidth = -1;
 }
 
 void CIndicatorPane::setText(const QString &text)
@@ -124,6 +185,16 @@ void CSBEdit::setTextAndCaret(const QString &text, int caret)
 {
     m_text = text;
     m_caret = caret < 0 ? int(text.size()) : qMin(caret, int(text.size()));
+    m_behind = true;
+    if (m_inSight || hasFocus())
+        catchUp();
+}
+
+void CSBEdit::catchUp()
+{
+    if (!m_behind)
+        return;
+    m_behind = false;
     int displayCaret = 0;
     m_display = displayForm(m_text, m_caret, &displayCaret);
     m_filling = true;
@@ -131,6 +202,19 @@ void CSBEdit::setTextAndCaret(const QString &text, int caret)
     setSelection(displayCaret, 0);
     setCursorPosition(displayCaret);
     m_filling = false;
+}
+
+void CSBEdit::setInSight(bool inSight)
+{
+    m_inSight = inSight;
+    if (inSight)
+        catchUp();
+}
+
+void CSBEdit::focusInEvent(QFocusEvent *e)
+{
+    catchUp();
+    QLineEdit::focusInEvent(e);
 }
 
 void CSBEdit::keyPressEvent(QKeyEvent *e)
@@ -314,6 +398,7 @@ void CZStatusBar::setProgramText(const QString &text)
 void CZStatusBar::showEdit(bool show)
 {
     m_editShown = show;
+    m_edit->setInSight(show);
     layoutEdit();
 }
 
@@ -342,6 +427,7 @@ void CZStatusBar::clearEditText()
 
 void CZStatusBar::getEditSel(int &start, int &end) const
 {
+    m_edit->catchUp();
     start = m_edit->selectionStart();
     if (start < 0) {
         start = end = m_edit->cursorPosition();
@@ -355,7 +441,10 @@ void CZStatusBar::showCommandLine(const QString &display, int caret)
     const QFontMetrics fm(font());
     const int paneWidth = m_message->width();
     m_firstShown = commandLineFirstShown(caret, m_firstShown, paneWidth, [&](int from, int to) {
-        return fm.horizontalAdvance(display.mid(from, to - from));
+        // A short line fits without being measured (the usual case: one
+        // call per typed key).
+        const QStringView part = QStringView(display).mid(from, to - from);
+        return surelyNarrower(font(), part, paneWidth) ? 0 : fm.horizontalAdvance(part.toString());
     });
     m_caretOffset = caret - m_firstShown;
     setPaneText(ZnPane::Message, display.mid(m_firstShown));

@@ -46,12 +46,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     int widthFor(const QString &text) const;
     QString m_sizing;
     QString m_text;
     int m_width = 0;
+    mutable int m_sizingWidth = -1;  // the sizing text's width in the pane's font
 };
 
 // Indicator ids of the panes, in their order.
@@ -71,8 +73,15 @@ class CSBEdit : public QLineEdit {
 public:
     explicit CSBEdit(QWidget *parent);
     // Records text and caret (negative: the end), shows the display form and
-    // puts the caret there without reporting a change.
+    // puts the caret there without reporting a change. While the edit is
+    // parked out of sight and has no focus the line edit itself is filled
+    // only when it is shown or focused (every typed key of a command line
+    // comes here; laying out a line edit nobody sees is most of its cost).
     void setTextAndCaret(const QString &text, int caret);
+    // The edit is in sight (shown over pane 0): it follows every change.
+    void setInSight(bool inSight);
+    // Fills the line edit with what was recorded last, if it is behind.
+    void catchUp();
     QString commandText() const { return m_text; }
     int caretIndex() const { return m_caret; }
     void setHost(ICommandLineInput *host) { m_host = host; }
@@ -80,6 +89,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     bool event(QEvent *e) override;
 
@@ -88,6 +98,8 @@ private:
 
     ICommandLineInput *m_host = nullptr;
     bool m_filling = false;
+    bool m_inSight = false;
+    bool m_behind = false;
     int m_caret = 0;
     QString m_text;
     QString m_display;

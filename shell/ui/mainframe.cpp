@@ -78,6 +78,8 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
+
+#include <cstdio>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -648,7 +650,10 @@ void CMainFrame::discardPendingMessageStrings()
 
 void CMainFrame::setLineColumnPane(int line, int column)
 {
-    m_statusBar->setPaneText(ZnPane::LineColumn, QString::asprintf("%8d, %4d", line, column));
+    // Told at every caret move: formatted without QString's printf.
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%8d, %4d", line, column);
+    m_statusBar->setPaneText(ZnPane::LineColumn, QString::fromLatin1(text, qBound(0, n, int(sizeof text) - 1)));
 }
 
 void CMainFrame::setBinaryOffsetPane(qint64 offset, int byte)

@@ -93,6 +93,8 @@ CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
 
 CZnView::~CZnView()
 {
+    if (m_matchRowsWindow)
+        m_matchRowsWindow->removeEventFilter(this);
     unregisterView();
     closeHintWindows();
     m_engineLink.reset();
@@ -1083,6 +1085,37 @@ bool CZnView::fallbackCursorKey(QKeyEvent *event)
     return true;
 }
 
+bool CZnView::event(QEvent *event)
+{
+    // A character typed without Ctrl, Alt or Meta is the view's own: no
+    // shortcut takes it (menu mnemonics come with Alt), so it is not offered
+    // to every window above the view first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const QString text = k->text();
+        if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            k->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool CZnView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window is about to paint: the rows a search step changed join it.
+    if (event->type() == QEvent::UpdateRequest && watched == m_matchRowsWindow)
+        compareMatchRows();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// A released key means nothing to the view or the windows above it.
+void CZnView::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
 void CZnView::keyPressEvent(QKeyEvent *event)
 {
     if (!lineMgr()) {
@@ -1336,6 +1369,9 @@ void CZnView::paintEvent(QPaintEvent *event)
         blitPerspective(p, image);
         return;
     }
+    // Rows a search step changed and no update request has compared yet
+    // (the view painted on its own) are compared now and painted next.
+    compareMatchRows();
     // The rows of the region are composed in the kept image and copied.
     const QRegion &dirty = event->region();
     const bool whole = event->rect().contains(viewport()->rect());

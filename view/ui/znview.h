@@ -602,7 +602,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -760,6 +763,12 @@ private:
         std::vector<uint64_t> rows;
     } m_paintedMatches;
     uint64_t m_matchKeySerial = 0;
+    // A search step asked for the rows whose matches changed: they are
+    // compared once, just before the window next paints (keys typed faster
+    // than the window paints are compared once for all of them).
+    bool m_matchRowsPending = false;
+    QPointer<QWidget> m_matchRowsWindow;
+    void compareMatchRows();
     // A key of the matches the band shows on layout line n: equal keys, the
     // same band (rows it cannot vouch for get a key never given before).
     uint64_t rowMatchKey(int n);

@@ -18,6 +18,7 @@
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -309,6 +310,35 @@ void CZnView::updateChangedMatchRows(bool showCaret)
             viewport()->update();
             return;
         }
+    }
+    const SPaintedMatches &painted = m_paintedMatches;
+    if (painted.top != core->topLine() || painted.left != core->leftColumn() || painted.size != viewport()->size()) {
+        viewport()->update();
+        return;
+    }
+    if (m_matchRowsPending)
+        return;
+    // The window's next update request compares the rows (see eventFilter);
+    // one is posted so that there is one even when nothing else changed.
+    QWidget *w = window();
+    m_matchRowsPending = true;
+    m_matchRowsWindow = w;
+    w->installEventFilter(this);
+    QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+void CZnView::compareMatchRows()
+{
+    if (!m_matchRowsPending)
+        return;
+    m_matchRowsPending = false;
+    if (m_matchRowsWindow)
+        m_matchRowsWindow->removeEventFilter(this);
+    m_matchRowsWindow = nullptr;
+    CViewLineMgr *mgr = lineMgr();
+    if (!mgr || !core->cursor) {
+        viewport()->update();
+        return;
     }
     const SPaintedMatches &painted = m_paintedMatches;
     const QSize size = viewport()->size();
