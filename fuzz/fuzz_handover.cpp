@@ -4,7 +4,7 @@
 // also read as one token list and parsed as a command line.
 
 #include "shell/commandline.h"
-#include "shell/handover.h"
+#include "handover/handover.h"
 #include "shell/sharedmemfile.h"
 
 #include <cstdint>

@@ -1,22 +1,15 @@
 #pragma once
 // Pieces of the application's start-up and exit that need no windows: the
-// settings store choice, the settings version, the launch counters and the
-// names of the single-instance locks (the program's version, build date and
-// checksum are online/programinfo.h).
+// settings store choice, the settings version and the launch counters (the
+// names of the single-instance locks are handover/instancenames.h, the
+// program's version, build date and checksum online/programinfo.h).
 
+#include "handover/instancenames.h"
 #include "online/programinfo.h"
 
 #include <QDate>
 #include <QString>
 
-namespace ZnApp {
-constexpr const char16_t *kProfileName = u"zuno4";
-constexpr const char16_t *kOrganization = u"Kelto";
-constexpr const char16_t *kInstanceMutexName = u"Zuno402001";
-constexpr const char16_t *kTrayMutexName = u"Zuno402001.tray";
-constexpr const char16_t *kMainWindowClass = u"Zuno2MainFrame";
-constexpr const char16_t *kIniFileName = u"zuno.ini";
-}  // namespace ZnApp
 
 // Character-class tests on one UTF-16 unit; all false above 255.
 inline bool isDigitUnit(char16_t c)
@@ -67,12 +60,3 @@ bool updateReleaseCheckCounters(int frequency, const QDate &today);
 // program's name), then " - yyyy/mm/dd" when asked; at most 1283 characters.
 QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
                           const QDate &today);
-
-// The user's private runtime folder: XDG_RUNTIME_DIR, else the folder Qt
-// makes for the user, when it is a folder of this user that nobody else may
-// enter; empty when there is none (then no process talks to another).
-QString privateRuntimeFolder();
-// Name of the local server that stands for a single-instance lock: the lock
-// name and the user, in the user's private runtime folder (empty without).
-QString instanceServerName(const QString &lockName);
-QString currentUserName();

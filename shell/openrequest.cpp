@@ -4,6 +4,7 @@
 #include "engine/pathutil.h"
 #include "engine/syserror.h"
 #include "doc/zndoc_rules.h"
+#include "shell/commandline.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,4 +138,31 @@ QString rcFileToEdit(const QString &homeDir)
     const QString rc = home + QStringLiteral("/.zunorc");
     const QString exrc = home + QStringLiteral("/.exrc");
     return !QFileInfo::exists(rc) && QFileInfo::exists(exrc) ? exrc : rc;
+}
+
+QStringList startupHandoverTokens(const CZCommandLineInfo &info, int line, const QString &typeName,
+                                  const QString &currentDir)
+{
+    QStringList t;
+    if (info.hasOption(ZnOpt::NoMRU))
+        t << QStringLiteral("?=M");
+    if (info.hasOption(ZnOpt::NoDiffLog))
+        t << QStringLiteral("?=N");
+    if (info.hasOption(ZnOpt::Diff))
+        t << QStringLiteral("?=D");
+    if (line > 0)
+        t << QStringLiteral("l=%1").arg(line);
+    if (!typeName.isEmpty())
+        t << QStringLiteral("t=") + typeName;
+    const QDir base(currentDir.isEmpty() ? QDir::currentPath() : currentDir);
+    for (const QString &f : expandFileArguments(info.files, base.path())) {
+        if (f.isEmpty())
+            continue;
+        const bool address = f.startsWith(QLatin1String("http://")) || f.startsWith(QLatin1String("https://"))
+                             || f.startsWith(QLatin1String("file:///"));
+        t << QStringLiteral("f=") + (address ? f : QDir::cleanPath(base.absoluteFilePath(f)));
+    }
+    if (info.hasOption(ZnOpt::Cmd) && !info.exCommand.isEmpty())
+        t << QStringLiteral("x=") + info.exCommand;
+    return t;
 }

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class CZCommandLineInfo;
+
 enum class EOpenKind {
     Nothing,      // an empty path or an address that is too long
     Directory,    // an existing folder: its directory view
@@ -69,3 +71,9 @@ QStringList newInstanceArguments(const QString &path, int line, const QString &b
 
 // The rc file to edit: homeDir/.zunorc, or homeDir/.exrc when only that exists.
 QString rcFileToEdit(const QString &homeDir);
+
+// The tokens a second start sends to the running process for its files:
+// "?=M" (noMRU), "?=N" (nodifflog), "?=D" (diff), "l=" (line), "t=" (type),
+// one "f=" per file made absolute against currentDir, "x=" (cmd=).
+QStringList startupHandoverTokens(const CZCommandLineInfo &info, int line, const QString &typeName,
+                                  const QString &currentDir);

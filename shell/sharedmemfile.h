@@ -1,7 +1,7 @@
 #pragma once
 // A text handed to another process of the editor (a dragged output or grep
 // tab, or one opened in a new process): the sender keeps the block in
-// memory under its name (sharedBlockName(), shell/handover.h) and the
+// memory under its name (sharedBlockName(), handover/handover.h) and the
 // receiver fetches it through the sender's verified socket; that fetch is
 // the block's acknowledgement. No shared segment or key file is made.
 //

@@ -3,8 +3,8 @@
 // path on a thread of its own and runs an event loop there until the object
 // goes. `configure` sets the server up on that thread before it listens.
 
-#include "shell/handover.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/handover.h"
+#include "handover/ui/handoverlink.h"
 
 #include <QEventLoop>
 #include <QLocalServer>

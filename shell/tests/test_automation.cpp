@@ -3,7 +3,9 @@
 #include "engine/editengine.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/automation.h"
+#include "automation/ui/automation.h"
+#include "automation/ui/automationhost.h"
+#include "shell/ui/automationhost.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -41,7 +43,7 @@ protected:
         QDBusConnection server = QDBusConnection::connectToBus(bus->address, QStringLiteral("zuno-server"));
         QDBusConnection client = QDBusConnection::connectToBus(bus->address, QStringLiteral("zuno-client"));
         started = server.isConnected() && client.isConnected()
-                  && startAutomationServer(qobject_cast<CZnApp *>(qApp), true, server);
+                  && startAutomationServer(makeAutomationHost(qobject_cast<CZnApp *>(qApp)), qApp, true, server);
     }
     static void TearDownTestSuite()
     {

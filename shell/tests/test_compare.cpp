@@ -11,7 +11,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/commandline.h"
-#include "shell/handover.h"
+#include "handover/handover.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
 #include "search/ui/diffdlg.h"

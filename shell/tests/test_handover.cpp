@@ -1,7 +1,8 @@
 // Requests between running processes: the token list as the receiver reads
 // it, the frames on the socket and what each sender puts in its request.
 #include "shell/commandline.h"
-#include "shell/handover.h"
+#include "handover/handover.h"
+#include "shell/openrequest.h"
 
 #include <gtest/gtest.h>
 

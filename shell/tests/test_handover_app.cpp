@@ -5,9 +5,9 @@
 #include "shell/tests/handoverthread.h"
 
 #include "engine/editengine.h"
-#include "shell/handover.h"
+#include "handover/handover.h"
 #include "shell/sharedmemfile.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 #include "doc/zndoc.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // arrives whole, more connections or more waiting bytes than it holds, and
 // requests that arrive while an earlier one waits in a message box. The
 // limits are lowered so that nothing here waits for seconds.
-#include "shell/handover.h"
+#include "handover/handover.h"
 #include "shell/sharedmemfile.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 #include "shell/tests/handoverthread.h"
 
 #include <gtest/gtest.h>

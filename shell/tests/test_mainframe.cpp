@@ -8,7 +8,7 @@
 #include "settings/globalsettings.h"
 #include "shell/cmdlinehost.h"
 #include "online/ui/aboutdlg.h"
-#include "shell/ui/instancelock.h"
+#include "handover/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
 #include "settings/ui/menu_builder.h"
 #include "frame/ui/zstatusbar.h"

@@ -1,9 +1,9 @@
 // The editor as a process: it starts, a second start is handed to it and
 // ends, "-mi" starts beside it, and the session's end closes it cleanly.
 #include "settings/cmdids.h"
-#include "shell/handover.h"
-#include "shell/ui/automation.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/handover.h"
+#include "automation/ui/automation.h"
+#include "handover/ui/handoverlink.h"
 
 #include "privatebus.h"
 

@@ -6,7 +6,6 @@
 #include "views/ui/htmlview.h"
 
 #include "view/ui/mditabs.h"
-#include "shell/ui/settingswiring.h"
 #include "engine/fileload.h"
 #include "engine/dragformats.h"
 #include "engine/uithreadcall.h"
@@ -54,7 +53,7 @@
 #include <QDate>
 #include <QDir>
 #include "doc/recentlist.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 #include "edit/viengine.h"
 #include "engine/ui/clipboard.h"
 #include "doc/zndoc_rules.h"
@@ -229,6 +228,7 @@ CMainFrame::CMainFrame(CZnApp *app) : m_app(app)
     g_mainFrame = this;
     setObjectName(QString::fromUtf16(ZnApp::kMainWindowClass));
     setProperty(qPrintable(QString::fromUtf16(ZnApp::kInstanceMutexName)), 1);
+    installSettingsCommands();
     buildCommandMap();
     m_dispatcher.setChainBuilder([this](std::vector<ICommandTarget *> &chain) {
         auto addWidget = [&chain](QWidget *w) {

@@ -8,6 +8,8 @@
 #include "frame/cmddispatcher.h"
 #include "frame/commandtarget.h"
 #include "frame/framemessages.h"
+#include "settings/ui/settingshost.h"
+#include "settings/ui/settingswiring.h"
 
 #include <QMainWindow>
 #include <QMutex>
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CZnApp;
@@ -148,32 +151,16 @@ public:
     // desktop's viewer (topic and contents flag as the help asks; the
     // viewer shows the file from its start). False when it is missing.
     bool showHelpTopic(const QString &topic, bool contents);
+    // The settings commands (settings/ui/settingswiring.h); the dialogs
+    // that other parts of the editor open.
+    CSettingsCommands &settingsCommands() { return *m_settings; }
     // Runs the settings dialog at a page (16: the binary view's settings).
     void openGlobalSettingsDialog(int page);
     // The settings dialog on a file type's settings (doc: the document it
     // was opened for, or null); the result goes where the dialog's scope says.
     void openTypeSettingsDialog(CTypeSettings *ts, CZnDoc *doc, int page);
-    // The type settings named "Output", then the output bar takes them.
-    void showTypeSettingsForOutput();
-    // Settings files: export with the save dialog's choices; import (the
-    // path asked for, or given) with everything it holds applied at once.
-    void exportSettings();
-    void importSettings();
-    bool importSettingsFrom(const QString &path);
-    // The key customisation dialog on a copy of the key maps; OK puts them
-    // back, rebuilds the key tables and saves them.
-    void customizeKeys();
-    // The colour settings sheet on a type's settings (live preview while it
-    // runs); OK writes its result where its scope says and saves.
-    void openTypeFlagsSheet(CTypeSettings *ts);
-    // The menu customisation dialog on the stored (or default) user menu; OK
-    // applies the menu and deletes (after a reset) or saves it.
-    void customizeMenus();
-    // The file-type manager; afterwards the type map is saved and every
-    // document's type picked again. The active document's extension mapped
-    // to a type.
-    void manageFileTypes();
-    void mapExtensionToType();
+    bool importSettingsFrom(const QString &path) { return m_settings->importSettingsFrom(path); }
+    void openTypeFlagsSheet(CTypeSettings *ts) { m_settings->openTypeFlagsSheet(ts); }
     // The settings dialog, installed by its own layer; until then the
     // command says it is missing.
     std::function<void(int page)> globalSettingsDialog;
@@ -271,8 +258,11 @@ private:
     void stepRecentView(bool newer);
     std::vector<QPointer<QWidget>> m_stepViews;
     int m_stepIndex = -1;
-    void applyGlobalSettingsResult();
-    void applyTopmost();
+    void applyTopmost() { m_settings->applyTopmost(); }
+    void installSettingsCommands();
+    friend class CMainFrameSettingsHost;
+    std::unique_ptr<ISettingsHost> m_settingsHost;
+    std::unique_ptr<CSettingsCommands> m_settings;
     void buildToolBar();
     bool buildTray();
     void buildDockBars();

@@ -4,7 +4,7 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"

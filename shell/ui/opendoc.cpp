@@ -36,7 +36,7 @@
 #include "frame/ui/zfiledialog.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/dupopendlg.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 #include "view/ui/znview.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"

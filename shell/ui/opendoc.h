@@ -7,7 +7,7 @@
 
 #include "shell/fileassoc.h"
 #include "frame/framemessages.h"
-#include "shell/handover.h"
+#include "handover/handover.h"
 #include "shell/openrequest.h"
 #include "doc/zndoc.h"
 

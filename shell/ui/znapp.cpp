@@ -35,17 +35,20 @@
 #include "shell/appstartup.h"
 #include "online/crashreport.h"
 #include "online/ui/crashcapture.h"
-#include "shell/ui/automation.h"
+#include "automation/ui/automation.h"
+#include "automation/ui/automationhost.h"
+#include "shell/ui/automationhost.h"
 #include "shell/cmdlinehost.h"
 #include "settings/ui/commands_env_ui.h"
 #include "online/ui/aboutdlg.h"
 #include "online/ui/onlineservices.h"
 #include "shell/ui/childframe.h"
 #include "views/ui/printwiring.h"
-#include "shell/ui/instancelock.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/instancelock.h"
+#include "handover/ui/handoverlink.h"
 #include "engine/ui/httpfetch.h"
-#include "shell/handover.h"
+#include "handover/handover.h"
+#include "shell/openrequest.h"
 #include "shell/outputsink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -177,6 +180,8 @@ const QStringList &clipboardFormatNames()
 CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     g_app = this;
+    m_recentHost = makeRecentFilesHost(this);
+    m_recent = std::make_unique<CRecentFiles>(*m_recentHost);
     m_crashHost = makeCrashHost(this);
     m_crash = std::make_unique<CCrashCapture>(*m_crashHost);
     // The interface speaks Japanese, Qt's own dialogs and buttons too.
@@ -329,7 +334,8 @@ void CZnApp::buildCommandMap()
             for (CZnDoc *doc : d->documents())
                 doc->redrawViews();
     });
-    installRecentListCommands();
+    registerRecentFileCommands(m, *m_recent, dynamicMenuPath);
+    m.on(ID_FILE_PREVIOUS, [this] { OnPreviousFile(); });
     installSessionCommands();
     installMacroCommands();
     bindOnlineCommands(m, online());
@@ -713,7 +719,7 @@ bool CZnApp::initInstance()
     startHandoverServer();
     // Other programs reach the editor over the session bus; the service name
     // stays with the instance that took it first.
-    startAutomationServer(this, true);
+    startAutomationServer(makeAutomationHost(this), this, true);
     installTerminationHandler();
     if (m_cmdInfo.hasOption(ZnOpt::Cmd))
         pendingCommand = m_cmdInfo.exCommand;
@@ -928,6 +934,34 @@ void CZnApp::updateAlternateFile(const QString &title, const QString &path, QObj
     }
     previousDocument = currentDocument;
     currentDocument = {title, path, frame};
+}
+
+QString CZnApp::previousDocumentPath() const
+{
+    return activeDocumentHistory.count() >= 2 ? activeDocumentHistory.getAt(1) : QString();
+}
+
+void CZnApp::OnPreviousFile()
+{
+    if (auto *frame = qobject_cast<QWidget *>(previousDocument.frame.data())) {
+        if (m_frame)
+            m_frame->activateChildFrame(frame);
+        return;
+    }
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return;
+    if (!previousDocument.path.isEmpty()) {
+        mgr->openDocumentFile(previousDocument.path);
+        return;
+    }
+    if (previousDocument.title.isEmpty())
+        return;
+    CZnDoc *doc = mgr->findOpenDocument(previousDocument.title);
+    if (!doc)
+        doc = mgr->findUntitled(previousDocument.title);
+    if (doc)
+        mgr->activate(doc);
 }
 
 void CZnApp::registerScriptRun(CScriptRun *run)

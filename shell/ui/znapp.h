@@ -3,6 +3,7 @@
 // the histories, the single-instance locks, the idle and pre-translation
 // hooks and exit. Every subsystem reaches it through znApp().
 
+#include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
 #include "settings/keymap.h"
@@ -493,24 +494,19 @@ public:
     // by default the user's home) when it is a private regular file.
     void runRcFile();
 
-    // ---- recent files, favourites and histories (znapp_recent.cpp) ----
-    // Reads the nine path lists (the recent files sized by "nMRUFile").
-    void loadRecentLists();
-    // An opened or saved path goes to the recent files (and the other
-    // instances are told) or, by its extension, to the recent projects.
-    void AddToRecentFileList(const QString &path);
-    // Another instance changed the recent files: read them again.
-    void reloadRecentFiles();
-    // The delete dialog over a list; the list is written only when entries
-    // went.
-    void editListDialog(CZRecentFileList &list);
-    void clearRecentFilesButFirst();
+    // ---- recent files, favourites and histories (doc/ui/recentfiles.h) ----
+    CRecentFiles &recentFiles() { return *m_recent; }
+    void loadRecentLists() { m_recent->loadLists(); }
+    void AddToRecentFileList(const QString &path) { m_recent->add(path, addToRecentFiles); }
+    void reloadRecentFiles() { m_recent->reloadRecentFiles(); }
+    void editListDialog(CZRecentFileList &list) { m_recent->editListDialog(list); }
+    void clearRecentFilesButFirst() { CRecentFiles::clearRecentFilesButFirst(); }
+    void loadWordEditHistory() { m_recent->loadWordEditHistory(); }
+    void saveWordEditHistory() { m_recent->saveWordEditHistory(); }
+    // The document active before the current one: its path (from the
+    // history of active documents), and the command that goes back to it.
     QString previousDocumentPath() const;
     void OnPreviousFile();  // 32831
-    void loadWordEditHistory();
-    void saveWordEditHistory();
-    // The path of a menu entry of the application's lists (empty beyond them).
-    static QString recentListMenuPath(int id);
 
     // ---- sessions (znapp_session.cpp) ----
     // Writes "openedDocuments": the open documents in tab order with their
@@ -704,7 +700,7 @@ private:
     // running process.
     // False when the running process did not take it.
     bool handOverToRunningInstance();
-    // A request of another process (see shell/handover.h); its answer.
+    // A request of another process (see handover/handover.h); its answer.
     qint64 receiveHandover(int kind, const QByteArray &payload);
     void startHandoverServer();
     void decideTray();
@@ -716,9 +712,10 @@ private:
     // views; an output document's view becomes lastOutputView.
     void trackActiveViews();
     void installDocumentHooks();
-    void installRecentListCommands();
     void installSessionCommands();
     void installMacroCommands();
+    std::unique_ptr<IRecentFilesHost> m_recentHost;
+    std::unique_ptr<CRecentFiles> m_recent;
     std::unique_ptr<ICrashHost> m_crashHost;
     std::unique_ptr<CCrashCapture> m_crash;
     std::unique_ptr<IOnlineHost> m_onlineHost;
@@ -782,5 +779,7 @@ bool deleteRegistryTree(const QString &parent, const QString &name);
 std::unique_ptr<IAppServices> makeAppServices(CZnApp *app);
 // The application as the crash capture sees it.
 std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app);
+// The application as its lists of recent and favourite paths see it.
+std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
 // The application as the online services see it.
 std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app);

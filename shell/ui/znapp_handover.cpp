@@ -2,10 +2,10 @@
 // over ("m=", "-mmf=") and handing an output document's text to another.
 
 #include "engine/editengine.h"
-#include "shell/handover.h"
+#include "handover/handover.h"
 #include "shell/sharedmemfile.h"
 #include "doc/zndoc.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -14,7 +14,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

@@ -1,11 +1,11 @@
 #pragma once
 // The sockets of the requests between running processes (see
-// shell/handover.h): every process listens on a server of its own, the
+// handover.h): every process listens on a server of its own, the
 // process that holds the single-instance lock also on the lock's server;
 // only the same user may connect to either. A request waits for the
 // receiver's answer, as long as the time it is given.
 
-#include "shell/handover.h"
+#include "handover/handover.h"
 
 #include <QObject>
 #include <QLocalSocket>

@@ -1,5 +1,6 @@
-#include "shell/ui/automation.h"
+#include "automation/ui/automation.h"
 
+#include "automation/ui/automationhost.h"
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
 #include "search/searchpattern.h"
@@ -7,15 +8,13 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
 #include <QDBusConnection>
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QMdiSubWindow>
 #include <QDialog>
@@ -56,7 +55,9 @@ private:
     QStringList m_refused;
 };
 
-CZunoApp::CZunoApp(CZnApp *app, QObject *parent) : QObject(parent), m_app(app) {}
+CZunoApp::CZunoApp(std::unique_ptr<IAutomationHost> host, QObject *parent) : QObject(parent), m_host(std::move(host)) {}
+
+CZunoApp::~CZunoApp() = default;
 
 QString CZunoApp::bounded(const QString &text)
 {
@@ -86,20 +87,14 @@ QString CZunoApp::objectPath()
 CZnView *CZunoApp::textView() const
 {
     // The active frame's active pane, when it shows text.
-    QWidget *w = m_app->getActiveView();
-    CZnView *v = qobject_cast<CZnView *>(w);
-    if (auto *frame = qobject_cast<CChildFrame *>(w))
-        if (CViewPane *pane = frame->activeView())
-            v = pane->textView();
-    if (auto *pane = qobject_cast<CViewPane *>(w))
-        v = pane->textView();
+    CZnView *v = m_host->activeTextView();
     return v && v->lineMgr() ? v : nullptr;
 }
 
 void CZunoApp::vicmd(const QString &keys)
 {
     CNoDialogWait noWait(this);
-    m_app->runViCommandKeys(keys);
+    m_host->runViCommandKeys(keys);
 }
 
 void CZunoApp::printHello()
@@ -109,14 +104,14 @@ void CZunoApp::printHello()
                                 QStringLiteral("Zuno"),
                                 QStringLiteral("hello, word."),
                                 QMessageBox::Ok,
-                                m_app->mainFrame());
+                                m_host->mainWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
 
 void CZunoApp::showWindow(int command)
 {
-    CMainFrame *f = m_app->mainFrame();
+    QWidget *f = m_host->mainWindow();
     if (!f)
         return;
     // The window system's show commands.
@@ -182,13 +177,13 @@ int CZunoApp::getCursorColumn()
 void CZunoApp::sendKeys(const QString &keys)
 {
     CNoDialogWait noWait(this);
-    m_app->sendKeys(keys);
+    m_host->sendKeys(keys);
 }
 
 void CZunoApp::saveSettings(const QString &path)
 {
     CNoDialogWait noWait(this);
-    if (CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr())
+    if (CTypeSettingsMgr *mgr = m_host->typeSettingsMgr())
         mgr->exportStg(path, true, 2, nullptr, false);
 }
 
@@ -196,27 +191,27 @@ void CZunoApp::loadSettings(const QString &path)
 {
     CNoDialogWait noWait(this);
     // Privileged values are taken only after the import asked the user.
-    if (CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr())
+    if (CTypeSettingsMgr *mgr = m_host->typeSettingsMgr())
         mgr->importStg(path);
 }
 
 void CZunoApp::updateAllViews()
 {
     CNoDialogWait noWait(this);
-    m_app->reapplySettingsToDocuments(nullptr);
+    m_host->reapplySettingsToDocuments();
 }
 
 void CZunoApp::setDefaultGlobSettings()
 {
     CNoDialogWait noWait(this);
-    if (CGlobalSettings *gs = m_app->getGlobalSettings())
+    if (CGlobalSettings *gs = m_host->globalSettings())
         gs->resetToDefaults();
 }
 
 void CZunoApp::setDefaultTypeSettings(const QString &typeName)
 {
     CNoDialogWait noWait(this);
-    CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr();
+    CTypeSettingsMgr *mgr = m_host->typeSettingsMgr();
     if (!mgr || typeName.trimmed().isEmpty())
         return;
     if (CTypeSettings *ts = mgr->typeSettings(typeName))
@@ -237,13 +232,13 @@ void CZunoApp::redrawWindow()
 {
     if (CZnView *v = textView())
         v->viewport()->repaint();
-    else if (QWidget *w = m_app->getActiveView())
+    else if (QWidget *w = m_host->activeView())
         w->repaint();
 }
 
 void CZunoApp::bringWindowToTop()
 {
-    if (CMainFrame *f = m_app->mainFrame()) {
+    if (QWidget *f = m_host->mainWindow()) {
         f->raise();
         f->activateWindow();
     }
@@ -266,7 +261,7 @@ int CZunoApp::getLineCount()
 
 QString CZunoApp::getTitle()
 {
-    QWidget *w = m_app->getActiveView();
+    QWidget *w = m_host->activeView();
     if (!w)
         return QString();
     if (CZnView *v = textView())
@@ -294,19 +289,18 @@ void CZunoApp::appendText(const QString &text)
 bool CZunoApp::doCommand(ushort id)
 {
     CNoDialogWait noWait(this);
-    CMainFrame *f = m_app->mainFrame();
-    return f && id != 0 && f->runCommand(int(id));
+    return id != 0 && m_host->runCommand(int(id));
 }
 
 bool CZunoApp::getGlobStgBoolval(int n)
 {
-    const CGlobalSettings *gs = m_app->getGlobalSettings();
+    const CGlobalSettings *gs = m_host->globalSettings();
     return gs && n >= 0 && n < int(GB::COUNT) && gs->bools[n] != 0;
 }
 
 void CZunoApp::setGlobStgBoolval(int n, bool value)
 {
-    CGlobalSettings *gs = m_app->getGlobalSettings();
+    CGlobalSettings *gs = m_host->globalSettings();
     if (gs && n >= 0 && n < int(GB::COUNT))
         gs->bools[n] = value ? 1 : 0;
 }
@@ -333,8 +327,7 @@ short CZunoApp::getDiffFlag(int layoutLine)
 
 QString CZunoApp::getOutlineBarTree()
 {
-    CMainFrame *f = m_app->mainFrame();
-    auto *bar = f ? qobject_cast<COutlineBar *>(f->outlineBar()) : nullptr;
+    auto *bar = qobject_cast<COutlineBar *>(m_host->outlineBar());
     return bounded(bar ? bar->dumpTree() : QString());
 }
 
@@ -345,16 +338,17 @@ QString CZunoApp::getSearchString(int &flags)
     return p.patternText();
 }
 
-bool startAutomationServer(CZnApp *app, bool takeServiceName)
+bool startAutomationServer(std::unique_ptr<IAutomationHost> host, QObject *owner, bool takeServiceName)
 {
-    return startAutomationServer(app, takeServiceName, QDBusConnection::sessionBus());
+    return startAutomationServer(std::move(host), owner, takeServiceName, QDBusConnection::sessionBus());
 }
 
-bool startAutomationServer(CZnApp *app, bool takeServiceName, QDBusConnection bus)
+bool startAutomationServer(std::unique_ptr<IAutomationHost> host, QObject *owner, bool takeServiceName,
+                           QDBusConnection bus)
 {
     if (!bus.isConnected())
         return false;
-    auto *object = new CZunoApp(app, app);
+    auto *object = new CZunoApp(std::move(host), owner);
     if (!bus.registerObject(CZunoApp::objectPath(), object, QDBusConnection::ExportAllSlots)) {
         delete object;
         return false;

@@ -1,9 +1,7 @@
 // Requests between running processes: tokens, frames and server names.
-#include "shell/handover.h"
+#include "handover/handover.h"
 
-#include "shell/appstartup.h"
-#include "shell/commandline.h"
-#include "shell/openrequest.h"
+#include "handover/instancenames.h"
 #include "settings/typesettings.h"
 
 #include <QDir>
@@ -105,33 +103,6 @@ bool takeHandoverFrame(QByteArray &buffer, EHandoverKind &kind, QByteArray &payl
     payload = buffer.mid(8, qsizetype(n));
     buffer.remove(0, 8 + qsizetype(n));
     return true;
-}
-
-QStringList startupHandoverTokens(const CZCommandLineInfo &info, int line, const QString &typeName,
-                                  const QString &currentDir)
-{
-    QStringList t;
-    if (info.hasOption(ZnOpt::NoMRU))
-        t << QStringLiteral("?=M");
-    if (info.hasOption(ZnOpt::NoDiffLog))
-        t << QStringLiteral("?=N");
-    if (info.hasOption(ZnOpt::Diff))
-        t << QStringLiteral("?=D");
-    if (line > 0)
-        t << QStringLiteral("l=%1").arg(line);
-    if (!typeName.isEmpty())
-        t << QStringLiteral("t=") + typeName;
-    const QDir base(currentDir.isEmpty() ? QDir::currentPath() : currentDir);
-    for (const QString &f : expandFileArguments(info.files, base.path())) {
-        if (f.isEmpty())
-            continue;
-        const bool address = f.startsWith(QLatin1String("http://")) || f.startsWith(QLatin1String("https://"))
-                             || f.startsWith(QLatin1String("file:///"));
-        t << QStringLiteral("f=") + (address ? f : QDir::cleanPath(base.absoluteFilePath(f)));
-    }
-    if (info.hasOption(ZnOpt::Cmd) && !info.exCommand.isEmpty())
-        t << QStringLiteral("x=") + info.exCommand;
-    return t;
 }
 
 QStringList openHandoverTokens(const QString &path, int line, const QString &tagsAddress, const SJumpBackOrigin &origin)

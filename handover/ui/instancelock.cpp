@@ -1,7 +1,7 @@
 // Single-instance lock over a lock file and a local server.
-#include "shell/ui/instancelock.h"
+#include "handover/ui/instancelock.h"
 
-#include "shell/appstartup.h"
+#include "handover/instancenames.h"
 
 #include <QFileInfo>
 #include <QLocalServer>

@@ -4,7 +4,7 @@
 // "o=/path"), carried as UTF-16 units each ended by a NUL, the list ended by
 // an empty token. Between processes the data travels over the local servers
 // of the processes (only the same user may connect), framed as below; the
-// receiver's answer is one 32-bit number. The sockets are in shell/ui.
+// receiver's answer is one 32-bit number. The sockets are in ui/.
 //
 // Frame of a request (little-endian): kind (u32), byte count n (u32), n
 // bytes. Kind 0 is a token list; kind 1 is a command id (4 bytes) that the
@@ -22,8 +22,6 @@
 #include <QStringList>
 
 #include <vector>
-
-class CZCommandLineInfo;
 
 struct SHandoverToken {
     char16_t key = 0;
@@ -67,12 +65,6 @@ bool handoverPayloadFits(EHandoverKind kind, quint64 n);
 constexpr quint32 kMaxHandoverBytes = 16u * 1024u * 1024u;
 QByteArray handoverFrame(EHandoverKind kind, const QByteArray &payload);
 bool takeHandoverFrame(QByteArray &buffer, EHandoverKind &kind, QByteArray &payload, bool &ok);
-
-// The tokens a second start sends to the running process for its files:
-// "?=M" (noMRU), "?=N" (nodifflog), "?=D" (diff), "l=" (line), "t=" (type),
-// one "f=" per file made absolute against currentDir, "x=" (cmd=).
-QStringList startupHandoverTokens(const CZCommandLineInfo &info, int line, const QString &typeName,
-                                  const QString &currentDir);
 
 // The tokens that send an open request for a file another process holds:
 // "l=" (line above 0), "f=", "j=" (tags address when given) and "r=" (the

@@ -1,7 +1,7 @@
 // Sockets of the requests between running processes.
-#include "shell/ui/handoverlink.h"
+#include "handover/ui/handoverlink.h"
 
-#include "shell/appstartup.h"
+#include "handover/instancenames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,8 +2,9 @@
 // The automation object: other programs drive the running editor over the
 // session bus (service "org.kelto.Zuno", path "/Application", interface
 // "org.kelto.Zuno.Application"). It has no state of its own: every method
-// acts on the application, its main frame, its active view or its settings,
-// on the user-interface thread. Every line, index and command a client sends
+// acts on the application, its main frame, its active view or its settings
+// (reached through IAutomationHost, automationhost.h), on the user-interface
+// thread. Every line, index and command a client sends
 // is checked; out of range gives the neutral value (−1, empty, false, 0) and
 // never reaches the editor.
 //
@@ -22,14 +23,17 @@
 #include <QObject>
 #include <QString>
 
-class CZnApp;
+#include <memory>
+
 class CZnView;
+class IAutomationHost;
 
 class CZunoApp : public QObject, public QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kelto.Zuno.Application")
 public:
-    explicit CZunoApp(CZnApp *app, QObject *parent = nullptr);
+    explicit CZunoApp(std::unique_ptr<IAutomationHost> host, QObject *parent = nullptr);
+    ~CZunoApp() override;
 
     static QString serviceName();  // "org.kelto.Zuno"
     static QString objectPath();   // "/Application"
@@ -70,11 +74,13 @@ private:
     QString bounded(const QString &text);
     QString tooLarge(qsizetype size);
     friend class CNoDialogWait;
-    CZnApp *m_app;
+    std::unique_ptr<IAutomationHost> m_host;
 };
 
-// Registers the object on the bus (the session bus unless given); the service
-// name is taken only when no other instance holds it (a second instance
-// leaves it to the first). False when the bus is not there.
-bool startAutomationServer(CZnApp *app, bool takeServiceName);
-bool startAutomationServer(CZnApp *app, bool takeServiceName, QDBusConnection bus);
+// Registers the object (a child of owner, over the host) on the bus (the
+// session bus unless given); the service name is taken only when no other
+// instance holds it (a second instance leaves it to the first). False when
+// the bus is not there.
+bool startAutomationServer(std::unique_ptr<IAutomationHost> host, QObject *owner, bool takeServiceName);
+bool startAutomationServer(std::unique_ptr<IAutomationHost> host, QObject *owner, bool takeServiceName,
+                           QDBusConnection bus);
