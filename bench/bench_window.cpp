@@ -10,7 +10,10 @@
 // The typed search line `/alpha<CR>` is timed key by key: its row is the
 // handling of each key (the key event until it returns), and the paint the
 // event loop then does for <CR> is the row "paint after <CR>" (vim's
-// figure is its run's time per key, as for the other key steps).
+// figure is its run's time per key, as for the other key steps). The row
+// after it types `/alpha` and Esc fifty times more, each key followed by
+// the event loop's paint, and gives the handling of a key with the window
+// thread's processor time.
 //
 // For each step it prints our time, our instructions (user space, all our
 // threads: the machine may be busy, the count is not), vim's time, the ratio
@@ -56,6 +59,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -108,6 +112,14 @@ private:
 };
 
 CInstructionCounter *g_counter = nullptr;
+
+// The processor time of the calling thread.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // The longest time between two ticks since the last reset.
 class CLongestGap {
@@ -358,6 +370,42 @@ private:
         std::fprintf(stderr, "  %-22s %9.3f s\n", paint.name.c_str(), paint.ours);
     }
 
+    // The same search line typed again and again (`/alpha` and Esc, each
+    // key followed by the event loop's paint, as keys come one by one): the
+    // handling of a key when typing it is what the user does all day, and
+    // the processor time of the window's thread beside the wall time (the
+    // machine the bench runs on may be busy).
+    void typedSearchRounds(int rounds)
+    {
+        SStep s;
+        s.name = "/alpha<Esc> again (per key)";
+        const QString keys = QStringLiteral("/alpha\x1b");
+        s.keys = rounds * int(keys.size());
+        s.instructions = 0;
+        QApplication::processEvents();
+        m_gaps.reset();
+        m_paints.reset();
+        double cpu = 0;
+        for (int r = 0; r < rounds; ++r)
+            for (QChar ch : keys) {
+                const long long i0 = g_counter->read();
+                const double c0 = threadCpuSeconds();
+                const auto t0 = Clock::now();
+                type(QString(ch));
+                s.ours += secondsSince(t0);
+                cpu += threadCpuSeconds() - c0;
+                const long long i1 = g_counter->read();
+                s.instructions = (s.instructions >= 0 && i0 >= 0 && i1 >= 0) ? s.instructions + (i1 - i0) : -1;
+                QApplication::processEvents();
+            }
+        s.gapMs = m_gaps.longestMs();
+        s.paintGapMs = m_paints.longestMs();
+        m_steps.push_back(s);
+        m_roundsCpuPerKey = cpu / s.keys;
+        std::fprintf(stderr, "  %-22s %9.3f us (processor %.3f us)\n", s.name.c_str(), s.ours * 1e6 / s.keys,
+                     m_roundsCpuPerKey * 1e6);
+    }
+
     void runOurs()
     {
         CDocManager *mgr = CDocManager::instance();
@@ -384,6 +432,7 @@ private:
         step("G", 1, [&] { type(QStringLiteral("G")); });
         type(QStringLiteral("gg"));
         typedSearchStep(QStringLiteral("/alpha\r"));
+        typedSearchRounds(50);
         step("n x1000 (per key)", 1000, [&] {
             for (int i = 0; i < 1000; ++i)
                 type(QStringLiteral("n"));
@@ -435,6 +484,8 @@ private:
         set("load (whole text)", load);
         set("G", vim({QStringLiteral("normal G")}) - load);
         set("/alpha<CR> (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\"")}) - load);
+        set("/alpha<Esc> again (per key)",
+            vim({QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<Esc>\", 50)")}) - load);
         set("n x1000 (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\" . repeat('n', 1000)")}) - load);
         set(":%s/a/b/g", subst - load);
         set(":w", substWrite - subst);
@@ -487,6 +538,11 @@ private:
                     std::printf("typed search: %.1f us handling per key (goal 50 us); paint after <CR> %.2f ms\n",
                                 key.ours * 1e6 / std::max(1, key.keys),
                                 paint.ours * 1e3);
+        for (const SStep &again : m_steps)
+            if (again.name == "/alpha<Esc> again (per key)")
+                std::printf("typed again: %.1f us handling per key, %.1f us of the window thread's processor time\n",
+                            again.ours * 1e6 / std::max(1, again.keys),
+                            m_roundsCpuPerKey * 1e6);
         // vim's figures are those of its runs: load, :%s/a/b/g and :w in
         // one; the largest of all its runs.
         std::printf("peak RSS after load, :%%s/a/b/g and :w: ours %ld MB, vim %ld MB (ratio %.2f)%s\n",
@@ -511,6 +567,7 @@ private:
     QByteArray m_saved, m_vimSaved;
     bool m_rssReset = false;
     long m_rssSubstWrite = 0, m_rssAll = 0;
+    double m_roundsCpuPerKey = 0;
     long m_vimRssSubstWrite = 0, m_vimRssAll = 0;
 };
 

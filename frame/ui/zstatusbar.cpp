@@ -416,6 +416,7 @@ void CZStatusBar::layoutEdit()
 
 void CZStatusBar::focusEdit()
 {
+    m_edit->catchUp();
     m_edit->setEnabled(true);
     m_edit->setFocus(Qt::OtherFocusReason);
 }

@@ -75,12 +75,13 @@ std::vector<SSetting> allSettings()
 }
 
 // The program's sources, without the settings tables, the settings
-// dialogs, the tests and the benchmarks.
+// dialogs (settings/ui, but for the settings commands' wiring, which acts
+// on what the dialogs return), the tests and the benchmarks.
 QString programSources()
 {
     const QString root = QStringLiteral(ZN_SOURCE_DIR);
     static const QRegularExpression skipped(QStringLiteral(
-        "^(settings/(globalsettings\\.h|typesettings\\.h|[a-z_]*_tables\\.cpp|settingscatalog_data\\.cpp|ui/)"
+        "^(settings/(globalsettings\\.h|typesettings\\.h|[a-z_]*_tables\\.cpp|settingscatalog_data\\.cpp|ui/(?!settingswiring\\.))"
         "|bench/|fuzz/|build[^/]*/|[^/]+/tests/)"));
     QString all;
     int files = 0;

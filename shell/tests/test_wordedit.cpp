@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 namespace {
 
 struct SDocFixture {
@@ -355,4 +357,37 @@ TEST(WordEditPrediction, TipOffersAWordEditedBefore)
     h.suppressedWord = QStringLiteral("baz");
     EXPECT_FALSE(h.offerWordTip(QStringLiteral("baz"), QStringLiteral("nothing")));
     EXPECT_TRUE(h.offeredWord.isEmpty());
+}
+
+// The caret is told at every key, mostly where it already was: the words
+// noted for it are those of the text as it is, whatever changed since the
+// caret was last told (an edit elsewhere, an undo, a replacement).
+TEST(WordEdit, NotedWordsAreThoseOfTheTextAsItIs)
+{
+    SDocFixture f(QStringLiteral("alpha beta omega\nzzz yyy\n"));
+    CEditEngine &e = *f.doc.engine();
+    const STextPos caret(1, 6);
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { STextPos p(2, 0); ASSERT_TRUE(e.insertText(p, QStringLiteral("q"))); },
+        [&] { STextPos end; ASSERT_TRUE(e.replaceText(STextPos(1, 6), STextPos(1, 10), QStringLiteral("gamma"), end)); },
+        [&] {
+            STextPos cursor, from, to;
+            ASSERT_TRUE(e.undo(cursor, from, to));
+        },
+        [&] { ASSERT_TRUE(e.deleteText(STextPos(1, 0), STextPos(1, 6), false)); },
+    };
+    int step = 0;
+    for (const auto &change : changes) {
+        f.doc.noteCursorWords(caret);
+        change();
+        f.doc.noteCursorWords(caret);
+        SWordContext before, after;
+        STextPos afterEnd;
+        getWordsAround(e, caret, before, after, afterEnd);
+        EXPECT_EQ(f.doc.wordBeforeCursor().text, before.text) << "step " << step;
+        EXPECT_EQ(f.doc.wordAfterCursor().text, after.text) << "step " << step;
+        EXPECT_EQ(f.doc.wordAfterCursor().start, after.start) << "step " << step;
+        ++step;
+    }
 }

@@ -362,3 +362,49 @@ TEST(ZnViewInput, TabShiftsTheLinesOfASelection)
     EXPECT_EQ(s(g.text()), s(step + QStringLiteral("a\n") + step + QStringLiteral("b\n")));
     globals().bools[GB::indentToSpace] = oldIndentToSpace;
 }
+
+// A character typed without Ctrl, Alt or Meta is the view's: the windows
+// above it are not asked whether it is a shortcut, nor told its release;
+// a key with Alt (a menu mnemonic) or Ctrl still goes up to them.
+TEST(ZnViewInput, PlainCharactersStayWithTheViewShortcutsGoUp)
+{
+    SViewFixture f(QStringLiteral(""));
+    QWidget parent;
+    struct SCounter : QObject {
+        int overrides = 0, releases = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::ShortcutOverride)
+                ++overrides;
+            if (e->type() == QEvent::KeyRelease)
+                ++releases;
+            return false;
+        }
+    } counter;
+    f.view->setParent(&parent);
+    parent.installEventFilter(&counter);
+    parent.show();
+    const struct {
+        const char *typed;  // typed as characters, or else:
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool reachesParent;
+    } cases[] = {
+        {"a", Qt::Key_unknown, Qt::NoModifier, false},
+        {"A", Qt::Key_unknown, Qt::NoModifier, false},
+        {nullptr, Qt::Key_F, Qt::AltModifier, true},
+        {nullptr, Qt::Key_S, Qt::ControlModifier, true},
+        {nullptr, Qt::Key_F2, Qt::NoModifier, true},
+    };
+    for (const auto &c : cases) {
+        counter.overrides = counter.releases = 0;
+        if (c.typed)
+            QTest::keyClicks(f.view.get(), QString::fromLatin1(c.typed));
+        else
+            QTest::keyClick(f.view.get(), c.key, c.mods);
+        EXPECT_EQ(counter.overrides > 0, c.reachesParent) << int(c.key) << " " << int(c.mods);
+        EXPECT_EQ(counter.releases, 0) << int(c.key);
+    }
+    EXPECT_TRUE(f.text().startsWith(QStringLiteral("aA")));
+    f.view->setParent(nullptr);
+}

@@ -1142,3 +1142,57 @@ TEST(ZnViewPaint, RowsPaintedAgainMatchAWholePaint)
         f.view->setMatchHighlight(nullptr);
     }
 }
+
+// A search step repaints only the rows whose matches changed, compared
+// once just before the window paints: steps typed faster than the window
+// paints are compared once, against what is on the screen.
+TEST(ZnViewPaint, SearchStepsRepaintTheRowsWhoseMatchesChangedAtTheNextPaint)
+{
+    SViewFixture f(QStringLiteral("xa one\nxb two\nnone\nxa three\nxb four\nnone\n"), QStringLiteral("TXT"),
+                   QSize(320, 200));
+    f.view->setActiveView(false);
+    QApplication::processEvents();
+    struct SPaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    f.view->viewport()->installEventFilter(&counter);
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("x[ab]"), 0x1));
+    f.view->setMatchHighlight(&pattern);
+    f.view->redraw();
+    QApplication::processEvents();
+    ASSERT_GT(counter.paints, 0);
+    const qint64 allRows = f.view->lastPaintStats().rows;
+    ASSERT_GE(allRows, 6);
+
+    struct SStep {
+        std::vector<const char *> patterns;  // set one after another before the window paints
+        int paints;                          // paints that follow
+        qint64 rows;                         // rows the paint drew
+    };
+    const SStep steps[] = {
+        {{"xa"}, 1, 2},              // the "xb" rows lose their band
+        {{"xq", "xa"}, 0, 0},        // back to what the screen shows: nothing to draw
+        {{"xb t", "x[ab]"}, 1, 2},   // against the screen only the "xb" rows change
+    };
+    for (const SStep &s : steps) {
+        for (const char *p : s.patterns) {
+            ASSERT_TRUE(pattern.setPattern(QString::fromLatin1(p), 0x1));
+            f.view->updateChangedMatchRows(false);
+        }
+        const int before = counter.paints;
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints - before, s.paints) << s.patterns.back();
+        if (s.paints > 0) {
+            EXPECT_EQ(f.view->lastPaintStats().rows, s.rows) << s.patterns.back();
+        }
+    }
+    f.view->setMatchHighlight(nullptr);
+}

@@ -1,0 +1,109 @@
+// The status bar's command line and indicator panes give what measuring
+// every text would give, though they measure only texts that may not fit:
+// the first character shown of a command line, an indicator's width, and
+// the edit that is filled only when it is shown or focused.
+#include "frame/statusline.h"
+#include "frame/ui/zstatusbar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+
+namespace {
+
+QApplication *app()
+{
+    static int argc = 1;
+    static char arg0[] = "frame_test_zstatusbar";
+    static char *argv[] = {arg0, nullptr};
+    static QApplication *a = new QApplication(argc, argv);
+    return a;
+}
+
+}  // namespace
+
+TEST(ZStatusBar, CommandLineShowsFromTheCharacterMeasuringWouldGive)
+{
+    app();
+    CZStatusBar bar(nullptr);
+    bar.resize(400, 24);
+    bar.show();
+    QApplication::processEvents();
+    const QFontMetrics fm(bar.font());
+    const int paneWidth = bar.messagePane()->width();
+    ASSERT_GT(paneWidth, 40);
+    const QString cases[] = {
+        QStringLiteral("/alpha"),
+        QStringLiteral(":%s/a/b/g"),
+        QStringLiteral(":") + QString(200, QLatin1Char('w')),
+        QStringLiteral("/") + QString(60, QChar(u'漢')),
+        QStringLiteral(":s/") + QString(40, QLatin1Char('i')) + QString(40, QChar(u'あ')),
+    };
+    for (const QString &text : cases) {
+        // Typed one character at a time, as the command line grows.
+        int expected = 0;
+        for (int caret = 1; caret <= text.size(); ++caret) {
+            const QString shown = text.left(caret);
+            expected = commandLineFirstShown(caret, expected, paneWidth, [&](int from, int to) {
+                return fm.horizontalAdvance(shown.mid(from, to - from));
+            });
+            bar.showCommandLine(shown, caret);
+            ASSERT_EQ(bar.firstShown(), expected) << text.toStdString() << " at " << caret;
+        }
+        bar.showCommandLine(QStringLiteral(":"), 1);
+    }
+}
+
+TEST(ZStatusBar, IndicatorIsAsWideAsItsSizingTextOrItsOwnText)
+{
+    app();
+    CZStatusBar bar(nullptr);
+    bar.resize(600, 24);
+    CIndicatorPane *pane = bar.paneLabel(ZnPane::LineColumn);
+    ASSERT_TRUE(pane);
+    const QFontMetrics fm(pane->font());
+    const int sizing = fm.horizontalAdvance(QStringLiteral("00000000, 000000")) + 10;
+    const QString cases[] = {
+        QStringLiteral("       1,    0"),
+        QStringLiteral("12345678, 123456"),
+        QStringLiteral("123456789012, 1234567890"),
+        QStringLiteral("00000000, 0000000000000"),
+        QStringLiteral("行 12, 桁 3 (全角)"),
+        QStringLiteral("WWWWWWWWWWWWWWWWWW"),
+    };
+    for (const QString &text : cases) {
+        bar.setPaneText(ZnPane::LineColumn, text);
+        EXPECT_EQ(pane->sizeHint().width(), std::max(sizing, fm.horizontalAdvance(text) + 2 * pane->frameWidth()))
+            << text.toStdString();
+    }
+}
+
+TEST(ZStatusBar, EditOutOfSightShowsTheLastTextWhenShownOrFocused)
+{
+    app();
+    CZStatusBar bar(nullptr);
+    bar.resize(400, 24);
+    bar.show();
+    QApplication::processEvents();
+    bar.setEditText(QStringLiteral(":ab"), -1);
+    bar.setEditText(QString(QStringLiteral(":x")) + QChar(1) + QStringLiteral("yz"), 3);
+    // What the command line holds is known at once.
+    EXPECT_EQ(bar.getEditText(), QString(QStringLiteral(":x")) + QChar(1) + QStringLiteral("yz"));
+    EXPECT_EQ(bar.getCaretPos(), 3);
+    int start = -1, end = -1;
+    bar.getEditSel(start, end);
+    EXPECT_EQ(start, 4);  // after "^A" in the display form
+    EXPECT_EQ(end, 4);
+    bar.showEdit(true);
+    EXPECT_EQ(bar.edit()->text(), QStringLiteral(":x^Ayz"));
+    EXPECT_EQ(bar.edit()->cursorPosition(), 4);
+    // In sight it follows every change.
+    bar.setEditText(QStringLiteral(":q"), -1);
+    EXPECT_EQ(bar.edit()->text(), QStringLiteral(":q"));
+    bar.showEdit(false);
+    bar.setEditText(QStringLiteral(":wq"), -1);
+    bar.focusEdit();
+    QApplication::processEvents();
+    EXPECT_EQ(bar.edit()->text(), QStringLiteral(":wq"));
+}
