@@ -379,6 +379,10 @@ TEST_F(MainFrameTest, StatusPanes)
     EXPECT_EQ(sb->paneText(ZnPane::Message), "ヘルプ");
     frame()->setLineColumnPane(12, 5);
     EXPECT_EQ(sb->paneText(ZnPane::LineColumn), "      12,    5");
+    for (const auto &[line, column] : {std::pair{0, 0}, {123456789, 123456}, {2147483647, 10000}, {-1, -20}}) {
+        frame()->setLineColumnPane(line, column);
+        EXPECT_EQ(sb->paneText(ZnPane::LineColumn), QString::asprintf("%8d, %4d", line, column)) << line;
+    }
     frame()->setBinaryOffsetPane(0x1234, 0x41);
     EXPECT_EQ(sb->paneText(ZnPane::LineColumn), "00001234:41(65)");
 

@@ -77,8 +77,6 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
-
-#include <cstdio>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -650,10 +648,29 @@ void CMainFrame::discardPendingMessageStrings()
 
 void CMainFrame::setLineColumnPane(int line, int column)
 {
-    // Told at every caret move: formatted without QString's printf.
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%8d, %4d", line, column);
-    m_statusBar->setPaneText(ZnPane::LineColumn, QString::fromLatin1(text, qBound(0, n, int(sizeof text) - 1)));
+    // "%8d, %4d", told at every caret move: written without printf.
+    const auto put = [](QString &out, int value, int width) {
+        char16_t digits[12];
+        int n = 0;
+        const bool negative = value < 0;
+        unsigned v = negative ? 0u - unsigned(value) : unsigned(value);
+        do {
+            digits[n++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v);
+        if (negative)
+            digits[n++] = u'-';
+        for (int i = n; i < width; ++i)
+            out += QChar(u' ');
+        while (n > 0)
+            out += QChar(digits[--n]);
+    };
+    QString text;
+    text.reserve(16);
+    put(text, line, 8);
+    text += QStringLiteral(", ");
+    put(text, column, 4);
+    m_statusBar->setPaneText(ZnPane::LineColumn, text);
 }
 
 void CMainFrame::setBinaryOffsetPane(qint64 offset, int byte)
