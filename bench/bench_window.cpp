@@ -20,7 +20,11 @@
 // (vim / ours: above 1 means faster), the longest time the window went
 // without handling a 10 ms timer during the step, and the longest time it
 // went without handling an update request (posted every 10 ms from a thread
-// of the bench): the time it could not have painted. A save paints while it
+// of the bench): the time it could not have painted. The key bursts (n
+// x1000, the typed characters: a thousand keys sent in one turn of the event
+// loop, as keys queue up when they come faster than they are handled) also
+// give the longest time between two paints of the text view itself, from the
+// first key to the end of the step ("view paint"). A save paints while it
 // waits for its threads but runs no timer, so the two differ there. At the end: our peak RSS beside vim's (bench/vimrun.h: vim's
 // own peak from /usr/bin/time) after the load, :%s/a/b/g and :w, and over
 // every step; and whether the file saved after the substitution holds vim's
@@ -48,6 +52,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +203,33 @@ private:
     std::thread m_thread;
 };
 
+// The longest stretch between two paints of the text view itself (its
+// viewport's paint events), from the start of a step to its end: a key
+// burst handled in one turn of the event loop leaves the probe above
+// waiting for the whole burst, whatever the view paints meanwhile.
+class CViewPaintMeter : public QObject, public CLongestGap {
+public:
+    void watch(QWidget *viewport)
+    {
+        if (m_viewport)
+            m_viewport->removeEventFilter(this);
+        m_viewport = viewport;
+        if (viewport)
+            viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            tick();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_viewport;
+};
+
 QByteArray makeText(int lines)
 {
     QByteArray t;
@@ -231,14 +263,23 @@ bool resetPeakRss()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-// The peak resident size since the last reset, in KB.
-long peakRssKb()
+// A size line of /proc/self/status ("VmHWM:", "VmRSS:"), in KB; -1 where
+// there is none.
+long statusKb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (f.open(QIODevice::ReadOnly))
         for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').front().toLong();
+            if (line.startsWith(key))
+                return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+// The peak resident size since the last reset, in KB.
+long peakRssKb()
+{
+    if (const long kb = statusKb("VmHWM:"); kb >= 0)
+        return kb;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
@@ -267,6 +308,7 @@ struct SStep {
     long long instructions = -1;
     double gapMs = 0;
     double paintGapMs = 0;
+    double viewPaintGapMs = -1;  // key bursts: between the view's own paints
     double vim = -1;
 };
 
@@ -313,6 +355,7 @@ private:
         QApplication::processEvents();
         m_gaps.reset();
         m_paints.reset();
+        m_viewPaints.reset();
         const long long i0 = g_counter->read();
         const auto t0 = Clock::now();
         work();
@@ -322,8 +365,11 @@ private:
         s.instructions = (i0 >= 0 && i1 >= 0) ? i1 - i0 : -1;
         s.gapMs = m_gaps.longestMs();
         s.paintGapMs = m_paints.longestMs();
+        if (keys > 1)
+            s.viewPaintGapMs = m_viewPaints.longestMs();
         m_steps.push_back(s);
-        std::fprintf(stderr, "  %-22s %9.3f s\n", name.c_str(), s.ours);
+        std::fprintf(stderr, "  %-22s %9.3f s   (peak RSS so far %ld MB, now %ld MB)\n", name.c_str(), s.ours,
+                     peakRssKb() / 1024, statusKb("VmRSS:") / 1024);
     }
 
     // A typed search line, key by key: the row of the keys is the handling
@@ -417,6 +463,7 @@ private:
                 return;
             CChildFrame *frame = mgr->framesOf(doc).front();
             m_view = frame->activeView()->textView();
+            m_viewPaints.watch(m_view->viewport());
             m_view->setFocus();
             m_view->repaint();
         });
@@ -452,7 +499,15 @@ private:
         step(":g/alpha/s/text/TEXT/", 1, [&] { type(QStringLiteral(":g/alpha/s/text/TEXT/\r")); });
         type(QStringLiteral("u"));
         step(":g/beta/d", 1, [&] { type(QStringLiteral(":g/beta/d\r")); });
-        type(QStringLiteral("ugg"));
+        type(QStringLiteral("u"));
+        // The text is the generated one again: the moved lines are saved and
+        // compared with vim's after the same command.
+        step(":g/alpha/m0", 1, [&] { type(QStringLiteral(":g/alpha/m0\r")); });
+        type(QStringLiteral(":w\r"));
+        while (pendingGenerationBackups() > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        m_savedMoved = readFile(m_file);
+        type(QStringLiteral("gg"));
         QString chars(1000, QChar(u'x'));
         step("i + 1000 chars (per key)", 1000, [&] {
             type(QStringLiteral("i"));
@@ -492,26 +547,45 @@ private:
         set("u", vim({QStringLiteral("%s/a/b/g"), QStringLiteral("normal u")}) - subst);
         set(":g/alpha/s/text/TEXT/", vim({QStringLiteral("g/alpha/s/text/TEXT/")}) - load);
         set(":g/beta/d", vim({QStringLiteral("g/beta/d")}) - load);
+        {
+            // vim moves the lines one at a time, each move costing in
+            // proportion to the text: on large files it runs for many
+            // minutes, and is stopped at a limit (the row then says so).
+            QFile::remove(copy);
+            QFile::copy(m_source, copy);
+            const SVimRun move =
+                runVimEx(copy, {QStringLiteral("g/alpha/m0"), QStringLiteral("w")}, QStringLiteral("qa!"), kVimMoveLimit);
+            m_vimMoveTimedOut = move.timedOut;
+            if (move.ok()) {
+                m_vimSavedMoved = readFile(copy);
+                set(":g/alpha/m0", move.seconds - load);
+                m_vimRssAll = std::max(m_vimRssAll, move.peakKb);
+            }
+        }
         set("i + 1000 chars (per key)", vim({QStringLiteral("exe \"normal i\" . repeat('x', 1000)")}) - load);
     }
 
     void print()
     {
         std::printf("\n%d lines (%.1f MB)\n", m_lines, double(m_size) / 1e6);
-        std::printf("%-26s %12s %16s %12s %8s %10s %10s\n",
+        std::printf("%-26s %12s %16s %12s %8s %10s %10s %10s\n",
                     "step",
                     "ours",
                     "our instr.",
                     "vim",
                     "vim/ours",
                     "timer gap",
-                    "paint gap");
+                    "paint gap",
+                    "view paint");
         for (const SStep &s : m_steps) {
             const double per = s.keys > 1 ? 1e6 / s.keys : 1.0;
             const char *unit = s.keys > 1 ? "us" : "s";
             char ours[32], vim[32], ratio[16];
             std::snprintf(ours, sizeof ours, "%9.3f %s", s.ours * per, unit);
-            if (s.vim >= 0) {
+            if (s.name == ":g/alpha/m0" && m_vimMoveTimedOut) {
+                std::snprintf(vim, sizeof vim, "> %.0f s", kVimMoveLimit);
+                std::snprintf(ratio, sizeof ratio, "> %.0f", s.ours > 0 ? kVimMoveLimit / s.ours : 0.0);
+            } else if (s.vim >= 0) {
                 std::snprintf(vim, sizeof vim, "%9.3f %s", s.vim * per, unit);
                 std::snprintf(ratio, sizeof ratio, "%8.2f", s.ours > 0 ? s.vim / s.ours : 0.0);
             } else {
@@ -523,14 +597,18 @@ private:
                 std::snprintf(instructions, sizeof instructions, "%lld", s.instructions / std::max(1, s.keys));
             else
                 std::snprintf(instructions, sizeof instructions, "-");
-            std::printf("%-26s %12s %16s %12s %8s %10.0f %10.0f\n",
+            char viewPaint[16] = "-";
+            if (s.viewPaintGapMs >= 0)
+                std::snprintf(viewPaint, sizeof viewPaint, "%.0f", s.viewPaintGapMs);
+            std::printf("%-26s %12s %16s %12s %8s %10.0f %10.0f %10s\n",
                         s.name.c_str(),
                         ours,
                         instructions,
                         vim,
                         ratio,
                         s.gapMs,
-                        s.paintGapMs);
+                        s.paintGapMs,
+                        viewPaint);
         }
         for (const SStep &key : m_steps)
             for (const SStep &paint : m_steps)
@@ -553,6 +631,12 @@ private:
         std::printf("peak RSS over every step: ours %ld MB, vim %ld MB\n", m_rssAll / 1024, m_vimRssAll / 1024);
         std::printf("saved after :%%s/a/b/g: %s\n",
                     m_saved == m_vimSaved && !m_saved.isEmpty() ? "the same bytes as vim" : "DIFFERS from vim");
+        if (m_vimMoveTimedOut)
+            std::printf("saved after :g/alpha/m0: vim stopped at %.0f s, not compared\n", kVimMoveLimit);
+        else
+            std::printf("saved after :g/alpha/m0: %s\n",
+                        m_savedMoved == m_vimSavedMoved && !m_savedMoved.isEmpty() ? "the same bytes as vim"
+                                                                                   : "DIFFERS from vim");
     }
 
     CZnApp &m_app;
@@ -563,8 +647,14 @@ private:
     CZnView *m_view = nullptr;
     CGapMeter m_gaps;
     CPaintProbe m_paints;
+    CViewPaintMeter m_viewPaints;
     std::vector<SStep> m_steps;
     QByteArray m_saved, m_vimSaved;
+    QByteArray m_savedMoved, m_vimSavedMoved;
+    bool m_vimMoveTimedOut = false;
+    const double kVimMoveLimit = qEnvironmentVariableIsSet("ZN_BENCH_VIM_MOVE_LIMIT")
+                                     ? qEnvironmentVariable("ZN_BENCH_VIM_MOVE_LIMIT").toDouble()
+                                     : 120.0;
     bool m_rssReset = false;
     long m_rssSubstWrite = 0, m_rssAll = 0;
     double m_roundsCpuPerKey = 0;

@@ -37,7 +37,8 @@ inline QByteArray readFile(const QString &path)
 }
 
 struct SVimRun {
-    double seconds = -1;  // wall-clock time; -1: vim did not run
+    double seconds = -1;  // wall-clock time; -1: vim did not run (or was stopped at its time limit)
+    bool timedOut = false;  // stopped after the run's time limit
     double cpu = 0;       // user and system seconds
     long peakKb = -1;     // peak resident size; -1: not known
     bool ok() const { return seconds >= 0; }
@@ -56,7 +57,9 @@ inline double childrenCpuSeconds()
 }  // namespace vimrun
 
 // Runs the commands on the file, then `last` (qa! leaves the file as it is).
-inline SVimRun runVimEx(const QString &file, const QStringList &commands, const QString &last = QStringLiteral("qa!"))
+// A run still going after limitSeconds (0: no limit) is stopped.
+inline SVimRun runVimEx(const QString &file, const QStringList &commands, const QString &last = QStringLiteral("qa!"),
+                        double limitSeconds = 0)
 {
     static const bool timed = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
     QStringList args{QStringLiteral("-es"),
@@ -69,6 +72,12 @@ inline SVimRun runVimEx(const QString &file, const QStringList &commands, const 
         args << QStringLiteral("-c") << c;
     args << QStringLiteral("-c") << last << file;
     QString program = QStringLiteral("vim");
+    if (limitSeconds > 0) {
+        // coreutils' timeout stops vim itself (a signal to /usr/bin/time
+        // would leave vim running).
+        args = QStringList{QStringLiteral("--signal=KILL"), QString::number(limitSeconds), program} + args;
+        program = QStringLiteral("timeout");
+    }
     if (timed) {
         args = QStringList{QStringLiteral("-f"), QStringLiteral("%U %S %M"), program} + args;
         program = QStringLiteral("/usr/bin/time");
@@ -82,6 +91,11 @@ inline SVimRun runVimEx(const QString &file, const QStringList &commands, const 
     if (!p.waitForStarted(10000))
         return r;
     p.waitForFinished(-1);
+    // timeout's status when it stopped vim (with KILL, 128 + 9).
+    if (limitSeconds > 0 && (p.exitCode() == 124 || p.exitCode() == 137)) {
+        r.timedOut = true;
+        return r;
+    }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.cpu = vimrun::childrenCpuSeconds() - cpu0;
     if (timed) {

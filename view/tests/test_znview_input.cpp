@@ -6,6 +6,8 @@
 
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -407,4 +409,60 @@ TEST(ZnViewInput, PlainCharactersStayWithTheViewShortcutsGoUp)
     }
     EXPECT_TRUE(f.text().startsWith(QStringLiteral("aA")));
     f.view->setParent(nullptr);
+}
+
+// Keys that come faster than they are handled reach the view one after
+// another with no turn of the event loop between them: the view paints
+// itself during such a burst once a frame's time has passed since the first
+// key it has not shown, and a key that follows a turn of the loop paints
+// nothing in its handling.
+TEST(ZnViewInput, ABurstOfKeysIsPaintedWhileItLasts)
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(240, 120));
+    struct SPaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    f.view->viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+    struct SCase {
+        const char *name;
+        int keys;
+        int msBetween;  // each key's handling, as far as the clock sees it
+        int minPaints;  // paints inside the burst, before the loop turns
+    };
+    // At most one paint a frame (30 ms) of the burst, whatever the load.
+    const SCase cases[] = {
+        {"a single key after the loop turned", 1, 0, 0},
+        {"a quick burst", 5, 0, 0},
+        {"a long burst", 12, 10, 2},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.core().cursor->moveTo(1, 0);
+        f.view->viewport()->update();
+        QApplication::processEvents();
+        counter.paints = 0;
+        QElapsedTimer burst;
+        burst.start();
+        for (int k = 0; k < c.keys; ++k) {
+            QTest::keyClick(f.view.get(), Qt::Key_Down);
+            if (c.msBetween > 0)
+                QThread::msleep(c.msBetween);
+        }
+        EXPECT_GE(counter.paints, c.minPaints);
+        EXPECT_LE(counter.paints, c.keys == 1 ? 0 : int(burst.elapsed() / 30));
+        EXPECT_EQ(f.core().getCursorPos().line, 1 + c.keys);
+        // The loop's own paint shows the last key.
+        QApplication::processEvents();
+        EXPECT_GE(counter.paints, std::max(1, c.minPaints));
+    }
 }

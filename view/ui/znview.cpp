@@ -1116,12 +1116,40 @@ void CZnView::keyReleaseEvent(QKeyEvent *event)
     event->accept();
 }
 
+// Keys that come faster than they are handled (key repeat, a burst queued
+// while a command ran) are handled one after another without a turn of the
+// event loop, which would paint between them: the view then paints itself
+// before the next key once a frame's time has gone by since the first key
+// it has not shown. A key after the loop has turned paints nothing here.
+namespace {
+constexpr qint64 kBurstFrameMs = 30;
+}
+
+void CZnView::showKeysOfABurst()
+{
+    if (m_keysUnshown.isValid() && m_keysUnshown.elapsed() >= kBurstFrameMs && isVisible())
+        viewport()->repaint();
+    if (!m_keysUnshown.isValid())
+        m_keysUnshown.start();
+    if (!m_loopTurnAsked) {
+        m_loopTurnAsked = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_loopTurnAsked = false;
+                m_keysUnshown.invalidate();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void CZnView::keyPressEvent(QKeyEvent *event)
 {
     if (!lineMgr()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    showKeysOfABurst();
     // Esc while a large file is still read in the background stops that
     // read and does nothing else.
     if (event->key() == Qt::Key_Escape && m_engine && m_engine->isDelayedReadRunning()) {
@@ -1353,6 +1381,7 @@ void CZnView::startPageTurn()
 
 void CZnView::paintEvent(QPaintEvent *event)
 {
+    m_keysUnshown.invalidate();
     if (m_pageTurnAngle > 0 && !m_pageTurnImage.isNull()) {
         QPainter p(viewport());
         blitPageTurn(p, m_pageTurnImage, m_pageTurnAngle);

@@ -22,6 +22,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -739,6 +740,12 @@ private:
     // The block-range line the last paint drew (first and last layout line).
     int m_blockRangeA = 0, m_blockRangeB = 0;
     bool m_painting = false;
+    // Keys handled since the view last painted: since when (invalid: all
+    // shown), and whether the event loop's next turn is already asked to
+    // say it has run (it paints then).
+    QElapsedTimer m_keysUnshown;
+    bool m_loopTurnAsked = false;
+    void showKeysOfABurst();
     bool m_caretShown = true;
     bool m_forceActive = false;
     int m_longestLine = -1;
