@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "engine/delayedread.h"
+
 #include <cstring>
 
 namespace {
@@ -223,7 +225,12 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
 // and bytes follow it: the start of the line that holds the first byte above
 // 0x7F (or the first escape, for JIS) after the window, or null when there is
 // none.
-const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end)
+//
+// Over a read-only mapping of a file (mappedFile), each megabyte looked past
+// is given back to the system as soon as it is read: the pages stay in the
+// file's cache, but a large file of plain ASCII is not resident whole at once
+// (a reader that only wants the code would otherwise hold every page of it).
+const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end, bool mappedFile)
 {
     if (end - p <= kScanLimit)
         return nullptr;
@@ -234,6 +241,8 @@ const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end)
     const uchar *q = windowEnd;
     // Eight bytes a step while none is above 0x7F or an escape.
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    constexpr std::ptrdiff_t kGiveBackEvery = std::ptrdiff_t(1) << 20;
+    const uchar *readFrom = q;
     while (end - q >= 8) {
         std::uint64_t x;
         std::memcpy(&x, q, 8);
@@ -241,6 +250,12 @@ const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end)
         if ((x & highs) || ((esc - ones) & ~esc & highs))
             break;
         q += 8;
+        if (mappedFile && q - readFrom >= kGiveBackEvery) {
+            // The whole pages read since the last time (read again from the
+            // file should they be read again).
+            releaseMappedPages(readFrom, 0, q - readFrom);
+            readFrom = q;
+        }
     }
     while (q < end && *q < 0x80 && *q != 0x1B)
         ++q;
@@ -283,7 +298,7 @@ int getBomLength(int code, const char *first, const char *last, int *length)
 }
 
 CharCode detectCharCode(int hint, const char *first, const char *last, int &bomLength,
-                        const SCharCodeDetectSettings *settings, bool checkEncodingDecl)
+                        const SCharCodeDetectSettings *settings, bool checkEncodingDecl, bool mappedFile)
 {
     bomLength = 0;
     if (!first || last < first)
@@ -316,7 +331,7 @@ CharCode detectCharCode(int hint, const char *first, const char *last, int &bomL
         // Plain ASCII decides nothing: a window of it is looked past, to the
         // line of the first byte that is not ASCII, and the statistics read
         // the bytes from there.
-        if (const uchar *further = firstNonAsciiLineAfterWindow(p, end)) {
+        if (const uchar *further = firstNonAsciiLineAfterWindow(p, end, mappedFile)) {
             int lf = 0, crlf = 0;
             if (int code = statisticsCode(further, end, lf, crlf))
                 return CharCode(code);

@@ -72,9 +72,12 @@ int getBomLength(int code, const char *first, const char *last, int *length = nu
 // `encoding="..."` declaration on the first line. Examines at most 65536
 // bytes, never fails; when those are plain ASCII (which decides nothing) and
 // more bytes follow, the 65536 bytes from the line of the first byte that is
-// not ASCII (or the first escape) are examined instead.
+// not ASCII (or the first escape) are examined instead. mappedFile: the
+// bytes are a read-only mapping of a file, whose pages the look for that line
+// gives back as it goes (it reads a plain-ASCII file to its end).
 CharCode detectCharCode(int hint, const char *first, const char *last, int &bomLength,
-                        const SCharCodeDetectSettings *settings = nullptr, bool checkEncodingDecl = false);
+                        const SCharCodeDetectSettings *settings = nullptr, bool checkEncodingDecl = false,
+                        bool mappedFile = false);
 
 // detectCharCode over the first 4096 bytes of a file. Returns CharCodeAuto
 // (0) with bomLength 0 when the file cannot be opened.

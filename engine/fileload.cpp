@@ -433,7 +433,7 @@ qint64 firstPieceEnd(const SNewlineScanner &scan, qint64 start, bool looksBinary
 
 }  // namespace
 
-int loadCharCode(int code, const char *first, const char *last, bool followDecl, int &bomLength)
+int loadCharCode(int code, const char *first, const char *last, bool followDecl, int &bomLength, bool mappedFile)
 {
     IAppServices &app = appServices();
     bomLength = 0;
@@ -444,7 +444,8 @@ int loadCharCode(int code, const char *first, const char *last, bool followDecl,
             settings.asciiLfSjis = app.globalBool(QStringLiteral("ASCII_LF_SJIS"), false);
             settings.ansiKanaSjis = app.globalBool(QStringLiteral("ANSIKanaSJIS"), false);
         }
-        code = detectCharCode(CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, followDecl);
+        code = detectCharCode(
+            CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, followDecl, mappedFile);
     } else {
         getBomLength(code, first, last, &bomLength);
     }
@@ -894,7 +895,8 @@ bool CFileTextReader::open(const QString &path)
         return false;
     }
     const char *first = reinterpret_cast<const char *>(view);
-    m_code = loadCharCode(CharCodeAuto, first, first + m_size, false, m_bomLength);
+    // Only the code is wanted here: the mapping does not stay resident.
+    m_code = loadCharCode(CharCodeAuto, first, first + m_size, false, m_bomLength, true);
     m_looksBinary = bytesLookBinary(first + m_bomLength, first + m_size, m_code);
     file.unmap(view);
     // The descriptor stays open (and the shared lock held) for the passes.

@@ -216,8 +216,9 @@ bool waitForGenerationBackups(bool quitting = false);
 // concrete one (bomLength receives the length of a mark it begins with), else
 // the code detected from the bytes as the application's settings ask
 // (followDecl: an encoding declaration on the first line decides); a text
-// that fits none is read as UTF-16LE.
-int loadCharCode(int code, const char *first, const char *last, bool followDecl, int &bomLength);
+// that fits none is read as UTF-16LE. mappedFile as for detectCharCode.
+int loadCharCode(int code, const char *first, const char *last, bool followDecl, int &bomLength,
+                 bool mappedFile = false);
 
 // ---- reading a file's text without holding it ----
 

@@ -15,6 +15,8 @@
 
 #include <sys/file.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace loadsave_test;
@@ -71,6 +73,10 @@ std::vector<SCase> cases()
         {"utf-16le", QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\r\nbc\rd\n") + utf16Text) + QByteArray("\x41")},
         {"cr lf across pieces", straddle},
         {"a line longer than a piece", wide},
+        // Plain ASCII well past the detection's window: the code comes from
+        // the first line that is not, megabytes on.
+        {"shift_jis after megabytes of ascii", filler(3 * piece + 12345) + "\n\x93\xfa\x96\x7b\n"},
+        {"euc-jp after megabytes of ascii", filler(3 * piece + 777) + "\n\xc6\xfc\xcb\xdc\n"},
     };
 }
 
@@ -146,4 +152,43 @@ TEST(FileTextReader, FilesALoadRefusesAreRefusedWithItsMessage)
         EXPECT_EQ(read.messages, loaded.messages);
         EXPECT_FALSE(read.messages.empty());
     }
+}
+
+// Opening a file only looks for its code: a large file of plain ASCII, which
+// that look reads to its end, is not resident whole afterwards or meanwhile
+// (a save's generation backup opens the file it replaces beside the text).
+TEST(FileTextReader, OpeningAPlainAsciiFileDoesNotHoldItInMemory)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    auto statusKb = [](const char *key) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith(key))
+                    return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
+        return -1L;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ascii.txt"));
+    constexpr qint64 kSize = qint64(64) << 20;
+    ASSERT_TRUE(writeBytes(path, filler(kSize)));
+    CFakeServices services;
+    SServicesGuard guard(&services);
+    ASSERT_EQ(clear.write("5"), 1);
+    clear.close();
+    const long before = statusKb("VmRSS:");
+    CFileTextReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const long peak = statusKb("VmHWM:");
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak - before, 16 * 1024) << "KB more at the peak of the open than before it";
+    // The text is read all the same.
+    ASSERT_TRUE(reader.rewind());
+    QStringView line;
+    qint64 units = 0;
+    while (reader.nextLine(line))
+        units += line.size();
+    EXPECT_EQ(units, kSize);
 }
