@@ -17,20 +17,23 @@
 //
 // For each step it prints our time, our instructions (user space, all our
 // threads: the machine may be busy, the count is not), vim's time, the ratio
-// (vim / ours: above 1 means faster), the longest time the window went
-// without handling a 10 ms timer during the step, and the longest time it
-// went without handling an update request (posted every 10 ms from a thread
-// of the bench): the time it could not have painted. The key bursts (n
-// x1000, the typed characters: a thousand keys sent in one turn of the event
-// loop, as keys queue up when they come faster than they are handled) also
-// give the longest time between two paints of the text view itself, from the
-// first key to the end of the step ("view paint"). A save paints while it
-// waits for its threads but runs no timer, so the two differ there. At the end: our peak RSS beside vim's (bench/vimrun.h: vim's
-// own peak from /usr/bin/time) after the load, :%s/a/b/g and :w, and over
-// every step; and whether the file saved after the substitution holds vim's
-// bytes. The :w row ends when the save reports; the row after it is the
-// time its generation backup goes on after that (the peak RSS after :w
-// includes the backup).
+// (vim / ours: above 1 means faster), the longest time the window went without
+// handling a 10 ms timer during the step, and the longest time it went without
+// handling an update request (posted every 10 ms from a thread of the bench):
+// the time it could not have painted. A save paints while it waits for its
+// threads but runs no timer, so the two differ there. The key bursts (n x1000,
+// the typed characters: a thousand keys sent in one turn of the event loop, as
+// keys queue up when they come faster than they are handled) also give the
+// longest time between two paints of the text view itself, from the first key
+// to the end of the step ("view paint"). At the end: our peak RSS beside vim's
+// (bench/vimrun.h: vim's own peak from /usr/bin/time) after the load,
+// :%s/a/b/g and :w, and over every step; and whether the file saved after the
+// substitution holds vim's bytes, as is the file saved after :g/alpha/m0 (vim
+// moves the lines one at a time, at a cost that grows with the square of the
+// text: its run of that row is stopped after ZN_BENCH_VIM_MOVE_LIMIT seconds,
+// 120 unless set, and the row then says so). The :w row ends when the save
+// reports; the row after it is the time its generation backup goes on after
+// that (the peak RSS after :w includes the backup).
 //
 // Usage: bench_window [lines ...]   (default 100000 1000000)
 
