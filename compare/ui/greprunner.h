@@ -35,13 +35,14 @@ public:
     virtual QStringList searchHistory() const = 0;
     // The output: whether it goes to the bar; the grep view (null when
     // there is none or it is no text view); the view brought forward or a
-    // new one made; emptied; written to (see CZnApp::appendOutput).
+    // new one made; emptied; written to (without flush the text waits for
+    // its line end; toGrep: the grep view's side).
     virtual bool outputToBar() const = 0;
     virtual bool hasGrepView() const = 0;
     virtual CZnView *grepTextView() const = 0;
     virtual void openOutputView(bool create, bool forGrep) = 0;
     virtual void clearOutput(bool forGrep) = 0;
-    virtual void appendOutput(const QString &text, bool flush, bool grep) = 0;
+    virtual void appendOutput(const QString &text, bool flush, bool toGrep) = 0;
     // Opens (or activates) a file with a result.
     virtual void openResultFile(const QString &path) = 0;
     // The open documents and the active one (null when none).
