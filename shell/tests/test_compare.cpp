@@ -13,7 +13,7 @@
 #include "shell/commandline.h"
 #include "handover/handover.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
 #include "search/ui/diffdlg.h"
 #include "shell/ui/viewvihost.h"
 #include "doc/zndoc.h"
@@ -107,7 +107,7 @@ protected:
         r = open("r.txt", linesOf("12345,12345,xyz,----,ZZZZ,aaaa,ZZZZZZZZ"));
         ASSERT_TRUE(s && r);
         ASSERT_TRUE(compareWithDocument(s, r->document(), false));
-        s = partnerPane(r);
+        s = static_cast<CViewPane *>(partnerPane(r));
         ASSERT_TRUE(s);
     }
     // Each layout line as its logical line (0: a spacer).
@@ -456,7 +456,7 @@ TEST_F(CompareTest, OverviewClickScrollsTheView)
     CViewPane *a = open("long.txt", text);
     CViewPane *b = open("long2.txt", text + "tail\n");
     ASSERT_TRUE(compareWithDocument(a, b->document(), false));
-    a = partnerPane(b);
+    a = static_cast<CViewPane *>(partnerPane(b));
     CChildFrame *f = nullptr;
     for (QWidget *w = a; w && !f; w = w->parentWidget())
         f = qobject_cast<CChildFrame *>(w);

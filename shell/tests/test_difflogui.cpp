@@ -7,7 +7,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/difflogcmds.h"
+#include "compare/ui/difflogcmds.h"
 #include "edit/ui/difflogdlg.h"
 #include "shell/ui/viewvihost.h"
 #include "doc/zndoc.h"

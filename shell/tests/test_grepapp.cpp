@@ -71,11 +71,11 @@ TEST(GrepApp, RunOnTheWorkerWithStopSecondStartAndRefusedClose)
         opened << QFileInfo(path).fileName();
         if (opened.size() == 1) {
             EXPECT_TRUE(a->grepBusy());
-            EXPECT_TRUE(a->grepRunning);
+            EXPECT_TRUE(a->grep().running());
             a->startGrep(QStringLiteral("other"), dir.path(), QStringLiteral("*.txt"), QString(), false);
-            secondIgnored = a->grepJob().pattern == QLatin1String("needle");
+            secondIgnored = a->grep().job().pattern == QLatin1String("needle");
             closeRefused = !a->mainFrame()->close();
-            CTermGrepDlg *progress = a->grepProgressDialog();
+            CTermGrepDlg *progress = a->grep().progressDialog();
             EXPECT_NE(progress, nullptr);
             if (progress)
                 QTest::keyClick(progress, Qt::Key_Escape);
@@ -93,8 +93,8 @@ TEST(GrepApp, RunOnTheWorkerWithStopSecondStartAndRefusedClose)
     EXPECT_FALSE(out.contains(QStringLiteral("b.txt")));
     EXPECT_TRUE(out.contains(QStringLiteral("grepを中断しました。")));
     EXPECT_TRUE(out.contains(QStringLiteral("  1 行がマッチしました。")));
-    EXPECT_FALSE(a->grepRunning);
-    EXPECT_EQ(a->grepProgressDialog(), nullptr);
+    EXPECT_FALSE(a->grep().running());
+    EXPECT_EQ(a->grep().progressDialog(), nullptr);
 
     // a whole run with the summary; then the pattern is the program-wide one
     gs->bools[GB::openMatchedFiles] = false;

@@ -33,8 +33,6 @@
 #include <QSplitter>
 #include <QScrollBar>
 #include <QSplitterHandle>
-#include "shell/ui/compare.h"
-#include "shell/ui/difflogcmds.h"
 
 #include <QStyle>
 #include <QTimer>
@@ -326,6 +324,11 @@ CChildFrame *CViewPane::frame() const
         if (auto *f = qobject_cast<CChildFrame *>(w))
             return f;
     return nullptr;
+}
+
+ICompareWindow *CViewPane::compareWindow() const
+{
+    return frame();
 }
 
 void CViewPane::invalidateOverviewImage()
@@ -723,6 +726,11 @@ void CChildFrame::showComparisonOverview()
 {
     m_comparisonOverviewShown = true;
     showOverviewColumn();
+}
+
+void CChildFrame::repaintOverview()
+{
+    m_overview->update();
 }
 
 void CChildFrame::syncOverviewColumn()

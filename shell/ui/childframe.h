@@ -6,6 +6,7 @@
 // the path or title, the modified mark, the code and newline tags and the
 // window number.
 
+#include "compare/ui/comparehost.h"
 #include "frame/commandtarget.h"
 #include "doc/zndoc.h"
 #include "frame/ui/zmdichildwnd.h"
@@ -25,13 +26,19 @@ class CZnView;
 class QMouseEvent;
 
 // One pane of a document: its text view and the vi engine's host over it.
-class CViewPane : public QWidget, public CCommandMapTarget, public IDocTextView, public IZnViewFrameHost {
+class CViewPane : public QWidget,
+                  public CCommandMapTarget,
+                  public IDocTextView,
+                  public IZnViewFrameHost,
+                  public IComparePane {
     Q_OBJECT
 public:
     CViewPane(CZnDoc *doc, QWidget *parent = nullptr);
     ~CViewPane() override;
-    CZnDoc *document() const { return m_doc; }
-    CZnView *textView() const { return m_view; }
+    CZnDoc *document() const override { return m_doc; }
+    CZnView *textView() const override { return m_view; }
+    QWidget *paneWidget() override { return this; }
+    ICompareWindow *compareWindow() const override;
     // Null without an application vi engine.
     CViewViHost *viHost() const { return m_viHost.get(); }
     // The view in the same row of the other column during a two-pane
@@ -99,7 +106,7 @@ private:
     bool m_dragging = false;
 };
 
-class CChildFrame : public CZMDIChildWnd {
+class CChildFrame : public CZMDIChildWnd, public ICompareWindow {
     Q_OBJECT
 Q_SIGNALS:
     void diffMarkChanged(bool on);
@@ -124,24 +131,25 @@ public:
     void hideOverviewColumn();
     void showOverviewColumn();
     // A comparison shows the column; it stays while the document compares.
-    void showComparisonOverview();
+    void showComparisonOverview() override;
     // Shows the column while the document compares with its column shown or
     // its type has the overview image, hides it otherwise.
-    void syncOverviewColumn();
+    void syncOverviewColumn() override;
+    void repaintOverview() override;
     // Column 0 back to wibWidth (at least 20): the double click on its bar.
     void resetOverviewWidth();
-    int rowCount() const;
-    int columnCount() const;
+    int rowCount() const override;
+    int columnCount() const override;
     // The view at (row, column); null when there is none.
-    CViewPane *viewAt(int row, int column) const;
+    CViewPane *viewAt(int row, int column) const override;
     CViewPane *activeView() const;
     QWidget *activePane() const override;
     // Splits into upper and lower, or left and right panes (at most two
     // each); refused during a comparison after asking whether to end it.
     bool splitRow();
     bool splitColumn();
-    bool deleteRow(int row);
-    bool deleteColumn(int column);
+    bool deleteRow(int row) override;
+    bool deleteColumn(int column) override;
     // The split commands of a view: with one row (column) split, with two
     // take away the row (column) the view is not in.
     void toggleSplitRows(CViewPane *from);
@@ -161,13 +169,14 @@ public:
     void paneFocused(CViewPane *pane);
 
     // ---- two-pane comparison layout ----
-    bool isComparing() const { return m_partner != nullptr; }
+    QWidget *windowWidget() override { return this; }
+    bool isComparing() const override { return m_partner != nullptr; }
     CZnDoc *partnerDocument() const { return m_partner; }
     // Puts the partner's views in a new first column (this document's views
     // move to the second); the partner's column takes diffSplitRatio percent
     // of the width that remains.
-    bool openDiffPartnerColumn(CZnDoc *partner, int totalWidth);
-    void clearDiffLayout();
+    bool openDiffPartnerColumn(CZnDoc *partner, int totalWidth) override;
+    void clearDiffLayout() override;
     // Asked before a split during a comparison ("diff 状態では…").
     std::function<EDocAnswer(const QString &)> question;
     // Asked when the frame is about to close; false keeps it open.
@@ -176,9 +185,11 @@ public:
     // The compare mark of the frame's tab while its document is compared
     // (the MDI tab bar shows it).
     bool hasDiffMark() const { return m_diffMark; }
-    void setDiffMark(bool on);
+    void setDiffMark(bool on) override;
     // Whether the frame was maximised when its comparison began.
     bool maximizedBeforeCompare = false;
+    bool wasMaximizedBeforeCompare() const override { return maximizedBeforeCompare; }
+    void setMaximizedBeforeCompare(bool on) override { maximizedBeforeCompare = on; }
 
     // The view of pane (0,0), or the view linked to it in a two-pane
     // comparison (this document's own view).

@@ -16,8 +16,8 @@
 #include "shell/perftest.h"
 #include "doc/recentlist.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/compare.h"
-#include "shell/ui/difflogcmds.h"
+#include "compare/ui/compare.h"
+#include "compare/ui/difflogcmds.h"
 #include "edit/ui/docpropdlg.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
@@ -290,7 +290,7 @@ public:
     void printDiffLogHistory(int days) override
     {
         if (m_app)
-            m_app->printDiffLogHistory(days);
+            ::printDiffLogHistory(days);
     }
     std::vector<SExCommonRun> commonRuns(IViHost *view) override
     {

@@ -3,7 +3,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
 #include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"

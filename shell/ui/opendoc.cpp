@@ -17,7 +17,7 @@
 #include "engine/profile.h"
 #include "engine/syserror.h"
 #include "search/difflog.h"
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
 #include "settings/cmdids.h"
 #include "settings/menu.h"
 #include "settings/globalsettings.h"
@@ -29,7 +29,7 @@
 #include "doc/recentlist.h"
 #include "shell/session.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/difflogcmds.h"
+#include "shell/ui/comparewiring.h"
 #include "shell/ui/mditabswiring.h"
 #include "shell/ui/viewmousewiring.h"
 #include "view/ui/winlistdlg.h"
@@ -1571,7 +1571,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     installMdiTabs(app, frame);
     installWindowListCommand(app, frame);
     CCommandMap &m = app->commandMap();
-    installDiffLogAppCommands(app);
+    installComparisonHost(m);
     // Recent and favourite folders.
     m.onRange(ID_DIRECTORY_MRU_FIRST, ID_DIRECTORY_MRU_LAST, [mgr](int id) {
         mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_FIRST, false, false);

@@ -7,7 +7,7 @@
 #include "outline/ui/outlinetreectrl.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

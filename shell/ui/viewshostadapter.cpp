@@ -3,7 +3,7 @@
 
 #include "shell/ui/viewshostadapter.h"
 
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"

@@ -4,8 +4,6 @@
 #include "edit/exregistry.h"
 #include "edit/ui/viewdispcmds.h"
 
-#include "shell/ui/compare.h"
-#include "shell/ui/difflogcmds.h"
 
 #include "edit/vicomplete.h"
 #include "outline/ui/completiondlg.h"
@@ -28,7 +26,7 @@
 #include "shell/perftest.h"
 #include "doc/zndoc.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
 #include "shell/ui/finddialogs.h"
 #include "edit/ui/docpropdlg.h"
 #include "shell/ui/tagjumpwiring.h"

@@ -203,6 +203,8 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     m_programDir = programDirOf(m_programPath);
     m_onlineHost = makeOnlineHost(this);
     m_online = new COnlineServices(*m_onlineHost, this);
+    m_grepHost = makeGrepRunHost(this);
+    m_grep = std::make_unique<CGrepRunner>(*m_grepHost);
     buildCommandMap();
     m_services = makeAppServices(this);
     setAppServices(m_services.get());

@@ -3,6 +3,7 @@
 // the histories, the single-instance locks, the idle and pre-translation
 // hooks and exit. Every subsystem reaches it through znApp().
 
+#include "compare/ui/greprunner.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
@@ -47,7 +48,6 @@ class ICommandLineHost;
 class CViEngine;
 class CViewViHost;
 class CViCommandLineHost;
-class CTermGrepDlg;
 class COutputSink;
 class CZnDoc;
 class CProjectDoc;
@@ -268,28 +268,22 @@ public:
     QPointer<QWidget> findDialogTarget;
 
     // ---- grep ----
-    // Starts a run (returns at once); nothing while one runs or for an
-    // empty pattern.
+    // The runs (compare/ui/greprunner.h); what others start goes through here.
+    CGrepRunner &grep() const { return *m_grep; }
     void startGrep(const QString &pattern, const QString &folder, const QString &fileTypes,
-                   const QString &excludedTypes, bool openDocumentsOnly);
-    // The grep dialog with its presets; "検索" starts the run. During a run
-    // the progress dialog only gets the focus.
-    void runGrepDialog(const QString &pattern, bool patternIsRegex, const QString &folder, const QString &fileTypes);
-    // The worker ended: summary, program-wide pattern, progress dialog gone.
-    void onGrepFinished();
-    // Copies of the open text documents' lines for the open-documents mode.
-    std::vector<SGrepDocument> grepOpenDocuments() const;
-    bool grepBusy() const;
-    // While a run goes on: its progress dialog gets the focus and true.
-    bool focusGrepProgress();
-    // Stops a run and waits for its worker with the event loop running.
-    void stopGrepAndWait();
-    CGrepJob &grepJob();
-    CTermGrepDlg *grepProgressDialog() const;
-    bool grepRunning = false;  // text views skip bracket highlighting meanwhile
+                   const QString &excludedTypes, bool openDocumentsOnly)
+    {
+        m_grep->start(pattern, folder, fileTypes, excludedTypes, openDocumentsOnly);
+    }
+    void runGrepDialog(const QString &pattern, bool patternIsRegex, const QString &folder, const QString &fileTypes)
+    {
+        m_grep->runDialog(pattern, patternIsRegex, folder, fileTypes);
+    }
+    bool grepBusy() const { return m_grep->busy(); }
+    bool focusGrepProgress() { return m_grep->focusProgress(); }
+    void stopGrepAndWait() { m_grep->stopAndWait(); }
     bool lastSearchIsRegex = false;
     QString lastSearchText;
-    QString lastGrepTypes;
     // The grep dialog's folder history and favourite folders are the lists
     // grepDirectoryHistory() and favoriteGrepDirectoryList().
 
@@ -416,9 +410,6 @@ public:
     // The sink: text waits for its line end, LF becomes CR LF, and the lines
     // go to the output bar, the grep view or the output view.
     void appendOutput(const QString &text, bool flush, bool grep);
-    // The revisions of the generation-backup logs of the current folder
-    // dated in the last `days` days (2 for 0), written to the output.
-    void printDiffLogHistory(int days);
     // Shell commands run through /bin/sh. Without capture the command is
     // started on its own as typed. With capture its placeholders are
     // expanded, the expanded line goes to the output, and the output (errors
@@ -720,6 +711,8 @@ private:
     std::unique_ptr<CCrashCapture> m_crash;
     std::unique_ptr<IOnlineHost> m_onlineHost;
     COnlineServices *m_online = nullptr;  // a child of the application
+    std::unique_ptr<IGrepRunHost> m_grepHost;
+    std::unique_ptr<CGrepRunner> m_grep;
     bool stepDefinition(int step);
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
@@ -783,3 +776,5 @@ std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app);
 std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
 // The application as the online services see it.
 std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app);
+// The application as a grep run sees it.
+std::unique_ptr<IGrepRunHost> makeGrepRunHost(CZnApp *app);

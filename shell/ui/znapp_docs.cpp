@@ -16,7 +16,7 @@
 #include "shell/cmdlinehost.h"
 #include "shell/openrequest.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "doc/recentlist.h"

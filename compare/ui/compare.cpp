@@ -1,4 +1,5 @@
-#include "shell/ui/compare.h"
+#include "compare/ui/compare.h"
+#include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
@@ -9,13 +10,7 @@
 #include "settings/typesettings.h"
 #include "engine/appservices.h"
 #include "search/linediff.h"
-#include "shell/ui/childframe.h"
 #include "search/ui/diffdlg.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "views/ui/outputbar.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
@@ -27,8 +22,11 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
+
+ICompareHost *g_host = nullptr;
 
 enum EDiffViewPosition { OnlySrc = 0, SrcLeft, SrcRight, SrcTop, SrcBottom, TwoPane };
 
@@ -38,12 +36,14 @@ int gEnum(int index)
     return gs ? gs->enums[index] : globalEnumTable[index].def;
 }
 
-CChildFrame *frameOf(QWidget *w)
+ICompareWindow *frameOf(IComparePane *pane)
 {
-    for (; w; w = w->parentWidget())
-        if (auto *f = qobject_cast<CChildFrame *>(w))
-            return f;
-    return nullptr;
+    return pane ? pane->compareWindow() : nullptr;
+}
+
+QMdiSubWindow *subWindowOf(ICompareWindow *f)
+{
+    return qobject_cast<QMdiSubWindow *>(f->windowWidget()->parentWidget());
 }
 
 void refuse(const QString &text, QString *message)
@@ -62,7 +62,7 @@ std::vector<SViewMatchRun> runsOf(const SDiffMatch *m)
 }
 
 // The pane whose engine holds the match list comes first.
-void align(CViewPane *a, CViewPane *b)
+void align(IComparePane *a, IComparePane *b)
 {
     CEditEngine *ea = a->document()->engine(), *eb = b->document()->engine();
     if (!ea->diffMatchList && eb->diffMatchList)
@@ -72,7 +72,7 @@ void align(CViewPane *a, CViewPane *b)
         return;
     linkAndAlignLayoutLines(
         0, ma, 1, ea->lineCount() + 1, mb, 1, eb->lineCount() + 1, runsOf(ea->diffMatchList), true, false);
-    for (CViewPane *p : {a, b}) {
+    for (IComparePane *p : {a, b}) {
         CZnView *v = p->textView();
         v->viewCore().updateScrollBars();
         v->redraw();
@@ -80,10 +80,10 @@ void align(CViewPane *a, CViewPane *b)
 }
 
 // Places the two frames side by side or one above the other.
-void arrangeTwoChildFrames(CChildFrame *first, CChildFrame *second, bool sideBySide)
+void arrangeTwoChildFrames(ICompareWindow *first, ICompareWindow *second, bool sideBySide)
 {
-    auto *s1 = qobject_cast<QMdiSubWindow *>(first->parentWidget());
-    auto *s2 = qobject_cast<QMdiSubWindow *>(second->parentWidget());
+    QMdiSubWindow *s1 = subWindowOf(first);
+    QMdiSubWindow *s2 = subWindowOf(second);
     if (!s1 || !s2 || !s1->mdiArea())
         return;
     const QSize area = s1->mdiArea()->viewport()->size();
@@ -98,12 +98,12 @@ void arrangeTwoChildFrames(CChildFrame *first, CChildFrame *second, bool sideByS
     }
 }
 
-void link(CViewPane *a, CViewPane *b)
+void link(IComparePane *a, IComparePane *b)
 {
     a->textView()->linkedView = b ? b->textView() : nullptr;
     if (b)
         b->textView()->linkedView = a->textView();
-    for (CViewPane *p : {a, b}) {
+    for (IComparePane *p : {a, b}) {
         if (!p)
             continue;
         p->textView()->setComparing(b != nullptr);
@@ -113,10 +113,10 @@ void link(CViewPane *a, CViewPane *b)
         // An edit compares again ("editAtDiff" reDiff) and lines up both.
         m->reDiff = gEnum(GE::editAtDiff) == 1;
         if (b) {
-            QPointer<CViewPane> self(p);
-            m->reDiffHandler = [self](CViewLineMgr &) {
-                CViewPane *other = self ? partnerPane(self) : nullptr;
-                if (!self || !other)
+            QPointer<QWidget> alive(p->paneWidget());
+            m->reDiffHandler = [alive, self = p](CViewLineMgr &) {
+                IComparePane *other = alive ? partnerPane(self) : nullptr;
+                if (!alive || !other)
                     return;
                 CZnDoc *d = self->document();
                 if (d->engine()->diffMatchList || !other->document()->engine()->diffMatchList)
@@ -133,26 +133,36 @@ void link(CViewPane *a, CViewPane *b)
 
 }  // namespace
 
-CViewPane *partnerPane(CViewPane *pane)
+void installComparison(ICompareHost *host)
+{
+    g_host = host;
+}
+
+ICompareHost *compareHost()
+{
+    return g_host;
+}
+
+IComparePane *partnerPane(IComparePane *pane)
 {
     if (!pane || !pane->textView()->linkedView || !pane->document() || !pane->document()->compareDoc)
         return nullptr;
     CZnView *other = pane->textView()->linkedView;
     for (QWidget *w = other; w; w = w->parentWidget())
-        if (auto *p = qobject_cast<CViewPane *>(w))
+        if (auto *p = dynamic_cast<IComparePane *>(w))
             return p;
     return nullptr;
 }
 
-void alignComparedPanes(CViewPane *pane)
+void alignComparedPanes(IComparePane *pane)
 {
-    if (CViewPane *other = partnerPane(pane))
+    if (IComparePane *other = partnerPane(pane))
         align(pane, other);
 }
 
-void endCompare(CViewPane *pane)
+void endCompare(IComparePane *pane)
 {
-    CViewPane *other = partnerPane(pane);
+    IComparePane *other = partnerPane(pane);
     if (!other)
         return;
     CZnDoc *a = pane->document(), *b = other->document();
@@ -162,26 +172,26 @@ void endCompare(CViewPane *pane)
         freeDiffMatchList(d->engine()->diffMatchList);
         d->engine()->diffMatchList = nullptr;
     }
-    CChildFrame *fa = frameOf(pane), *fb = frameOf(other);
+    ICompareWindow *fa = frameOf(pane), *fb = frameOf(other);
     if (fa && fa == fb && fa->isComparing())
         fa->clearDiffLayout();
     link(pane, nullptr);
     if (other)
         link(other, nullptr);
-    if (CDocManager *dm = CDocManager::instance())
+    if (ICompareHost *host = compareHost())
         for (CZnDoc *d : {a, b})
-            for (CChildFrame *f : dm->framesOf(d)) {
+            for (ICompareWindow *f : host->windowsOf(d)) {
                 f->setDiffMark(false);
-                if (f->maximizedBeforeCompare)
-                    if (auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))
+                if (f->wasMaximizedBeforeCompare())
+                    if (QMdiSubWindow *sub = subWindowOf(f))
                         sub->showMaximized();
-                f->maximizedBeforeCompare = false;
+                f->setMaximizedBeforeCompare(false);
             }
     if (a->compareDoc == b)
         a->compareDoc = nullptr;
     if (b->compareDoc == a)
         b->compareDoc = nullptr;
-    for (CViewPane *p : {pane, other}) {
+    for (IComparePane *p : {pane, other}) {
         if (!p)
             continue;
         if (CViewLineMgr *m = p->textView()->lineMgr()) {
@@ -195,14 +205,14 @@ void endCompare(CViewPane *pane)
         }
         p->textView()->viewCore().updateScrollBars();
         p->textView()->redraw();
-        if (CChildFrame *f = frameOf(p)) {
+        if (ICompareWindow *f = frameOf(p)) {
             f->syncOverviewColumn();
-            f->overviewPane()->update();
+            f->repaintOverview();
         }
     }
 }
 
-bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *message)
+bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *message)
 {
     if (!pane || !d)
         return false;
@@ -214,17 +224,17 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
         refuse(QStringLiteral("自分自身との文書比較は出来ません。\r\n（って言うか、意味がありません）"), message);
         return false;
     }
-    CDocManager *dm = CDocManager::instance();
-    CChildFrame *mine = frameOf(pane);
-    if (!dm || !mine)
+    ICompareHost *host = compareHost();
+    ICompareWindow *mine = frameOf(pane);
+    if (!host || !mine)
         return false;
-    const std::vector<CChildFrame *> frames = dm->framesOf(d);
-    CChildFrame *theirs = frames.empty() ? dm->createFrame(d) : frames.front();
+    const std::vector<ICompareWindow *> frames = host->windowsOf(d);
+    ICompareWindow *theirs = frames.empty() ? host->newWindowOf(d) : frames.front();
     if (!theirs || !theirs->viewAt(0, 0))
         return false;
     endCompare(pane);
     endCompare(theirs->viewAt(0, 0));
-    for (CChildFrame *f : {mine, theirs}) {
+    for (ICompareWindow *f : {mine, theirs}) {
         if (f->rowCount() > 1 || f->columnCount() > 1) {
             const EDocAnswer a = docUi().ask(
                 QStringLiteral("画面分割状態では diff を実行できません。\r\n分割解除し、diff を行いますか？"));
@@ -239,17 +249,17 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
     // A maximised frame is maximised again when the comparison ends (the
     // two-pane layout keeps it as it is). Windows show maximised when the
     // active one does: a frame in the back counts as maximised then too.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(mine->parentWidget())) {
+    if (QMdiSubWindow *sub = subWindowOf(mine)) {
         QMdiSubWindow *front = sub->mdiArea() ? sub->mdiArea()->activeSubWindow() : nullptr;
-        mine->maximizedBeforeCompare =
-            gEnum(GE::diffViewPosition) != TwoPane && (sub->isMaximized() || (front && front->isMaximized()));
+        mine->setMaximizedBeforeCompare(gEnum(GE::diffViewPosition) != TwoPane
+                                        && (sub->isMaximized() || (front && front->isMaximized())));
     }
     pane = mine->viewAt(0, 0);
     pane->document()->compareWith(d, output, message);
-    CViewPane *other = theirs->viewAt(0, 0);
+    IComparePane *other = theirs->viewAt(0, 0);
     switch (gEnum(GE::diffViewPosition)) {
     case TwoPane:
-        mine->openDiffPartnerColumn(d, mine->width());
+        mine->openDiffPartnerColumn(d, mine->windowWidget()->width());
         other = mine->viewAt(0, 0);
         pane = mine->viewAt(0, 1);
         break;
@@ -277,36 +287,36 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
     align(pane, other);
     mine->showComparisonOverview();
     theirs->showComparisonOverview();
-    dm->activate(pane->document());
+    host->activateDocument(pane->document());
     // Activation may maximise the frame again: the placement comes last.
     const int position = gEnum(GE::diffViewPosition);
     if (position >= SrcLeft && position <= SrcBottom && theirs != mine) {
         const bool first = position == SrcLeft || position == SrcTop;
         arrangeTwoChildFrames(first ? mine : theirs, first ? theirs : mine, position <= SrcRight);
     }
-    for (CChildFrame *f : {mine, theirs})
+    for (ICompareWindow *f : {mine, theirs})
         f->setDiffMark(true);
     pane->textView()->ensureCursorVisible();
     pane->textView()->syncLinkedScroll();
     pane->textView()->syncLinkedCarets();
-    pane->setFocus();
+    pane->paneWidget()->setFocus();
     return true;
 }
 
-bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString *message)
+bool compareWithPath(IComparePane *pane, const QString &path, bool output, QString *message)
 {
     if (path.isEmpty()) {
         refuse(QStringLiteral("比較相手文書を指定してください。"), message);
         return false;
     }
-    CDocManager *dm = CDocManager::instance();
-    if (!dm || !pane)
+    ICompareHost *host = compareHost();
+    if (!host || !pane)
         return false;
     auto remember = [](const QString &target) {
         lastCompareTarget().path = target;
         lastCompareTarget().fileName = QFileInfo(target).fileName();
     };
-    if (CZnDoc *open = dm->findOpenDocument(path)) {
+    if (CZnDoc *open = host->findOpenDocument(path)) {
         remember(path);
         return compareWithDocument(pane, open, output, message);
     }
@@ -329,18 +339,18 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
             refuse(QStringLiteral("指定ディレクトリに同名ファイルが存在しません。"), message);
             return false;
         }
-        if (CZnDoc *open = dm->findOpenDocument(p)) {
+        if (CZnDoc *open = host->findOpenDocument(p)) {
             remember(p);
             return compareWithDocument(pane, open, output, message);
         }
     }
-    QPointer<CViewPane> keep(pane);
-    CZnDoc *d = dm->openPath(p);
+    QPointer<QWidget> keep(pane->paneWidget());
+    CZnDoc *d = host->openDocument(p);
     if (!d) {
         refuse(QStringLiteral("'%1' をオープンできませんでした。").arg(p), message);
         return false;
     }
-    if (!keep || !compareWithDocument(keep, d, output, message))
+    if (!keep || !compareWithDocument(pane, d, output, message))
         return false;
     remember(p);
     return true;
@@ -348,16 +358,16 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
 
 bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output, CZnDoc *leftOrTop)
 {
-    CDocManager *dm = CDocManager::instance();
-    if (!dm || !a || !b)
+    ICompareHost *host = compareHost();
+    if (!host || !a || !b)
         return false;
-    const std::vector<CChildFrame *> frames = dm->framesOf(a);
+    const std::vector<ICompareWindow *> frames = host->windowsOf(a);
     if (frames.empty() || !frames.front()->viewAt(0, 0))
         return false;
     if (!compareWithDocument(frames.front()->viewAt(0, 0), b, output))
         return false;
     const int position = gEnum(GE::diffViewPosition);
-    const std::vector<CChildFrame *> fa = dm->framesOf(a), fb = dm->framesOf(b);
+    const std::vector<ICompareWindow *> fa = host->windowsOf(a), fb = host->windowsOf(b);
     if ((leftOrTop == a || leftOrTop == b) && position >= SrcLeft && position <= SrcBottom && !fa.empty() && !fb.empty()
         && fa.front() != fb.front()) {
         const bool aFirst = leftOrTop == a;
@@ -379,7 +389,7 @@ bool inDiffBlock(CZnView *v, int n)
     return (v->getEditEngine()->getLineDiffMark(logical) & 3) != 0;
 }
 
-void stepToDifference(CViewPane *pane, bool forward)
+void stepToDifference(IComparePane *pane, bool forward)
 {
     CZnView *v = pane->textView();
     CViewLineMgr *m = v->lineMgr();
@@ -527,10 +537,10 @@ int editAtDiffSetting()
 
 // Everything that follows a block copy: compare again ("editAtDiff"
 // reDiff) or end the comparison (clear), then the carets and a repaint.
-void afterBlockCopy(CViewPane *pane)
+void afterBlockCopy(IComparePane *pane)
 {
     const int rule = editAtDiffSetting();
-    CViewPane *other = partnerPane(pane);
+    IComparePane *other = partnerPane(pane);
     if (!other)
         return;
     if (rule == 0) {
@@ -539,28 +549,28 @@ void afterBlockCopy(CViewPane *pane)
         pane->document()->compareWith(other->document(), false);
         align(pane, other);
     } else {
-        for (CViewPane *p : {pane, other}) {
+        for (IComparePane *p : {pane, other}) {
             p->textView()->viewCore().updateScrollBars();
             p->textView()->redraw();
         }
     }
     pane->textView()->syncLinkedCarets();
     other->textView()->redraw();
-    if (CChildFrame *f = frameOf(pane))
-        f->overviewPane()->update();
+    if (ICompareWindow *f = frameOf(pane))
+        f->repaintOverview();
 }
 
 // The block of the cursor (or of layout line n) in both views.
-bool blocksAt(CViewPane *pane, int n, SDiffBlock &mine, SDiffBlock &theirs)
+bool blocksAt(IComparePane *pane, int n, SDiffBlock &mine, SDiffBlock &theirs)
 {
-    CViewPane *other = partnerPane(pane);
+    IComparePane *other = partnerPane(pane);
     if (!other || !findDiffBlock(pane->textView(), n, mine))
         return false;
     theirs = facingBlock(other->textView(), mine.firstLayout);
     return true;
 }
 
-bool makeEqualEnabled(CViewPane *pane, CViewPane *receiver)
+bool makeEqualEnabled(IComparePane *pane, IComparePane *receiver)
 {
     if (!receiver || !receiver->textView()->isEditable())
         return false;
@@ -575,11 +585,10 @@ bool makeEqualEnabled(CViewPane *pane, CViewPane *receiver)
 int charListingWidth()
 {
     const CGlobalSettings *gs = globalSettingsInstance();
-    CZnApp *app = znApp();
-    if (!gs || !app || !gs->bools[GB::outputViewOrBar])
+    const ICompareHost *host = compareHost();
+    if (!gs || !host || !gs->bools[GB::outputViewOrBar])
         return 0;
-    COutputBar *bar = app->outputBar();
-    return bar ? std::max(1, bar->getColumnCount()) : 0;
+    return host->outputBarColumns();
 }
 
 void toOutput(const QString &text)
@@ -618,13 +627,13 @@ bool listChars(const QString &a, const QString &b)
 struct SOutputBlock {
     SOutputBlock()
     {
-        if (CZnApp *app = znApp())
-            app->beginOutputBlock();
+        if (ICompareHost *host = compareHost())
+            host->beginOutputBlock();
     }
     ~SOutputBlock()
     {
-        if (CZnApp *app = znApp())
-            app->endOutputBlock();
+        if (ICompareHost *host = compareHost())
+            host->endOutputBlock();
     }
 };
 
@@ -636,12 +645,12 @@ SCompareTarget &lastCompareTarget()
     return target;
 }
 
-bool showDiffDialog(CViewPane *pane, const QString &target, QString *message)
+bool showDiffDialog(IComparePane *pane, const QString &target, QString *message)
 {
     if (!pane || !pane->document())
         return false;
     CGlobalSettings *gs = globalSettingsInstance();
-    CDiffDlg dlg(pane->window());
+    CDiffDlg dlg(pane->paneWidget()->window());
     CZnDoc *doc = pane->document();
     QString name = doc->pathName();
     if (name.isEmpty()) {
@@ -673,7 +682,7 @@ bool showDiffDialog(CViewPane *pane, const QString &target, QString *message)
     return compareWithPath(pane, dlg.target, dlg.output, message);
 }
 
-bool makeBlockEqual(CViewPane *pane, CViewPane *from, CViewPane *to)
+bool makeBlockEqual(IComparePane *pane, IComparePane *from, IComparePane *to)
 {
     if (!pane || !from || !to || from == to || !partnerPane(pane) || !to->textView()->isEditable())
         return false;
@@ -727,10 +736,10 @@ bool makeBlockEqual(CViewPane *pane, CViewPane *from, CViewPane *to)
     return copied;
 }
 
-bool compareBlockChars(CViewPane *pane)
+bool compareBlockChars(IComparePane *pane)
 {
     SDiffBlock mine, theirs;
-    CViewPane *other = partnerPane(pane);
+    IComparePane *other = partnerPane(pane);
     if (!other || !blocksAt(pane, pane->textView()->viewCore().getCursorPos().line, mine, theirs))
         return false;
     const CEditEngine &e = *pane->document()->engine(), &o = *other->document()->engine();
@@ -738,7 +747,7 @@ bool compareBlockChars(CViewPane *pane)
     return listChars(rangeText(o, theirs.firstLine, theirs.endLine), rangeText(e, mine.firstLine, mine.endLine));
 }
 
-bool compareClipboardLines(CViewPane *pane, const QString &clipboard)
+bool compareClipboardLines(IComparePane *pane, const QString &clipboard)
 {
     if (!pane || clipboard.isEmpty())
         return false;
@@ -769,7 +778,7 @@ bool compareClipboardLines(CViewPane *pane, const QString &clipboard)
     return true;
 }
 
-bool compareClipboardChars(CViewPane *pane, const QString &clipboard)
+bool compareClipboardChars(IComparePane *pane, const QString &clipboard)
 {
     QString selected;
     if (!pane || clipboard.isEmpty() || !pane->textView()->viewCore().getSelectedText(selected))
@@ -784,10 +793,10 @@ namespace {
 void registerCompareExCommands(CExCommandRegistry &r)
 {
     r.add(EExCommand::Diff, ExServesText | ExServesOther, EExStage::View, [](SExCall &x) {
-        CViewViHost *host = exTextHost(x);
-        if (!host)
+        ICompareHost *host = compareHost();
+        IComparePane *pane = nullptr;
+        if (!host || !host->textWindowPane(x.view, pane))
             return false;
-        CViewPane *pane = host->pane();
         if (!pane) {
             x.vi.message = QStringLiteral("文書ビュー以外の diff は実行できません。");
             return false;
@@ -803,8 +812,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
         QString message;
         bool ok = false;
         if (arg.isEmpty()) {
-            CZnApp *app = znApp();
-            QString target = app ? app->activeDocumentHistory.getAt(1) : QString();
+            QString target = host->previousDocumentPath();
             if (target.isEmpty() && pane->document() && !pane->document()->pathName().isEmpty())
                 target = QFileInfo(pane->document()->pathName()).absolutePath();
             ok = showDiffDialog(pane, target, &message);
@@ -819,12 +827,12 @@ void registerCompareExCommands(CExCommandRegistry &r)
 
 }  // namespace
 
-static void bindCompareCommands(CCommandMap &map, CViewPane *pane)
+void bindCompareCommands(CCommandMap &map, IComparePane *pane)
 {
     CExCommandRegistry::instance().installOnce("comparison", registerCompareExCommands);
     map.on(ID_COMPARE_CLEAR, [pane] {
         endCompare(pane);
-        pane->setFocus();
+        pane->paneWidget()->setFocus();
     });
     map.onUpdate(ID_COMPARE_CLEAR,
                  [pane](SCmdUIState &st) { st.enable(pane->document() && pane->document()->compareDoc); });
@@ -852,27 +860,28 @@ static void bindCompareCommands(CCommandMap &map, CViewPane *pane)
             appServices().setStatusText(message);
     });
     map.on(ID_COMPARE_DROPPED_FILE, [pane] {
-        CMainFrame *f = getMainFrame();
-        if (!f || f->lastDroppedFiles.size() != 1)
+        const ICompareHost *host = compareHost();
+        const QStringList dropped = host ? host->lastDroppedFiles() : QStringList();
+        if (dropped.size() != 1)
             return;
         QString message;
-        showDiffDialog(pane, f->lastDroppedFiles.front(), &message);
+        showDiffDialog(pane, dropped.front(), &message);
         if (!message.isEmpty())
             appServices().setStatusText(message);
     });
     map.onUpdate(ID_COMPARE_DROPPED_FILE, [](SCmdUIState &st) {
-        CMainFrame *f = getMainFrame();
-        st.enable(f && f->lastDroppedFiles.size() == 1);
+        const ICompareHost *host = compareHost();
+        st.enable(host && host->lastDroppedFiles().size() == 1);
     });
     map.on(ID_COMPARE_MERGE_FROM_OTHER, [pane] { makeBlockEqual(pane, partnerPane(pane), pane); });
     map.onUpdate(ID_COMPARE_MERGE_FROM_OTHER,
                  [pane](SCmdUIState &st) { st.enable(partnerPane(pane) && makeEqualEnabled(pane, pane)); });
     map.on(ID_COMPARE_MERGE_TO_OTHER, [pane] {
-        CViewPane *other = partnerPane(pane);
+        IComparePane *other = partnerPane(pane);
         makeBlockEqual(pane, pane, other);
-        if (CDocManager *dm = CDocManager::instance())
-            dm->activate(pane->document());
-        pane->setFocus();
+        if (ICompareHost *host = compareHost())
+            host->activateDocument(pane->document());
+        pane->paneWidget()->setFocus();
     });
     map.onUpdate(ID_COMPARE_MERGE_TO_OTHER,
                  [pane](SCmdUIState &st) { st.enable(makeEqualEnabled(pane, partnerPane(pane))); });
@@ -893,16 +902,14 @@ static void bindCompareCommands(CCommandMap &map, CViewPane *pane)
     map.onUpdate(ID_COMPARE_CLIPBOARD_CHARS,
                  [pane](SCmdUIState &st) { st.enable(pane->textView()->viewCore().selectionKind != SelectionNone); });
     map.on(ID_COMPARE_JUMP_TO_OTHER, [pane] {
-        CViewPane *other = partnerPane(pane);
+        IComparePane *other = partnerPane(pane);
         if (!other)
             return;
         const int line = pane->textView()->viewCore().getCursorPos().line;
-        if (CDocManager *dm = CDocManager::instance())
-            dm->activate(other->document());
+        if (ICompareHost *host = compareHost())
+            host->activateDocument(other->document());
         other->textView()->viewCore().setCursorPos(SLayoutPos(line, 0));
         other->textView()->ensureCursorVisible();
-        other->setFocus();
+        other->paneWidget()->setFocus();
     });
 }
-
-const CCommandRegistration kCompareCommands(ECmdScope::ViewPane, 20, "comparison", &bindCompareCommands);

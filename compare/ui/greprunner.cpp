@@ -1,26 +1,19 @@
-// The application's side of grep: starting a run from the dialog or the ex
-// command, the worker thread, the host that turns the worker's requests into
-// calls on the user-interface thread, and the completion.
+#include "compare/ui/greprunner.h"
 
 #include "doc/recentlist.h"
-#include "shell/ui/znapp.h"
-
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "engine/pathutil.h"
 #include "engine/uithreadcall.h"
+#include "search/grep.h"
 #include "search/ui/grepdlg.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
 #include "doc/zndoc.h"
-#include "edit/viengine.h"
 #include "search/searchpattern.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 
 #include <QDir>
-#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -38,7 +31,7 @@ namespace {
 
 CGlobalSettings *settings()
 {
-    return znApp() ? znApp()->getGlobalSettings() : nullptr;
+    return globalSettingsInstance();
 }
 
 bool gsBool(int index)
@@ -47,18 +40,20 @@ bool gsBool(int index)
     return gs && gs->bools[index] != 0;
 }
 
+}  // namespace
+
 // The worker's requests, done on the user-interface thread. Each request is
 // posted while the host's lock is held and takes that lock first when it
 // runs, and the worker's wait for an opened file is a promise: the hand-over
 // between the threads goes through the standard library, where thread
 // checkers see it (Qt's own event queue and semaphores they cannot see).
-class CGrepHost : public IGrepHost {
+class CGrepRunner::CWorkerHost : public IGrepHost {
 public:
-    explicit CGrepHost(CZnApp *app) : m_app(app) {}
+    explicit CWorkerHost(CGrepRunner *runner) : m_runner(runner) {}
     void grepProgress(const QString &folder) override
     {
-        post([app = m_app, folder] {
-            if (CTermGrepDlg *d = app->grepProgressDialog())
+        post([runner = m_runner, folder] {
+            if (CTermGrepDlg *d = runner->progressDialog())
                 d->showFolder(folder);
         });
     }
@@ -68,73 +63,69 @@ public:
         // never waits for the worker without running its event loop
         auto opened = std::make_shared<std::promise<void>>();
         std::future<void> done = opened->get_future();
-        post([app = m_app, path, opened] {
-            app->documentLayer().openDocumentFile(path);
+        post([runner = m_runner, path, opened] {
+            runner->m_host.openResultFile(path);
             opened->set_value();
         });
         done.wait();
     }
     void grepCloseProgress() override
     {
-        post([app = m_app] {
-            if (CTermGrepDlg *d = app->grepProgressDialog())
+        post([runner = m_runner] {
+            if (CTermGrepDlg *d = runner->progressDialog())
                 d->hide();
         });
     }
     void grepDone() override
     {
-        post([app = m_app] { app->onGrepFinished(); });
+        post([runner = m_runner] { runner->finished(); });
     }
 
 private:
-    void post(std::function<void()> f) { postTo(m_app, std::move(f)); }
+    void post(std::function<void()> f) { postTo(m_runner, std::move(f)); }
 
-    CZnApp *m_app;
+    CGrepRunner *m_runner;
 };
 
-struct SGrepState {
+struct CGrepRunner::SState {
     CGrepJob job;
-    std::unique_ptr<CGrepHost> host;
+    std::unique_ptr<CWorkerHost> host;
     std::thread worker;
     QPointer<CTermGrepDlg> progress;
     QPointer<CZnView> undoView;  // the grep view whose undo group spans the run
     QElapsedTimer clock;
 
-    ~SGrepState()
+    ~SState()
     {
         if (worker.joinable())
             worker.detach();  // a run still going when the program ends
     }
 };
 
-SGrepState &state()
+CGrepRunner::CGrepRunner(IGrepRunHost &host) : m_host(host), m_state(std::make_unique<SState>()) {}
+
+CGrepRunner::~CGrepRunner() = default;
+
+CGrepJob &CGrepRunner::job()
 {
-    static SGrepState s;
-    return s;
+    return m_state->job;
 }
 
-}  // namespace
-
-CGrepJob &CZnApp::grepJob()
+CTermGrepDlg *CGrepRunner::progressDialog() const
 {
-    return state().job;
+    return m_state->progress;
 }
 
-CTermGrepDlg *CZnApp::grepProgressDialog() const
+bool CGrepRunner::busy() const
 {
-    return state().progress;
+    return m_state->job.busy;
 }
 
-bool CZnApp::grepBusy() const
+bool CGrepRunner::focusProgress()
 {
-    return state().job.busy;
-}
-
-bool CZnApp::focusGrepProgress()
-{
-    if (!grepBusy())
+    if (!busy())
         return false;
-    if (CTermGrepDlg *d = state().progress) {
+    if (CTermGrepDlg *d = m_state->progress) {
         d->show();
         d->raise();
         d->activateWindow();
@@ -142,9 +133,9 @@ bool CZnApp::focusGrepProgress()
     return true;
 }
 
-void CZnApp::stopGrepAndWait()
+void CGrepRunner::stopAndWait()
 {
-    SGrepState &s = state();
+    SState &s = *m_state;
     if (!s.job.busy)
         return;
     s.job.abortRequested = true;
@@ -156,13 +147,10 @@ void CZnApp::stopGrepAndWait()
     }
 }
 
-std::vector<SGrepDocument> CZnApp::grepOpenDocuments() const
+std::vector<SGrepDocument> CGrepRunner::openDocumentCopies() const
 {
     std::vector<SGrepDocument> out;
-    CDocManager *dm = CDocManager::instance();
-    if (!dm)
-        return out;
-    for (CZnDoc *doc : dm->documents()) {
+    for (CZnDoc *doc : m_host.openDocuments()) {
         if (!doc || doc->isConsole || !doc->engine())
             continue;
         SGrepDocument d;
@@ -182,16 +170,14 @@ std::vector<SGrepDocument> CZnApp::grepOpenDocuments() const
     return out;
 }
 
-void CZnApp::startGrep(const QString &pattern, const QString &folder, const QString &fileTypes,
-                       const QString &excludedTypes, bool openDocumentsOnly)
+void CGrepRunner::start(const QString &pattern, const QString &folder, const QString &fileTypes,
+                        const QString &excludedTypes, bool openDocumentsOnly)
 {
-    SGrepState &s = state();
+    SState &s = *m_state;
     if (s.job.busy || pattern.isEmpty())
         return;
-    CGlobalSettings *gs = getGlobalSettings();
-    setSearchPattern(pattern, gsBool(GB::findRegexp));
-    if (m_vi)
-        m_vi->searchForward = true;
+    CGlobalSettings *gs = settings();
+    m_host.searchForward(pattern, gsBool(GB::findRegexp));
 
     SGrepStart start;
     start.pattern = pattern;
@@ -214,15 +200,15 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
 
     // the output: a new grep view, or the existing one emptied or with an
     // empty line between runs, brought forward
-    if (gsBool(GB::grepNewOutputview) && !outputToBar()) {
-        openOutputView(true, true);
+    if (gsBool(GB::grepNewOutputview) && !m_host.outputToBar()) {
+        m_host.openOutputView(true, true);
     } else {
         if (gsBool(GB::clearOutputAtGrep))
-            clearOutput(true);
+            m_host.clearOutput(true);
         else
             s.job.queue(QStringLiteral("\n"));
-        if (outputToBar() || grepView)
-            openOutputView(false, true);
+        if (m_host.outputToBar() || m_host.hasGrepView())
+            m_host.openOutputView(false, true);
     }
     s.job.options.subfolders = gsBool(GB::grepSubdir);
     s.job.options.onlyFileName = gsBool(GB::grepOnlyFileName);
@@ -234,27 +220,27 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
     QString error;
     if (!prepareGrepRun(s.job, start, error)) {
         if (!error.isEmpty())
-            appendOutput(error, true, true);
+            m_host.appendOutput(error, true, true);
         return;
     }
     if (openDocumentsOnly)
-        s.job.documents = grepOpenDocuments();
+        s.job.documents = openDocumentCopies();
     // the whole run's output is undone in one step
     s.undoView = nullptr;
-    if (gs && gs->getEnum(GE::insUndoUnit) == 0 && !outputToBar()) {
-        if (!grepView)
-            openOutputView(false, true);
-        s.undoView = qobject_cast<CZnView *>(grepView.data());
+    if (gs && gs->getEnum(GE::insUndoUnit) == 0 && !m_host.outputToBar()) {
+        if (!m_host.hasGrepView())
+            m_host.openOutputView(false, true);
+        s.undoView = m_host.grepTextView();
         if (s.undoView && s.undoView->lineMgr())
             s.undoView->lineMgr()->beginUndoGroup();
     }
-    grepRunning = true;
+    m_running = true;
     CZnView::setGrepRunning(true);
     s.job.queue(grepHeaderText(s.job));
     if (!s.host)
-        s.host = std::make_unique<CGrepHost>(this);
+        s.host = std::make_unique<CWorkerHost>(this);
     s.job.host = s.host.get();
-    s.progress = new CTermGrepDlg(&s.job, mainFrame());
+    s.progress = new CTermGrepDlg(&s.job, m_host.grepWindow());
     s.progress->setAttribute(Qt::WA_DeleteOnClose, false);
     s.progress->setPattern(pattern);
     s.job.workerRunning = true;
@@ -268,19 +254,19 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
     });
 }
 
-void CZnApp::onGrepFinished()
+void CGrepRunner::finished()
 {
-    SGrepState &s = state();
+    SState &s = *m_state;
     if (!s.job.busy)
         return;
     if (s.worker.joinable())
         s.worker.join();  // the worker has returned from its last call already
     QString text = grepOutputQueue.takeAll();
     text += grepSummaryText(s.job, s.clock.elapsed() / 1000.0);
-    appendOutput(text, true, true);
+    m_host.appendOutput(text, true, true);
     s.job.busy = false;
     s.job.documents.clear();
-    grepRunning = false;
+    m_running = false;
     CZnView::setGrepRunning(false);
     if (CZnView *v = s.undoView) {
         if (v->lineMgr())
@@ -291,23 +277,21 @@ void CZnApp::onGrepFinished()
     // the program-wide pattern becomes the grep pattern: its matches are
     // highlighted and find-next finds them
     programSearchPattern().setPattern(s.job.pattern, uint32_t(s.job.compileFlags));
-    if (QWidget *v = getActiveView())
-        v->update();
+    m_host.repaintActiveView();
     if (CTermGrepDlg *d = s.progress) {
         s.progress = nullptr;
         delete d;
     }
-    if (m_frame)
-        m_frame->setStatusText(QString());
+    m_host.setStatusText(QString());
 }
 
-void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const QString &folderIn,
-                           const QString &fileTypesIn)
+void CGrepRunner::runDialog(const QString &patternIn, bool patternIsRegex, const QString &folderIn,
+                            const QString &fileTypesIn)
 {
-    if (focusGrepProgress())
+    if (focusProgress())
         return;
-    CGlobalSettings *gs = getGlobalSettings();
-    CGrepDlg dlg(mainFrame());
+    CGlobalSettings *gs = settings();
+    CGrepDlg dlg(m_host.grepWindow());
     QString folder = folderIn;
     if (folder.isEmpty())
         folder = !gsBool(GB::grepCurDir) && !grepDirectoryHistory().isEmpty() ? grepDirectoryHistory().getAt(0)
@@ -327,9 +311,9 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
     dlg.openedDocs = gsBool(GB::grepOpenedDocs);
     dlg.openMatched = gsBool(GB::openMatchedFiles);
     dlg.outputToBar = gsBool(GB::outputViewOrBar);
-    dlg.fileTypes = fileTypesIn.isEmpty() ? lastGrepTypes : fileTypesIn;
-    if (gsBool(GB::grepCrntExt) && fileTypesIn.isEmpty() && gs && CDocManager::instance())
-        if (CZnDoc *doc = CDocManager::instance()->activeDocument())
+    dlg.fileTypes = fileTypesIn.isEmpty() ? m_lastTypes : fileTypesIn;
+    if (gsBool(GB::grepCrntExt) && fileTypesIn.isEmpty() && gs)
+        if (CZnDoc *doc = m_host.activeDocument())
             if (!doc->pathName().isEmpty())
                 grepExtGroupFor(dlg.fileTypes, doc->pathName(), gs->strings[GS::grepExtList]);
     if (!patternIn.isEmpty()) {
@@ -337,11 +321,11 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
         dlg.pattern =
             gsBool(GB::findRegexp) && !patternIsRegex ? CSearchPattern::escapeRegexMeta(patternIn) : patternIn;
     } else {
-        dlg.regex = !lastSearchText.isEmpty() ? lastSearchIsRegex : gsBool(GB::findRegexp);
+        dlg.regex = !m_host.lastSearchText().isEmpty() ? m_host.lastSearchIsRegex() : gsBool(GB::findRegexp);
     }
     dlg.caseMode = gsBool(GB::ignorecase) ? 2 : gsBool(GB::iclower) ? 1 : 0;
     dlg.charCode = gs ? gs->getEnum(GE::grepCharCode) : 0;
-    dlg.searchHistory = findHistory.entries();
+    dlg.searchHistory = m_host.searchHistory();
     dlg.extGroups = gs ? gs->strings[GS::grepExtList].split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     dlg.dirHistory = grepDirectoryHistory().entries();
     dlg.favoriteDirs = favoriteGrepDirectoryList().entries();
@@ -356,7 +340,7 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
     if (result != QDialog::Accepted || !gs)
         return;
     gs->bools[GB::findRegexp] = dlg.regex;
-    lastSearchIsRegex = dlg.regex;
+    m_host.setLastSearchIsRegex(dlg.regex);
     gs->bools[GB::grepSubdir] = dlg.subfolders;
     gs->bools[GB::wordSearch] = dlg.wholeWords;
     gs->bools[GB::ingZenHan] = dlg.widthAlike;
@@ -372,13 +356,12 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
     gs->bools[GB::grepPrNotMatchLine] = dlg.notMatching;
     gs->bools[GB::grepPrFirstMatched] = dlg.firstMatched;
     gs->bools[GB::grepNewOutputview] = dlg.newOutputView;
-    startGrep(dlg.pattern, dlg.folder, dlg.fileTypes, dlg.excludedTypes, dlg.openedDocs);
+    start(dlg.pattern, dlg.folder, dlg.fileTypes, dlg.excludedTypes, dlg.openedDocs);
     QString dir = dlg.folder;
     normalizePath(dir, false);
     grepDirectoryHistory().add(dir);
     grepDirectoryHistory().writeList();
-    lastGrepTypes = dlg.fileTypes;
+    m_lastTypes = dlg.fileTypes;
     gs->saveToRegistry();
-    if (QWidget *v = getActiveView())
-        v->update();
+    m_host.repaintActiveView();
 }

@@ -6,14 +6,21 @@
 
 #include <QString>
 
-class CViewPane;
-class CZnApp;
+class CCommandMap;
+class IComparePane;
 
 // Runs the revision list of the pane's document; messages go to `message`.
-void manageGenerationBackups(CViewPane *pane, QString *message = nullptr);
+void manageGenerationBackups(IComparePane *pane, QString *message = nullptr);
 // Replaces the document's text by a stored revision, given by number
 // ("1.3") or date ("yyyy/MM/dd hh:mm:ss"); a modified document asks to be
 // saved first. False when nothing was restored.
-bool restoreRevision(CViewPane *pane, const QString &revision, QString *message = nullptr);
+bool restoreRevision(IComparePane *pane, const QString &revision, QString *message = nullptr);
+// The revisions of the generation-backup logs of the current folder dated
+// in the last `days` days (2 for 0), written to the output.
+void printDiffLogHistory(int days);
+
+// "世代バックアップ管理" of a text pane (and, once, the generation backups'
+// ex commands).
+void bindDiffLogCommands(CCommandMap &map, IComparePane *pane);
 // "世代バックアップ履歴" of the application.
-void installDiffLogAppCommands(CZnApp *app);
+void registerDiffLogAppCommands(CCommandMap &appMap);

@@ -1,4 +1,6 @@
-#include "shell/ui/difflogcmds.h"
+#include "compare/ui/difflogcmds.h"
+#include "compare/ui/compare.h"
+#include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
@@ -8,12 +10,7 @@
 #include "search/linediff.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/compare.h"
 #include "edit/ui/difflogdlg.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
@@ -21,6 +18,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -43,7 +41,7 @@ bool revisionText(const QString &logPath, const QString &date, const QString &nu
 }
 
 // Replaces the document's whole text (one undo step) and marks it modified.
-bool replaceDocumentText(CViewPane *pane, const QString &text)
+bool replaceDocumentText(IComparePane *pane, const QString &text)
 {
     CZnView *v = pane->textView();
     CViewLineMgr *m = v->lineMgr();
@@ -85,13 +83,13 @@ void say(const QString &text, QString *message)
 
 }  // namespace
 
-void manageGenerationBackups(CViewPane *pane, QString *message)
+void manageGenerationBackups(IComparePane *pane, QString *message)
 {
     CZnDoc *doc = pane ? pane->document() : nullptr;
     const QString log = logPathOf(doc);
     if (log.isEmpty())
         return;
-    CDiffLogDlg dlg(log, pane->window());
+    CDiffLogDlg dlg(log, pane->paneWidget()->window());
     const int result = dlg.exec();
     const QString date = dlg.selectedDate();
     if (result == QDialog::Rejected || date.isEmpty())
@@ -105,19 +103,19 @@ void manageGenerationBackups(CViewPane *pane, QString *message)
         say(QStringLiteral("'%1' のリビジョンを取り出せませんでした。").arg(date), message);
         return;
     }
-    CDocManager *dm = CDocManager::instance();
-    if (!dm)
+    ICompareHost *host = compareHost();
+    if (!host)
         return;
     const QFileInfo fi(doc->pathName());
-    QPointer<CViewPane> keep(pane);
-    CZnDoc *revision = dm->newTemporaryDocument(date + u' ' + fi.fileName(), text, fi.suffix());
+    QPointer<QWidget> keep(pane->paneWidget());
+    CZnDoc *revision = host->newTemporaryDocument(date + u' ' + fi.fileName(), text, fi.suffix());
     if (!revision || result != CDiffLogDlg::ResultDiff || !keep)
         return;
     const CGlobalSettings *gs = globalSettingsInstance();
-    compareWithDocument(keep, revision, gs && gs->bools[GB::diffOutput], message);
+    compareWithDocument(pane, revision, gs && gs->bools[GB::diffOutput], message);
 }
 
-bool restoreRevision(CViewPane *pane, const QString &revision, QString *message)
+bool restoreRevision(IComparePane *pane, const QString &revision, QString *message)
 {
     CZnDoc *doc = pane ? pane->document() : nullptr;
     const QString log = logPathOf(doc);
@@ -135,7 +133,24 @@ bool restoreRevision(CViewPane *pane, const QString &revision, QString *message)
     return replaceDocumentText(pane, text);
 }
 
+void printDiffLogHistory(int days)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    if (!gs)
+        return;
+    const QString folder = gs->diffLogDirOf(QDir::current().filePath(QStringLiteral("x")));
+    docApp().appendOutput(diffLogHistoryText(folder, gs->strings[GS::diffLogExt], QDate::currentDate(), days));
+}
+
 namespace {
+
+// The pane of the text window an ex command runs in; null for another view.
+IComparePane *exPane(const SExCall &x)
+{
+    IComparePane *pane = nullptr;
+    const ICompareHost *host = compareHost();
+    return host && host->textWindowPane(x.view, pane) ? pane : nullptr;
+}
 
 // The generation backups of the view's document, and the history of the
 // logs changed in the last days.
@@ -145,15 +160,15 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
     constexpr EExStage stage = EExStage::View;
     // Any folder will do; the history reads the current one.
     r.add(EExCommand::DiffLogHistory, serves, stage, [](SExCall &x) {
-        CZnApp *app = znApp();
-        if (!exTextHost(x) || !app)
+        IComparePane *pane = nullptr;
+        const ICompareHost *host = compareHost();
+        if (!host || !host->textWindowPane(x.view, pane))
             return false;
-        app->printDiffLogHistory(x.arg.toInt());
+        printDiffLogHistory(x.arg.toInt());
         return true;
     });
     r.add(EExCommand::DiffLog, serves, stage, [](SExCall &x) {
-        CViewViHost *host = exTextHost(x);
-        CViewPane *pane = host ? host->pane() : nullptr;
+        IComparePane *pane = exPane(x);
         if (!pane)
             return false;
         QString message;
@@ -163,8 +178,7 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
         return message.isEmpty();
     });
     r.add(EExCommand::DiffLogGet, serves, stage, [](SExCall &x) {
-        CViewViHost *host = exTextHost(x);
-        CViewPane *pane = host ? host->pane() : nullptr;
+        IComparePane *pane = exPane(x);
         if (!pane)
             return false;
         QString message;
@@ -174,15 +188,14 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
         return ok;
     });
     r.add(EExCommand::DiffLogComment, serves, stage, [](SExCall &x) {
-        CViewViHost *host = exTextHost(x);
-        CViewPane *pane = host ? host->pane() : nullptr;
+        IComparePane *pane = exPane(x);
         return pane && pane->document() && pane->document()->saveWithBackupComment(x.arg);
     });
 }
 
 }  // namespace
 
-static void bindDiffLogViewCommands(CCommandMap &map, CViewPane *pane)
+void bindDiffLogCommands(CCommandMap &map, IComparePane *pane)
 {
     CExCommandRegistry::instance().installOnce("generation backups", registerDiffLogExCommands);
     map.on(ID_BACKUP_MANAGE, [pane] {
@@ -195,19 +208,7 @@ static void bindDiffLogViewCommands(CCommandMap &map, CViewPane *pane)
                  [pane](SCmdUIState &st) { st.enable(pane->document() && !pane->document()->pathName().isEmpty()); });
 }
 
-const CCommandRegistration kDiffLogViewCommands(ECmdScope::ViewPane, 30, "generation backups",
-                                                &bindDiffLogViewCommands);
-
-void CZnApp::printDiffLogHistory(int days)
+void registerDiffLogAppCommands(CCommandMap &appMap)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
-    if (!gs)
-        return;
-    const QString folder = gs->diffLogDirOf(QDir::current().filePath(QStringLiteral("x")));
-    appendOutput(diffLogHistoryText(folder, gs->strings[GS::diffLogExt], QDate::currentDate(), days), true, false);
-}
-
-void installDiffLogAppCommands(CZnApp *app)
-{
-    app->commandMap().on(ID_BACKUP_HISTORY, [app] { app->printDiffLogHistory(2); });
+    appMap.on(ID_BACKUP_HISTORY, [] { printDiffLogHistory(2); });
 }
