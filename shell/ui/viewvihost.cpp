@@ -29,9 +29,10 @@
 #include "doc/zndoc.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
-#include "shell/ui/finddialogs.h"
+#include "edit/ui/finddialogs.h"
 #include "edit/ui/docpropdlg.h"
-#include "shell/ui/tagjumpwiring.h"
+#include "outline/ui/tagjumpcmds.h"
+#include "outline/ui/tagjumper.h"
 #include "edit/ui/vieweditcmds.h"
 #include "edit/ui/viewtoolcmds.h"
 #include "shell/ui/textviewapp.h"
@@ -726,12 +727,14 @@ bool CViewViHost::chooseDirAlias(const QString &namePrefix, QString &folder)
 
 void CViewViHost::showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows)
 {
-    showSymbolCandidatesInFrame(rows);
+    if (CMainFrame *f = getMainFrame())
+        f->showCandidatePopup(rows);
 }
 
 bool CViewViHost::closeSymbolCandidates()
 {
-    return closeSymbolCandidatesInFrame();
+    CMainFrame *f = getMainFrame();
+    return f && f->closeCandidatePopup();
 }
 
 bool CViewViHost::jumpToTagLine(const QString &line)
