@@ -17,7 +17,8 @@
 #include "frame/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
 #include "views/ui/outputbar.h"
-#include "shell/ui/outlinewiring.h"
+#include "outline/ui/outlinecommands.h"
+#include "shell/ui/outlineapp.h"
 #include "outline/ui/tagjumpcmds.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
@@ -527,7 +528,7 @@ void CMainFrame::buildDockBars()
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
     tree->applyColorSettings();
     wireOutlineBar(tree, this);
-    m_outlineCommands = std::make_unique<COutlineCommands>(tree);
+    m_outlineCommands = makeOutlineCommands(tree);
     connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {
         if (m_app)
             m_app->activatedFromOutlineBar = true;

@@ -37,7 +37,6 @@
 #include "edit/ui/viewtoolcmds.h"
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "frame/cmdregistry.h"
 #include "outline/ui/viewwordpredict.h"
