@@ -11,6 +11,8 @@
 #include "settings/globalsettings.h"
 #include "doc/zndoc.h"
 #include "edit/ui/textviewhost.h"
+#include "frame/cmdregistry.h"
+#include "settings/cmdids.h"
 #include "engine/historylist.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
@@ -256,6 +258,19 @@ void rememberReplaceInput(const CReplaceDlg &dlg)
     storeCaseMode(dlg.caseMode);
     app->searchPatterns().setLastSearchIsRegex(dlg.regex);
 }
+
+// "検索...", "置換...", find-next and "grep..." of a text window.
+void bindFindCommands(CCommandMap &map, ITextViewHost *host)
+{
+    map.on(ID_FIND, [host] { runFindDialog(host->view()); });
+    map.on(ID_REPLACE, [host] { runReplaceDialog(host->view()); });
+    map.onUpdate(ID_REPLACE, [host](SCmdUIState &st) { st.enabled = host->isEditable(); });
+    map.on(ID_FIND_NEXT, [host] { findNextFromView(host->view(), true); });
+    map.on(ID_FIND_PREV, [host] { findNextFromView(host->view(), false); });
+    map.on(ID_GREP, [host] { grepFromView(host->view()); });
+}
+
+const CCommandRegistration kFindCommands(ECmdScope::TextViewHost, 55, "find dialogs", &bindFindCommands);
 
 }  // namespace
 

@@ -3,8 +3,9 @@
 // with their presets from the settings and the view, what their buttons do
 // to the view, the application's program-wide pattern and the histories,
 // and the settings they store when they close; find-next; the view's grep
-// command. What they need of the application comes through IFindApp, which
-// the application installs once.
+// command; they register for every text window from here. What they need
+// of the application comes through IFindApp, which the application installs
+// once.
 
 #include <QString>
 

@@ -29,7 +29,6 @@
 #include "doc/zndoc.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
-#include "edit/ui/finddialogs.h"
 #include "edit/ui/docpropdlg.h"
 #include "outline/ui/tagjumpcmds.h"
 #include "outline/ui/tagjumper.h"
@@ -1130,12 +1129,6 @@ void CViewViHost::bindCommands(CCommandMap &map)
         }
         m_view->processChar(u'\x1b', 1);
     });
-    map.on(ID_FIND, [this] { runFindDialog(m_view); });
-    map.on(ID_REPLACE, [this] { runReplaceDialog(m_view); });
-    map.onUpdate(ID_REPLACE, [this](SCmdUIState &st) { st.enabled = isEditable(); });
-    map.on(ID_FIND_NEXT, [this] { findNextFromView(m_view, true); });
-    map.on(ID_FIND_PREV, [this] { findNextFromView(m_view, false); });
-    map.on(ID_GREP, [this] { grepFromView(m_view); });
     // The completion keys: word completion in the text, the vi command or
     // the command line while vi commands are typed.
     m_completion->bindCommands(map);
