@@ -8,7 +8,7 @@
 #include "search/ui/finddlg.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/finddialogs.h"
+#include "edit/ui/finddialogs.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -21,6 +21,7 @@
 #include "shell/ui/viewvihost.h"
 #include "frame/ui/zstatusbar.h"
 #include "outline/tagjump.h"
+#include "outline/ui/tagjumper.h"
 #include "outline/ui/viewwordpredict.h"
 #include "doc/wordedit.h"
 #include "doc/zndoc.h"
@@ -322,11 +323,11 @@ TEST_F(MacroApp, JumpBackAndDefinitionStepping)
     EXPECT_EQ(active().first, first);
 
     // Three definitions of foo; the first was jumped to.
-    app()->tagList.name = QStringLiteral("foo");
-    app()->tagList.matches = {{QStringLiteral("foo"), secondPath, QStringLiteral("2")},
+    app()->tagJumps().tagList.name = QStringLiteral("foo");
+    app()->tagJumps().tagList.matches = {{QStringLiteral("foo"), secondPath, QStringLiteral("2")},
                               {QStringLiteral("foo"), secondPath, QStringLiteral("/^int foo;$/")},
                               {QStringLiteral("foo"), firstPath, QStringLiteral("3")}};
-    app()->tagList.current = 0;
+    app()->tagJumps().tagList.current = 0;
     const auto enabled = [](int id) {
         SCmdUIState st;
         st.id = id;
@@ -357,7 +358,7 @@ TEST_F(MacroApp, JumpBackAndDefinitionStepping)
     app()->mainFrame()->setStatusText(QString());
     run(ID_PREV_DEFINITION);
     EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message), QString());
-    app()->tagList = {};
+    app()->tagJumps().tagList = {};
     app()->jumpBackStack.clear();
 }
 

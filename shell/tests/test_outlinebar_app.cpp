@@ -6,7 +6,8 @@
 #include "outline/ui/outlinebar.h"
 #include "search/ui/grepdlg.h"
 #include "settings/cmdids.h"
-#include "shell/ui/outlinewiring.h"
+#include "outline/ui/outlinecommands.h"
+#include "shell/ui/outlineapp.h"
 #include "views/ui/htmlview.h"
 
 #include <QDir>
@@ -68,12 +69,12 @@ TEST(OutlineBarApp, GrepFromAnItemPresetsTheDialog)
         {fileItem, folder, QStringLiteral("note.txt")},
         {fileItem->parent(), folder, QString()},
     };
-    COutlineCommands commands(bar);
+    const std::unique_ptr<COutlineBarCommands> commands = makeOutlineCommands(bar);
     for (const auto &row : rows) {
         SCOPED_TRACE(row.item->text(0).toStdString());
         bar->setCurrentItem(row.item);
         QDir::setCurrent(elsewhere);  // choosing a folder item makes it current
-        withDialog<CGrepDlg>([&] { EXPECT_TRUE(commands.onCommand(ID_GREP)); },
+        withDialog<CGrepDlg>([&] { EXPECT_TRUE(commands->onCommand(ID_GREP)); },
                              [&](CGrepDlg &dlg) {
                                  EXPECT_EQ(QDir::cleanPath(dlg.folder), row.folder);
                                  if (!row.name.isEmpty()) {

@@ -13,7 +13,7 @@
 #include "engine/appservices.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/tagjumpwiring.h"
+#include "outline/ui/tagjumper.h"
 #include "edit/ui/viewtoolcmds.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"

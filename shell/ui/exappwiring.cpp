@@ -7,6 +7,7 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/tagjumper.h"
 #include "search/linediff.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
@@ -498,12 +499,12 @@ public:
     void jumpToTag(const QString &scope, const QString &symbol) override
     {
         if (m_app)
-            m_app->jumpToTag(symbol, scope, nullptr, nullptr, false);
+            m_app->tagJumps().jumpToTag(symbol, scope, nullptr, nullptr, false);
     }
     void printTagMatches(const QString &symbol) override
     {
         if (m_app)
-            m_app->printTagMatches(symbol);
+            m_app->tagJumps().printTagMatches(symbol);
     }
     QString linkAtCaret(IViHost *view) override
     {

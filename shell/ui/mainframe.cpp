@@ -17,8 +17,9 @@
 #include "frame/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
 #include "views/ui/outputbar.h"
-#include "shell/ui/outlinewiring.h"
-#include "shell/ui/tagjumpwiring.h"
+#include "outline/ui/outlinecommands.h"
+#include "shell/ui/outlineapp.h"
+#include "outline/ui/tagjumpcmds.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
 #include "engine/editengine.h"
@@ -509,7 +510,9 @@ void CMainFrame::buildDockBars()
     // The output bar and the outline bar are filled by their own parts; until
     // then they hold a plain text pane and an empty tree.
     auto *outputBar = new COutputBar(outputPaneHost(), this);
-    wireOutputBarTagJump(outputBar);
+    outputBar->tagJump = [](COutputEditCtrl *pane, int layoutLine, const std::function<QString(int)> &lineText) {
+        tagJumpAtWholeLines(pane, layoutLine, lineText);
+    };
     m_outputBar = outputBar;
     m_outputBar->setMinimumSize(200, 60);
     connect(m_outputBar, &QDockWidget::visibilityChanged, this, [this](bool shown) {
@@ -523,7 +526,7 @@ void CMainFrame::buildDockBars()
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
     tree->applyColorSettings();
     wireOutlineBar(tree, this);
-    m_outlineCommands = std::make_unique<COutlineCommands>(tree);
+    m_outlineCommands = makeOutlineCommands(tree);
     connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {
         if (m_app)
             m_app->activatedFromOutlineBar = true;

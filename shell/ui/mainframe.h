@@ -202,6 +202,8 @@ public:
     // default type's font; what is typed or picked there comes back as
     // the symbol-jump message.
     void showCandidatePopup(const std::vector<std::array<QString, 3>> &candidates);
+    // Closes that popup; false when it was not the frame's or not shown.
+    bool closeCandidatePopup();
     // The symbol-jump message: a character typed into that popup, or 0 for
     // its pick, handed to the vi engine while the popup is the frame's.
     void onSymbolJump(char16_t ch);

@@ -364,6 +364,15 @@ void CMainFrame::showCandidatePopup(const std::vector<std::array<QString, 3>> &c
     p->showPopup(statusTopLeft + QPoint(kCandidateLeft, -size.height()));
 }
 
+bool CMainFrame::closeCandidatePopup()
+{
+    CPopupWnd *p = CPopupWnd::instance();
+    if (!p || p->owner() != this || !p->isShown())
+        return false;
+    p->hidePopup();
+    return true;
+}
+
 void CMainFrame::onSymbolJump(char16_t ch)
 {
     // Only for the frame's own popup: a view's picks go to the view.

@@ -31,7 +31,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/comparewiring.h"
 #include "shell/ui/mditabswiring.h"
-#include "shell/ui/viewmousewiring.h"
+#include "shell/ui/textviewapp.h"
 #include "view/ui/winlistdlg.h"
 #include "frame/ui/zfiledialog.h"
 #include "shell/ui/viewvihost.h"
@@ -1567,7 +1567,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     // "-cmd=": the first paint of a text view takes the command and runs it;
     // a view that shows its caret at once restarts the frame's blink.
     installViewAppHost(app, frame);
-    installViewMouseHooks(app, frame);
+    installViewPointerApp(app, frame);
     installMdiTabs(app, frame);
     installWindowListCommand(app, frame);
     CCommandMap &m = app->commandMap();

@@ -7,6 +7,7 @@
 #include "engine/pathutil.h"
 #include "engine/ui/filechooser.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/tagjumper.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
@@ -469,7 +470,7 @@ void installProjectCommands(CCommandMap &m, CDocManager *mgr)
     };
     hooks.jumpToTag = [](const QString &symbol) {
         if (CZnApp *app = znApp())
-            app->jumpToTag(symbol, QString(), nullptr, nullptr, false);
+            app->tagJumps().jumpToTag(symbol, QString(), nullptr, nullptr, false);
     };
     // Outside a project view: the active document's table (its project's or
     // the editor's own).

@@ -6,6 +6,8 @@
 #include "edit/ui/textviewhost.h"
 
 class CMainFrame;
+class CZnApp;
+class IFindApp;
 class CZnView;
 class IViewCompletionApp;
 class QPoint;
@@ -14,6 +16,10 @@ class QPoint;
 IEditModes *appEditModes();
 ITextViewApp *textViewApp();
 ISearchPatterns *appSearchPatterns();
+// The find and replace dialogs' side (never null).
+IFindApp *appFindApp();
+// The text views' mouse and drops in the application and its main window.
+void installViewPointerApp(CZnApp *app, CMainFrame *frame);
 // The completion's side of the application (never null).
 IViewCompletionApp *completionApp();
 

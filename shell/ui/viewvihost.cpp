@@ -27,14 +27,13 @@
 #include "doc/zndoc.h"
 #include "shell/ui/childframe.h"
 #include "compare/ui/compare.h"
-#include "shell/ui/finddialogs.h"
 #include "edit/ui/docpropdlg.h"
-#include "shell/ui/tagjumpwiring.h"
+#include "outline/ui/tagjumpcmds.h"
+#include "outline/ui/tagjumper.h"
 #include "edit/ui/vieweditcmds.h"
 #include "edit/ui/viewtoolcmds.h"
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "frame/cmdregistry.h"
 #include "outline/ui/viewwordpredict.h"
@@ -724,12 +723,14 @@ bool CViewViHost::chooseDirAlias(const QString &namePrefix, QString &folder)
 
 void CViewViHost::showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows)
 {
-    showSymbolCandidatesInFrame(rows);
+    if (CMainFrame *f = getMainFrame())
+        f->showCandidatePopup(rows);
 }
 
 bool CViewViHost::closeSymbolCandidates()
 {
-    return closeSymbolCandidatesInFrame();
+    CMainFrame *f = getMainFrame();
+    return f && f->closeCandidatePopup();
 }
 
 bool CViewViHost::jumpToTagLine(const QString &line)
@@ -1126,12 +1127,6 @@ void CViewViHost::bindCommands(CCommandMap &map)
         }
         m_view->processChar(u'\x1b', 1);
     });
-    map.on(ID_FIND, [this] { runFindDialog(m_view); });
-    map.on(ID_REPLACE, [this] { runReplaceDialog(m_view); });
-    map.onUpdate(ID_REPLACE, [this](SCmdUIState &st) { st.enabled = isEditable(); });
-    map.on(ID_FIND_NEXT, [this] { findNextFromView(m_view, true); });
-    map.on(ID_FIND_PREV, [this] { findNextFromView(m_view, false); });
-    map.on(ID_GREP, [this] { grepFromView(m_view); });
     // The completion keys: word completion in the text, the vi command or
     // the command line while vi commands are typed.
     m_completion->bindCommands(map);

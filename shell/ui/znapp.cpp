@@ -53,6 +53,9 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
+#include "shell/ui/tagjumphost.h"
+#include "shell/ui/textviewapp.h"
+#include "edit/ui/finddialogs.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
@@ -205,6 +208,9 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     m_online = new COnlineServices(*m_onlineHost, this);
     m_grepHost = makeGrepRunHost(this);
     m_grep = std::make_unique<CGrepRunner>(*m_grepHost);
+    m_tagHost = std::make_unique<CAppTagJumpHost>(this);
+    m_tagJumps = std::make_unique<CTagJumper>(*m_tagHost, *m_tagHost);
+    installFindApp(appFindApp());
     buildCommandMap();
     m_services = makeAppServices(this);
     setAppServices(m_services.get());
@@ -234,6 +240,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 CZnApp::~CZnApp()
 {
     setCrashCommandHistory(nullptr);
+    installFindApp(nullptr);
     if (viModeHost() == m_viModeHost.get())
         setViModeHost(nullptr);
     stopGrepAndWait();

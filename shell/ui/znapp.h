@@ -30,7 +30,9 @@
 #include <memory>
 #include <optional>
 
+class CAppTagJumpHost;
 class CGlobalSettings;
+class CTagJumper;
 class CCrashCapture;
 class COnlineServices;
 class ICrashHost;
@@ -315,35 +317,9 @@ public:
     // Command 32854: the newest record; one of another instance is handed
     // to it ("v=" with the view's opaque id, line and column) and dropped.
     bool jumpBack();
-    // Commands 32853 and 32852: the previous (next) match of the last tag
-    // jump's list is opened; the status bar shows "#%d/%d %s". Nothing at
-    // either end.
-    bool previousDefinition();
-    bool nextDefinition();
+    // The tag jumps and the last jump's definitions (outline/ui/tagjumper.h).
+    CTagJumper &tagJumps() const { return *m_tagJumps; }
 
-    // ---- tags and tag jumps (znapp_tags.cpp) ----
-    struct STagList {
-        QString name;
-        std::vector<STagMatch> matches;
-        int current = 0;
-    };
-    STagList tagList;  // the last jump's matches, for stepping through them
-    // Jumps to the definition of name (scope: a class, struct or namespace;
-    // matches: used instead of a lookup when not empty; view: the view to
-    // return to, else the active one; tagsFiles: ","-separated, else the
-    // setting). Several matches with tagsJumpListDef on are listed in the
-    // output as "tag: " lines; false then, and when nothing was jumped to.
-    bool jumpToTag(const QString &name, const QString &scope, const std::vector<STagMatch> *matches, QObject *view,
-                   bool classesOnly, const QString &tagsFiles = QString());
-    // Follows a "tag: name TAB file TAB address" line.
-    bool jumpToTagLine(const QString &text);
-    // Lists the matches of name in the output ("taglist").
-    void printTagMatches(const QString &name, const QString &tagsFiles = QString());
-    // The tag jump from the cursor over a line source (lineAt gives layout
-    // line n with its line end); true when something was opened.
-    bool tagJumpAtCursor(QObject *source, int layoutLine, const std::function<bool(int n, QString &text)> &lineAt);
-    // The tags files the setting names (and the project's), made absolute.
-    QStringList tagsFileList(const QString &tagsFiles = QString()) const;
     // A plain open (nothing while the print preview is shown): the path opens
     // at its remembered position, a file held by another instance is handed
     // over without a question; with closeUntitled the untouched untitled
@@ -713,7 +689,8 @@ private:
     COnlineServices *m_online = nullptr;  // a child of the application
     std::unique_ptr<IGrepRunHost> m_grepHost;
     std::unique_ptr<CGrepRunner> m_grep;
-    bool stepDefinition(int step);
+    std::unique_ptr<CAppTagJumpHost> m_tagHost;
+    std::unique_ptr<CTagJumper> m_tagJumps;
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;

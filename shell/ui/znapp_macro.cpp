@@ -5,6 +5,7 @@
 #include "edit/cmdhistory.h"
 #include "edit/editops.h"
 #include "edit/viengine.h"
+#include "outline/ui/tagjumpcmds.h"
 #include "script/ui/macrocmds.h"
 #include "settings/cmdids.h"
 #include "shell/ui/childframe.h"
@@ -147,13 +148,7 @@ void CZnApp::installMacroCommands()
     CCommandMap &m = commandMap();
     registerMacroCommands(m, *commands);
     // Stepping through the last tag jump's definitions, and the way back.
-    m.on(ID_PREV_DEFINITION, [this] { previousDefinition(); });
-    m.onUpdate(ID_PREV_DEFINITION,
-               [this](SCmdUIState &s) { s.enable(!tagList.matches.empty() && tagList.current > 0); });
-    m.on(ID_NEXT_DEFINITION, [this] { nextDefinition(); });
-    m.onUpdate(ID_NEXT_DEFINITION, [this](SCmdUIState &s) {
-        s.enable(!tagList.matches.empty() && tagList.current + 1 < int(tagList.matches.size()));
-    });
+    registerDefinitionCommands(m, tagJumps());
     m.on(ID_TAG_JUMP_BACK, [this] { jumpBack(); });
 }
 

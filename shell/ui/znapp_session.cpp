@@ -13,6 +13,10 @@
 #include "views/dirdoc.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
+#include "outline/ui/outlinebar.h"
+#include "settings/typesettings.h"
+#include "engine/editengine.h"
+#include "engine/pathutil.h"
 #include "frame/ui/zmdichildwnd.h"
 
 #include <QDir>
@@ -156,4 +160,51 @@ void CZnApp::installSessionCommands()
     m.on(ID_FILE_OPEN_LAST_SESSION_FILES, [this] { OnReopenLastSession(); });
     m.on(ID_SESSION_SAVE, [this] { OnSaveSession(); });
     m.on(ID_SESSION_OPEN, [this] { OnOpenSession(); });
+}
+// ---------------------------------------------------------------- opening by path
+
+QObject *CZnApp::openDocumentByPath(const QString &path, bool closeUntitled)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr || printPreviewShown || path.isEmpty())
+        return nullptr;
+    const bool keepRestore = mgr->restoreRememberedPosition;
+    mgr->restoreRememberedPosition = true;
+    CZnDoc *doc = mgr->openPath(makeFullPath(path));
+    mgr->restoreRememberedPosition = keepRestore;
+    if (!doc)
+        return nullptr;
+    if (closeUntitled) {
+        for (CZnDoc *d : mgr->documents())
+            if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
+                mgr->closeDocument(d, false);
+    }
+    const CTypeSettings *ts = doc->engine() ? doc->engine()->typeSettings : nullptr;
+    if (COutlineBar *bar = getOutlineBar(); bar && ts && ts->bools[TB::outlineAnalizeAtOpen]) {
+        for (CChildFrame *frame : mgr->framesOf(doc))
+            if (QTreeWidgetItem *item = bar->findFrameItem(frame))
+                bar->refreshHeadings(item);
+    }
+    return doc;
+}
+
+void CZnApp::listOpenDocumentPositions(std::vector<SSessionEntry> &out) const
+{
+    out.clear();
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return;
+    for (CZnDoc *doc : mgr->documents()) {
+        if (doc->pathName().isEmpty())
+            continue;
+        STextPos caret(1, 0);
+        mgr->caretOf(doc, caret);
+        out.push_back({doc->pathName(), std::max(1, caret.line)});
+    }
+    for (CBinDoc *doc : mgr->binaryDocuments())
+        if (!doc->pathName().isEmpty())
+            out.push_back({doc->pathName(), 0});
+    for (CDirDoc *doc : mgr->directoryDocuments())
+        if (!doc->pathName().isEmpty() && !doc->pathName().startsWith(u'*'))
+            out.push_back({doc->pathName(), 0});
 }

@@ -1,6 +1,6 @@
 // The text view's find and replace dialogs in the running application.
 
-#include "shell/ui/finddialogs.h"
+#include "edit/ui/finddialogs.h"
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
@@ -9,23 +9,24 @@
 #include "search/searchpattern.h"
 #include "search/ui/finddlg.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
+#include "edit/ui/textviewhost.h"
+#include "frame/cmdregistry.h"
+#include "settings/cmdids.h"
+#include "engine/historylist.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
+IFindApp *g_app = nullptr;
+
 CGlobalSettings *gs()
 {
-    return znApp() ? znApp()->getGlobalSettings() : nullptr;
+    return g_app ? g_app->globalSettings() : nullptr;
 }
 
 bool gsBool(int index)
@@ -61,8 +62,8 @@ CZnDoc *docOf(const CZnView *v)
 
 void showStatus(const QString &text)
 {
-    if (CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr)
-        f->setStatusText(text);
+    if (g_app)
+        g_app->setStatusText(text);
 }
 
 int contentLength(const CEditEngine &e, int line)
@@ -151,46 +152,14 @@ bool replaceLogical(CZnView *v, const STextPos &from, const STextPos &to, const 
     return true;
 }
 
-bool isTextView(QMdiSubWindow *sub, CZnView *&view)
-{
-    auto *frame = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
-    CViewPane *pane = frame ? frame->activeView() : nullptr;
-    CZnDoc *doc = frame ? frame->document() : nullptr;
-    view = pane ? pane->textView() : nullptr;
-    return view && doc && !doc->isConsole;
-}
-
-// The next MDI child (in tab order) after the view's whose view is a text
-// view of a document that is not an output; null when none.
 CZnView *nextTextView(CZnView *after)
 {
-    CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr;
-    QMdiArea *area = f ? f->mdiArea() : nullptr;
-    if (!area)
-        return nullptr;
-    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
-    int at = -1;
-    for (int i = 0; i < subs.size(); ++i)
-        if (after && subs[i]->isAncestorOf(after))
-            at = i;
-    for (int k = 1; k <= subs.size(); ++k) {
-        CZnView *v = nullptr;
-        if (isTextView(subs[(at + k + subs.size()) % subs.size()], v))
-            return v;
-    }
-    return nullptr;
+    return g_app ? g_app->nextTextWindowView(after) : nullptr;
 }
 
 void activateView(CZnView *v)
 {
-    CDocManager *mgr = CDocManager::instance();
-    if (CZnDoc *doc = docOf(v); doc && mgr)
-        for (CChildFrame *frame : mgr->framesOf(doc))
-            if (frame->isAncestorOf(v)) {
-                if (CMainFrame *f = znApp()->mainFrame())
-                    f->activateChildFrame(frame);
-                break;
-            }
+    g_app->activateWindowOf(v);
     v->setFocus();
     v->redraw();
 }
@@ -282,19 +251,37 @@ int replaceAllInView(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, bo
 // Both histories and the case settings, as the replacing buttons keep them.
 void rememberReplaceInput(const CReplaceDlg &dlg)
 {
-    CZnApp *app = znApp();
-    app->findHistory.add(dlg.pattern);
+    IFindApp *app = g_app;
+    app->findHistory().add(dlg.pattern);
     if (CViEngine *vi = app->viEngine())
         vi->replaceHistory.add(dlg.replacement);
     storeCaseMode(dlg.caseMode);
-    app->lastSearchIsRegex = dlg.regex;
+    app->searchPatterns().setLastSearchIsRegex(dlg.regex);
 }
+
+// "検索...", "置換...", find-next and "grep..." of a text window.
+void bindFindCommands(CCommandMap &map, ITextViewHost *host)
+{
+    map.on(ID_FIND, [host] { runFindDialog(host->view()); });
+    map.on(ID_REPLACE, [host] { runReplaceDialog(host->view()); });
+    map.onUpdate(ID_REPLACE, [host](SCmdUIState &st) { st.enabled = host->isEditable(); });
+    map.on(ID_FIND_NEXT, [host] { findNextFromView(host->view(), true); });
+    map.on(ID_FIND_PREV, [host] { findNextFromView(host->view(), false); });
+    map.on(ID_GREP, [host] { grepFromView(host->view()); });
+}
+
+const CCommandRegistration kFindCommands(ECmdScope::TextViewHost, 55, "find dialogs", &bindFindCommands);
 
 }  // namespace
 
+void installFindApp(IFindApp *app)
+{
+    g_app = app;
+}
+
 int replaceAllFromDialog(CReplaceDlg &dlg, CZnView *&target)
 {
-    CZnApp *app = znApp();
+    IFindApp *app = g_app;
     CGlobalSettings *g = gs();
     if (!app || !g || dlg.pattern.isEmpty())
         return 0;
@@ -306,7 +293,7 @@ int replaceAllFromDialog(CReplaceDlg &dlg, CZnView *&target)
         ~SWrapGuard() { g->setEnum(GE::wrapScan2, saved); }
     } guard{g, g->getEnum(GE::wrapScan2)};
     g->setEnum(GE::wrapScan2, 2);
-    app->setSearchPattern(dlg.pattern, dlg.regex);
+    app->searchPatterns().setSearchPattern(dlg.pattern, dlg.regex);
     CSearchPattern &pat = programSearchPattern();
     if (!pat.setPattern(dlg.pattern, flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, true))) {
         showStatus(pat.errorText.isEmpty() ? QStringLiteral("正規表現に誤りがあります。") : pat.errorText);
@@ -335,12 +322,12 @@ int replaceAllFromDialog(CReplaceDlg &dlg, CZnView *&target)
 
 void runFindDialog(CZnView *view)
 {
-    CZnApp *app = znApp();
+    IFindApp *app = g_app;
     CGlobalSettings *g = gs();
     if (!view || !app || !g)
         return;
     CFindDlg dlg(view->window());
-    dlg.regex = !app->lastSearchText.isEmpty() ? app->lastSearchIsRegex : g->bools[GB::findRegexp] != 0;
+    dlg.regex = !app->lastSearchText().isEmpty() ? app->lastSearchIsRegex() : g->bools[GB::findRegexp] != 0;
     QString selected;
     if (view->viewCore().getSelectedText(selected) && !selected.isEmpty())
         dlg.pattern = dlg.regex ? CSearchPattern::escapeRegexMeta(selected) : selected;
@@ -350,33 +337,33 @@ void runFindDialog(CZnView *view)
     dlg.centre = g->bools[GB::matchYoCenter];
     dlg.direction = 1;
     dlg.wrapMode = g->getEnum(GE::wrapScan2);
-    dlg.searchHistory = app->findHistory.entries();
+    dlg.searchHistory = app->findHistory().entries();
 
     // The buttons act on the view the dialog was opened for.
     struct SActions final : IFindDlgActions {
         CFindDlg &dlg;
-        CZnApp *app;
+        IFindApp *app;
         CGlobalSettings *g;
         CZnView *view;
-        SActions(CFindDlg &d, CZnApp *a, CGlobalSettings *s, CZnView *v) : dlg(d), app(a), g(s), view(v) {}
+        SActions(CFindDlg &d, IFindApp *a, CGlobalSettings *s, CZnView *v) : dlg(d), app(a), g(s), view(v) {}
         uint32_t compile()
         {
             storeCaseMode(dlg.caseMode);
             const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
-            znApp()->setSearchPatternCompiled(dlg.pattern, flags);
+            app->searchPatterns().setSearchPatternCompiled(dlg.pattern, flags);
             return flags;
         }
         void findNext() override
         {
             const uint32_t flags = compile();
-            app->highlightAllMatches = false;
+            app->setHighlightAllMatches(false);
             view->setMatchHighlight(&programSearchPattern(), false);
             view->findText(dlg.pattern, flags, dlg.direction);
         }
         void highlight() override
         {
             compile();
-            app->highlightAllMatches = true;
+            app->setHighlightAllMatches(true);
             view->setMatchHighlight(&programSearchPattern(), true);
             view->redraw();
         }
@@ -394,29 +381,27 @@ void runFindDialog(CZnView *view)
     } actions(dlg, app, g, view);
     dlg.setActions(&actions);
 
-    app->findDialogOpen = true;
-    app->findDialogTarget = view;
+    app->setFindDialogTarget(view);
     dlg.exec();
-    app->findDialogOpen = false;
-    app->findDialogTarget = nullptr;
+    app->setFindDialogTarget(nullptr);
     storeCaseMode(dlg.caseMode);
     g->bools[GB::findRegexp] = dlg.regex;
     g->bools[GB::ingZenHan] = dlg.widthAlike;
     g->bools[GB::matchYoCenter] = dlg.centre;
     g->setEnum(GE::wrapScan2, dlg.wrapMode);
     g->saveToRegistry();
-    app->findHistory.saveLater();
+    app->findHistory().saveLater();
     view->redraw();
 }
 
 void runReplaceDialog(CZnView *view)
 {
-    CZnApp *app = znApp();
+    IFindApp *app = g_app;
     CGlobalSettings *g = gs();
     if (!view || !app || !g)
         return;
     CReplaceDlg dlg(view->window());
-    dlg.regex = app->lastSearchIsRegex || g->bools[GB::findRegexp];
+    dlg.regex = app->lastSearchIsRegex() || g->bools[GB::findRegexp];
     STextPos from, to;
     if (view->selectionRange(from, to) && from < to) {
         if (from.line == to.line) {
@@ -439,7 +424,7 @@ void runReplaceDialog(CZnView *view)
     dlg.wholeWords = g->bools[GB::wordSearch];
     dlg.widthAlike = g->bools[GB::ingZenHan];
     dlg.replaceMode = g->getEnum(GE::repStr);
-    dlg.searchHistory = app->findHistory.entries();
+    dlg.searchHistory = app->findHistory().entries();
     if (CViEngine *vi = app->viEngine())
         dlg.replaceHistory = vi->replaceHistory.entries();
 
@@ -447,19 +432,19 @@ void runReplaceDialog(CZnView *view)
     // through all open files move on.
     struct SActions final : IReplaceDlgActions {
         CReplaceDlg &dlg;
-        CZnApp *app;
+        IFindApp *app;
         QPointer<CZnView> target;
-        SActions(CReplaceDlg &d, CZnApp *a, CZnView *v) : dlg(d), app(a), target(v) {}
+        SActions(CReplaceDlg &d, IFindApp *a, CZnView *v) : dlg(d), app(a), target(v) {}
         void search(bool down) override
         {
             if (!target)
                 return;
-            app->findHistory.add(dlg.pattern);
+            app->findHistory().add(dlg.pattern);
             storeCaseMode(dlg.caseMode);
-            app->lastSearchIsRegex = dlg.regex;
+            app->searchPatterns().setLastSearchIsRegex(dlg.regex);
             const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
             if (target->findText(dlg.pattern, flags, down ? 1 : 0))
-                app->setSearchPattern(dlg.pattern, dlg.regex);
+                app->searchPatterns().setSearchPattern(dlg.pattern, dlg.regex);
         }
         void replaceAndFind() override
         {
@@ -515,19 +500,17 @@ void runReplaceDialog(CZnView *view)
     } actions(dlg, app, view);
     dlg.setActions(&actions);
 
-    app->findDialogOpen = true;
-    app->findDialogTarget = view;
+    app->setFindDialogTarget(view);
     dlg.exec();
-    app->findDialogOpen = false;
-    app->findDialogTarget = nullptr;
+    app->setFindDialogTarget(nullptr);
     storeCaseMode(dlg.caseMode);
     g->bools[GB::findRegexp] = dlg.regex;
-    app->lastSearchIsRegex = dlg.regex;
+    app->searchPatterns().setLastSearchIsRegex(dlg.regex);
     g->bools[GB::ingZenHan] = dlg.widthAlike;
     g->bools[GB::wordSearch] = dlg.wholeWords;
     g->setEnum(GE::repStr, dlg.replaceMode);
     g->saveToRegistry();
-    app->findHistory.saveLater();
+    app->findHistory().saveLater();
     if (CViEngine *vi = app->viEngine())
         vi->replaceHistory.saveLater();
     if (actions.target)
@@ -536,18 +519,19 @@ void runReplaceDialog(CZnView *view)
 
 bool findNextFromView(CZnView *view, bool forward)
 {
-    CZnApp *app = znApp();
-    if (!view || !app || app->lastSearchText.isEmpty())
+    IFindApp *app = g_app;
+    if (!view || !app || app->lastSearchText().isEmpty())
         return false;
-    const QString &text = app->lastSearchText;
-    const uint32_t flags = flagsFor(text, app->lastSearchIsRegex, gsBool(GB::wordSearch), gsBool(GB::ingZenHan), false);
+    const QString text = app->lastSearchText();
+    const uint32_t flags =
+        flagsFor(text, app->lastSearchIsRegex(), gsBool(GB::wordSearch), gsBool(GB::ingZenHan), false);
     return view->findText(text, flags, forward ? 1 : 0);
 }
 
 void grepFromView(CZnView *view)
 {
-    CZnApp *app = znApp();
-    if (!view || !app || !app->openGrepDialog)
+    IFindApp *app = g_app;
+    if (!view || !app || !app->hasGrepDialog())
         return;
     QString pattern;
     CViewCore &core = view->viewCore();
@@ -558,6 +542,6 @@ void grepFromView(CZnView *view)
         pattern = core.cursor->wordAtCursor();
     }
     // The place the grep started from is where a jump back returns.
-    app->pushJumpPosition(view, core.getCursorPos());
+    app->pushJumpPosition(view);
     app->openGrepDialog(pattern);
 }

@@ -1,36 +1,24 @@
-#include "shell/ui/viewmousewiring.h"
+#include "edit/ui/viewmousewiring.h"
 
 #include "edit/ui/viewcontextmenu.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QUrl>
 
 namespace {
 
-CViewViHost *hostOf(const CZnView *view)
+void openLink(IViewPointerApp *app, CZnView *view, int kind, const QString &text)
 {
-    auto *pane = view ? dynamic_cast<CViewPane *>(view->parentWidget()) : nullptr;
-    return pane ? pane->viHost() : nullptr;
-}
-
-void openLink(CZnView *view, int kind, const QString &text)
-{
-    CZnApp *app = znApp();
     const CGlobalSettings *g = globalSettingsInstance();
     if (kind == 2) {
         if (g && g->bools[GB::openWebByZuno]) {
@@ -38,7 +26,7 @@ void openLink(CZnView *view, int kind, const QString &text)
                 QMessageBox::information(
                     view, QCoreApplication::applicationName(), QStringLiteral("URL が長すぎます。"));
             else if (app)
-                app->documentLayer().openDocumentFile(text);
+                app->openDocumentFile(text);
             return;
         }
         if (!QDesktopServices::openUrl(QUrl(text)))
@@ -65,7 +53,7 @@ void openLink(CZnView *view, int kind, const QString &text)
     const QFileInfo info(path);
     if (info.isFile() && info.isExecutable()) {
         if (app)
-            app->documentLayer().openDocumentFile(path);
+            app->openDocumentFile(path);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -74,17 +62,16 @@ void openLink(CZnView *view, int kind, const QString &text)
 // A tag target that does not exist becomes a new document of that path
 // when the user agrees; a template for its extension fills it (and then it
 // counts as modified).
-CZnView *createTagTarget(const QString &path)
+CZnView *createTagTarget(IViewPointerApp &app, const QString &path)
 {
-    CDocManager *mgr = CDocManager::instance();
-    if (!mgr || docUi().ask(QStringLiteral("'%1' は存在しません。\r\n新規作成しますか？").arg(path)) != EDocAnswer::Yes)
+    if (docUi().ask(QStringLiteral("'%1' は存在しません。\r\n新規作成しますか？").arg(path)) != EDocAnswer::Yes)
         return nullptr;
-    CZnDoc *doc = mgr->newDocument(path);
+    CZnDoc *doc = app.newDocument(path);
     if (!doc)
         return nullptr;
     if (!doc->isEmpty())
         doc->setModifiedFlag(true);
-    return mgr->firstTextView(doc);
+    return app.firstTextView(doc);
 }
 
 }  // namespace
@@ -93,26 +80,25 @@ namespace {
 
 class CViewPointerHost final : public IZnViewPointerHost {
 public:
-    QPointer<CZnApp> a;
-    QPointer<CMainFrame> f;
+    IViewPointerApp *a = nullptr;
 
     void pressed(CZnView *view) override
     {
-        if (CViewViHost *host = hostOf(view))
-            host->closeCompletionPopups(false);
-        if (a)
-            a->moveViewToFront(view);
+        a->closeCompletionPopups(view);
+        a->moveViewToFront(view);
         // The window clicked into becomes the active one, even when the
         // click comes before the main window has its activation back (a
         // message box just closed): the keys that follow go to it.
         QMdiSubWindow *sub = nullptr;
         for (QWidget *w = view; w && !sub; w = w->parentWidget())
             sub = qobject_cast<QMdiSubWindow *>(w);
+        IViewPointerFrame *f = a->frame();
         if (f && sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
-            f->activateChildFrame(sub);
+            f->activateWindow(sub);
     }
     bool contextMenu(CZnView *view, const QPoint &globalPos, bool hasSelection) override
     {
+        IViewPointerFrame *f = a->frame();
         if (!f)
             return false;
         if (f->trackUserPopup(hasSelection ? 2 : 1, globalPos))
@@ -125,47 +111,43 @@ public:
             f->runCommand(chosen->data().toInt());
         return true;
     }
-    void openLink(CZnView *view, int kind, const QString &text) override { ::openLink(view, kind, text); }
+    void openLink(CZnView *view, int kind, const QString &text) override { ::openLink(a, view, kind, text); }
     int linkAt(CZnView *view, const SLayoutPos &pos, QString &text, QString &tag) override
     {
         return view->getLinkAtPos(pos, text, tag);
     }
-    bool isOutputDocument(const CZnView *view) override
-    {
-        CViewViHost *host = hostOf(view);
-        return host && host->isOutputDocument();
-    }
-    void pushJumpBack(CZnView *view) override
-    {
-        if (a)
-            a->pushJumpPosition(view, view->viewCore().getCursorPos());
-    }
+    bool isOutputDocument(const CZnView *view) override { return a->isOutputDocument(view); }
+    void pushJumpBack(CZnView *view) override { a->pushJumpPosition(view); }
     CZnView *openDocument(CZnView *, const QString &path) override
     {
-        if (!a || !a->installedDocumentLayer())
+        if (!a->canOpenDocuments())
             return nullptr;
         if (!QFileInfo::exists(path))
-            return createTagTarget(path);
-        QObject *opened = a->documentLayer().openDocumentFile(path);
-        auto *child = qobject_cast<CChildFrame *>(opened);
-        CViewPane *pane = child ? child->activeView() : nullptr;
-        return pane ? pane->textView() : nullptr;
+            return createTagTarget(*a, path);
+        return a->openDocumentFile(path);
     }
     void filesEntering(bool rightButton) override
     {
-        if (f)
-            f->fileDropRightButton = rightButton;
+        if (IViewPointerFrame *f = a->frame())
+            f->setFileDropRightButton(rightButton);
     }
-    bool dropFiles(CZnView *view, const QMimeData *data) override { return f && f->dropFiles(data, view); }
-    bool dropTab(CZnView *, const QMimeData *data, const QPoint &) override { return f && f->dropTab(data); }
+    bool dropFiles(CZnView *view, const QMimeData *data) override
+    {
+        IViewPointerFrame *f = a->frame();
+        return f && f->dropFiles(data, view);
+    }
+    bool dropTab(CZnView *, const QMimeData *data, const QPoint &) override
+    {
+        IViewPointerFrame *f = a->frame();
+        return f && f->dropTab(data);
+    }
 };
 
 }  // namespace
 
-void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
+void installViewMouseHooks(IViewPointerApp *app)
 {
     static CViewPointerHost host;
     host.a = app;
-    host.f = frame;
-    CZnView::setPointerHost(&host);
+    CZnView::setPointerHost(app ? &host : nullptr);
 }

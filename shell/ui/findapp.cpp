@@ -1,0 +1,100 @@
+// The application's side of the find and replace dialogs (edit/ui/finddialogs.h).
+
+#include "edit/ui/finddialogs.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/textviewapp.h"
+#include "shell/ui/znapp.h"
+#include "doc/zndoc.h"
+#include "view/ui/znview.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+bool isTextView(QMdiSubWindow *sub, CZnView *&view)
+{
+    auto *frame = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
+    CViewPane *pane = frame ? frame->activeView() : nullptr;
+    CZnDoc *doc = frame ? frame->document() : nullptr;
+    view = pane ? pane->textView() : nullptr;
+    return view && doc && !doc->isConsole;
+}
+
+class CAppFindApp final : public IFindApp {
+public:
+    CGlobalSettings *globalSettings() override { return znApp() ? znApp()->getGlobalSettings() : nullptr; }
+    CViEngine *viEngine() override { return znApp() ? znApp()->viEngine() : nullptr; }
+    ISearchPatterns &searchPatterns() override { return *appSearchPatterns(); }
+    QString lastSearchText() const override { return znApp() ? znApp()->lastSearchText : QString(); }
+    bool lastSearchIsRegex() const override { return znApp() && znApp()->lastSearchIsRegex; }
+    CHistoryList &findHistory() override { return znApp()->findHistory; }
+    void setHighlightAllMatches(bool on) override
+    {
+        if (CZnApp *app = znApp())
+            app->highlightAllMatches = on;
+    }
+    void setFindDialogTarget(QWidget *view) override
+    {
+        if (CZnApp *app = znApp()) {
+            app->findDialogOpen = view != nullptr;
+            app->findDialogTarget = view;
+        }
+    }
+    void setStatusText(const QString &text) override
+    {
+        if (CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr)
+            f->setStatusText(text);
+    }
+    CZnView *nextTextWindowView(CZnView *after) override
+    {
+        CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr;
+        QMdiArea *area = f ? f->mdiArea() : nullptr;
+        if (!area)
+            return nullptr;
+        const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
+        int at = -1;
+        for (int i = 0; i < subs.size(); ++i)
+            if (after && subs[i]->isAncestorOf(after))
+                at = i;
+        for (int k = 1; k <= subs.size(); ++k) {
+            CZnView *v = nullptr;
+            if (isTextView(subs[(at + k + subs.size()) % subs.size()], v))
+                return v;
+        }
+        return nullptr;
+    }
+    void activateWindowOf(CZnView *v) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        auto *doc = dynamic_cast<CZnDoc *>(v->document());
+        if (doc && mgr)
+            for (CChildFrame *frame : mgr->framesOf(doc))
+                if (frame->isAncestorOf(v)) {
+                    if (CMainFrame *f = znApp()->mainFrame())
+                        f->activateChildFrame(frame);
+                    break;
+                }
+    }
+    void pushJumpPosition(CZnView *view) override
+    {
+        if (CZnApp *app = znApp())
+            app->pushJumpPosition(view, view->viewCore().getCursorPos());
+    }
+    bool hasGrepDialog() const override { return znApp() && znApp()->openGrepDialog; }
+    void openGrepDialog(const QString &pattern) override
+    {
+        if (CZnApp *app = znApp(); app && app->openGrepDialog)
+            app->openGrepDialog(pattern);
+    }
+};
+
+}  // namespace
+
+IFindApp *appFindApp()
+{
+    static CAppFindApp app;
+    return &app;
+}

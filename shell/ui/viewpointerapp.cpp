@@ -1,0 +1,97 @@
+// The application's and the main window's side of the text views' mouse
+// and drops (edit/ui/viewmousewiring.h).
+
+#include "edit/ui/viewmousewiring.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/textviewapp.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "doc/zndoc.h"
+#include "view/ui/znview.h"
+
+#include <QPointer>
+
+namespace {
+
+class CViewPointerFrame final : public IViewPointerFrame {
+public:
+    QPointer<CMainFrame> f;
+
+    void activateWindow(QWidget *subWindow) override { f->activateChildFrame(subWindow); }
+    bool trackUserPopup(int popupIndex, const QPoint &globalPos) override
+    {
+        return f->trackUserPopup(popupIndex, globalPos);
+    }
+    void updateCommandActions(const QList<QAction *> &actions) override { f->updateCommandActions(actions); }
+    void runCommand(int id) override { f->runCommand(id); }
+    void setFileDropRightButton(bool rightButton) override { f->fileDropRightButton = rightButton; }
+    bool dropFiles(const QMimeData *data, CZnView *view) override { return f->dropFiles(data, view); }
+    bool dropTab(const QMimeData *data) override { return f->dropTab(data); }
+};
+
+class CViewPointerApp final : public IViewPointerApp {
+public:
+    QPointer<CZnApp> a;
+    CViewPointerFrame frameSide;
+
+    IViewPointerFrame *frame() override { return frameSide.f ? &frameSide : nullptr; }
+    void closeCompletionPopups(CZnView *view) override
+    {
+        if (CViewViHost *host = hostOf(view))
+            host->closeCompletionPopups(false);
+    }
+    void moveViewToFront(CZnView *view) override
+    {
+        if (a)
+            a->moveViewToFront(view);
+    }
+    bool isOutputDocument(const CZnView *view) override
+    {
+        CViewViHost *host = hostOf(view);
+        return host && host->isOutputDocument();
+    }
+    void pushJumpPosition(CZnView *view) override
+    {
+        if (a)
+            a->pushJumpPosition(view, view->viewCore().getCursorPos());
+    }
+    bool canOpenDocuments() override { return a && a->installedDocumentLayer(); }
+    CZnView *openDocumentFile(const QString &path) override
+    {
+        CZnApp *app = znApp();
+        if (!app)
+            return nullptr;
+        auto *child = qobject_cast<CChildFrame *>(app->documentLayer().openDocumentFile(path));
+        CViewPane *pane = child ? child->activeView() : nullptr;
+        return pane ? pane->textView() : nullptr;
+    }
+    CZnDoc *newDocument(const QString &path) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr ? mgr->newDocument(path) : nullptr;
+    }
+    CZnView *firstTextView(CZnDoc *doc) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr ? mgr->firstTextView(doc) : nullptr;
+    }
+
+private:
+    static CViewViHost *hostOf(const CZnView *view)
+    {
+        auto *pane = view ? dynamic_cast<CViewPane *>(view->parentWidget()) : nullptr;
+        return pane ? pane->viHost() : nullptr;
+    }
+};
+
+}  // namespace
+
+void installViewPointerApp(CZnApp *app, CMainFrame *frame)
+{
+    static CViewPointerApp host;
+    host.a = app;
+    host.frameSide.f = frame;
+    installViewMouseHooks(&host);
+}
