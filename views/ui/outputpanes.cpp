@@ -82,7 +82,10 @@ private:
 
 COutputPanes::COutputPanes(IOutputPanesHost &host) : m_host(host) {}
 
-COutputPanes::~COutputPanes() = default;
+COutputPanes::~COutputPanes()
+{
+    QObject::disconnect(m_focusTracking);
+}
 
 bool COutputPanes::outputToBar() const
 {
@@ -275,7 +278,7 @@ bool COutputPanes::loadOutputText(int kind, const QString &text)
 
 void COutputPanes::trackActiveViews(QApplication *app)
 {
-    QObject::connect(app, &QApplication::focusChanged, app, [this](QWidget *, QWidget *now) {
+    m_focusTracking = QObject::connect(app, &QApplication::focusChanged, app, [this](QWidget *, QWidget *now) {
         auto *v = qobject_cast<CZnView *>(now);
         if (!v || v->isOutputPane())
             return;

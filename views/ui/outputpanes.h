@@ -109,4 +109,5 @@ private:
     std::unique_ptr<COutputSink> m_sink;
     std::unique_ptr<IOutputDestination> m_outputDest;
     std::deque<QPointer<QWidget>> m_recentViews;
+    QMetaObject::Connection m_focusTracking;
 };
