@@ -5,6 +5,7 @@
 #include "engine/syserror.h"
 #include "doc/zndoc_rules.h"
 #include "shell/commandline.h"
+#include "views/htmldoc.h"
 
 #include <QDir>
 #include <QFileInfo>

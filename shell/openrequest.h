@@ -52,9 +52,6 @@ struct SOpenDecision {
 // What the user is told of a link that cannot be followed (error: errno).
 QString brokenLinkMessage(const QString &path, int error);
 
-// The longest web address that is opened.
-constexpr int kMaxWebAddressLength = 256;
-
 SOpenDecision classifyOpenRequest(const QString &path, const SOpenContext &ctx);
 
 // Whether the extension is in a comma-separated list (blanks trimmed, case ignored).

@@ -4,7 +4,7 @@
 // gap_vector, and appending 10,000 lines to CEditBuffer and to a text
 // engine, and prints the times in seconds. It checks nothing.
 
-#include "shell/outputsink.h"
+#include "views/outputsink.h"
 
 #include <QtGlobal>
 

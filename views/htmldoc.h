@@ -47,6 +47,9 @@ private:
     QString m_address, m_path, m_title;
 };
 
+// The longest web address that is opened.
+constexpr int kMaxWebAddressLength = 256;
+
 // The title a completed navigation to location gives.
 QString htmlTitleOfLocation(const QString &location);
 // Page Down / Page Up step of a client height in pixels.

@@ -13,7 +13,7 @@
 #include "settings/globalsettings.h"
 #include "settings/ppeval.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/outputsink.h"
+#include "views/outputsink.h"
 #include "shell/perftest.h"
 #include "doc/recentlist.h"
 #include "shell/ui/childframe.h"

@@ -383,7 +383,12 @@ CAppTypeProvider *g_typeProvider = nullptr;
 
 // ---------------------------------------------------------------- manager
 
-CDocManager::CDocManager(QObject *parent) : QObject(parent)
+CDocManager::CDocManager(QObject *parent)
+    : QObject(parent), m_secondary(std::make_unique<CSecondaryDocuments>(this, static_cast<IFrameHost &>(*this),
+                                                                         static_cast<ISecondaryDocsHost &>(*this))),
+      m_projectApp(makeProjectAppHost()),
+      m_projects(std::make_unique<CProjectDocuments>(this, static_cast<IFrameHost &>(*this),
+                                                     static_cast<IProjectDocsHost &>(*this), *m_projectApp))
 {
     if (!g_manager)
         g_manager = this;
@@ -464,6 +469,75 @@ void CDocManager::say(const QString &text)
     environment().statusText(text);
 }
 
+// ---------------------------------------------------------------- the secondary documents' host
+
+CZnDoc *CDocManager::openAsText(const QString &path)
+{
+    const bool keepForce = forceText;
+    forceText = true;
+    CZnDoc *text = openPath(path);
+    forceText = keepForce;
+    return text;
+}
+
+void CDocManager::showBinaryOffset(quint32 offset, int byte)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->setBinaryOffsetPane(offset, byte);
+}
+
+void CDocManager::openSettingsPage(int page)
+{
+    if (CMainFrame *mf = getMainFrame())
+        mf->openGlobalSettingsDialog(page);
+}
+
+bool CDocManager::activateInMainFrame(QWidget *frame)
+{
+    CMainFrame *f = getMainFrame();
+    if (f)
+        f->activateChildFrame(frame);
+    return f != nullptr;
+}
+
+void CDocManager::addRecentFile(const QString &path)
+{
+    if (CZnApp *app = znApp())
+        app->AddToRecentFileList(path);
+}
+
+void CDocManager::addRecentFolder(const QString &folder)
+{
+    docApp().addRecentFolder(folder);
+}
+
+// ---------------------------------------------------------------- the projects' host
+
+void CDocManager::openAtLine(const QString &path, int line)
+{
+    CZnDoc *d = openPath(path);
+    if (d && line > 0)
+        gotoLine(d, line);
+}
+
+void CDocManager::activateSubWindowOf(QWidget *frame)
+{
+    if (m_mdi)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(frame->parentWidget()))
+            m_mdi->setActiveSubWindow(sub);
+}
+
+QWidget *CDocManager::firstTextFrame(const CZnDoc *doc) const
+{
+    const std::vector<CChildFrame *> frames = framesOf(doc);
+    return frames.empty() ? nullptr : frames.front();
+}
+
+const SViewsHost &CDocManager::viewsHost() const
+{
+    return secondaryViewsHost();
+}
+
 std::vector<CZnDoc *> CDocManager::documents() const
 {
     std::vector<CZnDoc *> out;
@@ -505,14 +579,6 @@ std::vector<CChildFrame *> CDocManager::framesOf(const CZnDoc *doc) const
         if (CChildFrame *frame = qobject_cast<CChildFrame *>(f.data()); frame && frame->document() == doc)
             out.push_back(frame);
     return out;
-}
-
-int CDocManager::windowNumberAmong(const std::vector<CZMDIChildWnd *> &frames, const CZMDIChildWnd *frame)
-{
-    if (frames.size() < 2)
-        return 0;
-    const auto it = std::find(frames.begin(), frames.end(), frame);
-    return it == frames.end() ? 0 : int(it - frames.begin()) + 1;
 }
 
 int CDocManager::windowNumberOf(const CChildFrame *frame) const
@@ -1605,7 +1671,11 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         return previous ? previous(id) : QString();
     };
     m.on(ID_FILE_NEW, [mgr] { mgr->newDocument(); });
-    installProjectCommands(m, mgr);
+    registerProjectCommands(m, mgr->projects());
+    // A member opened anyhow (the tree, :e, the file dialog, the command
+    // line) is marked open in its project.
+    QObject::connect(
+        mgr, &CDocManager::documentOpened, mgr, [mgr](CZnDoc *doc) { mgr->projects().documentOpened(doc); });
     m.on(ID_FILE_OPEN, [mgr] { mgr->openFileDialog(); });
     m.on(ID_FILE_SAVE_ALL, [mgr] {
         for (CZnDoc *d : mgr->documents())

@@ -10,6 +10,9 @@
 #include "handover/handover.h"
 #include "shell/openrequest.h"
 #include "doc/zndoc.h"
+#include "frame/ui/frameowner.h"
+#include "views/ui/projectdocs.h"
+#include "views/ui/secondarydocs.h"
 
 #include <QDateTime>
 #include <QMdiArea>
@@ -96,7 +99,7 @@ public:
     virtual void runExCommand(const QString &command) { (void)command; }
 };
 
-class CDocManager : public QObject {
+class CDocManager : public QObject, private IFrameHost, private ISecondaryDocsHost, private IProjectDocsHost {
     Q_OBJECT
 public:
     explicit CDocManager(QObject *parent = nullptr);
@@ -154,11 +157,11 @@ public:
     // gives 0 and does nothing. Sets handled for the messages it answers.
     qint64 handleDocumentMessage(const SFrameMessage &m, bool &handled);
 
-    // The directory view of a folder: both panes start there; null when it
-    // is no folder.
-    CDirDoc *openDirectoryView(const QString &path);
-    std::vector<CDirDoc *> directoryDocuments() const;
-    std::vector<CDirFrame *> directoryFramesOf(const CDirDoc *doc) const;
+    // The directory, HTML and binary documents (views/ui/secondarydocs.h).
+    CSecondaryDocuments &secondaryDocuments() { return *m_secondary; }
+    CDirDoc *openDirectoryView(const QString &path) { return m_secondary->openDirectoryView(path); }
+    std::vector<CDirDoc *> directoryDocuments() const { return m_secondary->directoryDocuments(); }
+    std::vector<CDirFrame *> directoryFramesOf(const CDirDoc *doc) const { return m_secondary->directoryFramesOf(doc); }
     // Entry n of a recent or favourite folder list: a folder that is gone is
     // dropped from the list; a favourite moves to the head (the list is
     // written); then the file-open dialog runs there, or its directory view
@@ -167,11 +170,9 @@ public:
     // The folder chooser, then the folder's directory view.
     void chooseDirectoryView();
 
-    // The HTML view of a web address ("http://", "https://") or a local
-    // page ("file:///"): an address already shown is activated.
-    CZHtmlDoc *openHtmlView(const QString &address);
-    std::vector<CZHtmlDoc *> htmlDocuments() const;
-    std::vector<CZHtmlFrame *> htmlFramesOf(const CZHtmlDoc *doc) const;
+    CZHtmlDoc *openHtmlView(const QString &address) { return m_secondary->openHtmlView(address); }
+    std::vector<CZHtmlDoc *> htmlDocuments() const { return m_secondary->htmlDocuments(); }
+    std::vector<CZHtmlFrame *> htmlFramesOf(const CZHtmlDoc *doc) const { return m_secondary->htmlFramesOf(doc); }
     // A new start page (its text fetched); the application keeps at most one.
     StartPageView *openStartPage(IStartPageHost &host);
 
@@ -179,7 +180,7 @@ public:
     // or carrying a tag from its generation backups into its document
     // (opened when it is not), which is then modified; the output gets the
     // revision's date and the path. A modified document is saved first.
-    bool restoreGeneration(const QString &path, bool byDate, const QString &dateOrTag);
+    bool restoreGeneration(const QString &path, bool byDate, const QString &dateOrTag) override;
 
     // The remembered caret positions ("MRUFileLines"): one file's, or with
     // an empty path and position 0,0 every open document's (at exit).
@@ -200,31 +201,30 @@ public:
     // Registers the editor for the extension of the file (the first file of
     // the last drop) and reports the result.
     bool associateFile(const QString &path);
-    // The frames of open projects and their titles.
-    void listProjectFrames(std::vector<CProjectFrame *> &frames, QStringList &titles) const;
 
-    // ---- projects ----
-    // A project file (its extension is the setting prjtype): opened in a
-    // project frame, or its frame activated when it is open already. Null
-    // with a message naming the file when it cannot be read.
-    CProjectDoc *openProject(const QString &path);
-    // The new-project dialog, then the project written and opened.
-    CProjectDoc *newProject();
-    std::vector<CProjectDoc *> projectDocuments() const;
-    // Points every text document at its project's symbol table (the
-    // editor's own without a project, or when its project is `leaving`).
-    void bindDefineTables(const CProjectDoc *leaving = nullptr);
-    // Files the project's members under its item in the outline bar.
-    void fileProjectMembers(CProjectDoc *doc);
-    std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const;
-    // Files added to the open project the user picks (asked only when more
-    // than one is open); false when no project is open.
-    bool addFilesToProject(const QStringList &paths, QWidget *owner);
-    // Whether opening the path makes a project of it.
-    bool isProjectPath(const QString &path) const;
+    // ---- projects (views/ui/projectdocs.h) ----
+    CProjectDocuments &projects() { return *m_projects; }
+    void listProjectFrames(std::vector<CProjectFrame *> &frames, QStringList &titles) const
+    {
+        m_projects->listProjectFrames(frames, titles);
+    }
+    CProjectDoc *openProject(const QString &path) { return m_projects->openProject(path); }
+    CProjectDoc *newProject() { return m_projects->newProject(); }
+    std::vector<CProjectDoc *> projectDocuments() const { return m_projects->projectDocuments(); }
+    void bindDefineTables(const CProjectDoc *leaving = nullptr) { m_projects->bindDefineTables(leaving); }
+    void fileProjectMembers(CProjectDoc *doc) { m_projects->fileProjectMembers(doc); }
+    std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const
+    {
+        return m_projects->projectFramesOf(doc);
+    }
+    bool addFilesToProject(const QStringList &paths, QWidget *owner)
+    {
+        return m_projects->addFilesToProject(paths, owner);
+    }
+    bool isProjectPath(const QString &path) const { return m_projects->isProjectPath(path); }
 
     // ---- documents and frames ----
-    std::vector<CZnDoc *> documents() const;
+    std::vector<CZnDoc *> documents() const override;
     CZnDoc *findOpenDocument(const QString &path, const CZnDoc *except = nullptr) const;
     CZnDoc *findUntitled(const QString &title) const;
     CZnDoc *findById(quint64 id) const;
@@ -233,7 +233,7 @@ public:
     // 0 while the document has one frame, else 1, 2, … in creation order.
     int windowNumberOf(const CChildFrame *frame) const;
     void activate(CZnDoc *doc);
-    CZnDoc *activeDocument() const;
+    CZnDoc *activeDocument() const override;
     // Asks to save (unless !ask), then closes the frames and the document.
     bool closeDocument(CZnDoc *doc, bool ask = true);
     bool closeAll(bool ask = true);
@@ -241,22 +241,16 @@ public:
     void saveAllModified();
 
     // ---- binary documents ----
-    // Opens the file in the binary editor (an open one is activated); null
-    // when it cannot be opened (reported) or is too large.
-    CBinDoc *openBinaryDocument(const QString &path);
-    // A new, empty binary document (saved to path when one is given).
-    CBinDoc *newBinaryDocument(const QString &path = QString());
-    std::vector<CBinDoc *> binaryDocuments() const;
-    std::vector<CBinChildFrame *> binaryFramesOf(const CBinDoc *doc) const;
-    CBinDoc *findOpenBinary(const QString &path) const;
-    void activateBinary(CBinDoc *doc);
-    // Saves (asking for a name when there is none, or with saveAs).
-    bool saveBinary(CBinDoc *doc, bool saveAs);
-    // The save question before closing; false when the user cancels.
-    bool saveBinaryModified(CBinDoc *doc);
-    bool closeBinaryDocument(CBinDoc *doc, bool ask = true);
-    // Reopens the file: code 254 binary again, else text in the code (0 detects).
-    void reloadBinary(CBinDoc *doc, int code);
+    CBinDoc *openBinaryDocument(const QString &path) { return m_secondary->openBinaryDocument(path); }
+    CBinDoc *newBinaryDocument(const QString &path = QString()) { return m_secondary->newBinaryDocument(path); }
+    std::vector<CBinDoc *> binaryDocuments() const { return m_secondary->binaryDocuments(); }
+    std::vector<CBinChildFrame *> binaryFramesOf(const CBinDoc *doc) const { return m_secondary->binaryFramesOf(doc); }
+    CBinDoc *findOpenBinary(const QString &path) const { return m_secondary->findOpenBinary(path); }
+    void activateBinary(CBinDoc *doc) { m_secondary->activateBinary(doc); }
+    bool saveBinary(CBinDoc *doc, bool saveAs) { return m_secondary->saveBinary(doc, saveAs); }
+    bool saveBinaryModified(CBinDoc *doc) { return m_secondary->saveBinaryModified(doc); }
+    bool closeBinaryDocument(CBinDoc *doc, bool ask = true) { return m_secondary->closeBinaryDocument(doc, ask); }
+    void reloadBinary(CBinDoc *doc, int code) { m_secondary->reloadBinary(doc, code); }
 
     // ---- other processes ----
     // Runs the tokens another process sent (files to open, a line, a type,
@@ -290,15 +284,31 @@ public:
     IDocManagerEnv &environment() const;
 
     // A question through the environment (by default the document layer's box).
-    EDocAnswer ask(const QString &text);
+    EDocAnswer ask(const QString &text) override;
 
 Q_SIGNALS:
     void documentOpened(CZnDoc *doc);
     void documentClosed(quint64 id);
 
 private:
-    // Brings a document's first frame to the front (none: nothing happens).
-    void activateFirstFrame(QWidget *frame);
+    // IFrameHost
+    void activateFirstFrame(QWidget *frame) override;
+    void adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner) override;
+    // ISecondaryDocsHost
+    void say(const QString &text) override;
+    QString nextUntitledTitle() override { return QStringLiteral("無題%1").arg(++m_untitledCount); }
+    CZnDoc *openAsText(const QString &path) override;
+    void showBinaryOffset(quint32 offset, int byte) override;
+    void openSettingsPage(int page) override;
+    bool activateInMainFrame(QWidget *frame) override;
+    void addRecentFile(const QString &path) override;
+    void addRecentFolder(const QString &folder) override;
+    // IProjectDocsHost
+    void openAtLine(const QString &path, int line) override;
+    CZnDoc *findTextDocument(const QString &path) const override { return findOpenDocument(path, nullptr); }
+    void activateSubWindowOf(QWidget *frame) override;
+    QWidget *firstTextFrame(const CZnDoc *doc) const override;
+    const SViewsHost &viewsHost() const override;
     CZnDoc *openExisting(const SOpenDecision &d);
     CZnDoc *createForMissing(const QString &path);
     // Step of the open core for a file another process holds: true when the
@@ -311,7 +321,6 @@ private:
     // manager's own without an application).
     int &pendingLine();
     void rememberPosition(const CZnDoc *doc);
-    void say(const QString &text);
     void adopt(CZnDoc *doc);
     void forget(CZnDoc *doc);
 
@@ -324,58 +333,13 @@ private:
     // Held as QObject: a frame being destroyed is no CChildFrame any more
     // when its destroyed() signal comes, and must not be cast to one.
     std::vector<QPointer<QObject>> m_frames;
-    std::vector<QPointer<CBinDoc>> m_binDocs;
-    std::vector<QPointer<QObject>> m_binFrames;  // as m_frames
-    std::vector<QPointer<CDirDoc>> m_dirDocs;
-    std::vector<QPointer<QObject>> m_dirFrames;  // as m_frames
-    std::vector<std::unique_ptr<CProjectDoc>> m_projectDocs;
-    std::vector<QPointer<QObject>> m_projectFrames;  // as m_frames
-    void wireProjectFrame(CProjectFrame *frame);
-    std::vector<QPointer<CZHtmlDoc>> m_htmlDocs;
-    std::vector<QPointer<QObject>> m_htmlFrames;  // as m_frames
     std::vector<QPointer<QObject>> m_startFrames;
-    CBinChildFrame *createBinaryFrame(CBinDoc *doc);
-    // What adding a frame needs of its document, whatever its kind.
-    struct SFrameOwner {
-        std::function<std::vector<CZMDIChildWnd *>()> frames;  // the document's frames, oldest first
-        std::function<QString()> title;                        // the main frame's caption
-        std::function<void()> lastFrameGone;                   // the document goes with its last frame
-    };
-    // A new frame of any kind: kept in list, the main frame's caption while
-    // it is the current one, the document's end with its last frame, the
-    // other frames' window numbers, a sub-window of the MDI area with the
-    // focus on its pane.
-    void adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner);
-    // The documents of a list that still exist.
-    template <class Doc> static std::vector<Doc *> liveDocuments(const std::vector<QPointer<Doc>> &list)
-    {
-        std::vector<Doc *> out;
-        for (const QPointer<Doc> &d : list)
-            if (d)
-                out.push_back(d);
-        return out;
-    }
-    // The frames of kind Frame in a list that show doc and are not closing.
-    template <class Frame, class Doc>
-    static std::vector<Frame *> framesShowing(const std::vector<QPointer<QObject>> &list, const Doc *doc)
-    {
-        std::vector<Frame *> out;
-        for (const QPointer<QObject> &o : list)
-            if (auto *f = qobject_cast<Frame *>(o.data()); f && f->document() == doc && !f->isClosing)
-                out.push_back(f);
-        return out;
-    }
-    // Frames of one kind as frames of any kind.
-    template <class Frame> static std::vector<CZMDIChildWnd *> childWnds(const std::vector<Frame *> &frames)
-    {
-        return std::vector<CZMDIChildWnd *>(frames.begin(), frames.end());
-    }
-    // 0 while the document has one frame, else 1, 2, … in creation order.
-    static int windowNumberAmong(const std::vector<CZMDIChildWnd *> &frames, const CZMDIChildWnd *frame);
     // A new frame becomes a sub-window of the MDI area and the active one.
     void addToMdiArea(QWidget *frame);
-    void wireBinaryPane(CBinView *view);
     int m_untitledCount = 0;
+    std::unique_ptr<CSecondaryDocuments> m_secondary;
+    std::unique_ptr<IProjectAppHost> m_projectApp;
+    std::unique_ptr<CProjectDocuments> m_projects;
     int m_pendingLine = 0;
 };
 
@@ -385,5 +349,5 @@ private:
 void installDocumentLayer(CZnApp *app, CMainFrame *frame);
 // Opens the files of the application's command line (start-up).
 
-// The application's project commands (new project).
-void installProjectCommands(CCommandMap &m, CDocManager *mgr);
+// The application as the open projects see it.
+std::unique_ptr<IProjectAppHost> makeProjectAppHost();

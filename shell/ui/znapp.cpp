@@ -49,7 +49,7 @@
 #include "engine/ui/httpfetch.h"
 #include "handover/handover.h"
 #include "shell/openrequest.h"
-#include "shell/outputsink.h"
+#include "views/outputsink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
@@ -180,7 +180,13 @@ const QStringList &clipboardFormatNames()
     return names;
 }
 
-CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
+CZnApp::CZnApp(int &argc, char **argv)
+    : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this)),
+      m_output(std::make_unique<COutputPanes>(*m_outputHost)), outputView(m_output->outputView),
+      grepView(m_output->grepView), lastOutputView(m_output->lastOutputView), outputCounter(m_output->outputCounter),
+      grepCounter(m_output->grepCounter), creatingOutputView(m_output->creatingOutputView),
+      outputPaneFocused(m_output->outputPaneFocused), forceOutputBar(m_output->forceOutputBar),
+      outputSink(m_output->outputSink)
 {
     g_app = this;
     m_recentHost = makeRecentFilesHost(this);
@@ -224,7 +230,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     });
     installKeyDownPeeker();
-    trackActiveViews();
+    m_output->trackActiveViews(this);
     // The completion popup casts a shadow where the desktop composites.
     installPopupShadows(CPopupWnd::staticMetaObject);
     installDocumentHooks();
@@ -971,6 +977,14 @@ void CZnApp::OnPreviousFile()
         doc = mgr->findUntitled(previousDocument.title);
     if (doc)
         mgr->activate(doc);
+}
+
+IScriptConsole *CZnApp::firstScriptConsole()
+{
+    QMutexLocker lock(&criticalSection);
+    if (runningScripts.empty())
+        return nullptr;
+    return scriptLayer().scriptConsoleOf(runningScripts.front());
 }
 
 void CZnApp::registerScriptRun(CScriptRun *run)

@@ -15,6 +15,7 @@
 #include "engine/historylist.h"
 #include "search/grep.h"
 #include "search/tags.h"
+#include "views/ui/outputpanes.h"
 
 #include <QApplication>
 #include <QMutex>
@@ -150,7 +151,19 @@ public:
 
 class CZnApp : public QApplication, public CCommandMapTarget {
     Q_OBJECT
+    // The output panes and what they need of the application (made first:
+    // the names below refer into them).
+    std::unique_ptr<IOutputPanesHost> m_outputHost;
+    std::unique_ptr<COutputPanes> m_output;
+
 public:
+    // The output panes' state under the names its readers use.
+    QPointer<QWidget> &outputView, &grepView, &lastOutputView;
+    int &outputCounter, &grepCounter;
+    decltype(COutputPanes::creatingOutputView) &creatingOutputView;
+    bool &outputPaneFocused, &forceOutputBar;
+    decltype(COutputPanes::outputSink) &outputSink;
+
     // Every open text document takes its type settings again and updates
     // its views; the hint view has done so already (null: none).
     void reapplySettingsToDocuments(CZnView *hint);
@@ -209,8 +222,6 @@ public:
     bool trayClose = false;  // the tray menu's exit asks for a real close
     bool closingFlag = false;
     bool suppressStatusText = false;
-    bool outputPaneFocused = false;
-    bool forceOutputBar = false;
     bool addToRecentFiles = true;
     bool startingUp = false;
     bool onceAYear = false;
@@ -382,10 +393,9 @@ public:
     void playSound(const QString &file);
     QSoundEffect *soundPlayer() const { return m_sound; }
 
-    // ---- output sink, output bar and output documents ----
-    // The sink: text waits for its line end, LF becomes CR LF, and the lines
-    // go to the output bar, the grep view or the output view.
-    void appendOutput(const QString &text, bool flush, bool grep);
+    // ---- output sink, output bar and output documents (views/ui/outputpanes.h) ----
+    COutputPanes &outputPanes() const { return *m_output; }
+    void appendOutput(const QString &text, bool flush, bool grep) { m_output->appendOutput(text, flush, grep); }
     // Shell commands run through /bin/sh. Without capture the command is
     // started on its own as typed. With capture its placeholders are
     // expanded, the expanded line goes to the output, and the output (errors
@@ -409,26 +419,18 @@ public:
     bool expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message,
                              EMacroQuoting quoting = EMacroQuoting::Shell, bool *fileListUsed = nullptr,
                              const QString &tempDir = QString());
-    // Replaces the sink for tests (null: the real sink).
-    std::function<void(const QString &text, bool flush, bool grep)> outputSink;
-    // Bar mode shows the bar. Otherwise activates the existing view (unless
-    // create) or makes a new console document "Output%d" / "Grep%d".
-    void openOutputView(bool create, bool forGrep);
-    void showOutput();
-    void hideOutput();
-    void clearOutput(bool forGrep);
-    // One undo group per listing in the output view.
-    void beginOutputBlock();
-    void endOutputBlock();
-    // Writes the tool and script queues with a flush.
-    void flushPendingOutput();
-    int getOutputLineCount() const;
-    QString getOutputLine(int n) const;
-    void setOutputCursor(int column, int line);
-    QString lastGrepTitle() const { return QStringLiteral("Grep%1").arg(grepCounter); }
-    // Opens a new output (or grep) document for a text block handed over by
-    // another process and sends the text through the sink line by line.
-    bool loadOutputText(int kind, const QString &text);
+    void openOutputView(bool create, bool forGrep) { m_output->openOutputView(create, forGrep); }
+    void showOutput() { m_output->showOutput(); }
+    void hideOutput() { m_output->hideOutput(); }
+    void clearOutput(bool forGrep) { m_output->clearOutput(forGrep); }
+    void beginOutputBlock() { m_output->beginOutputBlock(); }
+    void endOutputBlock() { m_output->endOutputBlock(); }
+    void flushPendingOutput() { m_output->flushPendingOutput(); }
+    int getOutputLineCount() const { return m_output->getOutputLineCount(); }
+    QString getOutputLine(int n) const { return m_output->getOutputLine(n); }
+    void setOutputCursor(int column, int line) { m_output->setOutputCursor(column, line); }
+    QString lastGrepTitle() const { return m_output->lastGrepTitle(); }
+    bool loadOutputText(int kind, const QString &text) { return m_output->loadOutputText(kind, text); }
     // Takes the text block of that name from the running process that holds
     // it ("m=" and "-mmf="): only a block of a known instance of this user,
     // whole and of its stated length, is loaded; false otherwise (reported).
@@ -439,20 +441,9 @@ public:
     // it did not within 30 seconds. False when nothing could be sent.
     bool handOverOutputText(QObject *document, const QString &server);
     int textHandOverPolls = 300;  // every 100 ms
-    // The text still waiting in the sink for its line end.
-    QPointer<QWidget> outputView, grepView, lastOutputView;
-    int outputCounter = 0;
-    int grepCounter = 0;
-    struct {
-        bool creating = false;
-        bool forGrep = false;
-    } creatingOutputView;
     std::atomic<bool> shellBusy{false};
-
-    // The output bar (null before the main frame made it).
-    COutputBar *outputBar() const;
-    // Bar mode: "outputViewOrBar" on, or forceOutputBar raised.
-    bool outputToBar() const;
+    COutputBar *outputBar() const { return m_output->outputBar(); }
+    bool outputToBar() const { return m_output->outputToBar(); }
     // The script that owns the console: the first running script, through
     // the script layer.
     IScriptConsole *firstScriptConsole();
@@ -616,14 +607,12 @@ public:
     // "Settings" and reports the result.
     void resetRegistrySettings();
 
-    // ---- recently active views (newest first) ----
-    void moveViewToFront(QWidget *view);
-    void removeViewFromList(QWidget *view);
-    std::vector<QWidget *> recentViews() const;
-    // Hand-over token "v=": "%08x %d %d" (view id, line, offset).
-    bool activateViewFromToken(const QString &text);
-    // The registry id of a text view (0 for none).
-    static quint32 viewId(const QWidget *view);
+    // ---- recently active views (newest first; views/ui/outputpanes.h) ----
+    void moveViewToFront(QWidget *view) { m_output->moveViewToFront(view); }
+    void removeViewFromList(QWidget *view) { m_output->removeViewFromList(view); }
+    std::vector<QWidget *> recentViews() const { return m_output->recentViews(); }
+    bool activateViewFromToken(const QString &text) { return m_output->activateViewFromToken(text); }
+    static quint32 viewId(const QWidget *view) { return COutputPanes::viewId(view); }
 
     // ---- online services ----
     // The start page, the services' dialogs, the release check, the update
@@ -675,9 +664,6 @@ private:
     // Ends the nested loops, then closes the frame as an exit request would.
     void endSession();
     void createViEngine();
-    // Text views that take the focus go to the head of the recently active
-    // views; an output document's view becomes lastOutputView.
-    void trackActiveViews();
     void installDocumentHooks();
     void installSessionCommands();
     void installMacroCommands();
@@ -718,9 +704,6 @@ private:
     } m_lastMouse;
     std::unique_ptr<IAppServices> m_services;
     std::unique_ptr<IMacroHost> m_macroHost;
-    std::unique_ptr<COutputSink> m_sink;
-    std::unique_ptr<IOutputDestination> m_outputDest;
-    std::deque<QPointer<QWidget>> m_recentViews;
     // The printer defaults: loaded once, the orientation and the paper (mm).
     bool m_printerDefaultsLoaded = false;
     bool m_printLandscape = false;
@@ -755,3 +738,5 @@ std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
 std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app);
 // The application as a grep run sees it.
 std::unique_ptr<IGrepRunHost> makeGrepRunHost(CZnApp *app);
+// The documents and the main frame as the output panes see them.
+std::unique_ptr<IOutputPanesHost> makeOutputPanesHost(CZnApp *app);

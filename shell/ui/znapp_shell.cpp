@@ -7,7 +7,7 @@
 #include "script/shellmacros.h"
 #include "script/ui/shellrun.h"
 #include "settings/globalsettings.h"
-#include "shell/outputsink.h"
+#include "views/outputsink.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"

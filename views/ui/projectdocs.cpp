@@ -1,26 +1,19 @@
-// Projects in the open core: project files opened in project frames, the
-// new-project command, what the manager does for a project view (its
-// environment lives in views/ui/projectwiring.h), and the lookups other
-// parts make of open projects.
+// Projects among the open documents: project files opened in project
+// frames, the new-project command, what the document manager does for a
+// project view, and the lookups other parts make of open projects.
 
+#include "views/ui/projectdocs.h"
+
+#include "doc/zndoc.h"
+#include "edit/ui/difflogdlg.h"
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
 #include "engine/ui/filechooser.h"
+#include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
-#include "outline/ui/tagjumper.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
-#include "settings/menu.h"
-#include "settings/typesettingsmgr.h"
-#include "shell/ui/childframe.h"
-#include "edit/ui/difflogdlg.h"
-#include "edit/viengine.h"
-#include "edit/ui/vibridge.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 #include "views/prjdoctemplate.h"
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"
@@ -29,7 +22,6 @@
 #include "views/ui/projectoutline.h"
 #include "views/ui/projectview.h"
 #include "views/ui/projectwiring.h"
-#include "shell/ui/viewshostadapter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,7 +64,14 @@ QStringList memberFiles(const CProjectDoc *doc)
 
 }  // namespace
 
-void CDocManager::fileProjectMembers(CProjectDoc *doc)
+CProjectDocuments::CProjectDocuments(QObject *context, IFrameHost &frames, IProjectDocsHost &host, IProjectAppHost &app)
+    : m_context(context), m_frames(frames), m_host(host), m_app(app)
+{
+}
+
+CProjectDocuments::~CProjectDocuments() = default;
+
+void CProjectDocuments::fileProjectMembers(CProjectDoc *doc)
 {
     COutlineBar *bar = getOutlineBar();
     if (!bar)
@@ -85,20 +84,20 @@ void CDocManager::fileProjectMembers(CProjectDoc *doc)
         }
 }
 
-void CDocManager::bindDefineTables(const CProjectDoc *leaving)
+void CProjectDocuments::bindDefineTables(const CProjectDoc *leaving)
 {
-    for (CZnDoc *d : documents())
+    for (CZnDoc *d : m_host.documents())
         bindDefineTable(d, leaving);
 }
 
-bool CDocManager::isProjectPath(const QString &path) const
+bool CProjectDocuments::isProjectPath(const QString &path) const
 {
     CProjectDoc *open = nullptr;
     return CPrjDocTemplate::MatchDocType(path, projectDocuments(), open, projectType(), true)
            != CPrjDocTemplate::noAttempt;
 }
 
-std::vector<CProjectDoc *> CDocManager::projectDocuments() const
+std::vector<CProjectDoc *> CProjectDocuments::projectDocuments() const
 {
     std::vector<CProjectDoc *> out;
     for (const auto &d : m_projectDocs)
@@ -106,12 +105,12 @@ std::vector<CProjectDoc *> CDocManager::projectDocuments() const
     return out;
 }
 
-std::vector<CProjectFrame *> CDocManager::projectFramesOf(const CProjectDoc *doc) const
+std::vector<CProjectFrame *> CProjectDocuments::projectFramesOf(const CProjectDoc *doc) const
 {
     return framesShowing<CProjectFrame>(m_projectFrames, doc);
 }
 
-void CDocManager::listProjectFrames(std::vector<CProjectFrame *> &frames, QStringList &titles) const
+void CProjectDocuments::listProjectFrames(std::vector<CProjectFrame *> &frames, QStringList &titles) const
 {
     frames.clear();
     titles.clear();
@@ -128,57 +127,47 @@ namespace {
 // The application as a project reading its file sees it.
 class CProjectAppEnv final : public IProjectDocEnv {
 public:
-    explicit CProjectAppEnv(CDocManager *mgr) : m_mgr(mgr) {}
+    explicit CProjectAppEnv(CProjectDocuments *projects) : m_projects(projects) {}
     bool confirmOutsideMembers(const QStringList &outside) override
     {
-        return m_mgr->ask(outsideMembersQuestion(outside)) == EDocAnswer::Yes;
+        return m_projects->host().ask(outsideMembersQuestion(outside)) == EDocAnswer::Yes;
     }
     CTypeSettings *typeSettingsForPath(const QString &path) override
     {
-        CZnApp *app = znApp();
-        CTypeSettingsMgr *types = app ? app->getTypeSettingsMgr() : nullptr;
         QString ext;
         getExtension(path, ext);
-        return types ? types->typeSettingsForExt(ext) : nullptr;
+        return m_projects->app().typeSettingsForExt(ext);
     }
-    void appendOutput(const QString &text) override
-    {
-        if (CZnApp *app = znApp())
-            app->appendOutput(text, true, false);
-    }
+    void appendOutput(const QString &text) override { m_projects->app().appendOutput(text); }
 
 private:
-    CDocManager *m_mgr;
+    CProjectDocuments *m_projects;
 };
 
 // What the document manager does for a project view.
 class CManagerProjectDocuments final : public IProjectDocuments {
 public:
-    explicit CManagerProjectDocuments(CDocManager *mgr) : m_mgr(mgr) {}
-    void openPath(const QString &path, int line) override
+    explicit CManagerProjectDocuments(CProjectDocuments *projects, QObject *context)
+        : m_mgr(projects), m_context(context)
     {
-        CZnDoc *d = m_mgr->openPath(path);
-        if (d && line > 0)
-            m_mgr->gotoLine(d, line);
     }
+    void openPath(const QString &path, int line) override { m_mgr->host().openAtLine(path, line); }
     void reopenAsText(CProjectDoc *doc, const QString &path) override
     {
-        CDocManager *mgr = m_mgr;
-        QTimer::singleShot(0, mgr, [mgr, doc, path] {
+        CProjectDocuments *mgr = m_mgr;
+        QTimer::singleShot(0, m_context, [mgr, doc, path] {
             const std::vector<CProjectDoc *> open = mgr->projectDocuments();
             if (std::find(open.begin(), open.end(), doc) != open.end()) {
                 doc->setModified(false);
                 for (CProjectFrame *f : mgr->projectFramesOf(doc))
                     f->close();
             }
-            mgr->forceText = true;
-            mgr->openPath(path);
-            mgr->forceText = false;
+            mgr->host().openAsText(path);
         });
     }
     bool restoreGeneration(const QString &path, bool byDate, const QString &point) override
     {
-        return m_mgr->restoreGeneration(path, byDate, point);
+        return m_mgr->host().restoreGeneration(path, byDate, point);
     }
     bool askBackupTag(QWidget *parent, QString &tag) override
     {
@@ -200,16 +189,17 @@ public:
         return true;
     }
     void fileProjectMembers(CProjectDoc *doc) override { m_mgr->fileProjectMembers(doc); }
-    EDocAnswer ask(const QString &text) override { return m_mgr->ask(text); }
+    EDocAnswer ask(const QString &text) override { return m_mgr->host().ask(text); }
 
 private:
-    CDocManager *m_mgr;
+    CProjectDocuments *m_mgr;
+    QObject *m_context;
 };
 
 // The frames that show a project, and the editor's open documents.
 class CProjectWindows final : public IProjectDocWindows {
 public:
-    CProjectWindows(CDocManager *mgr, CProjectDoc *doc) : m_mgr(mgr), m_doc(doc) {}
+    CProjectWindows(CProjectDocuments *mgr, CProjectDoc *doc) : m_mgr(mgr), m_doc(doc) {}
     void titleChanged() override
     {
         for (CProjectFrame *f : m_mgr->projectFramesOf(m_doc))
@@ -231,18 +221,18 @@ public:
     }
     const CEditEngine *openMemberEngine(const QString &path) override
     {
-        CZnDoc *d = m_mgr->findOpenDocument(path);
+        CZnDoc *d = m_mgr->host().findTextDocument(path);
         return d ? d->engine() : nullptr;
     }
 
 private:
-    CDocManager *m_mgr;
+    CProjectDocuments *m_mgr;
     CProjectDoc *m_doc;
 };
 
 }  // namespace
 
-void CDocManager::wireProjectFrame(CProjectFrame *frame)
+void CProjectDocuments::wireProjectFrame(CProjectFrame *frame)
 {
     CProjectDoc *doc = frame->document();
     CProjectView *view = frame->view();
@@ -256,7 +246,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
         CProjectDoc *d = f->document();
         if (!d || !d->isModified() || projectFramesOf(d).size() > 1)
             return true;
-        switch (ask(QStringLiteral("%1 への変更を保存しますか？").arg(d->titleWithoutModifiedMark()))) {
+        switch (m_host.ask(QStringLiteral("%1 への変更を保存しますか？").arg(d->titleWithoutModifiedMark()))) {
         case EDocAnswer::Cancel:
             return false;
         case EDocAnswer::Yes:
@@ -269,7 +259,8 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
             return true;
         }
     };
-    view->env = makeProjectViewEnv(frame, secondaryViewsHost(), std::make_unique<CManagerProjectDocuments>(this));
+    view->env =
+        makeProjectViewEnv(frame, m_host.viewsHost(), std::make_unique<CManagerProjectDocuments>(this, m_context));
     doc->setWindows(std::make_unique<CProjectWindows>(this, doc));
     doc->setEnv(std::make_unique<CProjectAppEnv>(this));
     frame->commandMap().on(ID_FILE_SAVE, [this, doc] {
@@ -278,16 +269,15 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
     });
 }
 
-CProjectDoc *CDocManager::openProject(const QString &pathIn)
+CProjectDoc *CProjectDocuments::openProject(const QString &pathIn)
 {
     const QString path = QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath());
     CProjectDoc *open = nullptr;
     if (CPrjDocTemplate::MatchDocType(path, projectDocuments(), open, projectType(), true)
         == CPrjDocTemplate::yesAlreadyOpen) {
         const std::vector<CProjectFrame *> frames = projectFramesOf(open);
-        if (!frames.empty() && m_mdi)
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(frames.front()->parentWidget()))
-                m_mdi->setActiveSubWindow(sub);
+        if (!frames.empty())
+            m_host.activateSubWindowOf(frames.front());
         return open;
     }
     auto doc = std::make_unique<CProjectDoc>();
@@ -308,8 +298,7 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
         // The member documents close with the project; their open marks stay
         // for the next time.
         raw->closing = true;
-        if (CZnApp *app = znApp())
-            app->closeDocumentsUnder(raw);
+        m_app.closeMemberDocuments(raw);
         // No document keeps pointing at the table that goes with the project.
         bindDefineTables(raw);
         m_projectDocs.erase(std::remove_if(m_projectDocs.begin(),
@@ -317,21 +306,21 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
                                            [raw](const std::unique_ptr<CProjectDoc> &d) { return d.get() == raw; }),
                             m_projectDocs.end());
     };
-    adoptFrame(frame, m_projectFrames, owner);
+    m_frames.adoptFrame(frame, m_projectFrames, owner);
     frame->view()->initialUpdate();
     bindDefineTables();
     frame->updateFrameTitle();
     fileProjectMembers(raw);
     if (raw->skippedLines > 0)
-        say(QStringLiteral("%1 の %2 行を読み飛ばしました。").arg(QFileInfo(path).fileName()).arg(raw->skippedLines));
-    if (CMainFrame *mf = getMainFrame())
-        mf->showMenuPopup(MenuProjectView);
+        m_host.say(
+            QStringLiteral("%1 の %2 行を読み飛ばしました。").arg(QFileInfo(path).fileName()).arg(raw->skippedLines));
+    m_app.showProjectMenu();
     return raw;
 }
 
-CProjectDoc *CDocManager::newProject()
+CProjectDoc *CProjectDocuments::newProject()
 {
-    QWidget *owner = getMainFrame();
+    QWidget *owner = m_app.dialogOwner();
     CPrjPropDlg dlg(owner, true);
     dlg.setLocation(QDir::currentPath());
     dlg.message = [](const QString &text) { docUi().message(text); };
@@ -360,8 +349,8 @@ CProjectDoc *CDocManager::newProject()
         fileName += u'.' + projectType().toLower();
     const QString path = QDir(folder).filePath(fileName);
     if (QFileInfo::exists(path)
-        && ask(QStringLiteral("指定されたプロジェクトファイルは既に存在します。\r\n上書きしますか？\r\n"
-                              "（【はい】以外を押した場合、プロジェクトの作成はキャンセルされます）"))
+        && m_host.ask(QStringLiteral("指定されたプロジェクトファイルは既に存在します。\r\n上書きしますか？\r\n"
+                                     "（【はい】以外を押した場合、プロジェクトの作成はキャンセルされます）"))
                != EDocAnswer::Yes)
         return nullptr;
     CProjectDoc *open = nullptr;
@@ -383,7 +372,7 @@ CProjectDoc *CDocManager::newProject()
     return openProject(path);
 }
 
-bool CDocManager::addFilesToProject(const QStringList &paths, QWidget *owner)
+bool CProjectDocuments::addFilesToProject(const QStringList &paths, QWidget *owner)
 {
     const std::vector<CProjectDoc *> projects = projectDocuments();
     if (projects.empty())
@@ -414,7 +403,7 @@ namespace {
 // The open projects as their members' documents see them.
 class CProjectDocHooks final : public IDocProjectHooks {
 public:
-    CDocManager *mgr = nullptr;
+    CProjectDocuments *mgr = nullptr;
     bool updateTags(CZnDoc *doc, const QString &path, QString *message) override
     {
         CProjectDoc *project = getDocumentProject(doc);
@@ -428,8 +417,7 @@ public:
     // while the editor closes everything).
     void memberClosed(const QString &path) override
     {
-        CZnApp *app = znApp();
-        if (app && (app->closingFlag || app->closingAllDocuments))
+        if (mgr->app().closingEverything())
             return;
         for (CProjectDoc *p : mgr->projectDocuments())
             if (p->hasMember(path))
@@ -439,55 +427,54 @@ public:
 
 }  // namespace
 
-void installProjectCommands(CCommandMap &m, CDocManager *mgr)
+void CProjectDocuments::documentOpened(CZnDoc *doc)
 {
+    bindDefineTable(doc);
+    CProjectDoc *project = nullptr;
+    if (doc && !doc->pathName().isEmpty())
+        for (CProjectDoc *p : projectDocuments())
+            if (p->hasMember(doc->pathName())) {
+                project = p;
+                break;
+            }
+    if (!project)
+        return;
+    project->setMemberOpen(doc->pathName(), true);
+    // The member's mark goes to its frame.
+    const QChar mark = project->memberMark(doc->pathName());
+    COutlineBar *bar = getOutlineBar();
+    QWidget *frame = m_host.firstTextFrame(doc);
+    if (bar && !mark.isNull() && frame)
+        bar->setFrameMark(frame, mark);
+}
+
+void registerProjectCommands(CCommandMap &m, CProjectDocuments &projects)
+{
+    CProjectDocuments *mgr = &projects;
     m.on(ID_PROJECT_NEW, [mgr] { mgr->newProject(); });
-    // A member opened anyhow (the tree, :e, the file dialog, the command
-    // line) is marked open in its project.
-    QObject::connect(mgr, &CDocManager::documentOpened, mgr, [](CZnDoc *doc) {
-        bindDefineTable(doc);
-        CZnApp *app = znApp();
-        CProjectDoc *project = app && doc ? app->findProjectDocByMember(doc->pathName()) : nullptr;
-        if (!project)
-            return;
-        project->setMemberOpen(doc->pathName(), true);
-        // The member's mark goes to its frame.
-        const QChar mark = project->memberMark(doc->pathName());
-        COutlineBar *bar = getOutlineBar();
-        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
-        if (bar && !mark.isNull() && !frames.empty())
-            bar->setFrameMark(frames.front(), mark);
-    });
     SDefineDialogHooks &hooks = defineDialogHooks();
     hooks.reapplySettings = [mgr] {
         mgr->bindDefineTables();
-        if (CZnApp *app = znApp())
-            app->reapplySettingsToDocuments(nullptr, true);
+        mgr->app().reapplySettings();
     };
-    hooks.openGrep = [](const QString &symbol) {
-        if (CZnApp *app = znApp(); app && app->openGrepDialog)
-            app->openGrepDialog(symbol);
-    };
-    hooks.jumpToTag = [](const QString &symbol) {
-        if (CZnApp *app = znApp())
-            app->tagJumps().jumpToTag(symbol, QString(), nullptr, nullptr, false);
-    };
+    hooks.openGrep = [mgr](const QString &symbol) { mgr->app().openGrep(symbol); };
+    hooks.jumpToTag = [mgr](const QString &symbol) { mgr->app().jumpToTag(symbol); };
     // Outside a project view: the active document's table (its project's or
     // the editor's own).
     m.on(ID_DEFINE_DIALOG, [mgr] {
-        CZnDoc *doc = mgr->activeDocument();
+        CZnDoc *doc = mgr->host().activeDocument();
         CProjectDoc *project = doc ? getDocumentProject(doc) : nullptr;
         CSimpleDefineMap *table = project && project->symbolTable ? project->symbolTable.get() : &editorDefineTable();
-        showDefineDialog(table, project, getMainFrame());
+        showDefineDialog(table, project, mgr->app().dialogOwner());
     });
     // From a member's text view: the backups of its project's members.
     m.on(ID_BACKUP_MEMBER_FILES, [mgr] {
-        CZnDoc *doc = mgr->activeDocument();
+        CZnDoc *doc = mgr->host().activeDocument();
         if (CProjectDoc *project = doc ? getDocumentProject(doc) : nullptr)
             project->backupMembers();
     });
     m.onUpdate(ID_BACKUP_MEMBER_FILES, [mgr](SCmdUIState &s) {
-        CZnDoc *doc = mgr->activeDocument();
+        CZnDoc *doc = mgr->host().activeDocument();
         s.enable(doc && getDocumentProject(doc));
     });
     static CProjectDocHooks memberHooks;

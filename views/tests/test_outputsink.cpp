@@ -1,6 +1,6 @@
 // The output sink over a fake destination, the shell-output reader and the
 // stream helpers.
-#include "shell/outputsink.h"
+#include "views/outputsink.h"
 
 #include "engine/codec.h"
 #include "engine/lockedstring.h"

@@ -1,13 +1,13 @@
-// The open core's secondary documents and their frames: directory, HTML
-// and binary documents (the views' environments live in views/ui).
+// The secondary documents and their frames: directory, HTML and binary
+// documents.
 
-#include "shell/ui/opendoc.h"
+#include "views/ui/secondarydocs.h"
 
 #include "engine/pathutil.h"
+#include "frame/commandtarget.h"
 #include "settings/cmdids.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/znapp.h"
 #include "views/dirdoc.h"
+#include "views/htmldoc.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirframe.h"
@@ -26,19 +26,24 @@ constexpr int kBinarySettingsPage = 16;
 
 }  // namespace
 
+CSecondaryDocuments::CSecondaryDocuments(QObject *parent, IFrameHost &frames, ISecondaryDocsHost &host)
+    : m_parent(parent), m_frames(frames), m_host(host)
+{
+}
+
 // ---------------------------------------------------------------- directory documents
 
-std::vector<CDirDoc *> CDocManager::directoryDocuments() const
+std::vector<CDirDoc *> CSecondaryDocuments::directoryDocuments() const
 {
     return liveDocuments(m_dirDocs);
 }
 
-std::vector<CDirFrame *> CDocManager::directoryFramesOf(const CDirDoc *doc) const
+std::vector<CDirFrame *> CSecondaryDocuments::directoryFramesOf(const CDirDoc *doc) const
 {
     return framesShowing<CDirFrame>(m_dirFrames, doc);
 }
 
-CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
+CDirDoc *CSecondaryDocuments::openDirectoryView(const QString &pathIn)
 {
     QString path = QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath());
     if (!pathIn.startsWith(u'*') && !QFileInfo(path).isDir())
@@ -46,10 +51,10 @@ CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
     if (pathIn.startsWith(u'*'))
         path = QString::fromUtf16(kDriveListPath);
     normalizePath(path, false);
-    auto *doc = new CDirDoc(this);
-    doc->recentHook = [](const QString &p) {
+    auto *doc = new CDirDoc(m_parent);
+    doc->recentHook = [this](const QString &p) {
         if (!p.startsWith(u'*'))
-            docApp().addRecentFolder(p);
+            m_host.addRecentFolder(p);
     };
     doc->setPaneDir(0, path);
     doc->setPaneDir(1, path);
@@ -81,7 +86,7 @@ CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
             guard->deleteLater();
         }
     };
-    adoptFrame(frame, m_dirFrames, owner);
+    m_frames.adoptFrame(frame, m_dirFrames, owner);
     if (CDirView *v = frame->view(0))
         v->setFocus();
     return doc;
@@ -89,17 +94,17 @@ CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
 
 // ---------------------------------------------------------------- HTML documents
 
-std::vector<CZHtmlDoc *> CDocManager::htmlDocuments() const
+std::vector<CZHtmlDoc *> CSecondaryDocuments::htmlDocuments() const
 {
     return liveDocuments(m_htmlDocs);
 }
 
-std::vector<CZHtmlFrame *> CDocManager::htmlFramesOf(const CZHtmlDoc *doc) const
+std::vector<CZHtmlFrame *> CSecondaryDocuments::htmlFramesOf(const CZHtmlDoc *doc) const
 {
     return framesShowing<CZHtmlFrame>(m_htmlFrames, doc);
 }
 
-CZHtmlDoc *CDocManager::openHtmlView(const QString &address)
+CZHtmlDoc *CSecondaryDocuments::openHtmlView(const QString &address)
 {
     if (address.isEmpty() || address.size() > kMaxWebAddressLength)
         return nullptr;
@@ -109,18 +114,14 @@ CZHtmlDoc *CDocManager::openHtmlView(const QString &address)
             continue;
         const std::vector<CZHtmlFrame *> frames = htmlFramesOf(d);
         if (!frames.empty()) {
-            if (CMainFrame *f = getMainFrame())
-                f->activateChildFrame(frames.front());
+            m_host.activateInMainFrame(frames.front());
             frames.front()->view()->setFocus(Qt::OtherFocusReason);
             return d;
         }
     }
-    auto *doc = new CZHtmlDoc(this);
+    auto *doc = new CZHtmlDoc(m_parent);
     doc->onOpenDocument(address);
-    doc->addToRecentFileList = [](const QString &path) {
-        if (CZnApp *app = znApp())
-            app->AddToRecentFileList(path);
-    };
+    doc->addToRecentFileList = [this](const QString &path) { m_host.addRecentFile(path); };
     m_htmlDocs.emplace_back(doc);
     auto *frame = new CZHtmlFrame(doc);
     frame->windowNumberOf = [this](const CZHtmlFrame *f) {
@@ -147,7 +148,7 @@ CZHtmlDoc *CDocManager::openHtmlView(const QString &address)
     };
     // The first title is the address until the page has loaded.
     doc->setTitle(htmlTitleOfLocation(address));
-    adoptFrame(frame, m_htmlFrames, owner);
+    m_frames.adoptFrame(frame, m_htmlFrames, owner);
     frame->view()->onInitialUpdate();
     frame->view()->setFocus(Qt::OtherFocusReason);
     return doc;
@@ -155,17 +156,17 @@ CZHtmlDoc *CDocManager::openHtmlView(const QString &address)
 
 // ---------------------------------------------------------------- binary documents
 
-std::vector<CBinDoc *> CDocManager::binaryDocuments() const
+std::vector<CBinDoc *> CSecondaryDocuments::binaryDocuments() const
 {
     return liveDocuments(m_binDocs);
 }
 
-std::vector<CBinChildFrame *> CDocManager::binaryFramesOf(const CBinDoc *doc) const
+std::vector<CBinChildFrame *> CSecondaryDocuments::binaryFramesOf(const CBinDoc *doc) const
 {
     return framesShowing<CBinChildFrame>(m_binFrames, doc);
 }
 
-CBinDoc *CDocManager::findOpenBinary(const QString &path) const
+CBinDoc *CSecondaryDocuments::findOpenBinary(const QString &path) const
 {
     // Files that do not exist yet have no canonical path: compare the cleaned ones.
     for (CBinDoc *d : binaryDocuments())
@@ -174,16 +175,16 @@ CBinDoc *CDocManager::findOpenBinary(const QString &path) const
     return nullptr;
 }
 
-CBinDoc *CDocManager::openBinaryDocument(const QString &path)
+CBinDoc *CSecondaryDocuments::openBinaryDocument(const QString &path)
 {
     if (CBinDoc *open = findOpenBinary(path)) {
         activateBinary(open);
         return open;
     }
-    auto *doc = new CBinDoc(this);
+    auto *doc = new CBinDoc(m_parent);
     if (!doc->onOpenDocument(path)) {
         if (!QFileInfo(path).isReadable() || QFileInfo(path).size() <= CBinBuffer::kMaxSize)
-            say(QStringLiteral("%1 を開けませんでした。").arg(path));
+            m_host.say(QStringLiteral("%1 を開けませんでした。").arg(path));
         delete doc;
         return nullptr;
     }
@@ -192,34 +193,31 @@ CBinDoc *CDocManager::openBinaryDocument(const QString &path)
     return doc;
 }
 
-CBinDoc *CDocManager::newBinaryDocument(const QString &path)
+CBinDoc *CSecondaryDocuments::newBinaryDocument(const QString &path)
 {
-    auto *doc = new CBinDoc(this);
+    auto *doc = new CBinDoc(m_parent);
     doc->onNewDocument();
     if (!path.isEmpty())
         doc->setPathName(path);
     else
-        doc->setTitle(QStringLiteral("無題%1").arg(++m_untitledCount));
+        doc->setTitle(m_host.nextUntitledTitle());
     m_binDocs.emplace_back(doc);
     createBinaryFrame(doc);
     return doc;
 }
 
-void CDocManager::activateBinary(CBinDoc *doc)
+void CSecondaryDocuments::activateBinary(CBinDoc *doc)
 {
     const std::vector<CBinChildFrame *> frames = binaryFramesOf(doc);
-    activateFirstFrame(frames.empty() ? nullptr : frames.front());
+    m_frames.activateFirstFrame(frames.empty() ? nullptr : frames.front());
 }
 
-void CDocManager::wireBinaryPane(CBinView *view)
+void CSecondaryDocuments::wireBinaryPane(CBinView *view)
 {
-    view->caretPane = [](quint32 offset, int byte) {
-        if (CMainFrame *f = getMainFrame())
-            f->setBinaryOffsetPane(offset, byte);
-    };
+    view->caretPane = [this](quint32 offset, int byte) { m_host.showBinaryOffset(offset, byte); };
 }
 
-CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
+CBinChildFrame *CSecondaryDocuments::createBinaryFrame(CBinDoc *doc)
 {
     auto *frame = new CBinChildFrame(doc);
     frame->paneCreated = [this](CBinView *v) { wireBinaryPane(v); };
@@ -262,10 +260,7 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
             if (guard)
                 guard->reloadAs(code);
         });
-    frame->commandMap().on(ID_BINARY_VIEW_SETTINGS, [] {
-        if (CMainFrame *mf = getMainFrame())
-            mf->openGlobalSettingsDialog(kBinarySettingsPage);
-    });
+    frame->commandMap().on(ID_BINARY_VIEW_SETTINGS, [this] { m_host.openSettingsPage(kBinarySettingsPage); });
     // The overview column has nothing to set in a binary frame.
     frame->commandMap().on(ID_OVERVIEW_SETTINGS, [] {});
     frame->commandMap().onUpdate(ID_OVERVIEW_SETTINGS, [](SCmdUIState &s) { s.enable(false); });
@@ -285,11 +280,11 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
             guard->deleteLater();
         }
     };
-    adoptFrame(frame, m_binFrames, owner);
+    m_frames.adoptFrame(frame, m_binFrames, owner);
     return frame;
 }
 
-bool CDocManager::saveBinary(CBinDoc *doc, bool saveAs)
+bool CSecondaryDocuments::saveBinary(CBinDoc *doc, bool saveAs)
 {
     QString target = saveAs ? QString() : doc->pathName();
     if (target.isEmpty()) {
@@ -313,7 +308,7 @@ bool CDocManager::saveBinary(CBinDoc *doc, bool saveAs)
     return true;
 }
 
-bool CDocManager::saveBinaryModified(CBinDoc *doc)
+bool CSecondaryDocuments::saveBinaryModified(CBinDoc *doc)
 {
     if (!doc->isModified())
         return true;
@@ -321,10 +316,10 @@ bool CDocManager::saveBinaryModified(CBinDoc *doc)
     return askSaveChanges(
         doc->plainTitle(),
         [this, doc] { return saveBinary(doc, false); },
-        [this](const QString &text) { return ask(text); });
+        [this](const QString &text) { return m_host.ask(text); });
 }
 
-bool CDocManager::closeBinaryDocument(CBinDoc *doc, bool askFirst)
+bool CSecondaryDocuments::closeBinaryDocument(CBinDoc *doc, bool askFirst)
 {
     if (!doc)
         return false;
@@ -347,7 +342,7 @@ bool CDocManager::closeBinaryDocument(CBinDoc *doc, bool askFirst)
     return true;
 }
 
-void CDocManager::reloadBinary(CBinDoc *doc, int code)
+void CSecondaryDocuments::reloadBinary(CBinDoc *doc, int code)
 {
     if (!doc)
         return;
@@ -356,7 +351,7 @@ void CDocManager::reloadBinary(CBinDoc *doc, int code)
         return;
     }
     if (doc->isModified()
-        && ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"))
+        && m_host.ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"))
                != EDocAnswer::Yes)
         return;
     const QString path = doc->pathName();
@@ -366,10 +361,7 @@ void CDocManager::reloadBinary(CBinDoc *doc, int code)
         openBinaryDocument(path);
         return;
     }
-    const bool keepForce = forceText;
-    forceText = true;
-    CZnDoc *text = openPath(path);
-    forceText = keepForce;
+    CZnDoc *text = m_host.openAsText(path);
     if (text && code != 0)
         text->reloadWithEncoding(code);
 }

@@ -1,5 +1,5 @@
 // The output sink and its helpers.
-#include "shell/outputsink.h"
+#include "views/outputsink.h"
 
 #include "engine/charcode.h"
 #include "engine/codec.h"

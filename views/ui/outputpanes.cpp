@@ -1,20 +1,18 @@
 // The application's output: the sink, the output and grep documents, the
 // output bar, and the recently active views.
-#include "shell/ui/znapp.h"
+#include "views/ui/outputpanes.h"
 
+#include "doc/zndoc.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "engine/strutil.h"
 #include "settings/globalsettings.h"
-#include "shell/outputsink.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "views/ui/outputbar.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
+#include "views/outputsink.h"
+#include "views/ui/outputbar.h"
 
-#include <QMdiSubWindow>
+#include <QApplication>
 
 namespace {
 
@@ -37,7 +35,7 @@ CZnDoc *docOfView(const CZnView *v)
 // The sink's destinations in the running application.
 class CAppOutputDestination : public IOutputDestination {
 public:
-    explicit CAppOutputDestination(CZnApp *app) : m_app(app) {}
+    explicit CAppOutputDestination(COutputPanes *app) : m_app(app) {}
     bool outputToBar() const override { return m_app->outputToBar(); }
     void appendToBar(const QString &text) override
     {
@@ -77,30 +75,24 @@ public:
     }
 
 private:
-    CZnApp *m_app;
+    COutputPanes *m_app;
 };
 
 }  // namespace
 
-COutputBar *CZnApp::outputBar() const
+COutputPanes::COutputPanes(IOutputPanesHost &host) : m_host(host) {}
+
+COutputPanes::~COutputPanes()
 {
-    return m_frame ? qobject_cast<COutputBar *>(m_frame->outputBar()) : nullptr;
+    QObject::disconnect(m_focusTracking);
 }
 
-bool CZnApp::outputToBar() const
+bool COutputPanes::outputToBar() const
 {
     return forceOutputBar || globalOn(GB::outputViewOrBar);
 }
 
-IScriptConsole *CZnApp::firstScriptConsole()
-{
-    QMutexLocker lock(&criticalSection);
-    if (runningScripts.empty())
-        return nullptr;
-    return scriptLayer().scriptConsoleOf(runningScripts.front());
-}
-
-void CZnApp::appendOutput(const QString &text, bool flush, bool grep)
+void COutputPanes::appendOutput(const QString &text, bool flush, bool grep)
 {
     if (outputSink) {
         outputSink(text, flush, grep);
@@ -113,7 +105,7 @@ void CZnApp::appendOutput(const QString &text, bool flush, bool grep)
     m_sink->append(text, flush, grep, *m_outputDest);
 }
 
-void CZnApp::openOutputView(bool create, bool forGrep)
+void COutputPanes::openOutputView(bool create, bool forGrep)
 {
     if (globalOn(GB::outputViewOrBar)) {
         if (COutputBar *bar = outputBar())
@@ -121,15 +113,12 @@ void CZnApp::openOutputView(bool create, bool forGrep)
         return;
     }
     QPointer<QWidget> &slot = forGrep ? grepView : outputView;
-    CDocManager *mgr = CDocManager::instance();
     if (!create && slot) {
-        if (CZnDoc *doc = docOfView(asView(slot)); doc && mgr)
-            mgr->activate(doc);
+        if (CZnDoc *doc = docOfView(asView(slot)))
+            m_host.activateDocument(doc);
         return;
     }
     slot = nullptr;
-    if (!mgr)
-        return;
     creatingOutputView.creating = true;
     creatingOutputView.forGrep = forGrep;
     SDocEnvironment &env = docEnv();
@@ -137,7 +126,7 @@ void CZnApp::openOutputView(bool create, bool forGrep)
     const QString keepExt = env.newDocumentExt;
     env.nextDocIsOutput = true;
     env.newDocumentExt.clear();
-    CZnDoc *doc = mgr->newDocument();
+    CZnDoc *doc = m_host.newDocument();
     env.nextDocIsOutput = keepOutput;
     env.newDocumentExt = keepExt;
     creatingOutputView.creating = false;
@@ -145,17 +134,17 @@ void CZnApp::openOutputView(bool create, bool forGrep)
     if (!doc)
         return;
     // Output documents keep the numbers of untitled documents free.
-    mgr->giveBackUntitledNumber();
+    m_host.giveBackUntitledNumber();
     doc->isConsole = true;
     doc->setTitle(forGrep ? QStringLiteral("Grep%1").arg(++grepCounter)
                           : QStringLiteral("Output%1").arg(++outputCounter));
-    CZnView *v = mgr->firstTextView(doc);
+    CZnView *v = m_host.firstTextView(doc);
     slot = v;
     if (v)
         lastOutputView = v;
 }
 
-void CZnApp::showOutput()
+void COutputPanes::showOutput()
 {
     if (globalOn(GB::outputViewOrBar)) {
         if (COutputBar *bar = outputBar())
@@ -165,7 +154,7 @@ void CZnApp::showOutput()
     openOutputView(false, false);
 }
 
-void CZnApp::hideOutput()
+void COutputPanes::hideOutput()
 {
     if (globalOn(GB::outputViewOrBar)) {
         if (COutputBar *bar = outputBar())
@@ -173,12 +162,11 @@ void CZnApp::hideOutput()
         outputPaneFocused = false;
         return;
     }
-    CDocManager *mgr = CDocManager::instance();
-    if (CZnDoc *doc = docOfView(asView(outputView)); doc && mgr)
-        mgr->closeDocument(doc, false);
+    if (CZnDoc *doc = docOfView(asView(outputView)))
+        m_host.closeDocument(doc);
 }
 
-void CZnApp::clearOutput(bool forGrep)
+void COutputPanes::clearOutput(bool forGrep)
 {
     if (COutputBar *bar = outputBar())
         bar->clear();
@@ -196,7 +184,7 @@ void CZnApp::clearOutput(bool forGrep)
         doc->setModifiedFlag(false);
 }
 
-void CZnApp::beginOutputBlock()
+void COutputPanes::beginOutputBlock()
 {
     openOutputView(false, false);
     if (globalOn(GB::outputViewOrBar))
@@ -205,7 +193,7 @@ void CZnApp::beginOutputBlock()
         v->lineMgr()->beginUndoGroup();
 }
 
-void CZnApp::endOutputBlock()
+void COutputPanes::endOutputBlock()
 {
     if (globalOn(GB::outputViewOrBar))
         return;
@@ -213,7 +201,7 @@ void CZnApp::endOutputBlock()
         v->lineMgr()->endUndoGroup();
 }
 
-void CZnApp::flushPendingOutput()
+void COutputPanes::flushPendingOutput()
 {
     QString text = toolOutputQueue.takeAll();
     const bool keep = forceOutputBar;
@@ -230,7 +218,7 @@ void CZnApp::flushPendingOutput()
     }
 }
 
-int CZnApp::getOutputLineCount() const
+int COutputPanes::getOutputLineCount() const
 {
     if (globalOn(GB::outputViewOrBar)) {
         // The bar's pane answers with its own lines.
@@ -241,7 +229,7 @@ int CZnApp::getOutputLineCount() const
     return v && v->lineMgr() ? v->lineMgr()->lineCount() : 0;
 }
 
-QString CZnApp::getOutputLine(int n) const
+QString COutputPanes::getOutputLine(int n) const
 {
     CEditEngine *e = nullptr;
     if (globalOn(GB::outputViewOrBar)) {
@@ -256,7 +244,7 @@ QString CZnApp::getOutputLine(int n) const
     return withoutLineEnd(text);
 }
 
-void CZnApp::setOutputCursor(int column, int line)
+void COutputPanes::setOutputCursor(int column, int line)
 {
     showOutput();
     if (globalOn(GB::outputViewOrBar))
@@ -273,7 +261,7 @@ void CZnApp::setOutputCursor(int column, int line)
     v->ensureCursorVisible(true);
 }
 
-bool CZnApp::loadOutputText(int kind, const QString &text)
+bool COutputPanes::loadOutputText(int kind, const QString &text)
 {
     const bool grep = kind == 1;
     openOutputView(true, grep);
@@ -288,9 +276,9 @@ bool CZnApp::loadOutputText(int kind, const QString &text)
 
 // ---------------------------------------------------------------- recently active views
 
-void CZnApp::trackActiveViews()
+void COutputPanes::trackActiveViews(QApplication *app)
 {
-    connect(this, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusTracking = QObject::connect(app, &QApplication::focusChanged, app, [this](QWidget *, QWidget *now) {
         auto *v = qobject_cast<CZnView *>(now);
         if (!v || v->isOutputPane())
             return;
@@ -299,17 +287,13 @@ void CZnApp::trackActiveViews()
         if (doc && doc->isConsole)
             lastOutputView = v;
         // The current and previous documents (the previous-file command).
-        if (doc) {
-            QWidget *frame = v;
-            while (frame && !qobject_cast<CChildFrame *>(frame))
-                frame = frame->parentWidget();
-            if (frame)
-                updateAlternateFile(doc->title(), doc->pathName(), frame);
-        }
+        if (doc)
+            if (QObject *frame = m_host.textFrameOf(v))
+                m_host.updateAlternateFile(doc->title(), doc->pathName(), frame);
     });
 }
 
-void CZnApp::moveViewToFront(QWidget *view)
+void COutputPanes::moveViewToFront(QWidget *view)
 {
     if (!view)
         return;
@@ -317,7 +301,7 @@ void CZnApp::moveViewToFront(QWidget *view)
     m_recentViews.push_front(view);
 }
 
-void CZnApp::removeViewFromList(QWidget *view)
+void COutputPanes::removeViewFromList(QWidget *view)
 {
     for (auto it = m_recentViews.begin(); it != m_recentViews.end();)
         if (!*it || it->data() == view)
@@ -326,7 +310,7 @@ void CZnApp::removeViewFromList(QWidget *view)
             ++it;
 }
 
-std::vector<QWidget *> CZnApp::recentViews() const
+std::vector<QWidget *> COutputPanes::recentViews() const
 {
     std::vector<QWidget *> out;
     for (const QPointer<QWidget> &w : m_recentViews)
@@ -335,7 +319,7 @@ std::vector<QWidget *> CZnApp::recentViews() const
     return out;
 }
 
-quint32 CZnApp::viewId(const QWidget *view)
+quint32 COutputPanes::viewId(const QWidget *view)
 {
     // Ids are handed out on first use and never reused within a run.
     static quint32 next = 0;
@@ -349,7 +333,7 @@ quint32 CZnApp::viewId(const QWidget *view)
     return id;
 }
 
-bool CZnApp::activateViewFromToken(const QString &text)
+bool COutputPanes::activateViewFromToken(const QString &text)
 {
     const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
     if (parts.size() != 3)
@@ -360,19 +344,12 @@ bool CZnApp::activateViewFromToken(const QString &text)
     const int offset = parts[2].toInt(&ok3);
     if (!ok1 || !ok2 || !ok3 || id == 0 || parts[0].size() > 8)
         return false;
-    CDocManager *mgr = CDocManager::instance();
-    if (!mgr)
-        return false;
-    for (CZnDoc *doc : mgr->documents())
+    for (CZnDoc *doc : m_host.documents())
         for (QObject *o : doc->views()) {
-            auto *pane = qobject_cast<CViewPane *>(o);
-            CZnView *v = pane ? pane->textView() : qobject_cast<CZnView *>(o);
+            CZnView *v = m_host.textViewOf(o);
             if (!v || v->property("znViewId").toUInt() != id)
                 continue;
-            if (CMainFrame *f = getMainFrame())
-                f->activateChildFrame(v);
-            else
-                mgr->activate(doc);
+            m_host.activateView(v, doc);
             if (v->lineMgr())
                 v->viewCore().jumpToPos(std::max(1, line), false, std::max(0, offset));
             v->ensureCursorVisible();
