@@ -5,6 +5,7 @@
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/ui/mainframe.h"
+#include "outline/ui/tagjumper.h"
 #include "shell/ui/znapp.h"
 
 namespace {
