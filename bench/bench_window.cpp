@@ -39,8 +39,8 @@
 
 #include "edit/viengine.h"
 #include "settings/globalsettings.h"
-#include "shell/cmdlinehost.h"
-#include "shell/ui/childframe.h"
+#include "textwin/cmdlinehost.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

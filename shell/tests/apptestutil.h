@@ -3,7 +3,7 @@
 // folder, the headless start-up, the document layer and a shown main frame.
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -11,7 +11,7 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "doc/recentlist.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

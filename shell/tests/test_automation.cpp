@@ -6,7 +6,7 @@
 #include "automation/ui/automation.h"
 #include "automation/ui/automationhost.h"
 #include "shell/ui/automationhost.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -4,7 +4,7 @@
 // constants agree with the catalogue.
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -6,10 +6,10 @@
 #include "search/difflog.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "compare/ui/difflogcmds.h"
 #include "edit/ui/difflogdlg.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 

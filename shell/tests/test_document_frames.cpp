@@ -11,7 +11,7 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/opendoc.h"
 #include "views/dirdoc.h"
 #include "views/bindoc.h"

@@ -10,8 +10,8 @@
 #include "engine/editengine.h"
 #include "engine/testframework.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/childframe.h"
+#include "textwin/ui/viewvihost.h"
 #include "doc/zndoc.h"
 
 #include <QDir>

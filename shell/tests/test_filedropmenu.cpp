@@ -1,7 +1,7 @@
 // Files dropped on a text view: a left-button drop opens them; after a
 // right-button drag the file-drop menu offers what to do with them.
 #include "engine/editengine.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

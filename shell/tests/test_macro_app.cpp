@@ -15,10 +15,10 @@
 #include "settings/globalsettings_store.h"
 #include <QDir>
 #include "settings/ui/settingsdlg.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "script/ui/cmdhistdlg.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "frame/ui/zstatusbar.h"
 #include "outline/tagjump.h"
 #include "outline/ui/tagjumper.h"

@@ -6,7 +6,7 @@
 #include "settings/cmdids.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
-#include "shell/cmdlinehost.h"
+#include "textwin/cmdlinehost.h"
 #include "online/ui/aboutdlg.h"
 #include "handover/ui/instancelock.h"
 #include "shell/ui/mainframe.h"

@@ -5,7 +5,7 @@
 // a tab and the shortened titles.
 #include "outline/ui/outlinebar.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "engine/dragformats.h"
 #include "view/ui/mditabs.h"

@@ -10,7 +10,7 @@
 #include "settings/globalsettings.h"
 #include "doc/recentlist.h"
 #include "doc/wordedit.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "edit/ui/deletedlg.h"
 
 #include <QMenu>

@@ -12,7 +12,7 @@
 #include "shell/session.h"
 #include "doc/zndoc.h"
 #include "doc/zndoc_rules.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 

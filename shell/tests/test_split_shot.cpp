@@ -7,7 +7,7 @@
 #include "engine/profile.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

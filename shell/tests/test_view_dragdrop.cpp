@@ -8,7 +8,7 @@
 #include "engine/dragformats.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -10,7 +10,7 @@
 #include "script/scriptrunner.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "edit/ui/docpropdlg.h"
 #include "frame/ui/zstatusbar.h"
 #include "edit/ui/viewtoolcmds.h"

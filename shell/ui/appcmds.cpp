@@ -5,7 +5,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/cmdlinehost.h"
+#include "textwin/cmdlinehost.h"
 #include "shell/framecmds.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/textviewapp.h"

@@ -3,7 +3,7 @@
 #include "shell/ui/automationhost.h"
 
 #include "automation/ui/automationhost.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"

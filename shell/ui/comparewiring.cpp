@@ -9,10 +9,10 @@
 #include "compare/ui/comparehost.h"
 #include "compare/ui/difflogcmds.h"
 #include "frame/cmdregistry.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "views/ui/outputbar.h"
 

@@ -1,7 +1,7 @@
 // The application's side of the find and replace dialogs (edit/ui/finddialogs.h).
 
 #include "edit/ui/finddialogs.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"

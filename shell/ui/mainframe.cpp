@@ -24,7 +24,7 @@
 #include "views/ui/dirview.h"
 #include "engine/editengine.h"
 #include "view/ui/znview.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/textviewapp.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@
 #include "settings/menu.h"
 #include "shell/appstartup.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/cmdlinehost.h"
+#include "textwin/cmdlinehost.h"
 #include "view/scrollpos.h"
 #include "online/ui/aboutdlg.h"
 #include "online/ui/onlineservices.h"

@@ -2,7 +2,7 @@
 
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
 #include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"

@@ -3,7 +3,7 @@
 #include "shell/ui/znapp.h"
 
 #include "doc/zndoc.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "views/ui/outputbar.h"

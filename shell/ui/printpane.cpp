@@ -4,7 +4,7 @@
 
 #include "doc/zndoc.h"
 #include "frame/cmdregistry.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

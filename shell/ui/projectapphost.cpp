@@ -1,6 +1,7 @@
 // The application as the open projects see it: its type settings, output,
 // documents and main frame.
 #include "shell/ui/opendoc.h"
+#include "outline/ui/tagjumper.h"
 
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"

@@ -4,7 +4,7 @@
 #include "shell/ui/projectoutlinehost.h"
 
 #include "engine/pathutil.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -4,10 +4,10 @@
 #include "doc/ui/recentfiles.h"
 #include "edit/editops.h"
 #include "edit/ui/deletedlg.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
 

@@ -4,11 +4,11 @@
 #include "frame/ui/zstatusbar.h"
 #include "script/ui/scriptrun.h"
 #include "script/ui/scriptrunhost.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "views/ui/outputbar.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 
 #include <QDockWidget>

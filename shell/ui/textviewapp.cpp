@@ -12,7 +12,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -2,11 +2,11 @@
 // and drops (edit/ui/viewmousewiring.h).
 
 #include "edit/ui/viewmousewiring.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

@@ -7,7 +7,7 @@
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/viewvihost.h"
+#include "shell/ui/textwinwiring.h"
 #include "shell/ui/znapp.h"
 #include "views/ui/viewshost.h"
 

@@ -8,10 +8,10 @@
 #include "outline/ui/tagjumpcmds.h"
 #include "script/ui/macrocmds.h"
 #include "settings/cmdids.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
 

@@ -7,7 +7,7 @@
 #include "settings/typesettings.h"
 #include "settings/typevalueservices.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/cmdlinehost.h"
+#include "textwin/cmdlinehost.h"
 #include "edit/viengine.h"
 #include "shell/rcfile.h"
 #include "shell/ui/mainframe.h"

@@ -4,7 +4,7 @@
 #include "doc/recentlist.h"
 #include "shell/session.h"
 #include "doc/zndoc.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"

@@ -8,9 +8,9 @@
 #include "script/ui/shellrun.h"
 #include "settings/globalsettings.h"
 #include "views/outputsink.h"
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/viewvihost.h"
+#include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 
 #include <QThread>

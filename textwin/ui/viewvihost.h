@@ -3,14 +3,15 @@
 // (the window's view core and a vi cursor beside its caret) and the input
 // sink that hands the window's typed characters to the engine. The window's
 // mode, the key table of the mode and the status bar's mode pane follow the
-// engine after every key.
+// engine after every key. What it needs of the application around the
+// window comes through textwin/ui/textwinhost.h.
 //
 // CViCommandLineHost is the engine as the shell's key interpreter: the main
 // frame asks it for the mode and hands it keys when no view is open.
 
 #include "edit/ui/textviewhost.h"
 #include "edit/vihost.h"
-#include "shell/cmdlinehost.h"
+#include "textwin/cmdlinehost.h"
 #include "view/ui/znview.h"
 #include "view/viewinputsink.h"
 
@@ -37,21 +38,9 @@ void registerTextViewExCommands(CExCommandRegistry &registry);
 // The text host an ex command was typed for, while the application has its
 // main frame; null otherwise.
 CViewViHost *exTextHost(const SExCall &call);
-
-// Shows the outline bar and gives it the focus (vi's 'q').
-void focusOutlineBar();
-
-class CMainFrame;
-class CZnApp;
-// The text views' application host (status bar, command history, word-edit
-// tip); with an application and its frame also the start-up ex command and
-// the frame's caret blink.
-void installViewAppHost(CZnApp *app = nullptr, CMainFrame *frame = nullptr);
-
-class IViBridgeFrame;
-// The main frame's side of the secondary views' vi engine (status bar,
-// command line, key table and mode panes, commands).
-IViBridgeFrame &mainFrameViSide();
+// Runs a modal chooser of the ex completion (tests answer them through
+// CViewViHost::exChooserHook).
+int runExChooser(QDialog &dialog);
 
 class CViewViHost : public ITextViewHost {
 public:

@@ -1,5 +1,5 @@
 // The window of a text document.
-#include "shell/ui/childframe.h"
+#include "textwin/ui/childframe.h"
 #include "frame/cmdregistry.h"
 
 #include "outline/outlinebuild.h"
@@ -12,11 +12,10 @@
 #include "edit/viengine.h"
 #include "engine/appservices.h"
 #include "outline/ui/outlinebar.h"
-#include "shell/ui/mainframe.h"
-#include "outline/ui/tagjumper.h"
+#include "outline/ui/tagjumpview.h"
 #include "edit/ui/viewtoolcmds.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "textwin/ui/textwinhost.h"
+#include "textwin/ui/viewvihost.h"
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
 #include "view/viewlinemgr.h"
@@ -223,15 +222,15 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     });
     // Every view kind's pane: printing, comparison, generation backups.
     CCommandRegistry::instance().bind(ECmdScope::ViewPane, commandMap(), this);
-    CZnApp *app = znApp();
-    if (app)
-        m_view->setKeyMaps(&app->keyMaps());
+    ITextWinApp *app = textWinApp();
+    if (CKeyMapSet *keys = app ? app->keyMaps() : nullptr)
+        m_view->setKeyMaps(keys);
     // Keys of the mode's table run through the main frame's dispatcher; what
     // it does not handle the view runs itself.
     m_view->setFrameHost(this);
-    if (app && app->viEngine()) {
-        m_viHost = std::make_unique<CViewViHost>(m_view, app->viEngine());
-        m_view->setViMode(app->viEngine()->mode);
+    if (CViEngine *vi = app ? app->viEngine() : nullptr) {
+        m_viHost = std::make_unique<CViewViHost>(m_view, vi);
+        m_view->setViMode(vi->mode);
     }
     bindEngine();
     if (doc) {
@@ -263,7 +262,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     connect(m_view, &CZnView::pointerRested, this, [this] { updateOverviewPane(); });
     // An aborted background read leaves the text read-only.
     connect(m_view, &CZnView::delayedReadAborted, this, [] {
-        if (CMainFrame *f = getMainFrame())
+        if (ITextWinFrame *f = textWinApp() ? textWinApp()->frame() : nullptr)
             f->updateEditProtectPane();
     });
     connect(m_view, &CZnView::cursorMoved, this, [this] {
@@ -273,7 +272,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         // The document notes the words around the caret for word-edit recording.
         if (m_doc && m_view->lineMgr())
             m_doc->noteCursorWords(m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()));
-        CMainFrame *f = getMainFrame();
+        ITextWinFrame *f = textWinApp() ? textWinApp()->frame() : nullptr;
         if (f && m_view->hasFocus()) {
             int line = 0, column = 0;
             m_view->cursorLineColumn(line, column);
@@ -292,14 +291,14 @@ CViewPane::~CViewPane()
 
 bool CViewPane::runViewCommand(int commandId)
 {
-    CMainFrame *f = getMainFrame();
-    return f && f->runCommand(commandId, true);
+    ITextWinFrame *f = textWinApp() ? textWinApp()->frame() : nullptr;
+    return f && f->runKeyCommand(commandId);
 }
 
 bool CViewPane::boxSelectionMode() const
 {
-    const CZnApp *app = znApp();
-    return m_viHost && app && app->boxSelectMode;
+    ITextWinApp *app = textWinApp();
+    return m_viHost && app && app->boxSelectMode();
 }
 
 qint64 CViewPane::viewMessage(EViewMsg message, const SViewParams &params)
@@ -315,7 +314,7 @@ int CViewPane::overviewColumnWidth() const
 
 bool CViewPane::doubleClickAction()
 {
-    return m_viHost && tagJumpFromView(m_view, appTagJumps());
+    return m_viHost && textWinApp() && tagJumpFromView(m_view, textWinApp()->tools().tagJumps());
 }
 
 CChildFrame *CViewPane::frame() const
@@ -570,7 +569,8 @@ void COverviewPane::contextMenuEvent(QContextMenuEvent *e)
     CChildFrame *f = frame();
     if (CViewPane *pane = f ? f->activeView() : nullptr)
         pane->setFocus(Qt::PopupFocusReason);
-    if (CMainFrame *main = getMainFrame(); main && main->trackUserPopup(MenuOverviewContext, at))
+    if (ITextWinFrame *main = textWinApp() ? textWinApp()->frame() : nullptr;
+        main && main->trackUserPopup(MenuOverviewContext, at))
         return;
     QMenu menu(this);
     QAction *settings = menu.addAction(QStringLiteral("設定(&Y)"));
@@ -599,8 +599,8 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), 
     // recently active views at their head (the view steps find it before it
     // was ever focused).
     setFocusProxy(viewAt(0, 0));
-    if (CZnApp *app = znApp(); app && viewAt(0, 0))
-        app->moveViewToFront(viewAt(0, 0)->textView());
+    if (ITextWinApp *app = textWinApp(); app && viewAt(0, 0))
+        app->windows().moveViewToFront(viewAt(0, 0)->textView());
     // The overview column starts hidden; a type with an overview image or a
     // comparison shows it.
     hideOverviewColumn();

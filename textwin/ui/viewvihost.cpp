@@ -1,19 +1,19 @@
 // The vi engine over a text window.
-#include "shell/ui/viewvihost.h"
-#include "edit/ui/vibridge.h"
+#include "textwin/ui/viewvihost.h"
 #include "edit/exregistry.h"
 #include "edit/ui/viewdispcmds.h"
-
+#include "textwin/ui/childframe.h"
+#include "textwin/ui/textwinhost.h"
 
 #include "edit/vicomplete.h"
 #include "outline/ui/completiondlg.h"
 #include "settings/ui/keycustomizedlg.h"
-#include "views/ui/diraliasdlg.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include "outline/ui/viewcompletion.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/tagjumpview.h"
 
 #include "edit/editops.h"
 #include "edit/viengine.h"
@@ -23,28 +23,19 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "frame/commandtarget.h"
-#include "shell/perftest.h"
 #include "doc/zndoc.h"
-#include "shell/ui/childframe.h"
-#include "compare/ui/compare.h"
 #include "edit/ui/docpropdlg.h"
-#include "outline/ui/tagjumpcmds.h"
-#include "outline/ui/tagjumper.h"
 #include "edit/ui/vieweditcmds.h"
 #include "edit/ui/viewtoolcmds.h"
-#include "shell/ui/textviewapp.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
 #include "frame/cmdregistry.h"
 #include "outline/ui/viewwordpredict.h"
 #include "doc/wordedit.h"
-#include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
 #include "view/ui/znview.h"
 #include "search/searchpattern.h"
 #include "view/viewcursor.h"
 
-#include <QDockWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QThread>
 #include <chrono>
@@ -55,107 +46,36 @@
 
 namespace {
 
-class CViewAppHost final : public IZnViewAppHost {
-public:
-    QPointer<CZnApp> app;
-    QPointer<CMainFrame> frame;
+ITextWinApp *g_textWinApp = nullptr;
 
-    void showStatus(const QString &text) override
-    {
-        if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
-    }
-    void recordCommand(quint32 code) override
-    {
-        if (CZnApp *a = znApp())
-            a->recordHistory(code);
-    }
-    bool offerWordTip(CZnView &view) override { return ::offerWordTip(view); }
-    // "-cmd=": the first paint of a text view takes the command and runs it
-    // on the view being painted.
-    bool runPendingExCommand(CZnView &view) override
-    {
-        if (!app || app->pendingCommand.isEmpty())
-            return false;
-        const QString command = std::exchange(app->pendingCommand, QString());
-        if (auto *pane = dynamic_cast<CViewPane *>(view.parentWidget()); pane && pane->viHost())
-            pane->viHost()->activate();
-        if (CViEngine *vi = app->viEngine())
-            vi->executeExCommand(command);
-        return true;
-    }
-    // A text view that shows its caret at once restarts the frame's blink.
-    void caretBlinkReset() override
-    {
-        if (frame)
-            frame->setBlinkCounter(0);
-    }
-    // The first page down of the day that scrolls a view turns the page.
-    bool takePageTurnRequest() override { return app && std::exchange(app->onceAYear, false); }
-    bool outputPaneFocused() override
-    {
-        CZnApp *a = znApp();
-        return a && a->outputPaneFocused;
-    }
-};
-
-CViewAppHost &viewAppHost()
+// The main window while the application has one.
+ITextWinFrame *mainWindow()
 {
-    static CViewAppHost host;
-    return host;
+    return g_textWinApp ? g_textWinApp->frame() : nullptr;
+}
+
+ITextWinDocs *documents()
+{
+    return g_textWinApp ? g_textWinApp->documents() : nullptr;
 }
 
 }  // namespace
 
-IViBridgeFrame &mainFrameViSide()
+void installTextWinApp(ITextWinApp *app)
 {
-    class CMainFrameViSide final : public IViBridgeFrame {
-    public:
-        void showStatus(const QString &text) override
-        {
-            if (CMainFrame *f = getMainFrame())
-                f->setStatusText(text);
-        }
-        void showCommandLine(const QString &text) override
-        {
-            CMainFrame *f = getMainFrame();
-            if (f && f->zStatusBar())
-                f->zStatusBar()->showCommandLine(text, int(text.size()));
-        }
-        void modeChanged() override
-        {
-            if (CMainFrame *f = getMainFrame()) {
-                f->selectAccelTableForMode();
-                f->updateModePanes();
-            }
-        }
-        void runCommand(int id) override
-        {
-            if (CMainFrame *f = getMainFrame())
-                f->runCommand(id);
-        }
-    };
-    static CMainFrameViSide side;
-    return side;
+    g_textWinApp = app;
 }
 
-void installViewAppHost(CZnApp *app, CMainFrame *frame)
+ITextWinApp *textWinApp()
 {
-    CViewAppHost &host = viewAppHost();
-    if (app)
-        host.app = app;
-    if (frame)
-        host.frame = frame;
-    CZnView::setAppHost(&host);
+    return g_textWinApp;
 }
 
 CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
-    : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this, completionApp()))
+    : m_view(view), m_vi(vi),
+      m_completion(std::make_unique<CViewCompletion>(this, g_textWinApp ? g_textWinApp->completionApp() : nullptr))
 {
-    CExCommandRegistry &ex = CExCommandRegistry::instance();
-    ex.installOnce("text view", registerTextViewExCommands);
-    ex.installOnce("tags", registerTagsExCommands);
-    installViewAppHost();
+    CExCommandRegistry::instance().installOnce("text view", registerTextViewExCommands);
     if (view) {
         view->addInputSink(this);
         view->setEditOps(this);
@@ -201,10 +121,8 @@ void CViewViHost::syncMode()
         return;
     if (m_view)
         m_view->setViMode(m_vi->mode, m_vi->awaitsCharArgument(), m_vi->visualMode);
-    if (CMainFrame *f = getMainFrame()) {
-        f->selectAccelTableForMode();
-        f->updateModePanes();
-    }
+    if (ITextWinFrame *f = mainWindow())
+        f->showViMode();
 }
 
 CViewCore *CViewViHost::viewCore()
@@ -251,10 +169,9 @@ QString CViewViHost::documentTitle() const
 
 QString CViewViHost::previousActiveFileName() const
 {
-    CZnApp *app = znApp();
-    if (!app)
+    if (!g_textWinApp)
         return QString();
-    for (QWidget *w : app->recentViews()) {
+    for (QWidget *w : g_textWinApp->windows().recentViews()) {
         auto *v = qobject_cast<CZnView *>(w);
         if (!v || v == m_view.data())
             continue;
@@ -274,18 +191,16 @@ bool CViewViHost::isOutputDocument() const
 
 void CViewViHost::leaveOutputView()
 {
-    CMainFrame *f = getMainFrame();
-    CZnApp *app = znApp();
-    if (!f || !app)
+    ITextWinFrame *f = mainWindow();
+    if (!f)
         return;
-    for (QWidget *w : app->recentViews())
+    for (QWidget *w : g_textWinApp->windows().recentViews())
         if (w != m_view.data() && w->isVisible()) {
-            f->activateChildFrame(w);
+            f->activateChildWindow(w);
             w->setFocus(Qt::OtherFocusReason);
             return;
         }
-    if (f->mdiArea())
-        f->mdiArea()->activateNextSubWindow();
+    f->activateNextChildWindow();
 }
 
 void CViewViHost::redraw()
@@ -315,7 +230,7 @@ void CViewViHost::ensureCursorVisible()
 
 void CViewViHost::showStatus(const QString &text)
 {
-    if (CMainFrame *f = getMainFrame())
+    if (ITextWinFrame *f = mainWindow())
         f->setStatusText(text);
 }
 
@@ -326,7 +241,7 @@ void CViewViHost::modeChanged(EViMode)
 
 void CViewViHost::runCommand(int id)
 {
-    CMainFrame *f = getMainFrame();
+    ITextWinFrame *f = mainWindow();
     if (!f) {
         if (m_view)
             m_view->runCommand(id);
@@ -337,23 +252,25 @@ void CViewViHost::runCommand(int id)
     if (id == ID_FILE_SAVE_ALL_EXIT) {
         // Save all and exit (ZZ): the save-all command, then the exit.
         f->runCommand(ID_FILE_SAVE_ALL);
-        if (!f->anyDocumentModified || !f->anyDocumentModified())
+        if (!f->anyDocumentModified())
             f->runCommand(ID_TRAY_EXIT);
     }
 }
 
 void CViewViHost::showCommandLine(const QString &text)
 {
-    CMainFrame *f = getMainFrame();
-    if (!f || !f->zStatusBar() || text.isEmpty())
+    ITextWinFrame *f = mainWindow();
+    CZStatusBar *bar = f ? f->statusBar() : nullptr;
+    if (!bar || text.isEmpty())
         return;
-    f->zStatusBar()->showCommandLine(text, int(text.size()));
+    bar->showCommandLine(text, int(text.size()));
 }
 
 void CViewViHost::showCommandLineAt(const QString &text, int caret)
 {
-    CMainFrame *f = getMainFrame();
-    if (!f || !f->zStatusBar() || text.isEmpty())
+    ITextWinFrame *f = mainWindow();
+    CZStatusBar *bar = f ? f->statusBar() : nullptr;
+    if (!bar || text.isEmpty())
         return;
     int shown = 0;
     QString display;
@@ -370,8 +287,8 @@ void CViewViHost::showCommandLineAt(const QString &text, int caret)
     }
     if (caret >= text.size())
         shown = int(display.size());
-    f->zStatusBar()->showCommandLine(display, shown);
-    if (CSBEdit *edit = f->zStatusBar()->edit())
+    bar->showCommandLine(display, shown);
+    if (CSBEdit *edit = bar->edit())
         edit->setTextAndCaret(text, caret);
 }
 
@@ -423,13 +340,12 @@ bool CViewViHost::setDocumentType(const QString &type)
 
 bool CViewViHost::expandCommandMacros(QString &text, QString &error)
 {
-    CZnApp *app = znApp();
-    if (!app)
+    if (!g_textWinApp)
         return true;
     CViewCore *c = viewCore();
     CEditEngine *e = c ? c->getEngine() : nullptr;
     QString out;
-    if (!app->expandCommandMacros(out, text, e ? e->filePath : QString(), &error, EMacroQuoting::Plain))
+    if (!g_textWinApp->runs().expandCommandMacros(out, text, e ? e->filePath : QString(), error))
         return false;
     text = out;
     return true;
@@ -447,8 +363,7 @@ void CViewViHost::writtenToFile(const QString &path, bool adoptPath)
 
 CTypeSettings *CViewViHost::typeSettingsByName(const QString &type)
 {
-    CZnApp *app = znApp();
-    CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
+    CTypeSettingsMgr *mgr = g_textWinApp ? g_textWinApp->typeSettingsMgr() : nullptr;
     return mgr ? mgr->typeSettings(type.toUpper()) : nullptr;
 }
 
@@ -461,8 +376,7 @@ CTypeSettings *CViewViHost::typeSettingsForPath(const QString &path)
 
 const CHistoryList *CViewViHost::searchHistory()
 {
-    CZnApp *app = znApp();
-    return app ? &app->findHistory : nullptr;
+    return g_textWinApp ? g_textWinApp->findHistory() : nullptr;
 }
 
 namespace {
@@ -512,7 +426,7 @@ protected:
 
 int CViewViHost::askReplace()
 {
-    CMainFrame *f = getMainFrame();
+    ITextWinFrame *f = mainWindow();
     if (!f || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return 2;
     f->setStatusText(QStringLiteral("置換しますか？ [y/n/Esc]"));
@@ -550,7 +464,7 @@ bool CViewViHost::escapePending()
 {
     // The session ends (SIGTERM and the like): the operation stops as on Esc,
     // and the close waits for it.
-    if (terminationPending())
+    if (g_textWinApp && g_textWinApp->terminationPending())
         return true;
     // Looked at every 200 ms: the queued input is taken, an Esc among it stops.
     static auto last = std::chrono::steady_clock::now();
@@ -560,7 +474,7 @@ bool CViewViHost::escapePending()
     last = now;
     CInputTrap trap;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return trap.lastKey == Qt::Key_Escape || terminationPending();
+    return trap.lastKey == Qt::Key_Escape || (g_textWinApp && g_textWinApp->terminationPending());
 }
 
 void CViewViHost::keepPainting()
@@ -579,7 +493,7 @@ void CViewViHost::keepPainting()
 
 bool CViewViHost::closeRequested()
 {
-    return terminationPending();
+    return g_textWinApp && g_textWinApp->terminationPending();
 }
 
 bool CViewViHost::viewCommandLineKey(int vk, int modifiers)
@@ -600,61 +514,48 @@ void CViewViHost::viewCaretMovedByUser()
 
 void CViewViHost::appendOutput(const QString &text)
 {
-    if (CZnApp *app = znApp())
-        app->appendOutput(text, false, false);
+    if (g_textWinApp)
+        g_textWinApp->runs().appendOutput(text);
 }
 
 IViHost *CViewViHost::openDocumentForMark(const QString &path)
 {
-    CDocManager *mgr = CDocManager::instance();
-    if (!mgr)
+    ITextWinDocs *docs = documents();
+    if (!docs)
         return nullptr;
     CZnDoc *doc = nullptr;
     if (path.size() >= 5 && path.startsWith(QLatin1String("Zuno"))) {
         // An unsaved document: only while it is open.
-        doc = mgr->findUntitled(path);
+        doc = docs->findUntitled(path);
         if (doc)
-            mgr->activate(doc);
+            docs->activate(doc);
     } else if (path == QLatin1String("Output")) {
         // The output view, opened when there is none.
-        if (CZnApp *app = znApp()) {
-            app->openOutputView(false, false);
-            if (auto *v = qobject_cast<CZnView *>(app->outputView.data()))
-                doc = dynamic_cast<CZnDoc *>(v->document());
-        }
+        doc = g_textWinApp->runs().openOutputDocument();
     } else {
-        doc = mgr->openPath(path);
+        doc = docs->openPath(path);
     }
     if (!doc)
         return nullptr;
-    const std::vector<CChildFrame *> frames = mgr->framesOf(doc);
-    if (frames.empty())
-        return nullptr;
-    if (CMainFrame *f = getMainFrame())
-        f->activateChildFrame(frames.front());
-    CViewPane *pane = frames.front()->activeView();
-    if (!pane)
-        return nullptr;
-    pane->setFocus();
-    return pane->viHost();
+    return docs->focusFirstWindow(doc);
 }
 
 void CViewViHost::redrawDocumentViews(const QString &path)
 {
-    CDocManager *mgr = CDocManager::instance();
-    if (!mgr || path.isEmpty())
+    ITextWinDocs *docs = documents();
+    if (!docs || path.isEmpty())
         return;
-    CZnDoc *doc = path.startsWith(QLatin1String("Zuno")) ? mgr->findUntitled(path) : nullptr;
+    CZnDoc *doc = path.startsWith(QLatin1String("Zuno")) ? docs->findUntitled(path) : nullptr;
     if (!doc)
-        doc = mgr->findOpenDocument(path);
+        doc = docs->findOpenDocument(path);
     if (doc)
         doc->redrawViews();
 }
 
 void CViewViHost::setSearchPattern(const QString &text, bool regex)
 {
-    if (CZnApp *app = znApp())
-        app->setSearchPattern(text, regex);
+    if (g_textWinApp)
+        g_textWinApp->setSearchPattern(text, regex);
     if (m_view)
         m_view->redraw();
 }
@@ -674,16 +575,12 @@ bool CViewViHost::runCompletionDialog(SViCompletionList &list)
     return true;
 }
 
-namespace {
-
 int runExChooser(QDialog &dlg)
 {
     if (CViewViHost::exChooserHook)
         return CViewViHost::exChooserHook(dlg);
     return dlg.exec();
 }
-
-}  // namespace
 
 bool CViewViHost::chooseFolder(QString &folder)
 {
@@ -709,33 +606,24 @@ bool CViewViHost::chooseCommandId(int &id)
 
 bool CViewViHost::chooseDirAlias(const QString &namePrefix, QString &folder)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
-    if (!g)
-        return false;
-    CDirAliasDlg dlg(*g,
-                     namePrefix.isEmpty() ? std::nullopt : std::optional<QString>(namePrefix),
-                     m_view ? m_view->window() : nullptr);
-    if (runExChooser(dlg) != QDialog::Accepted || dlg.selectedDir.isEmpty())
-        return false;
-    folder = dlg.selectedDir;
-    return true;
+    return g_textWinApp
+           && g_textWinApp->tools().chooseDirAlias(m_view ? m_view->window() : nullptr, namePrefix, folder);
 }
 
 void CViewViHost::showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows)
 {
-    if (CMainFrame *f = getMainFrame())
-        f->showCandidatePopup(rows);
+    if (g_textWinApp)
+        g_textWinApp->tools().showSymbolCandidates(rows);
 }
 
 bool CViewViHost::closeSymbolCandidates()
 {
-    CMainFrame *f = getMainFrame();
-    return f && f->closeCandidatePopup();
+    return g_textWinApp && g_textWinApp->tools().closeSymbolCandidates();
 }
 
 bool CViewViHost::jumpToTagLine(const QString &line)
 {
-    return jumpToTagLineFromView(m_view.data(), line, appTagJumps());
+    return g_textWinApp && jumpToTagLineFromView(m_view.data(), line, g_textWinApp->tools().tagJumps());
 }
 
 void CViewViHost::focusCommandLine()
@@ -766,13 +654,14 @@ void CViewViHost::messageBox(const QString &text)
 
 void CViewViHost::countExecutedCommand()
 {
-    if (CZnApp *app = znApp())
-        ++app->executedCommands;
+    if (g_textWinApp)
+        g_textWinApp->countExecutedCommand();
 }
 
 void CViewViHost::showOutlineBar()
 {
-    focusOutlineBar();
+    if (ITextWinFrame *f = mainWindow())
+        f->focusOutlineBar();
 }
 
 bool CViewViHost::outlineBarHasFocus() const
@@ -794,18 +683,6 @@ void CViewViHost::outlineBarKey(char16_t ch, int count)
     bar->handleKeyChar(ch);
 }
 
-void focusOutlineBar()
-{
-    CMainFrame *f = getMainFrame();
-    QDockWidget *bar = f ? f->outlineBar() : nullptr;
-    if (!bar)
-        return;
-    bar->show();
-    bar->raise();
-    if (QWidget *w = bar->widget())
-        w->setFocus(Qt::OtherFocusReason);
-}
-
 bool CViewViHost::shiftKeyDown() const
 {
     return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
@@ -813,29 +690,26 @@ bool CViewViHost::shiftKeyDown() const
 
 bool CViewViHost::boxMode() const
 {
-    CZnApp *app = znApp();
-    return app && app->boxSelectMode;
+    return g_textWinApp && g_textWinApp->boxSelectMode();
 }
 
 void CViewViHost::setBoxMode(bool on)
 {
-    if (CZnApp *app = znApp())
-        app->boxSelectMode = on;
+    if (g_textWinApp)
+        g_textWinApp->setBoxSelectFlag(on);
 }
 
 void CViewViHost::setRuledLineMode(bool on)
 {
-    setAppRuledLineMode(on);
+    if (g_textWinApp)
+        g_textWinApp->tools().setRuledLineMode(on);
 }
 
 namespace {
 // The registered number of "CF_LINE_TEXT" (0) or "CF_BOX_TEXT" (1).
 ClipFormat programFormat(int index)
 {
-    CZnApp *app = znApp();
-    if (app && app->clipboardFormats[size_t(index)])
-        return app->clipboardFormats[size_t(index)];
-    return registerClipboardFormat(clipboardFormatNames()[index]);
+    return g_textWinApp ? g_textWinApp->clipboardFormat(index) : 0;
 }
 }  // namespace
 
@@ -859,16 +733,16 @@ bool CViewViHost::setClipboardText(const QString &text, int format)
                                                           : 0;
     const bool ok = ::setClipboardText(text, extra);
     if (ok)
-        if (CMainFrame *f = getMainFrame())
+        if (ITextWinFrame *f = mainWindow())
             f->addClipboardTextToHistory(text);
     return ok;
 }
 
 bool CViewViHost::runShellLine(const SExCommandArgs &args)
 {
-    CZnApp *app = znApp();
-    if (!app)
+    if (!g_textWinApp)
         return false;
+    ITextWinRuns &runs = g_textWinApp->runs();
     CViewCore *c = viewCore();
     const QString command = args.argument();
     const bool capture = args.command != EExCommand::ShellNoCapture;
@@ -884,7 +758,7 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
         if (!c)
             return false;
         const SLayoutPos at = c->getCursorPos();
-        return done(app->runShellCommandIn(this, command, true, false, true, at, at, &why));
+        return done(runs.runShellCommand(this, command, true, false, true, at, at, &why));
     }
     if (args.ranged && capture) {
         if (!c) {
@@ -897,12 +771,12 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
         SLayoutPos from(args.firstViewLine, 0), to(args.lastViewLine + 1, 0);
         if (m->endPos() < to)
             to = m->endPos();
-        return done(app->runShellCommandIn(this, command, true, true, true, from, to, &why));
+        return done(runs.runShellCommand(this, command, true, true, true, from, to, &why));
     }
     if (capture && m_vi && m_vi->gbool(GB::clrOutputAtExec))
         runCommand(ID_OUTPUT_CLEAR);
     const SLayoutPos at = c ? c->getCursorPos() : SLayoutPos(1, 0);
-    return done(app->runShellCommandIn(this, command, capture, false, false, at, at, &why));
+    return done(runs.runShellCommand(this, command, capture, false, false, at, at, &why));
 }
 
 CViewPane *CViewViHost::pane() const
@@ -930,24 +804,24 @@ std::vector<ITextViewHost *> CViewViHost::windowPanes() const
 
 IEditModes *CViewViHost::editModes() const
 {
-    return appEditModes();
+    return g_textWinApp ? g_textWinApp->editModes() : nullptr;
 }
 
 ITextViewApp *CViewViHost::viewApp() const
 {
-    return textViewApp();
+    return g_textWinApp ? g_textWinApp->viewApp() : nullptr;
 }
 
 ISearchPatterns *CViewViHost::searchPatterns() const
 {
-    return appSearchPatterns();
+    return g_textWinApp ? g_textWinApp->searchPatterns() : nullptr;
 }
 
 void CViewViHost::endCompare()
 {
     // An edit while "editAtDiff" is clear ends the comparison of the pane.
     if (CViewPane *p = pane())
-        ::endCompare(p);
+        g_textWinApp->tools().endCompare(p);
 }
 
 namespace {
@@ -956,14 +830,14 @@ namespace {
 // false when the command is not for a text window or there is no frame.
 struct SExTextTarget {
     CViewViHost *host = nullptr;
-    CMainFrame *frame = nullptr;
+    ITextWinFrame *frame = nullptr;
     explicit operator bool() const { return host && frame; }
 };
 
 SExTextTarget exTextTarget(const SExCall &x)
 {
     CViewViHost *host = exTextHost(x);
-    return SExTextTarget{host, host ? getMainFrame() : nullptr};
+    return SExTextTarget{host, host ? mainWindow() : nullptr};
 }
 
 }  // namespace
@@ -971,7 +845,7 @@ SExTextTarget exTextTarget(const SExCall &x)
 CViewViHost *exTextHost(const SExCall &call)
 {
     auto *host = dynamic_cast<CViewViHost *>(call.view);
-    return host && getMainFrame() ? host : nullptr;
+    return host && mainWindow() ? host : nullptr;
 }
 
 void registerTextViewExCommands(CExCommandRegistry &r)
@@ -1018,21 +892,19 @@ void registerTextViewExCommands(CExCommandRegistry &r)
         const SExTextTarget t = exTextTarget(x);
         if (!t || x.arg.isEmpty() || x.args.bang)
             return false;
-        return CDocManager::instance() && CDocManager::instance()->openPath(x.arg) != nullptr;
+        ITextWinDocs *docs = documents();
+        return docs && docs->openPath(x.arg) != nullptr;
     });
     r.add(EExCommand::New, serves, stage, [](SExCall &x) {
         const SExTextTarget t = exTextTarget(x);
         if (!t || x.arg.isEmpty())
             return false;
-        return CDocManager::instance() && CDocManager::instance()->openPath(x.arg) != nullptr;
+        ITextWinDocs *docs = documents();
+        return docs && docs->openPath(x.arg) != nullptr;
     });
     r.add(EExCommand::PerformanceTest, serves, stage, [](SExCall &x) {
         const SExTextTarget t = exTextTarget(x);
-        CZnApp *app = znApp();
-        if (!t || !app)
-            return false;
-        COutputStream out([app](const QString &text) { app->appendOutput(text, false, false); });
-        return performanceTest(out);
+        return t && g_textWinApp->runs().runPerformanceTest();
     });
     r.add(EExCommand::PrintRegisters, serves, stage, [](SExCall &x) {
         const SExTextTarget t = exTextTarget(x);
@@ -1052,18 +924,18 @@ void registerTextViewExCommands(CExCommandRegistry &r)
         const SExTextTarget t = exTextTarget(x);
         if (!t)
             return false;
-        ITextViewApp *app = textViewApp();
-        showDocumentProperties(t.host->view(), app ? app->typeNames() : QStringList(),
+        ITextViewApp *app = g_textWinApp->viewApp();
+        showDocumentProperties(t.host->view(),
+                               app ? app->typeNames() : QStringList(),
                                [host = t.host](const QString &text) { host->messageBox(text); });
         return true;
     });
     r.add(EExCommand::SaveSession, serves, stage, [](SExCall &x) {
         const SExTextTarget t = exTextTarget(x);
-        CZnApp *app = znApp();
         QString message;
-        if (!t || !app || x.arg.isEmpty())
+        if (!t || x.arg.isEmpty())
             return false;
-        const bool ok = app->saveSessionFile(QFileInfo(x.arg).absoluteFilePath(), message);
+        const bool ok = g_textWinApp->runs().saveSessionFile(QFileInfo(x.arg).absoluteFilePath(), message);
         if (ok)
             t.frame->setStatusText(message);
         return ok;
@@ -1071,17 +943,18 @@ void registerTextViewExCommands(CExCommandRegistry &r)
     r.add(EExCommand::LoadSession, serves, stage, [](SExCall &x) {
         const SExTextTarget t = exTextTarget(x);
         QString message;
-        if (!t || x.arg.isEmpty() || !CDocManager::instance())
+        ITextWinDocs *docs = documents();
+        if (!t || x.arg.isEmpty() || !docs)
             return false;
-        const bool ok = CDocManager::instance()->openSessionFile(QFileInfo(x.arg).absoluteFilePath(), &message);
+        const bool ok = docs->openSessionFile(QFileInfo(x.arg).absoluteFilePath(), message);
         if (!ok)
             t.host->messageBox(message);
         return ok;
     });
     r.add(EExCommand::EditAsBinary, serves, stage, [](SExCall &x) {
         const SExTextTarget t = exTextTarget(x);
-        return t && !x.arg.isEmpty() && CDocManager::instance()
-               && CDocManager::instance()->openBinaryDocument(x.arg) != nullptr;
+        ITextWinDocs *docs = documents();
+        return t && !x.arg.isEmpty() && docs && docs->openBinaryDocument(x.arg);
     });
 }
 
@@ -1211,8 +1084,8 @@ void CViewViHost::closePopups(bool completionToo)
 
 void CViewViHost::recordCommandCode(quint32 code)
 {
-    if (CZnApp *app = znApp())
-        app->recordHistory(code);
+    if (g_textWinApp)
+        g_textWinApp->recordHistory(code);
 }
 
 bool CViewViHost::viewChar(char16_t ch, int count)
@@ -1254,8 +1127,8 @@ bool CViewViHost::viewCommitText(const QString &text)
         if (m_vi->dotRecording && !m_vi->dotReplaying)
             m_vi->insertedText += text;
         // The history and a recording macro see the text as typed keys.
-        if (CZnApp *app = znApp())
-            app->recordTypedString(text);
+        if (g_textWinApp)
+            g_textWinApp->recordTypedString(text);
         m_vi->insertTyped(text);
         syncMode();
         m_view->redraw();
@@ -1276,10 +1149,8 @@ void CViCommandLineHost::afterKeys()
 {
     if (auto *h = dynamic_cast<CViewViHost *>(m_vi->targetView()))
         h->syncMode();
-    else if (CMainFrame *f = getMainFrame()) {
-        f->selectAccelTableForMode();
-        f->updateModePanes();
-    }
+    else if (ITextWinFrame *f = mainWindow())
+        f->showViMode();
 }
 
 void CViCommandLineHost::processKey(char16_t ch, int count)
@@ -1361,9 +1232,9 @@ void CViCommandLineHost::openExCommandLine()
 void CViCommandLineHost::showCommandLine(const QString &text, bool cursorToEnd)
 {
     m_vi->showCommandLine(text, cursorToEnd);
-    if (CMainFrame *f = getMainFrame())
-        if (f->zStatusBar() && m_vi->mode == CViEngine::ModeCommandLine)
-            f->zStatusBar()->showCommandLine(m_vi->commandLine, m_vi->commandLineCursor);
+    if (ITextWinFrame *f = mainWindow())
+        if (CZStatusBar *bar = f->statusBar(); bar && m_vi->mode == CViEngine::ModeCommandLine)
+            bar->showCommandLine(m_vi->commandLine, m_vi->commandLineCursor);
 }
 
 bool CViCommandLineHost::awaitsControlCode() const
