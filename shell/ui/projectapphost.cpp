@@ -6,7 +6,6 @@
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/ui/mainframe.h"
-#include "outline/ui/tagjumper.h"
 #include "shell/ui/znapp.h"
 
 namespace {
