@@ -35,7 +35,9 @@
 // reports; the row after it is the time its generation backup goes on after
 // that (the peak RSS after :w includes the backup). The :w after :g/alpha/m0
 // is a row of its own with its backup, its peak RSS beside vim's run of the
-// move and the save (vim times its :w itself in that run).
+// move and the save (vim times its :w itself in that run; when that run is
+// stopped, vim's figures are those of its save of the moved text loaded from
+// a file).
 //
 // Usage: bench_window [lines ...]   (default 100000 1000000)
 
@@ -598,6 +600,21 @@ private:
                 set(":w after :g/alpha/m0", write);
                 m_vimRssMove = move.peakKb;
                 m_vimRssAll = std::max(m_vimRssAll, move.peakKb);
+            } else if (!m_savedMoved.isEmpty()) {
+                // vim did not get to its :w: it saves the moved text (ours,
+                // as saved) loaded from a file instead.
+                const QString moved = m_dir + QStringLiteral("/moved%1.txt").arg(m_lines);
+                QFile f(moved);
+                if (f.open(QIODevice::WriteOnly) && f.write(m_savedMoved) == m_savedMoved.size()) {
+                    f.close();
+                    long peak = -1;
+                    const double loadMoved = vimRun(moved, copy, {}, &peak);
+                    const double saveMoved = vimRun(moved, copy, {QStringLiteral("w")}, &peak);
+                    set(":w after :g/alpha/m0", saveMoved - loadMoved);
+                    m_vimMovedSavedOnly = true;
+                    m_vimRssMove = peak;
+                }
+                QFile::remove(moved);
             }
         }
         set("i + 1000 chars (per key)", vim({QStringLiteral("exe \"normal i\" . repeat('x', 1000)")}) - load);
@@ -679,9 +696,13 @@ private:
                     m_rssMovedWrite / 1024,
                     m_rssMovedReset ? "" : " (since an earlier step)",
                     m_rssBeforeMovedWrite / 1024,
-                    m_vimRssMove > 0
-                        ? qPrintable(QStringLiteral("%1 MB (load, :g/alpha/m0 and :w)").arg(m_vimRssMove / 1024))
-                        : "not known");
+                    m_vimRssMove > 0 ? qPrintable(
+                        QStringLiteral("%1 MB (%2)")
+                            .arg(m_vimRssMove / 1024)
+                            .arg(m_vimMovedSavedOnly ? "the moved text loaded and saved" : "load, :g/alpha/m0 and :w"))
+                                     : "not known");
+        if (m_vimMovedSavedOnly)
+            std::printf(":w after :g/alpha/m0: vim's time is its save of the moved text loaded from a file\n");
         std::printf("peak RSS over every step: ours %ld MB, vim %ld MB\n", m_rssAll / 1024, m_vimRssAll / 1024);
         std::printf("saved after :%%s/a/b/g: %s\n",
                     m_saved == m_vimSaved && !m_saved.isEmpty() ? "the same bytes as vim" : "DIFFERS from vim");
@@ -715,6 +736,7 @@ private:
     long m_rssPeakBefore = 0, m_rssBeforeMovedWrite = 0, m_rssMovedWrite = 0;
     bool m_rssMovedReset = false;
     long m_vimRssMove = -1;
+    bool m_vimMovedSavedOnly = false;
     double m_roundsCpuPerKey = 0;
     long m_vimRssSubstWrite = 0, m_vimRssAll = 0;
 };
