@@ -637,7 +637,7 @@ private:
             const char *unit = s.keys > 1 ? "us" : "s";
             char ours[32], vim[32], ratio[16];
             std::snprintf(ours, sizeof ours, "%9.3f %s", s.ours * per, unit);
-            if ((s.name == ":g/alpha/m0" || s.name == ":w after :g/alpha/m0") && m_vimMoveTimedOut) {
+            if (s.name == ":g/alpha/m0" && m_vimMoveTimedOut) {
                 std::snprintf(vim, sizeof vim, "> %.0f s", kVimMoveLimit);
                 std::snprintf(ratio, sizeof ratio, "> %.0f", s.ours > 0 ? kVimMoveLimit / s.ours : 0.0);
             } else if (s.vim >= 0) {
