@@ -33,7 +33,11 @@
 // text: its run of that row is stopped after ZN_BENCH_VIM_MOVE_LIMIT seconds,
 // 120 unless set, and the row then says so). The :w row ends when the save
 // reports; the row after it is the time its generation backup goes on after
-// that (the peak RSS after :w includes the backup).
+// that (the peak RSS after :w includes the backup). The :w after :g/alpha/m0
+// is a row of its own with its backup, its peak RSS beside vim's run of the
+// move and the save (vim times its :w itself in that run; when that run is
+// stopped, vim's figures are those of its save of the moved text loaded from
+// a file).
 //
 // Usage: bench_window [lines ...]   (default 100000 1000000)
 
@@ -371,8 +375,12 @@ private:
         if (keys > 1)
             s.viewPaintGapMs = m_viewPaints.longestMs();
         m_steps.push_back(s);
-        std::fprintf(stderr, "  %-22s %9.3f s   (peak RSS so far %ld MB, now %ld MB)\n", name.c_str(), s.ours,
-                     peakRssKb() / 1024, statusKb("VmRSS:") / 1024);
+        std::fprintf(stderr,
+                     "  %-22s %9.3f s   (peak RSS so far %ld MB, now %ld MB)\n",
+                     name.c_str(),
+                     s.ours,
+                     peakRssKb() / 1024,
+                     statusKb("VmRSS:") / 1024);
     }
 
     // A typed search line, key by key: the row of the keys is the handling
@@ -451,7 +459,10 @@ private:
         s.paintGapMs = m_paints.longestMs();
         m_steps.push_back(s);
         m_roundsCpuPerKey = cpu / s.keys;
-        std::fprintf(stderr, "  %-22s %9.3f us (processor %.3f us)\n", s.name.c_str(), s.ours * 1e6 / s.keys,
+        std::fprintf(stderr,
+                     "  %-22s %9.3f us (processor %.3f us)\n",
+                     s.name.c_str(),
+                     s.ours * 1e6 / s.keys,
                      m_roundsCpuPerKey * 1e6);
     }
 
@@ -488,6 +499,8 @@ private:
                 type(QStringLiteral("n"));
         });
         step(":%s/a/b/g", 1, [&] { type(QStringLiteral(":%s/a/b/g\r")); });
+        m_rssBeforeSubstWrite = statusKb("VmRSS:");
+        const long peakBeforeSubstWrite = peakRssKb();
         step(":w", 1, [&] { type(QStringLiteral(":w\r")); });
         // :w reports once the file is on disk; its generation backup is
         // written after that on a thread of its own: the time until it is
@@ -497,6 +510,9 @@ private:
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         });
         m_rssSubstWrite = peakRssKb();
+        // The peak of the save and its backup: known where it passed the
+        // peak before them.
+        m_rssSubstWriteOwn = m_rssSubstWrite > peakBeforeSubstWrite ? m_rssSubstWrite : -1;
         m_saved = readFile(m_file);
         step("u", 1, [&] { type(QStringLiteral("u")); });
         step(":g/alpha/s/text/TEXT/", 1, [&] { type(QStringLiteral(":g/alpha/s/text/TEXT/\r")); });
@@ -506,9 +522,18 @@ private:
         // The text is the generated one again: the moved lines are saved and
         // compared with vim's after the same command.
         step(":g/alpha/m0", 1, [&] { type(QStringLiteral(":g/alpha/m0\r")); });
-        type(QStringLiteral(":w\r"));
-        while (pendingGenerationBackups() > 0)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // The save of the reordered text: its backup compares it with the
+        // log's newest text (the substituted one). Its own peak: the peak
+        // is started afresh, the one before kept for the whole run.
+        m_rssPeakBefore = peakRssKb();
+        m_rssBeforeMovedWrite = statusKb("VmRSS:");
+        m_rssMovedReset = m_rssReset && resetPeakRss();
+        step(":w after :g/alpha/m0", 1, [&] { type(QStringLiteral(":w\r")); });
+        step("  its backup (after that :w)", 1, [&] {
+            while (pendingGenerationBackups() > 0)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        });
+        m_rssMovedWrite = peakRssKb();
         m_savedMoved = readFile(m_file);
         type(QStringLiteral("gg"));
         QString chars(1000, QChar(u'x'));
@@ -517,7 +542,7 @@ private:
             type(chars);
             type(QStringLiteral("\x1b"));
         });
-        m_rssAll = peakRssKb();
+        m_rssAll = std::max(m_rssPeakBefore, peakRssKb());
         doc->setModifiedFlag(false);
         mgr->closeAll(false);
         QApplication::processEvents();
@@ -556,13 +581,40 @@ private:
             // minutes, and is stopped at a limit (the row then says so).
             QFile::remove(copy);
             QFile::copy(m_source, copy);
+            // Its :w is timed by vim itself in the same run.
+            const QString wTime = m_dir + QStringLiteral("/vimwtime.txt");
+            QFile::remove(wTime);
             const SVimRun move =
-                runVimEx(copy, {QStringLiteral("g/alpha/m0"), QStringLiteral("w")}, QStringLiteral("qa!"), kVimMoveLimit);
+                runVimEx(copy,
+                         {QStringLiteral("g/alpha/m0"),
+                          QStringLiteral("let g:t = reltime()"),
+                          QStringLiteral("w"),
+                          QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(wTime)},
+                         QStringLiteral("qa!"),
+                         kVimMoveLimit);
             m_vimMoveTimedOut = move.timedOut;
             if (move.ok()) {
                 m_vimSavedMoved = readFile(copy);
-                set(":g/alpha/m0", move.seconds - load);
+                const double write = readFile(wTime).trimmed().toDouble();
+                set(":g/alpha/m0", move.seconds - load - write);
+                set(":w after :g/alpha/m0", write);
+                m_vimRssMove = move.peakKb;
                 m_vimRssAll = std::max(m_vimRssAll, move.peakKb);
+            } else if (!m_savedMoved.isEmpty()) {
+                // vim did not get to its :w: it saves the moved text (ours,
+                // as saved) loaded from a file instead.
+                const QString moved = m_dir + QStringLiteral("/moved%1.txt").arg(m_lines);
+                QFile f(moved);
+                if (f.open(QIODevice::WriteOnly) && f.write(m_savedMoved) == m_savedMoved.size()) {
+                    f.close();
+                    long peak = -1;
+                    const double loadMoved = vimRun(moved, copy, {}, &peak);
+                    const double saveMoved = vimRun(moved, copy, {QStringLiteral("w")}, &peak);
+                    set(":w after :g/alpha/m0", saveMoved - loadMoved);
+                    m_vimMovedSavedOnly = true;
+                    m_vimRssMove = peak;
+                }
+                QFile::remove(moved);
             }
         }
         set("i + 1000 chars (per key)", vim({QStringLiteral("exe \"normal i\" . repeat('x', 1000)")}) - load);
@@ -631,6 +683,26 @@ private:
                     m_vimRssSubstWrite / 1024,
                     m_vimRssSubstWrite > 0 ? double(m_rssSubstWrite) / double(m_vimRssSubstWrite) : 0.0,
                     m_rssReset ? "" : " (ours since the start of the bench)");
+        if (m_rssSubstWriteOwn >= 0)
+            std::printf("peak RSS of :w after :%%s/a/b/g and its backup: ours %ld MB, %ld MB before it\n",
+                        m_rssSubstWriteOwn / 1024,
+                        m_rssBeforeSubstWrite / 1024);
+        else
+            std::printf("peak RSS of :w after :%%s/a/b/g and its backup: ours below the peak before it, %ld MB "
+                        "before it\n",
+                        m_rssBeforeSubstWrite / 1024);
+        // vim's figure is its run of :g/alpha/m0 and :w.
+        std::printf("peak RSS of :w after :g/alpha/m0 and its backup: ours %ld MB%s, %ld MB before it; vim %s\n",
+                    m_rssMovedWrite / 1024,
+                    m_rssMovedReset ? "" : " (since an earlier step)",
+                    m_rssBeforeMovedWrite / 1024,
+                    m_vimRssMove > 0 ? qPrintable(
+                        QStringLiteral("%1 MB (%2)")
+                            .arg(m_vimRssMove / 1024)
+                            .arg(m_vimMovedSavedOnly ? "the moved text loaded and saved" : "load, :g/alpha/m0 and :w"))
+                                     : "not known");
+        if (m_vimMovedSavedOnly)
+            std::printf(":w after :g/alpha/m0: vim's time is its save of the moved text loaded from a file\n");
         std::printf("peak RSS over every step: ours %ld MB, vim %ld MB\n", m_rssAll / 1024, m_vimRssAll / 1024);
         std::printf("saved after :%%s/a/b/g: %s\n",
                     m_saved == m_vimSaved && !m_saved.isEmpty() ? "the same bytes as vim" : "DIFFERS from vim");
@@ -660,6 +732,11 @@ private:
                                      : 120.0;
     bool m_rssReset = false;
     long m_rssSubstWrite = 0, m_rssAll = 0;
+    long m_rssBeforeSubstWrite = 0, m_rssSubstWriteOwn = -1;
+    long m_rssPeakBefore = 0, m_rssBeforeMovedWrite = 0, m_rssMovedWrite = 0;
+    bool m_rssMovedReset = false;
+    long m_vimRssMove = -1;
+    bool m_vimMovedSavedOnly = false;
     double m_roundsCpuPerKey = 0;
     long m_vimRssSubstWrite = 0, m_vimRssAll = 0;
 };

@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <limits>
 #include <memory>
-#include <optional>
 
 #include <QFile>
 
@@ -383,7 +383,193 @@ private:
     bool m_failed = false;
 };
 
+// A log read a piece at a time: its UTF-16LE units (a last odd byte left
+// out) cut into lines after CR LF, LF and a lone CR, as the whole text is.
+// A pass starts at a byte offset of a line; as the source of a comparison,
+// a pass gives the newest text. The file stays open from pass to pass: each
+// reads the same log, even once a new one is put in its place.
+class CDiffLogLines : public IDiffLineSource {
+public:
+    bool open(const QString &path)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        m_size = m_file.size() & ~qint64(1);
+        return true;
+    }
+    void close() { m_file.close(); }
+    // The first n units of the log (fewer in a shorter one).
+    QString startText(int n)
+    {
+        QString out;
+        QByteArray bytes(qsizetype(std::min<qint64>(2 * n, m_size)), Qt::Uninitialized);
+        if (readAt(0, bytes))
+            appendUnits(out, bytes);
+        return out;
+    }
+    void setPassStart(qint64 offset) { m_passStart = offset; }
+    qint64 passStart() const { return m_passStart; }
+    qint64 size() const { return m_size; }
+    bool failed() const { return m_failed; }
+
+    bool rewind() override
+    {
+        m_pos = std::min(m_passStart, m_size);
+        m_text.resize(0);
+        m_at = 0;
+        m_eof = m_pos >= m_size;
+        return m_file.isOpen() && !m_failed;
+    }
+    bool nextLines(std::vector<QStringView> &lines) override
+    {
+        lines.clear();
+        if (m_at > 0) {
+            m_text.remove(0, m_at);  // the start of a line the last piece cut
+            m_at = 0;
+        }
+        for (;;) {
+            const QChar *const p = m_text.constData();
+            const QChar *const end = p + m_text.size();
+            qsizetype at = 0;
+            while (at < m_text.size()) {
+                const qsizetype len = lineLengthAt(p + at, end);
+                const QChar last = p[at + len - 1];
+                // A CR that ends the piece may have its LF in the next one.
+                if (!m_eof && !(last == u'\n' || (last == u'\r' && at + len < m_text.size())))
+                    break;
+                lines.push_back(QStringView(p + at, len));
+                at += len;
+            }
+            m_at = at;
+            if (!lines.empty())
+                return true;
+            if (m_eof || !readPiece())
+                return false;
+        }
+    }
+    // The byte offset after a line the last nextLines gave.
+    qint64 offsetAfter(QStringView line) const
+    {
+        const qsizetype after = line.data() + line.size() - m_text.constData();
+        return m_pos - 2 * (m_text.size() - after);
+    }
+
+private:
+    static constexpr qint64 kPieceBytes = qint64(1) << 20;
+
+    bool readAt(qint64 pos, QByteArray &bytes)
+    {
+        return m_file.seek(pos) && m_file.read(bytes.data(), bytes.size()) == bytes.size();
+    }
+    static void appendUnits(QString &text, const QByteArray &bytes)
+    {
+        const qsizetype from = text.size();
+        text.append(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+        if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+            for (qsizetype i = from; i < text.size(); ++i)
+                text[i] = QChar(char16_t((text[i].unicode() >> 8) | (text[i].unicode() << 8)));
+    }
+    // Appends the next piece (longer when a line is longer than a piece).
+    bool readPiece()
+    {
+        const qint64 want = std::max(kPieceBytes, 2 * qint64(m_text.size()));
+        m_bytes.resize(qsizetype(std::min(want, m_size - m_pos)));
+        if (!readAt(m_pos, m_bytes)) {
+            m_failed = true;
+            m_eof = true;
+            return false;
+        }
+        appendUnits(m_text, m_bytes);
+        m_pos += m_bytes.size();
+        m_eof = m_pos >= m_size;
+        return true;
+    }
+
+    QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_passStart = 0;
+    qint64 m_pos = 0;  // the byte after the pieces read
+    bool m_eof = true;
+    bool m_failed = false;
+    QByteArray m_bytes;
+    QString m_text;
+    qsizetype m_at = 0;  // the units of m_text handed out
+};
+
 namespace {
+
+// What the older revisions of a log tell the next one.
+struct SLogHead {
+    QString lastDate, lastNumber;
+    qsizetype size = 0;         // units of the head as the new log repeats it
+    qsizetype remembered = -1;  // where a comment or tag for the last revision goes
+    qint64 latestAt = 0;        // byte offset of the newest text (the end without "# latest")
+};
+
+// One pass over the older revisions of a log (the lines after its first up
+// to "# latest"): passes the head of the new log to `write` (null: only
+// counted), the first line written anew and the headers of an old (0.2) log
+// given numbers, and stops before the line that would pass `limit` units.
+// False when the log could not be read.
+bool scanLogHead(CDiffLogLines &log, SLogHead &head, const DiffTextSink &write, qsizetype limit)
+{
+    head = SLogHead();
+    head.latestAt = log.size();
+    const bool v02 = log.startText(17).mid(14, 3) == QLatin1String("0.2");
+    auto out = [&](QStringView s) {
+        head.size += s.size();
+        if (write)
+            write(s);
+    };
+    out(kLogHead);
+    log.setPassStart(0);
+    if (!log.rewind())
+        return false;
+    int running = 0;
+    bool first = true;
+    std::vector<QStringView> lines;
+    while (log.nextLines(lines)) {
+        for (const QStringView line : lines) {
+            if (first) {
+                first = false;
+                continue;
+            }
+            const QStringView bareView = line.left(lengthWithoutLineEnd(line.data(), int(line.size())));
+            if (bareView == QLatin1String("# latest")) {
+                head.latestAt = log.offsetAfter(line);
+                return true;
+            }
+            if (head.size >= limit)
+                return true;
+            const bool header =
+                line.size() >= 3 && line[0] == u'#' && line[1] == u' ' && line[2] >= u'0' && line[2] <= u'9';
+            if (bareView.size() >= 21 && header) {
+                const QString bare = bareView.toString();
+                head.lastDate = bare.mid(2, 19);
+                if (v02) {
+                    head.lastNumber = QStringLiteral("1.%1").arg(++running);
+                    out(QString(bare.left(21) + u' ' + head.lastNumber + QStringLiteral("\r\n")));
+                    const QString rest = bare.mid(21);
+                    if (rest.startsWith(u' ') && !rest.trimmed().isEmpty())
+                        out(QString(QStringLiteral("##") + rest + QStringLiteral("\r\n")));
+                } else {
+                    out(line);
+                    qsizetype k = 22;
+                    while (k < bare.size() && (bare[k].isDigit() || bare[k] == u'.'))
+                        ++k;
+                    head.lastNumber = bare.mid(22, k - 22);
+                }
+                head.remembered = head.size;
+            } else {
+                out(line);
+                if (line.startsWith(QLatin1String("## ")) || line.startsWith(QLatin1String("# Tag")))
+                    head.remembered = head.size;
+            }
+        }
+    }
+    return !log.failed();
+}
 
 // The file a save replaces as the first side of its hunks.
 class CDiskLines : public IDiffLineSource {
@@ -435,6 +621,8 @@ public:
                 write(QStringView(t, len));
         }
     }
+    // Makes the stream fail: finish() removes the file.
+    void fail() { m_ok = false; }
     // False (the file removed) when anything failed.
     bool finish()
     {
@@ -559,103 +747,73 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         next = part.get();
     }
 
-    QString out;
-    QString lastDate, lastNumber;
-    qsizetype remembered = -1;
-    std::unique_ptr<CEditEngine> previous;
-    QString old;
+    // The log is read a piece at a time, never whole: once for what its
+    // older revisions tell (their dates, numbers and where a comment goes),
+    // its newest text as the first side of the comparison, and once more
+    // when the new log is written.
+    CDiffLogLines log;
+    SLogHead head;
+    QString headTail;  // written after the head
     const bool exists = QFileInfo::exists(logPath);
-    if (exists && !readDiffLogText(logPath, old)) {
+    if (exists && !log.open(logPath)) {
         m_error = QStringLiteral("バックアップファイルを読めません: %1").arg(logPath);
         return false;
     }
-    if (exists && old.startsWith(QLatin1String("# diffLog ver "))) {
-        const bool v02 = old.mid(14, 3) == QLatin1String("0.2");
-        // The lines are looked at where they lie in the log's text: a log
-        // of a long file holds millions of them.
-        const QChar *const text = old.constData();
-        const QChar *const textEnd = text + old.size();
-        auto lineAt = [&](qsizetype at) { return QStringView(text + at, lineLengthAt(text + at, textEnd)); };
-        out = kLogHead;
-        int running = 0;
-        qsizetype at = lineAt(0).size();  // after the first line
-        for (; at < old.size();) {
-            const QStringView line = lineAt(at);
-            at += line.size();
-            const QStringView bareView = line.left(lengthWithoutLineEnd(line.data(), int(line.size())));
-            if (bareView == QLatin1String("# latest"))
-                break;
-            const bool header =
-                line.size() >= 3 && line[0] == u'#' && line[1] == u' ' && line[2] >= u'0' && line[2] <= u'9';
-            if (bareView.size() >= 21 && header) {
-                const QString bare = bareView.toString();
-                lastDate = bare.mid(2, 19);
-                if (v02) {
-                    lastNumber = QStringLiteral("1.%1").arg(++running);
-                    out += bare.left(21) + u' ' + lastNumber + QStringLiteral("\r\n");
-                    const QString rest = bare.mid(21);
-                    if (rest.startsWith(u' ') && !rest.trimmed().isEmpty())
-                        out += QStringLiteral("##") + rest + QStringLiteral("\r\n");
-                } else {
-                    out += line;
-                    qsizetype k = 22;
-                    while (k < bare.size() && (bare[k].isDigit() || bare[k] == u'.'))
-                        ++k;
-                    lastNumber = bare.mid(22, k - 22);
-                }
-                remembered = out.size();
-            } else {
-                out += line;
-                if (line.startsWith(QLatin1String("## ")) || line.startsWith(QLatin1String("# Tag")))
-                    remembered = out.size();
-            }
+    const bool haveLog = exists && log.startText(14) == QLatin1String("# diffLog ver ");
+    if (haveLog) {
+        if (!scanLogHead(log, head, nullptr, std::numeric_limits<qsizetype>::max())) {
+            m_error = QStringLiteral("バックアップファイルを読めません: %1").arg(logPath);
+            return false;
         }
-        // The newest text after "# latest" (none when the log has no such
-        // line); the log's text is not needed any more.
-        previous = engineOfText(old.mid(at));
-        old = QString();
+        log.setPassStart(head.latestAt);
     } else {
         m_notALog = exists;
-        out = kLogHead;
+        log.close();
     }
 
     // The hunks of the block the new revision closes: against the previous
     // revision, or for a new log against the file as it is on disk, which
     // becomes revision 1.0 when it differs from the text being saved.
-    // The file is read as a load reads it, a piece at a time, once for the
+    // Either is read as a load reads a file, a piece at a time, once for the
     // comparison and once more for the listing.
     std::unique_ptr<CDiskLines> disk;
-    if (!previous) {
+    if (!haveLog) {
         disk = std::make_unique<CDiskLines>();
         if (!QFileInfo(docPath).isFile() || !disk->reader.open(docPath))
             disk.reset();
     }
-    std::optional<CDiffLogHunks> hunks;
-    if (previous)
-        hunks.emplace(*previous, *next);
+    std::unique_ptr<CDiffLogHunks> hunks;
+    if (haveLog)
+        hunks = std::make_unique<CDiffLogHunks>(log, *next);
     else if (disk)
-        hunks.emplace(*disk, *next);
+        hunks = std::make_unique<CDiffLogHunks>(*disk, *next);
     if (hunks && !hunks->valid())
         hunks.reset();
+    if (haveLog && !hunks) {
+        m_error = QStringLiteral("バックアップファイルを読めません: %1").arg(logPath);
+        return false;
+    }
     const bool changed = hunks && hunks->count() > 0;
-    if (!previous) {
+    qsizetype headLimit = std::numeric_limits<qsizetype>::max();
+    QString lastDate = head.lastDate, lastNumber = head.lastNumber;
+    if (!haveLog) {
         if (changed) {
             const QString date = time.toString(kDateFormat);
-            out += QStringLiteral("# %1 1.0\r\n## before saved by Zuno\r\n").arg(date);
+            headTail = QStringLiteral("# %1 1.0\r\n## before saved by Zuno\r\n").arg(date);
             lastDate = date;
             lastNumber = QStringLiteral("1.0");
         }
     } else if (!changed) {
-        if (!comment.isEmpty() && remembered >= 0) {
-            out.truncate(remembered);
-            out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
-        } else if (!tag.isEmpty() && remembered >= 0) {
-            out.truncate(remembered);
-            out += QStringLiteral("# Tag=") + tag + QStringLiteral("\r\n");
+        if (!comment.isEmpty() && head.remembered >= 0) {
+            headLimit = head.remembered;
+            headTail = QStringLiteral("## ") + comment + QStringLiteral("\r\n");
+        } else if (!tag.isEmpty() && head.remembered >= 0) {
+            headLimit = head.remembered;
+            headTail = QStringLiteral("# Tag=") + tag + QStringLiteral("\r\n");
         } else {
             return false;
         }
-        return finishPrepare(out, nullptr, QString(), *next);
+        return finishPrepare(&log, headLimit, headTail, nullptr, QString(), *next);
     }
     QString header = QStringLiteral("\r\n# ") + nextRevisionDate(time, lastDate) + u' ' + nextRevisionNumber(lastNumber)
                      + QStringLiteral("\r\n");
@@ -663,18 +821,34 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         header += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
     if (!tag.isEmpty())
         header += QStringLiteral("# Tag=\"") + tag + QStringLiteral("\"\r\n");
-    return finishPrepare(out, changed ? &*hunks : nullptr, header, *next);
+    return finishPrepare(haveLog ? &log : nullptr, headLimit, headTail, changed ? hunks.get() : nullptr, header, *next);
 }
 
-bool CDiffLogWrite::finishPrepare(const QString &head, const CDiffLogHunks *hunks, const QString &header,
-                                  const CEditEngine &latest)
+bool CDiffLogWrite::finishPrepare(CDiffLogLines *log, qsizetype headLimit, const QString &headTail,
+                                  const CDiffLogHunks *hunks, const QString &header, const CEditEngine &latest)
 {
     CLogFileStream stream(m_tmpPath, m_cancel);
-    stream.write(head);
+    // The head: the older revisions as the log holds them, copied again a
+    // piece at a time (a new log has only its first line).
+    bool ok = true;
+    if (log) {
+        const qint64 tail = log->passStart();
+        SLogHead again;
+        ok = scanLogHead(
+            *log, again, [&](QStringView s) { stream.write(s); }, headLimit);
+        log->setPassStart(tail);
+    } else {
+        stream.write(kLogHead);
+    }
+    stream.write(headTail);
     if (hunks)
         hunks->list([&](QStringView s) { stream.write(s); });
+    if (log && log->failed())
+        ok = false;
     stream.write(header);
     stream.writeLatest(latest);
+    if (!ok)
+        stream.fail();
     if (!stream.finish()) {
         m_error = QStringLiteral("バックアップファイルを作成できません: %1").arg(m_tmpPath);
         return false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CDiffLogHunks;
+class CDiffLogLines;
 class CEditEngine;
 
 // One revision header of a log.
@@ -120,10 +121,12 @@ public:
     void setCancelFlag(const std::atomic<bool> *cancel) { m_cancel = cancel; }
 
 private:
-    // Writes the new log: the head (the older revisions), the hunks that
-    // close the last of them, the new revision's header and the newest text.
-    bool finishPrepare(const QString &head, const CDiffLogHunks *hunks, const QString &header,
-                       const CEditEngine &latest);
+    // Writes the new log: the head (the older revisions read again from
+    // `log`, up to `headLimit` units; a new log's first line when null) and
+    // `headTail` after it, the hunks that close the last revision, the new
+    // revision's header and the newest text.
+    bool finishPrepare(CDiffLogLines *log, qsizetype headLimit, const QString &headTail, const CDiffLogHunks *hunks,
+                       const QString &header, const CEditEngine &latest);
 
     QString m_logPath;
     QString m_tmpPath;

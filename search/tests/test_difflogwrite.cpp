@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 namespace {
 
 using namespace loadsave_test;
@@ -424,4 +428,148 @@ TEST_F(DiffLogWrite, RandomSavesRebuildEveryRevision)
         ASSERT_TRUE(loadRevisionText(e, log, QString(), number)) << number.toStdString();
         EXPECT_EQ(e.text().toUtf8(), bytes) << number.toStdString();
     }
+}
+
+namespace {
+
+// A log of one older revision whose block is `olderHunks`, the newest
+// revision 1.2 (commented when asked) and its text.
+QString logOf(const QString &olderHunks, const QString &newest, bool commented = false)
+{
+    return QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n\r\n# 2024/05/01 10:00:00 1.1\r\n") + olderHunks
+           + QStringLiteral("\r\n# 2024/05/02 10:00:00 1.2\r\n")
+           + (commented ? QStringLiteral("## older note\r\n") : QString()) + QStringLiteral("# latest\r\n") + newest;
+}
+
+// The next revision as the whole log read into memory makes it: the head
+// kept, then the hunks that turn the new text back into the newest one.
+QString expectedNextLog(const QString &logText, const QString &text, const QString &comment)
+{
+    const qsizetype latest = logText.indexOf(QStringLiteral("# latest\r\n"));
+    const QString head = logText.left(latest);
+    const QString newest = logText.mid(latest + 10);
+    QString hunks;
+    bool tooMany = false;
+    auto a = engineOf(newest), b = engineOf(text);
+    SDiffMatch *list = diffDocuments(DiffCompareLineEnds, *a, *b, tooMany);
+    const int count = writeDocumentDiffListing(list, *a, *b, [&](QStringView s) { hunks += s; });
+    freeDiffMatchList(list);
+    if (count == 0)
+        return head + QStringLiteral("## ") + comment + QStringLiteral("\r\n# latest\r\n") + text;
+    return head + hunks + QStringLiteral("\r\n# 2024/05/06 07:08:09 1.3\r\n")
+           + (comment.isEmpty() ? QString() : QStringLiteral("## ") + comment + QStringLiteral("\r\n"))
+           + QStringLiteral("# latest\r\n") + text;
+}
+
+QString linesOf(int count, const std::function<QString(int)> &line)
+{
+    QString t;
+    for (int i = 0; i < count; ++i)
+        t += line(i);
+    return t;
+}
+
+// Lines moved to the top as :g/alpha/m0 moves them (every `step`-th line,
+// the last moved first).
+QString movedToTop(const QString &text, int step)
+{
+    QStringList lines = text.split(u'\n');
+    const QString rest = lines.takeLast();
+    QStringList moved, kept;
+    for (int i = 0; i < lines.size(); ++i)
+        (i % step == 0 ? moved : kept).append(lines[i] + u'\n');
+    std::reverse(moved.begin(), moved.end());
+    return moved.join(QString()) + kept.join(QString()) + rest;
+}
+
+}  // namespace
+
+// The next revision of an existing log lists its hunks against the log's
+// whole newest text, whose lines the log is read in pieces for: lines cut
+// across pieces (a CR LF, a lone CR, a line longer than a piece), texts
+// reordered within the comparison's limit and past it, a newest text that
+// is empty or has no last line end, a large older block, an unchanged text
+// with a comment. The bytes are those of the whole log read at once.
+TEST_F(DiffLogWrite, NextRevisionIsTheOneOfTheWholeLogInMemory)
+{
+    constexpr int kPiece = 1 << 19;  // units in the reader's piece of 1 MB
+    const QString numbered =
+        linesOf(4000, [](int i) { return QStringLiteral("row %1 %2\n").arg(i).arg(i % 3 ? "beta" : "alpha"); });
+    // The newest text is read in pieces from its start: a line end falls on
+    // the first piece's last unit.
+    const QString crLfAcross = QString(kPiece - 1, u'a') + QStringLiteral("\r\nnext\r\nlast\r\n");
+    const QString crAcross =
+        QString(kPiece - 1, u'b') + QStringLiteral("\r") + QString(10, u'c') + QStringLiteral("\rtail");
+    const QString longLine = QString(3 * kPiece + 7, u'漢') + QStringLiteral("\nshort\n");
+    const QString bigOlder = linesOf(60000, [](int i) { return QStringLiteral("< old line %1 かな\r\n").arg(i); });
+    struct SCase {
+        const char *name;
+        QString log;
+        QString text;
+        QString comment;
+    } cases[] = {
+        {"a changed line", logOf({}, QStringLiteral("a\nb\nc\n")), QStringLiteral("a\nB\nc\n"), {}},
+        {"reordered within the limit", logOf({}, numbered), movedToTop(numbered, 40), QStringLiteral("moved")},
+        {"reordered past the limit", logOf({}, numbered), movedToTop(numbered, 3), {}},
+        {"cr lf across a piece", logOf({}, crLfAcross), QStringLiteral("next\r\nlast\r\n") + crLfAcross, {}},
+        {"lone cr across a piece", logOf({}, crAcross), crAcross + QStringLiteral("\n"), {}},
+        {"line longer than a piece", logOf({}, longLine), QStringLiteral("short\n") + longLine, {}},
+        {"empty newest text", logOf({}, QString()), QStringLiteral("first\n"), {}},
+        {"no last line end", logOf({}, QStringLiteral("x\ny")), QStringLiteral("x\ny\n"), {}},
+        {"large older block", logOf(bigOlder, QStringLiteral("p\nq\n")), QStringLiteral("p\n"), {}},
+        {"unchanged, a comment",
+         logOf(bigOlder, QStringLiteral("p\nq\n"), true),
+         QStringLiteral("p\nq\n"),
+         QStringLiteral("now")},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeDiffLogText(log, c.log));
+        auto e = engineOf(c.text);
+        CDiffLogWrite w;
+        ASSERT_TRUE(w.prepare(*e, log, 1, e->lineCount(), doc, kTime, c.comment, QString())) << w.error().toStdString();
+        ASSERT_TRUE(w.commit());
+        EXPECT_EQ(logText(log), expectedNextLog(c.log, c.text, c.comment));
+        EXPECT_EQ(revisionText(log, QStringLiteral("1.2")), c.log.mid(c.log.indexOf(u"# latest\r\n") + 10));
+    }
+}
+
+// A revision over a log of a long text (the newest text reordered, as after
+// :g/alpha/m0, past the comparison's limit) does not hold the log in memory:
+// the peak grows by the comparison's tables, far less than the log.
+TEST_F(DiffLogWrite, ARevisionOverALargeLogDoesNotHoldItInMemory)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    auto statusKb = [](const char *key) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith(key))
+                    return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
+        return -1L;
+    };
+    std::unique_ptr<CEditEngine> e;
+    {
+        const QString newest = linesOf(400000, [](int i) {
+            return QStringLiteral("line %1 of the text %2\n").arg(i).arg(i % 2 ? "beta" : "alpha");
+        });
+        ASSERT_TRUE(writeDiffLogText(log, logOf(QStringLiteral("1d0\r\n< gone\n"), newest)));
+        e = engineOf(movedToTop(newest, 2));
+    }
+    const long logKb = long(QFileInfo(log).size() / 1024);
+    ASSERT_GT(logKb, 20 * 1024);
+    ASSERT_EQ(clear.write("5"), 1);
+    clear.close();
+    const long before = statusKb("VmRSS:");
+    {
+        CDiffLogWrite w;
+        ASSERT_TRUE(w.prepare(*e, log, 1, e->lineCount(), doc, kTime, QString(), QString()));
+        ASSERT_TRUE(w.commit());
+    }
+    const long peak = statusKb("VmHWM:");
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak - before, logKb * 3 / 4) << "KB more at the peak than before, for a log of " << logKb << " KB";
+    EXPECT_EQ(revisionText(log, QStringLiteral("1.3")), e->text());
 }
