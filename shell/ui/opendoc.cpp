@@ -1261,7 +1261,7 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
                 first = last;
                 last = doc;
                 if (noBackups)
-                    doc->engine()->backupAllowed = false;
+                    doc->engine()->setBackupAllowed(false);
             }
             break;
         }
@@ -1409,7 +1409,7 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
         }
         if (doc) {
             if (info.hasOption(ZnOpt::NoDiffLog))
-                doc->engine()->backupAllowed = false;
+                doc->engine()->setBackupAllowed(false);
             compareFirst = compareLast;
             compareLast = doc;
         }
@@ -1715,7 +1715,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
         frame->activeTextProtected = [mgr] {
             CZnDoc *d = mgr->activeDocument();
-            return d && d->engine()->readOnly;
+            return d && d->engine()->readOnly();
         };
         QObject::connect(mgr, &CDocManager::documentOpened, frame, [frame](CZnDoc *doc) {
             QObject::connect(doc, &CZnDoc::readOnlyChanged, frame, &CMainFrame::updateEditProtectPane);

@@ -429,7 +429,7 @@ bool CViewViHost::expandCommandMacros(QString &text, QString &error)
     CViewCore *c = viewCore();
     CEditEngine *e = c ? c->getEngine() : nullptr;
     QString out;
-    if (!app->expandCommandMacros(out, text, e ? e->filePath : QString(), &error, EMacroQuoting::Plain))
+    if (!app->expandCommandMacros(out, text, e ? e->filePath() : QString(), &error, EMacroQuoting::Plain))
         return false;
     text = out;
     return true;
