@@ -72,6 +72,6 @@ int main(int argc, char **argv)
                 l * 1e6,
                 ratio,
                 ratio <= 1.5 ? "ok" : "MISSED");
-    std::printf("blocks kept current: %s\n", large->csvBlocksValid && small->csvBlocksValid ? "yes" : "no");
+    std::printf("blocks kept current: %s\n", large->csvBlocksValid() && small->csvBlocksValid() ? "yes" : "no");
     return 0;
 }

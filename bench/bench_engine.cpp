@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     {
         CEditEngine reserved;
         const double tReserved = seconds([&] {
-            reserved.lineMgr->grow(lines);
+            reserved.lineTable().grow(lines);
             for (const QString &t : texts)
                 reserved.appendLineText(t);
         });

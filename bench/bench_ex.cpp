@@ -68,7 +68,7 @@ double ourSeconds(const QString &file, const QString &command, SPhases &phases)
     const auto t0 = std::chrono::steady_clock::now();
     CViHarness h;
     CEditEngine &e = h.engine();
-    e.noDelayedRead = true;
+    e.setNoDelayedRead(true);
     if (!e.loadFile(nullptr, 0, file, CharCodeAuto, true))
         return -1;
     h.core().lineMgr->rebuild(false, 0, true, true);

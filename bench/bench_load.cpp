@@ -20,6 +20,7 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
+#include "engine/loadstate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -314,12 +315,12 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             r.peakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
             r.residentMb = double(readStatusKb("VmRSS:") - baseKb) / 1024.0;
             constexpr double mb = 1 << 20;
-            r.recordsMb = double(e.lineMgr->allocSize) * double(sizeof(SLineRecord)) / mb;
+            r.recordsMb = double(e.lineTable().allocSize) * double(sizeof(SLineRecord)) / mb;
             double text = 0;
-            for (const QString &b : e.chunkBuffers)
+            for (const QString &b : loadState(e).chunkBuffers)
                 text += double(b.capacity()) * double(sizeof(QChar));
             r.textMb = text / mb;
-            const CLineMgrImpl::SUse use = e.lineMgr->use();
+            const CLineMgrImpl::SUse use = e.lineTable().use();
             r.sharedLines = use.ownLines;
             r.sharedMb = double(use.sideBytes + use.ownBytes) / mb;
         }

@@ -115,7 +115,7 @@ void BM_BracketHighlightWithoutPartner(benchmark::State &state)
     v.updateBracketHighlight();
     for (auto _ : state) {
         if (!cached)
-            d.engine->bracketPairs.clear();
+            d.engine->clearBracketPairs();
         v.updateBracketHighlight();
         benchmark::DoNotOptimize(v.bracketPartnerPos());
     }

@@ -36,11 +36,11 @@ SDocProperties collectDocProperties(const CZnDoc &doc)
             p.fileReadOnly = !fi.isWritable();
         }
     }
-    const int code = e->charCode;
+    const int code = e->charCode();
     p.codeIndex = code >= CharCodeSjis && code <= CharCodeUtf8 ? code - 1 : -1;
-    p.bom = code >= CharCodeUtf16Le && code <= CharCodeUtf8 && e->hasBom;
-    p.writeProtected = e->readOnly;
-    const int newline = effectiveNewlineCode(e->newlineCode);
+    p.bom = code >= CharCodeUtf16Le && code <= CharCodeUtf8 && e->hasBom();
+    p.writeProtected = e->readOnly();
+    const int newline = effectiveNewlineCode(e->newlineCode());
     p.newlineIndex = newline <= NewlineCr ? newline : 0;
     return p;
 }
@@ -52,20 +52,20 @@ bool applyDocProperties(CZnDoc &doc, const SDocProperties &shown, const SDocProp
     if (!e)
         return false;
     if (chosen.bom != shown.bom) {
-        e->hasBom = chosen.bom;
+        e->setHasBom(chosen.bom);
         doc.setModifiedFlag(true);
     }
     if (chosen.writeProtected != shown.writeProtected) {
-        e->readOnly = chosen.writeProtected;
-        e->readOnlyForced = chosen.writeProtected;
+        e->setReadOnly(chosen.writeProtected);
+        e->setReadOnlyForced(chosen.writeProtected);
         Q_EMIT doc.readOnlyChanged();
     }
     if (chosen.codeIndex != shown.codeIndex && chosen.codeIndex >= 0 && chosen.codeIndex <= CharCodeUtf8 - 1) {
-        e->charCode = quint8(chosen.codeIndex + 1);
+        e->setCharCode(quint8(chosen.codeIndex + 1));
         doc.setModifiedFlag(true);
     }
     if (chosen.changeNewline && chosen.newlineIndex >= NewlineCrLf && chosen.newlineIndex <= NewlineCr) {
-        e->newlineCode = quint8(chosen.newlineIndex);
+        e->setNewlineCode(quint8(chosen.newlineIndex));
         e->unifyNewlines();
         doc.setModifiedFlag(true);
     }

@@ -219,7 +219,7 @@ void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext 
     // that the cost does not grow with the line. A word that reaches an edge
     // of the window inside the line is longer than any word kept: none.
     const int from = qMax(0, at.offset - kWordWindow), to = qMin(len, at.offset + kWordWindow);
-    CEditEngine window(t + from, to - from, engine.typeSettings);
+    CEditEngine window(t + from, to - from, engine.typeSettings());
     const STextPos inside(1, at.offset - from);
     wordsAroundOnLine(window, inside, before, after, afterEnd);
     const bool cut = (from > 0 && after.start.offset == 0) || (to < len && afterEnd.offset >= to - from)

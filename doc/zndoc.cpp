@@ -146,8 +146,8 @@ void CZnDoc::connectEngine()
     m_wordsNotedAt = STextPos(-1, -1);
     keepColorStatesCurrent(*m_engine);
     // The connection dies with the engine's signal.
-    m_engine->changeSignal.connect([this](const STextChange &c) { onTextChange(c); });
-    m_engine->textChangedSignal.connect(
+    m_engine->changeSignal().connect([this](const STextChange &c) { onTextChange(c); });
+    m_engine->textChangedSignal().connect(
         [this](const STextPos &start, int removed, int inserted) { onTextChanged(start, removed, inserted); });
 }
 
@@ -187,7 +187,7 @@ void CZnDoc::onTextChange(const STextChange &c)
     // last of those lines (the earlier ones lay on other lines and could
     // not have made a word edit of the next).
     if (c.batch && recordWordEdits)
-        getWordsAround(*m_engine, m_engine->lastEditPos, m_wordBefore, m_wordAfter, m_wordAfterEnd);
+        getWordsAround(*m_engine, m_engine->lastEditPos(), m_wordBefore, m_wordAfter, m_wordAfterEnd);
     invalidateOverviewImages();
     if (quietModified)
         return;
@@ -222,7 +222,7 @@ void CZnDoc::buildCommandMap()
     m.on(ID_COPY_TITLE, [this] { docUi().setClipboardText(getTitleWithoutModifiedMark()); });
     m.on(ID_VIEW_IN_BROWSER, [this] { onViewInBrowser(); });
     m.onUpdate(ID_VIEW_IN_BROWSER, [this](SCmdUIState &s) {
-        const CTypeSettings *ts = m_engine->typeSettings;
+        const CTypeSettings *ts = m_engine->typeSettings();
         s.enable(ts && ts->bools[TB::openBrowser] && !m_path.isEmpty());
     });
     m.on(ID_CLEAR_ALL_MARKS, [this] { clearAllMarks(); });
@@ -289,12 +289,12 @@ void CZnDoc::setModifiedFlag(bool modified)
 
 CTypeSettings *CZnDoc::typeSettings() const
 {
-    return m_engine->typeSettings;
+    return m_engine->typeSettings();
 }
 
 QString CZnDoc::typeName() const
 {
-    return m_engine->typeSettings ? m_engine->typeSettings->name : QString();
+    return m_engine->typeSettings() ? m_engine->typeSettings()->name : QString();
 }
 
 bool CZnDoc::setDocumentType(const QString &name)
@@ -306,7 +306,7 @@ bool CZnDoc::setDocumentType(const QString &name)
     if (!ts)
         return false;
     m_typeChosen = true;
-    if (ts != m_engine->typeSettings) {
+    if (ts != m_engine->typeSettings()) {
         m_engine->setTypeSettings(ts, false);
         Q_EMIT typeSettingsChanged();
     }
@@ -338,7 +338,7 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
     if (isWebAddress(pathIn)) {
         // An address is never looked up on disk.
         m_path = pathIn;
-        m_engine->filePath = pathIn;
+        m_engine->setFilePath(pathIn);
         const qsizetype scheme = pathIn.indexOf(QLatin1String("://"));
         m_title = pathIn.mid(scheme + 3);
         Q_EMIT titleChanged();
@@ -346,7 +346,7 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
             docApp().addRecentFile(pathIn);
         // The address type is made ready; the document keeps the type its
         // extension gave it at load.
-        if (!m_engine->typeForced)
+        if (!m_engine->typeForced())
             if (IDocTypeProvider *types = docTypeProvider())
                 types->typeByName(QStringLiteral("http"));
     } else {
@@ -356,7 +356,7 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
         if (addToRecent)
             docApp().addRecentFile(path);
         setTitle(QFileInfo(path).fileName());
-        if (!m_engine->typeForced) {
+        if (!m_engine->typeForced()) {
             IDocTypeProvider *types = docTypeProvider();
             CTypeSettings *ts = nullptr;
             if (types && !docEnv().requestedTypeName.isEmpty()) {
@@ -365,7 +365,7 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
             } else if (types) {
                 ts = types->typeForExt(extOf(path));
             }
-            if (ts && ts != m_engine->typeSettings) {
+            if (ts && ts != m_engine->typeSettings()) {
                 m_engine->setTypeSettings(ts, false);
                 // The colouring states follow the new type's rules.
                 resetColorStates(*m_engine);
@@ -373,7 +373,7 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
             }
         }
         Q_UNUSED(previousExt);
-        m_engine->filePath = path;
+        m_engine->setFilePath(path);
     }
     // Picture names are relative to the new folder.
     m_engine->rebuildImageCache();
@@ -391,7 +391,7 @@ bool CZnDoc::onNewDocument()
 {
     m_path.clear();
     IDocTypeProvider *types = docTypeProvider();
-    if (types && !m_engine->typeForced) {
+    if (types && !m_engine->typeForced()) {
         CTypeSettings *ts = docEnv().nextDocIsOutput ? types->typeByName(QStringLiteral("OUTPUT"))
                                                      : types->typeForExt(docEnv().newDocumentExt);
         if (ts)
@@ -427,7 +427,7 @@ void CZnDoc::countCommandsInProfile()
 
 void CZnDoc::chooseTypeFor(CEditEngine &engine, const QString &path)
 {
-    if (engine.typeForced)
+    if (engine.typeForced())
         return;
     IDocTypeProvider *types = docTypeProvider();
     if (!types)
@@ -447,7 +447,7 @@ bool CZnDoc::loadInto(CEditEngine &engine, const QString &path, int code)
                     getProfileInt(QStringLiteral("misc"), QStringLiteral("openCount"), 0) + 1);
     chooseTypeFor(engine, path);
     if (docEnv().openReadOnly)
-        engine.readOnlyForced = true;
+        engine.setReadOnlyForced(true);
     return engine.resetAndLoad(docEnv().readNotify, path, code);
 }
 
@@ -455,7 +455,7 @@ void CZnDoc::afterLoad(const QString &path)
 {
     m_engine->undoManager()->discardFrom(0);
     m_engine->clearChangeMarks();
-    m_engine->filePath = path;
+    m_engine->setFilePath(path);
     m_engine->rebuildImageCache();
     setModifiedFlag(false);
     if (!isWebAddress(path)) {
@@ -465,8 +465,8 @@ void CZnDoc::afterLoad(const QString &path)
         invalidateOverviewImages();
         bindGlobalMarksToEngine(path, m_engine.get());
         if (isWriteProtectedFile(QFileInfo(path))) {
-            m_engine->readOnlyAttribute = true;
-            m_engine->readOnly = true;
+            m_engine->setReadOnlyAttribute(true);
+            m_engine->setReadOnly(true);
         }
     }
 }
@@ -513,10 +513,10 @@ bool CZnDoc::reloadInto(int code)
     endComparison();
     // The text is read into a fresh engine and replaces the current one only
     // when the read succeeded: a failed reload keeps the text it had.
-    CTypeSettings *kept = m_engine->typeSettings;
+    CTypeSettings *kept = m_engine->typeSettings();
     auto fresh = std::make_unique<CEditEngine>(kept);
-    fresh->readOnlyForced = m_engine->readOnlyForced;
-    fresh->typeForced = m_engine->typeForced;
+    fresh->setReadOnlyForced(m_engine->readOnlyForced());
+    fresh->setTypeForced(m_engine->typeForced());
     if (!loadInto(*fresh, m_path, code))
         return false;
     installEngine(std::move(fresh), [this] { afterLoad(m_path); });
@@ -529,24 +529,24 @@ bool CZnDoc::takeRevisionText(const CEditEngine &revision)
     // The revision becomes the text of a fresh engine that keeps the file's
     // code, line ends and protection; the text on disk stays as it is until
     // the user saves, so the document is marked modified.
-    auto fresh = std::make_unique<CEditEngine>(m_engine->typeSettings);
+    auto fresh = std::make_unique<CEditEngine>(m_engine->typeSettings());
     const QString text = revision.text();
     if (!text.isEmpty()) {
         STextPos pos = fresh->endPosition();
         if (!fresh->insertRaw(pos, text, true))
             return false;
     }
-    fresh->charCode = m_engine->charCode;
-    fresh->newlineCode = m_engine->newlineCode;
-    fresh->hasBom = m_engine->hasBom;
-    fresh->filePath = m_engine->filePath;
+    fresh->setCharCode(m_engine->charCode());
+    fresh->setNewlineCode(m_engine->newlineCode());
+    fresh->setHasBom(m_engine->hasBom());
+    fresh->setFilePath(m_engine->filePath());
     if (const QDateTime *t = m_engine->getFileTime())
         fresh->setFileTime(*t);
-    fresh->readOnlyForced = m_engine->readOnlyForced;
-    fresh->readOnlyAttribute = m_engine->readOnlyAttribute;
-    fresh->readOnly = m_engine->readOnly;
-    fresh->typeForced = m_engine->typeForced;
-    fresh->backupAllowed = m_engine->backupAllowed;
+    fresh->setReadOnlyForced(m_engine->readOnlyForced());
+    fresh->setReadOnlyAttribute(m_engine->readOnlyAttribute());
+    fresh->setReadOnly(m_engine->readOnly());
+    fresh->setTypeForced(m_engine->typeForced());
+    fresh->setBackupAllowed(m_engine->backupAllowed());
     installEngine(std::move(fresh), [] {});
     setModifiedFlag(true);
     return true;
@@ -555,7 +555,7 @@ bool CZnDoc::takeRevisionText(const CEditEngine &revision)
 void CZnDoc::installEngine(std::unique_ptr<CEditEngine> fresh, const std::function<void()> &prepare)
 {
     const bool chosen = m_typeChosen;
-    CTypeSettings *kept = m_engine->typeSettings;
+    CTypeSettings *kept = m_engine->typeSettings();
     std::unique_ptr<CEditEngine> old = std::move(m_engine);
     m_engine = std::move(fresh);
     connectEngine();
@@ -610,12 +610,12 @@ void CZnDoc::refreshReadOnly()
 {
     if (m_path.isEmpty() || isWebAddress(m_path) || m_engine->isDelayedReadRunning() || !m_engine->getFileTime())
         return;
-    const bool before = m_engine->readOnly;
+    const bool before = m_engine->readOnly();
     if (m_engine->refreshReadOnlyFromFile(m_path) && isWriteProtectedFile(QFileInfo(m_path))) {
-        m_engine->readOnlyAttribute = true;
-        m_engine->readOnly = true;
+        m_engine->setReadOnlyAttribute(true);
+        m_engine->setReadOnly(true);
     }
-    if (before != m_engine->readOnly)
+    if (before != m_engine->readOnly())
         Q_EMIT readOnlyChanged();
 }
 
@@ -683,19 +683,19 @@ bool CZnDoc::saveEngineTo(const QString &path)
         if (end < t.size())
             text += nl;
     }
-    CEditEngine copy(text.constData(), int(text.size()), m_engine->typeSettings);
-    copy.charCode = m_engine->charCode;
-    copy.sourceCharCode = m_engine->sourceCharCode;
-    copy.hasBom = m_engine->hasBom;
-    copy.newlineCode = m_engine->newlineCode;
-    copy.backupAllowed = m_engine->backupAllowed;
-    copy.keepFileOpen = false;
-    copy.filePath = m_engine->filePath;  // the document's own file, written back
+    CEditEngine copy(text.constData(), int(text.size()), m_engine->typeSettings());
+    copy.setCharCode(m_engine->charCode());
+    copy.setSourceCharCode(m_engine->sourceCharCode());
+    copy.setHasBom(m_engine->hasBom());
+    copy.setNewlineCode(m_engine->newlineCode());
+    copy.setBackupAllowed(m_engine->backupAllowed());
+    copy.setKeepFileOpen(false);
+    copy.setFilePath(m_engine->filePath());  // the document's own file, written back
     if (!copy.saveWholeFile(path, true, backupComment, &options)) {
-        m_engine->lastSaveError = copy.lastSaveError;
+        m_engine->setLastSaveError(copy.lastSaveError());
         return false;
     }
-    m_engine->lastSaveError.clear();
+    m_engine->setLastSaveError(QString());
     m_engine->markUnmodified();
     if (const QDateTime *t = copy.getFileTime())
         m_engine->setFileTime(*t);
@@ -707,10 +707,10 @@ bool CZnDoc::onSaveDocument(const QString &path)
     if (docEnv().modalPrompt)
         return false;
     // A write a script is not allowed has been refused with its own line.
-    if (!fileWriteAllowed(path, m_engine->filePath))
+    if (!fileWriteAllowed(path, m_engine->filePath()))
         return false;
     countCommandsInProfile();
-    if (CTypeSettings *ts = m_engine->typeSettings) {
+    if (CTypeSettings *ts = m_engine->typeSettings()) {
         const QString script = ts->strings[TS::saveScript];
         if (!script.isEmpty() && docEnv().runScriptFile)
             docEnv().runScriptFile(script, this);
@@ -720,9 +720,9 @@ bool CZnDoc::onSaveDocument(const QString &path)
         QDir().mkdir(folder);  // one level; a failure shows in the save
     if (!saveEngineTo(path)) {
         SModalPrompt modal;
-        if (!m_engine->lastSaveError.isEmpty())
-            appServices().setStatusText(m_engine->lastSaveError);
-        docUi().message(saveFailedMessage(m_engine->lastSaveError, QStringLiteral("\r\n")));
+        if (!m_engine->lastSaveError().isEmpty())
+            appServices().setStatusText(m_engine->lastSaveError());
+        docUi().message(saveFailedMessage(m_engine->lastSaveError(), QStringLiteral("\r\n")));
         return false;
     }
     m_engine->markAllLinesSaved();
@@ -735,7 +735,7 @@ bool CZnDoc::onSaveDocument(const QString &path)
 
 void CZnDoc::updateTagsFile()
 {
-    CTypeSettings *ts = m_engine->typeSettings;
+    CTypeSettings *ts = m_engine->typeSettings();
     const QString path = m_savedPathForTags;
     if (path.isEmpty() || isWebAddress(path))
         return;
@@ -791,9 +791,9 @@ SSaveDialogResult CZnDoc::runSaveDialog(const QString &proposed, const QString &
     req.proposedName = proposed;
     req.initialDir = QDir::currentPath();
     req.defaultExt = defExt;
-    req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : kDefaultCharCode;
-    req.bom = m_engine->hasBom;
-    req.newlineCode = effectiveNewlineCode(m_engine->newlineCode);
+    req.charCode = isConcreteCharCode(m_engine->charCode()) ? m_engine->charCode() : kDefaultCharCode;
+    req.bom = m_engine->hasBom();
+    req.newlineCode = effectiveNewlineCode(m_engine->newlineCode());
     req.overwritePrompt = overwritePrompt;
     SModalPrompt modal;
     return docUi().saveDialog(req);
@@ -811,16 +811,16 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
             const SSaveDialogResult r = runSaveDialog(proposed, defExt, true);
             if (!r.ok || r.path.isEmpty())
                 return false;
-            m_engine->charCode = quint8(r.charCode);
-            m_engine->hasBom = r.bom;
-            m_engine->newlineCode = quint8(r.newlineCode);
+            m_engine->setCharCode(quint8(r.charCode));
+            m_engine->setHasBom(r.bom);
+            m_engine->setNewlineCode(quint8(r.newlineCode));
             m_convertNewlines = r.changeNewlines;
             target = r.path;
             if (!defExt.isEmpty() && QFileInfo(target).suffix().isEmpty())
                 target += u'.' + defExt;
             const QFileInfo info(target);
             const bool own = !m_path.isEmpty() && isSamePath(target, m_path);
-            if ((own && m_engine->readOnly) || isWriteProtectedFile(info)) {
+            if ((own && m_engine->readOnly()) || isWriteProtectedFile(info)) {
                 EDocAnswer a;
                 {
                     SModalPrompt modal;
@@ -837,12 +837,12 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
         }
     }
     SWaitCursor wait;
-    if (m_engine->readOnly) {
+    if (m_engine->readOnly()) {
         if (replace && (m_path.isEmpty() || !isSamePath(target, m_path))) {
             // Saving a write-protected document under another name.
-            m_engine->readOnly = false;
-            m_engine->readOnlyForced = false;
-            m_engine->readOnlyAttribute = false;
+            m_engine->setReadOnly(false);
+            m_engine->setReadOnlyForced(false);
+            m_engine->setReadOnlyAttribute(false);
         } else {
             SModalPrompt modal;
             docUi().message(QStringLiteral("書き込み禁止です。"));
@@ -890,9 +890,9 @@ void CZnDoc::onFileSaveAs()
             if (a == EDocAnswer::Cancel)
                 return;
         }
-        m_engine->charCode = quint8(r.charCode);
-        m_engine->hasBom = r.bom;
-        m_engine->newlineCode = quint8(r.newlineCode);
+        m_engine->setCharCode(quint8(r.charCode));
+        m_engine->setHasBom(r.bom);
+        m_engine->setNewlineCode(quint8(r.newlineCode));
         m_convertNewlines = r.changeNewlines;
         backupComment = r.comment;
         if (doSave(target, true)) {
@@ -1081,10 +1081,10 @@ int CZnDoc::findTagPatternLine(const QString &pattern, const QString &scopeKind,
     const bool scoped = !scopeKind.isEmpty() && !scopeName.isEmpty();
     bool inside = !scoped;
     const int last = m_engine->lineCount();
-    if (colorStatesKept(m_engine->typeSettings))
+    if (colorStatesKept(m_engine->typeSettings()))
         computeColorStatesUpTo(*m_engine, last);
     for (int line = 1; line <= last; ++line) {
-        if (colorStatesKept(m_engine->typeSettings)
+        if (colorStatesKept(m_engine->typeSettings())
             && (m_engine->getLineColorState(line) & ColorStateBit::BlockComment))
             continue;  // the line begins inside a block comment
         QString text = m_engine->lineString(line);

@@ -244,7 +244,7 @@ bool CEditOps::shiftArgument(bool right)
             // A box over a whole table block moves the column of the block.
             CEditEngine *e = m->getEngine();
             const STextPos lf = m->toLogical(SLayoutPos(first, 0)), ll = m->toLogical(SLayoutPos(last, 0));
-            if (!e->csvBlocksValid)
+            if (!e->csvBlocksValid())
                 e->rebuildCsvBlocks();
             const SCsvBlock *b = e->csvBlock(e->findCsvBlockIndex(lf.line));
             if (b && b->first == lf.line && b->last == ll.line) {

@@ -68,7 +68,7 @@ bool CEditOps::insertShortText(int n)
     QString text = shortTextOf(n);
     if (text.isEmpty())
         return false;
-    const QString path = m->getEngine() ? m->getEngine()->filePath : QString();
+    const QString path = m->getEngine() ? m->getEngine()->filePath() : QString();
     if (settingOn(GB::shortTextMacro))
         expandShortTextTemplate(text, path);
     toDocumentNewlines(text);
@@ -193,7 +193,7 @@ bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
         if (userInfo)
             userInfo(name, mail);
         CEditEngine *e = m_core->getEngine();
-        other.expandTemplate(e ? e->filePath : QString(), name, mail, settingString(GS::dateFormat));
+        other.expandTemplate(e ? e->filePath() : QString(), name, mail, settingString(GS::dateFormat));
     }
     return insertDocumentAtCaret(other);
 }

@@ -132,7 +132,7 @@ void CEditOps::pushPositionHistory()
     if (!e)
         return;
     const STextPos p = m_core->lineMgr->toLogical(m_core->getCursorPos());
-    const QString path = e->filePath.isEmpty() && m_host ? m_host->documentTitle() : e->filePath;
+    const QString path = e->filePath().isEmpty() && m_host ? m_host->documentTitle() : e->filePath();
     ::pushPositionHistory(p, path, e);
 }
 

@@ -205,7 +205,7 @@ static void runTestBackup(CViEngine &vi, IExApplication &app, int passes)
     STextPos at(1, 0);
     engine.insertRaw(at, body);
     if (!engine.saveWholeFile(path, false)) {
-        vi.message = saveFailedMessage(engine.lastSaveError);
+        vi.message = saveFailedMessage(engine.lastSaveError());
         return;
     }
     auto *rng = QRandomGenerator::global();
@@ -237,7 +237,7 @@ static void runTestBackup(CViEngine &vi, IExApplication &app, int passes)
             }
         }
         if (!engine.saveWholeFile(path, false) || !engine.resetAndLoad(nullptr, path, 0)) {
-            vi.message = saveFailedMessage(engine.lastSaveError);
+            vi.message = saveFailedMessage(engine.lastSaveError());
             return;
         }
     }
@@ -633,8 +633,8 @@ void registerApplicationExCommands(CExCommandRegistry &r)
             vi.message = kNotTextView;
             return true;
         }
-        QFile f(c->getEngine()->filePath);
-        if (c->getEngine()->filePath.isEmpty() || !f.open(QIODevice::ReadOnly))
+        QFile f(c->getEngine()->filePath());
+        if (c->getEngine()->filePath().isEmpty() || !f.open(QIODevice::ReadOnly))
             return true;
         for (int i = c->getEngine()->lineCount(); i > 0 && !f.atEnd(); --i)
             f.readLine(1024 * 2);

@@ -41,7 +41,7 @@ bool directoryPartExists(const QString &full, QString &dirPart)
 QString IExApplication::documentPath(IViHost *view)
 {
     CViewCore *c = view ? view->viewCore() : nullptr;
-    return c ? c->getEngine()->filePath : QString();
+    return c ? c->getEngine()->filePath() : QString();
 }
 
 EExViewKind IExApplication::viewKind(IViHost *view)

@@ -429,8 +429,8 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
     std::vector<std::pair<int, SMarkEntry>> keptGlobal;
     if (engine) {
         for (int i = 0; i < LocalMarkCount; ++i)
-            if (replaced(engine->marks[size_t(i)]))
-                kept.emplace_back(i, engine->marks[size_t(i)]);
+            if (replaced(engine->marks()[size_t(i)]))
+                kept.emplace_back(i, engine->marks()[size_t(i)]);
         for (int i = 0; i < GlobalMarkCount; ++i)
             if (const SMarkEntry *g = getGlobalMark(i); g && g->engine == engine && replaced(g->pos))
                 keptGlobal.emplace_back(i, *g);
@@ -439,7 +439,7 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
     if (count > 0) {
         o.overwriteText(rep, count, nullptr, false);
         for (const auto &[i, pos] : kept)
-            engine->marks[size_t(i)] = pos;
+            engine->setLocalMark(size_t(i), pos);
         for (const auto &[i, entry] : keptGlobal)
             if (SMarkEntry *g = getGlobalMark(i))
                 *g = entry;

@@ -221,7 +221,7 @@ bool dumpSelectionCharCodes(IViHost *host, CViewCore *core)
     if (!core || core->selectionKind != SelectionStream || !core->getSelectedText(text) || text.isEmpty())
         return false;
     const CEditEngine *engine = core->getEngine();
-    int code = engine ? int(engine->charCode) : int(CharCodeSjis);
+    int code = engine ? int(engine->charCode()) : int(CharCodeSjis);
     if (code < CharCodeSjis || code > CharCodeUtf8)
         code = CharCodeSjis;
     const SEncodeResult enc = encodeText(text, code);

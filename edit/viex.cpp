@@ -505,7 +505,7 @@ int CViEngine::markLine(char16_t ch)
     if (!((ch >= u'a' && ch <= u'z') || ch == u'<' || ch == u'>'))
         return 0;
     const int index = markIndexOfChar(QChar(ch));
-    return index < 0 ? 0 : c->getEngine()->marks[index].line;
+    return index < 0 ? 0 : c->getEngine()->marks()[index].line;
 }
 
 void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern, int start, bool forward)
@@ -547,7 +547,7 @@ quint32 CViEngine::exSearchFlags(const QString &pattern) const
 {
     CViewCore *c = core();
     CEditEngine *e = c ? c->getEngine() : nullptr;
-    return quint32(searchFlagsFor(pattern, settings, true, 0, false, e && e->newlineCode == 2)) | 0x10000u;
+    return quint32(searchFlagsFor(pattern, settings, true, 0, false, e && e->newlineCode() == 2)) | 0x10000u;
 }
 
 bool CViEngine::readDelimited(const QChar *&cursor, const QChar *end, QChar delimiter, QString &out)
@@ -832,7 +832,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
             vi->runRegisteredExCommand(*a, true);
         return;
     }
-    if (e->readOnly) {
+    if (e->readOnly()) {
         vi->message = QStringLiteral("書き込み禁止です。");
         return;
     }
@@ -845,7 +845,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
     const int n = std::max(0, lastDoc - a->firstLine + 1);
     const int viewLines = m->toLayout(STextPos(e->lineCount(), 0)).line;
     const bool whole = a->firstViewLine <= 1 && m->lastSegmentOf(viewLines) <= lastView;
-    const QString own = e->filePath;
+    const QString own = e->filePath();
     QString path = a->argument().trimmed();
     if (!path.isEmpty()) {
         QString error;
@@ -859,16 +859,16 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
     struct SConvertAtSave {
         CEditEngine *engine;
         bool keep;
-        ~SConvertAtSave() { engine->convertNewlinesAtSave = keep; }
-    } convertAtSave{e, e->convertNewlinesAtSave};
-    e->convertNewlinesAtSave = vi->gbool(GB::chgEOLatSave);
+        ~SConvertAtSave() { engine->setConvertNewlinesAtSave(keep); }
+    } convertAtSave{e, e->convertNewlinesAtSave()};
+    e->setConvertNewlinesAtSave(vi->gbool(GB::chgEOLatSave));
     if (!path.isEmpty() && path != own) {
         if (QFileInfo::exists(path) && !a->bang) {
             vi->message = QStringLiteral("E1003:ファイルが既に存在しています。w! を使ってください。");
             return;
         }
         if (!m->saveRange(a->firstViewLine, lastView + 1, path, false)) {
-            vi->message = saveFailedMessage(e->lastSaveError);
+            vi->message = saveFailedMessage(e->lastSaveError());
             v->redrawDocumentViews(own);
             return;
         }
@@ -896,7 +896,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         else if (vi->exApp->saveDocument(v))
             vi->message = QStringLiteral("%1 行保存しました。").arg(n);
         else if (vi->message.isEmpty())
-            vi->message = saveFailedMessage(e->lastSaveError);
+            vi->message = saveFailedMessage(e->lastSaveError());
         return;
     }
     if (!a->bang) {
@@ -904,7 +904,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         return;
     }
     if (!m->saveRange(a->firstViewLine, lastView + 1, own, true)) {
-        vi->message = saveFailedMessage(e->lastSaveError);
+        vi->message = saveFailedMessage(e->lastSaveError());
         return;
     }
     e->markUnmodified();

@@ -59,7 +59,7 @@ QString documentNewline(CEditEngine *e)
 {
     if (!e)
         return QStringLiteral("\n");
-    switch (e->newlineCode) {
+    switch (e->newlineCode()) {
     case 0:
         return QStringLiteral("\r\n");
     case 2:
@@ -214,7 +214,7 @@ void CViEngine::exPrintNumbered(CViEngine *vi, SExCommandArgs *a)
     if (!c)
         return;
     QString out;
-    const QString path = c->getEngine() ? c->getEngine()->filePath : QString();
+    const QString path = c->getEngine() ? c->getEngine()->filePath() : QString();
     if (!vi->keepUndoGroup && !path.isEmpty())
         out += QStringLiteral("\n") + path + QStringLiteral("\n");
     for (int i = a->firstViewLine; i <= a->lastViewLine; ++i)

@@ -10,7 +10,7 @@ CViHarness::CViHarness(const QString &textWithCaret)
 {
     m_settings->bools[GB::vi] = 1;
     m_settings->bools[GB::cmdModeAtStart] = 1;
-    m_view->engine().newlineCode = NewlineLf;
+    m_view->engine().setNewlineCode(NewlineLf);
     m_viCursor = std::make_unique<CViewCursor>(m_view->core().lineMgr.get());
     m_vi = std::make_unique<CViEngine>(m_settings.get());
     m_vi->setActiveView(this);
@@ -42,7 +42,7 @@ CTypeSettings &CViHarness::typeSettings()
 void CViHarness::setText(const QString &textWithCaret)
 {
     m_view->setText(textWithCaret);
-    m_view->engine().newlineCode = NewlineLf;
+    m_view->engine().setNewlineCode(NewlineLf);
     // A fresh document: nothing to undo.
     while (m_view->engine().canUndo()) {
         STextPos c, f, t;

@@ -129,7 +129,7 @@ bool CViEngine::setMarkCommand(char16_t ch)
             view()->redrawDocumentViews(markPath(*old));
         // An unsaved document is remembered by its title, the output view
         // as "Output".
-        QString path = e->filePath;
+        QString path = e->filePath();
         if (path.isEmpty() && view())
             path = view()->isOutputDocument() ? QStringLiteral("Output") : view()->documentTitle();
         setGlobalMark(ch - u'A', p, path, e);
@@ -148,7 +148,7 @@ bool CViEngine::setMarkCommand(char16_t ch)
         message = QStringLiteral("マーク文字が不正です。a-zA-Z を指定してください。");
         return false;
     }
-    e->marks[index] = p;
+    e->setLocalMark(index, p);
     if (view())
         view()->redraw();
     return true;
@@ -184,14 +184,14 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
             return jumpToOtherDocument(ch, *entry, exact);
         pos = entry->pos;
     } else if (ch == u'"' || ch == u'@') {
-        pos = e->lastEditPos;
+        pos = e->lastEditPos();
     } else if (ch == (exact ? u'`' : u'\'')) {
         pos = view() ? view()->prevContextPos() : STextPos(0, 0);
     } else {
         const int index = markIndexOfChar(QChar(ch));
         if (index < 0)
             return false;
-        pos = e->marks[index];
+        pos = e->marks()[index];
     }
     if (pos.line <= 0)
         return false;

@@ -365,7 +365,7 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
         CEditEngine *e = core() ? core()->getEngine() : nullptr;
         programSearchPattern().setPattern(
             pattern,
-            uint32_t(searchFlagsFor(pattern, settings, regex, int(searchOptions), false, e && e->newlineCode == 2)));
+            uint32_t(searchFlagsFor(pattern, settings, regex, int(searchOptions), false, e && e->newlineCode() == 2)));
     } else {
         bool compileError = false;
         QString notice;
@@ -460,7 +460,7 @@ void CViEngine::searchNext(int n)
                                                     lastSearchIsRegex,
                                                     int(searchOptions),
                                                     false,
-                                                    e && e->newlineCode == 2)))) {
+                                                    e && e->newlineCode() == 2)))) {
             message = pat.errorText;
             return;
         }

@@ -45,7 +45,7 @@ int charUnits(const QChar *t, int at, int length)
 
 QString newlineOf(const CEditEngine *e)
 {
-    switch (e ? e->newlineCode : 1) {
+    switch (e ? e->newlineCode() : 1) {
     case 0:
         return QStringLiteral("\r\n");
     case 2:
@@ -103,10 +103,10 @@ size_t writeInSlices(CEditEngine &e, IViHost *view, size_t count, const std::fun
             break;
         const double took = secondsSince(start);
         units = std::clamp(size_t(double(units) * kSliceSeconds / std::max(took, 1e-4)), size_t(1), size_t(256));
-        const quint64 serial = e.changeSerial;
+        const quint64 serial = e.changeSerial();
         const int lineCount = e.lineCount();
         view->keepPainting();
-        if (e.changeSerial != serial || e.lineCount() != lineCount || view->closeRequested())
+        if (e.changeSerial() != serial || e.lineCount() != lineCount || view->closeRequested())
             break;
     }
     return done;
@@ -399,7 +399,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             // The scan only reads the text: the window may paint meanwhile.
             // Should something change the text then, the lines are done one
             // by one below instead, on the text as it is.
-            const quint64 serial = e->changeSerial;
+            const quint64 serial = e->changeSerial();
             const int lineCount = e->lineCount();
             for (int line = first; line <= last && fits; ++line) {
                 if ((line & 4095) == 0) {
@@ -407,7 +407,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                     // The session is ending: nothing has changed yet.
                     if (a.view->closeRequested())
                         return false;
-                    if (e->changeSerial != serial || e->lineCount() != lineCount) {
+                    if (e->changeSerial() != serial || e->lineCount() != lineCount) {
                         fits = false;
                         break;
                     }
@@ -692,7 +692,7 @@ void CViEngine::printMarkedLines(IViHost *view, int first, int last, bool number
     CEditEngine *e = m->getEngine();
     QString out;
     if (numbered) {
-        const QString path = e->filePath;
+        const QString path = e->filePath();
         out += QStringLiteral("\n\"") + (path.isEmpty() ? QStringLiteral("* ") + view->documentTitle() : path)
                + QStringLiteral("\"\n");
     }

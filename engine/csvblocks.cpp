@@ -43,18 +43,18 @@ std::vector<SCellSpan> cellSpans(const QChar *t, int len, char16_t sep)
 
 char16_t CEditEngine::csvSeparator() const
 {
-    const char16_t c = appServices().cellSeparator(typeSettings);
+    const char16_t c = appServices().cellSeparator(m_typeSettings);
     return c ? c : u',';
 }
 
 QString CEditEngine::csvHeaderText() const
 {
-    return appServices().typeString(typeSettings, QStringLiteral("CSVHeaderStartChar"), QString());
+    return appServices().typeString(m_typeSettings, QStringLiteral("CSVHeaderStartChar"), QString());
 }
 
 bool CEditEngine::csvMode() const
 {
-    return typeSettings && appServices().typeBool(typeSettings, QStringLiteral("ViewCSVMode"));
+    return m_typeSettings && appServices().typeBool(m_typeSettings, QStringLiteral("ViewCSVMode"));
 }
 
 bool CEditEngine::classifyCsvLine(int line, char16_t separator, const QString &header)
@@ -99,7 +99,7 @@ void CEditEngine::measureCsvBlock(SCsvBlock &b, char16_t separator, bool display
 
 void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const QString *header)
 {
-    csvBlocks.clear();
+    m_csvBlocks.clear();
     const char16_t sep = separator ? separator : csvSeparator();
     const QString head = header ? *header : csvHeaderText();
     const int n = lineCount();
@@ -107,13 +107,13 @@ void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const
         if (!classifyCsvLine(line, sep, head))
             continue;
         const bool isHeader = lineRecord(line)->flags & LineFlags::CsvHeader;
-        if (isHeader || csvBlocks.empty()) {
+        if (isHeader || m_csvBlocks.empty()) {
             SCsvBlock b;
             b.flags = quint16(SCsvBlock::StaleFlag | (isHeader ? SCsvBlock::HeaderFlag : 0));
             b.first = b.last = line;
-            csvBlocks.push_back(std::move(b));
+            m_csvBlocks.push_back(std::move(b));
         }
-        SCsvBlock &b = csvBlocks.back();
+        SCsvBlock &b = m_csvBlocks.back();
         b.last = line;
         int len = 0;
         const QChar *t = getLineText(line, len);
@@ -124,14 +124,14 @@ void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const
             b.widths[j] = std::max(b.widths[j], displayWidths ? it.textWidth() : it.rawWidth());
         }
     }
-    csvBlocksValid = true;
+    m_csvBlocksValid = true;
 }
 
 int CEditEngine::findCsvBlockIndex(int line) const
 {
     auto it = std::upper_bound(
-        csvBlocks.begin(), csvBlocks.end(), line, [](int l, const SCsvBlock &b) { return l < b.first; });
-    return it == csvBlocks.begin() ? 0 : int(it - csvBlocks.begin()) - 1;
+        m_csvBlocks.begin(), m_csvBlocks.end(), line, [](int l, const SCsvBlock &b) { return l < b.first; });
+    return it == m_csvBlocks.begin() ? 0 : int(it - m_csvBlocks.begin()) - 1;
 }
 
 const SCsvBlock *&CEditEngine::csvBlockOfLine(const SCsvBlock *&out, int line) const
@@ -205,9 +205,9 @@ bool CEditEngine::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos 
 void CEditEngine::widenCsvColumns(int line, char16_t separator)
 {
     auto idx = findCsvBlockIndex(line);
-    if (idx >= int(csvBlocks.size()) || !csvBlocks[size_t(idx)].contains(line))
+    if (idx >= int(m_csvBlocks.size()) || !m_csvBlocks[size_t(idx)].contains(line))
         return;
-    SCsvBlock &b = csvBlocks[size_t(idx)];
+    SCsvBlock &b = m_csvBlocks[size_t(idx)];
     int len = 0;
     const QChar *t = getLineText(line, len);
     const_cell_iterator it(t, t + len, separator ? separator : csvSeparator());
@@ -224,10 +224,10 @@ void CEditEngine::widenCsvColumns(int line, char16_t separator)
 bool CEditEngine::recomputeCsvBlock(int line)
 {
     const int idx = findCsvBlockIndex(line);
-    if (idx >= int(csvBlocks.size()) || !csvBlocks[size_t(idx)].contains(line))
+    if (idx >= int(m_csvBlocks.size()) || !m_csvBlocks[size_t(idx)].contains(line))
         return false;
-    SCsvBlock &b = csvBlocks[size_t(idx)];
-    if (b.last - b.first > csvLimit(typeSettings))
+    SCsvBlock &b = m_csvBlocks[size_t(idx)];
+    if (b.last - b.first > csvLimit(m_typeSettings))
         return false;
     measureCsvBlock(b, csvSeparator(), false);
     return true;
@@ -246,16 +246,16 @@ int CEditEngine::csvLastCellLine(int from, int downTo) const
 
 void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deletion)
 {
-    if (!csvBlocksValid)
+    if (!m_csvBlocksValid)
         return;
     if (!csvMode()) {
-        csvBlocksValid = false;
+        m_csvBlocksValid = false;
         return;
     }
     const int delta = newLast - oldLast;
     const char16_t sep = csvSeparator();
     const QString head = csvHeaderText();
-    const int limit = csvLimit(typeSettings);
+    const int limit = csvLimit(m_typeSettings);
 
     // Blocks that start before the change keep their start; those that
     // started inside it go (their widths are kept for the blocks that take
@@ -264,8 +264,8 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
     bool removedAny = false;
     std::vector<int> inherited;
     std::vector<SCsvBlock> kept;
-    kept.reserve(csvBlocks.size());
-    for (SCsvBlock &b : csvBlocks) {
+    kept.reserve(m_csvBlocks.size());
+    for (SCsvBlock &b : m_csvBlocks) {
         if (b.first < a) {
             if (b.last > oldLast)
                 b.last += delta;
@@ -283,7 +283,7 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
             kept.push_back(std::move(b));
         }
     }
-    csvBlocks.swap(kept);
+    m_csvBlocks.swap(kept);
 
     // The changed lines in order: a header row starts a block (splitting the
     // current one), a plain cell line extends the current block or opens the
@@ -300,7 +300,7 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
             nb.flags = SCsvBlock::StaleFlag | SCsvBlock::HeaderFlag;
             nb.first = nb.last = line;
             if (cur >= 0) {
-                SCsvBlock &c = csvBlocks[size_t(cur)];
+                SCsvBlock &c = m_csvBlocks[size_t(cur)];
                 nb.widths = inherited.empty() ? c.widths : inherited;
                 if (c.last > line)
                     nb.last = c.last;
@@ -308,20 +308,20 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
             } else {
                 nb.widths = inherited;
             }
-            csvBlocks.insert(csvBlocks.begin() + (cur + 1), std::move(nb));
+            m_csvBlocks.insert(m_csvBlocks.begin() + (cur + 1), std::move(nb));
             ++cur;
             for (int &t : touched)
                 if (t >= cur)
                     ++t;
             touched.push_back(cur);
         } else if (cur >= 0) {
-            SCsvBlock &c = csvBlocks[size_t(cur)];
+            SCsvBlock &c = m_csvBlocks[size_t(cur)];
             c.last = std::max(c.last, line);
         } else {
             SCsvBlock nb;
             nb.first = nb.last = line;
             nb.widths = inherited;
-            csvBlocks.insert(csvBlocks.begin(), std::move(nb));
+            m_csvBlocks.insert(m_csvBlocks.begin(), std::move(nb));
             cur = 0;
             for (int &t : touched)
                 ++t;
@@ -332,14 +332,14 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
     // Lines after the change that belonged to a block that went.
     const int next = cur + 1;
     if (cur < 0 && removedAny) {
-        const int bound = next < int(csvBlocks.size()) ? csvBlocks[size_t(next)].first - 1 : lineCount();
+        const int bound = next < int(m_csvBlocks.size()) ? m_csvBlocks[size_t(next)].first - 1 : lineCount();
         for (int line = newLast + 1; line <= bound; ++line) {
             const SLineRecord *r = lineRecord(line);
             if (r && (r->flags & LineFlags::CsvRow)) {
                 SCsvBlock nb;
                 nb.first = nb.last = line;
                 nb.widths = inherited;
-                csvBlocks.insert(csvBlocks.begin(), std::move(nb));
+                m_csvBlocks.insert(m_csvBlocks.begin(), std::move(nb));
                 cur = 0;
                 touched.push_back(0);
                 break;
@@ -348,12 +348,12 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
     }
     if (cur >= 0) {
         const size_t n = size_t(cur) + 1;
-        if (n < csvBlocks.size() && !csvBlocks[n].isHeader()) {
-            csvBlocks[size_t(cur)].last = csvBlocks[n].last;
-            csvBlocks.erase(csvBlocks.begin() + std::ptrdiff_t(n));
+        if (n < m_csvBlocks.size() && !m_csvBlocks[n].isHeader()) {
+            m_csvBlocks[size_t(cur)].last = m_csvBlocks[n].last;
+            m_csvBlocks.erase(m_csvBlocks.begin() + std::ptrdiff_t(n));
         }
-        SCsvBlock &c = csvBlocks[size_t(cur)];
-        const int bound = n < csvBlocks.size() ? csvBlocks[n].first - 1 : lineCount();
+        SCsvBlock &c = m_csvBlocks[size_t(cur)];
+        const int bound = n < m_csvBlocks.size() ? m_csvBlocks[n].first - 1 : lineCount();
         c.last = std::max(c.first, csvLastCellLine(bound, c.first));
     }
 
@@ -364,9 +364,9 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (int i : touched) {
-        if (i < 0 || i >= int(csvBlocks.size()))
+        if (i < 0 || i >= int(m_csvBlocks.size()))
             continue;
-        SCsvBlock &b = csvBlocks[size_t(i)];
+        SCsvBlock &b = m_csvBlocks[size_t(i)];
         if (b.last - b.first <= limit) {
             measureCsvBlock(b, sep, false);
             continue;
@@ -515,7 +515,7 @@ bool CEditEngine::moveCsvColumn(int firstLine, int lastLine, int column, bool ri
 {
     if (!csvMode() || !isEditable() || count < 1 || column < 1 || (!right && column < 2))
         return false;
-    if (!csvBlocksValid)
+    if (!m_csvBlocksValid)
         rebuildCsvBlocks();
     const int idx = findCsvBlockIndex(firstLine);
     const SCsvBlock *b = csvBlock(idx);
@@ -552,8 +552,8 @@ bool CEditEngine::moveCsvColumn(int firstLine, int lastLine, int column, bool ri
     if (!any)
         return false;
     const int after = findCsvBlockIndex(firstLine);
-    if (after < int(csvBlocks.size()) && !recomputeCsvBlock(csvBlocks[size_t(after)].last)) {
-        std::vector<int> &w = csvBlocks[size_t(after)].widths;
+    if (after < int(m_csvBlocks.size()) && !recomputeCsvBlock(m_csvBlocks[size_t(after)].last)) {
+        std::vector<int> &w = m_csvBlocks[size_t(after)].widths;
         if (int(w.size()) > hi) {
             if (right)
                 std::rotate(w.begin() + lo, w.begin() + hi, w.begin() + hi + 1);

@@ -3,6 +3,7 @@
 #include "engine/appservices.h"
 #include "engine/chunkdecode.h"
 #include "engine/editengine.h"
+#include "engine/loadstate.h"
 #include "engine/fileload.h"
 
 #include <QMetaObject>
@@ -32,46 +33,47 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
         complete = p.converted;
     }
     for (QString &b : p.buffers)
-        engine.chunkBuffers.push_back(std::move(b));
+        loadState(engine).chunkBuffers.push_back(std::move(b));
     p.buffers.clear();
     // The lines read in the background come without change marks; those
     // of the lines before them are cleared.
     const int before = engine.lineCount();
     {
-        QMutexLocker guard(&engine.lock);
+        QMutexLocker guard(&loadState(engine).lock);
         for (int line = 1; line <= before; ++line)
-            engine.lineMgr->setChangeMarks(line, false, false);
+            engine.lineTable().setChangeMarks(line, false, false);
     }
     if (p.store && p.store->lineCount() > 0)
         engine.appendAllLines(*p.store, &p.directives);
     {
         // A first line joined to the last one before it was set anew.
-        QMutexLocker guard(&engine.lock);
+        QMutexLocker guard(&loadState(engine).lock);
         if (before > 0)
-            engine.lineMgr->setChangeMarks(before, false, false);
+            engine.lineTable().setChangeMarks(before, false, false);
     }
-    if (engine.newlineCode == NewlineUnknown)
-        engine.newlineCode = effectiveNewlineCode(p.newlineCode);
-    engine.invalidByteCount += p.invalid;
+    if (engine.newlineCode() == NewlineUnknown)
+        engine.setNewlineCode(effectiveNewlineCode(p.newlineCode));
+    loadState(engine).invalidByteCount += p.invalid;
     if (p.keepForms && p.decoder)
-        engine.codecForms.append(p.decoder->forms());
+        loadState(engine).codecForms.append(p.decoder->forms());
     p.store.reset();
-    engine.delayedRead.reset();
-    engine.delayedReadBusy = false;
+    loadState(engine).delayedRead.reset();
+    loadState(engine).delayedReadBusy = false;
     if (!report)
         return;
     if (complete) {
         if (p.notify) {
             p.notify->delayedReadDone(&engine);
             p.notify->postStatusText(secondsText("遅延リード終了しました。(%6.2g sec)", p.clock));
-            if (const QString hint = loadHintMessage(p.looksBinary, engine.invalidByteCount, p.code); !hint.isEmpty())
+            if (const QString hint = loadHintMessage(p.looksBinary, loadState(engine).invalidByteCount, p.code);
+                !hint.isEmpty())
                 p.notify->postStatusText(hint);
         }
     } else {
         // The file was not read to its end: saving this text over the file
         // would cut it. It stays read-only until the user says otherwise.
-        engine.partialText = true;
-        engine.readOnly = true;
+        loadState(engine).partialText = true;
+        engine.setReadOnly(true);
         if (p.notify)
             p.notify->postStatusText(secondsText("遅延リードを中断しました。(%6.2g sec)", p.clock));
         appServices().showMessage(p.shrunk ? fileShrankMessage() : partialTextMessage());
@@ -240,10 +242,10 @@ void CQueuedDelayedReadNotify::delayedReadDone(CEditEngine *engine)
 
 void CEditEngine::abortDelayedRead()
 {
-    std::shared_ptr<SDelayedReadParam> job = delayedRead;
+    std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
         return;
-    delayedReadAbort = true;
+    m_load.delayedReadAbort = true;
     job->abort = true;
     waitForThread(*job);
     mergeInto(*this, *job, true);
@@ -251,7 +253,7 @@ void CEditEngine::abortDelayedRead()
 
 void CEditEngine::finishDelayedRead()
 {
-    std::shared_ptr<SDelayedReadParam> job = delayedRead;
+    std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
         return;
     waitForThread(*job);
@@ -260,7 +262,7 @@ void CEditEngine::finishDelayedRead()
 
 void CEditEngine::discardDelayedRead()
 {
-    std::shared_ptr<SDelayedReadParam> job = delayedRead;
+    std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
         return;
     job->abort = true;
@@ -272,6 +274,6 @@ void CEditEngine::discardDelayedRead()
     }
     job->buffers.clear();
     job->store.reset();
-    delayedRead.reset();
-    delayedReadBusy = false;
+    m_load.delayedRead.reset();
+    m_load.delayedReadBusy = false;
 }

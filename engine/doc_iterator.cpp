@@ -146,8 +146,8 @@ void doc_iterator::readSettings(bool &htmlTag, bool &dollarPrefix) const
         return;
     if (m_settingsDocument != document) {
         IAppServices &app = appServices();
-        m_htmlTag = app.typeBool(document->typeSettings, QStringLiteral("htmlTag"));
-        m_dollarPrefix = app.typeBool(document->typeSettings, QStringLiteral("dollarPrefixWord"));
+        m_htmlTag = app.typeBool(document->typeSettings(), QStringLiteral("htmlTag"));
+        m_dollarPrefix = app.typeBool(document->typeSettings(), QStringLiteral("dollarPrefixWord"));
         m_settingsDocument = document;
     }
     htmlTag = m_htmlTag;

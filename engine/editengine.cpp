@@ -105,35 +105,35 @@ void CEditEngine::initCommon()
 {
     CLineMgrImpl::setColumnIndexProc(columnIndexViaServices);
     lineMgr = std::make_unique<CLineMgrImpl>(CLineMgrImpl::GrowStep);
-    newlineCode = NewlineUnknown;
+    m_newlineCode = NewlineUnknown;
     int code = appServices().globalEnum(QStringLiteral("defaultCharCode"), kDefaultCharCode - 1) + 1;
     if (code < CharCodeSjis || code > CharCodeUtf8)
         code = kDefaultCharCode;
-    charCode = quint8(code);
+    m_charCode = quint8(code);
     // UTF-16 texts start with a byte-order mark; new UTF-8 texts do not, as
     // files on Linux (scripts above all) are expected without one.
-    hasBom = charCode == CharCodeUtf16Le || charCode == CharCodeUtf16Be;
-    keepFileOpen = true;
-    backupAllowed = true;
+    m_hasBom = m_charCode == CharCodeUtf16Le || m_charCode == CharCodeUtf16Be;
+    m_load.keepFileOpen = true;
+    m_backupAllowed = true;
     undoMgr = std::make_unique<CUndoMgr>(this);
 }
 
 CEditEngine::CEditEngine()
 {
     initCommon();
-    typeSettings = appServices().typeSettings(QStringLiteral("Default"));
+    m_typeSettings = appServices().typeSettings(QStringLiteral("Default"));
 }
 
 CEditEngine::CEditEngine(CTypeSettings *ts)
 {
     initCommon();
-    typeSettings = ts ? ts : appServices().typeSettings(QString());
+    m_typeSettings = ts ? ts : appServices().typeSettings(QString());
 }
 
 CEditEngine::CEditEngine(const QChar *text, int length, CTypeSettings *ts)
 {
     initCommon();
-    typeSettings = ts ? ts : appServices().typeSettings(QStringLiteral("Default"));
+    m_typeSettings = ts ? ts : appServices().typeSettings(QStringLiteral("Default"));
     if (text && length > 0) {
         int start = 0;
         for (int i = 0; i < length; ++i) {
@@ -150,7 +150,7 @@ CEditEngine::CEditEngine(const QChar *text, int length, CTypeSettings *ts)
 CEditEngine::CEditEngine(SShareSettingsWith, const CEditEngine &other)
 {
     initCommon();
-    typeSettings = other.typeSettings;
+    m_typeSettings = other.typeSettings();
 }
 
 std::unique_ptr<CEditEngine> CEditEngine::constructWithSettings(CTypeSettings *ts)
@@ -162,12 +162,12 @@ CEditEngine::~CEditEngine()
 {
     // A background read still running is stopped and waited for first.
     discardDelayedRead();
-    freeDiffMatchList(diffMatchList);
-    diffMatchList = nullptr;
+    freeDiffMatchList(m_diffMatchList);
+    m_diffMatchList = nullptr;
     undoMgr.reset();
-    if (typeSettingsOwned && typeSettings)
-        appServices().destroyTypeSettings(typeSettings);
-    typeSettings = nullptr;
+    if (m_typeSettingsOwned && m_typeSettings)
+        appServices().destroyTypeSettings(m_typeSettings);
+    m_typeSettings = nullptr;
     // Unhook this engine from the process-wide tables so that nothing keeps
     // a dangling pointer to it.
     unbindEngineMarks(this);
@@ -298,7 +298,7 @@ QString CEditEngine::text() const
 
 QString CEditEngine::newlineString() const
 {
-    switch (effectiveNewlineCode(newlineCode)) {
+    switch (effectiveNewlineCode(m_newlineCode)) {
     case NewlineLf:
         return QStringLiteral("\n");
     case NewlineCr:
@@ -349,11 +349,22 @@ int CEditEngine::countCharacters(int &nonBlank, int &all) const
     return total * 2;
 }
 
+void CEditEngine::freeDiffMatches()
+{
+    freeDiffMatchList(m_diffMatchList);
+    m_diffMatchList = nullptr;
+}
+
+bool CEditEngine::holdsOpenFile() const
+{
+    return m_load.fileHandle && m_load.fileHandle->isOpen();
+}
+
 bool CEditEngine::isEditable() const
 {
-    if (delayedReadBusy.load())
+    if (m_load.delayedReadBusy.load())
         return false;
-    if (readOnly && appServices().globalBool(QStringLiteral("noEditReadOnlyFile"), false))
+    if (m_readOnly && appServices().globalBool(QStringLiteral("noEditReadOnlyFile"), false))
         return false;
     return true;
 }
@@ -456,7 +467,7 @@ void CEditEngine::recordLineChange(int first, int removed, int inserted)
 {
     // A change outside the raw primitives is not followed by the table blocks.
     if (m_rawDepth == 0)
-        csvBlocksValid = false;
+        m_csvBlocksValid = false;
     SPendingChange &p = m_pending;
     if (!p.any) {
         p.any = true;
@@ -493,7 +504,7 @@ void CEditEngine::tellLineChange(const STextPos &start, int removed, int inserte
     if (m_batchDepth > 0)
         m_pending.batch = true;
     else
-        textChangedSignal(start, removed, inserted);
+        m_textChangedSignal(start, removed, inserted);
 }
 
 void CEditEngine::noteChangedRange(const STextPos &from, const STextPos &to)
@@ -528,8 +539,8 @@ void CEditEngine::flushChange()
         if (c.to < c.from)
             c.to = c.from;
     }
-    ++changeSerial;
-    changeSignal(c);
+    ++m_changeSerial;
+    m_changeSignal(c);
 }
 
 // ---- whole-text changes ----
@@ -537,27 +548,27 @@ void CEditEngine::flushChange()
 bool CEditEngine::clearText()
 {
     CChangeScope scope(*this, ETextChangeReason::Load);
-    fileHandle.reset();
+    m_load.fileHandle.reset();
     modified = false;
     if (lineCount() > 0)
         recordLineChange(1, lineCount(), 0);
     lineMgr->reset(CLineMgrImpl::GrowStep);
-    ++changeCount;
+    ++m_changeCount;
     // The line indexes refer to lines that no longer exist.
-    directiveLines.clear();
-    bracketPairs.clear();
+    m_directiveLines.clear();
+    m_bracketPairs.clear();
     imageEntries.clear();
-    csvBlocks.clear();
-    csvBlocksValid = false;
+    m_csvBlocks.clear();
+    m_csvBlocksValid = false;
     return true;
 }
 
 void CEditEngine::setTypeSettings(CTypeSettings *ts, bool owned)
 {
-    if (typeSettingsOwned && typeSettings && typeSettings != ts)
-        appServices().destroyTypeSettings(typeSettings);
-    typeSettings = ts;
-    typeSettingsOwned = owned && ts != nullptr;
+    if (m_typeSettingsOwned && m_typeSettings && m_typeSettings != ts)
+        appServices().destroyTypeSettings(m_typeSettings);
+    m_typeSettings = ts;
+    m_typeSettingsOwned = owned && ts != nullptr;
     invalidateHeadingLevels();
 }
 
@@ -635,7 +646,7 @@ void CEditEngine::appendBorrowedLines(const QChar *chars, const std::vector<qint
         if (runLength++ == 0)
             runFirst = lineCount();
         if (isConditionalDirective(t, int(length)))
-            directiveLines.push_back(SDirectiveEntry{lineCount(), 0});
+            m_directiveLines.push_back(SDirectiveEntry{lineCount(), 0});
     }
     endRun();
 }
@@ -724,7 +735,7 @@ bool CEditEngine::appendFilledLines(const std::function<void(CLineMgrImpl &)> &f
     if (count < 1 || !lineMgr->appendAll(run))
         return false;
     for (const qint32 d : directives)
-        directiveLines.push_back(SDirectiveEntry{before + 1 + d, 0});
+        m_directiveLines.push_back(SDirectiveEntry{before + 1 + d, 0});
     recordLineChange(before + 1, 0, count);
     return true;
 }
@@ -738,7 +749,7 @@ bool CEditEngine::appendAllLines(CLineMgrImpl &other, const std::vector<qint32> 
     const bool joined = !endsWithNewline() && before > 0;
     bool ok;
     {
-        QMutexLocker guard(&lock);
+        QMutexLocker guard(&m_load.lock);
         if (joined) {
             // The last line has no newline yet: the first merged line
             // continues it, so that no inner line is left without one.
@@ -759,14 +770,14 @@ bool CEditEngine::appendAllLines(CLineMgrImpl &other, const std::vector<qint32> 
         noteLineReplaced(before);
     if (directives && !joined) {
         for (const qint32 d : *directives)
-            directiveLines.push_back(SDirectiveEntry{before + 1 + d, 0});
+            m_directiveLines.push_back(SDirectiveEntry{before + 1 + d, 0});
         return true;
     }
     for (int l = before + 1; l <= lineCount(); ++l) {
         int len = 0;
         const QChar *t = getLineText(l, len);
         if (isConditionalDirective(t, len))
-            directiveLines.push_back(SDirectiveEntry{l, 0});
+            m_directiveLines.push_back(SDirectiveEntry{l, 0});
     }
     return true;
 }
@@ -786,11 +797,11 @@ void CEditEngine::linesPermuted(int first, int end, const std::vector<int> &perm
     // A line is a directive wherever it moved: the range's entries move with
     // their lines (no text is read again).
     auto lo =
-        std::lower_bound(directiveLines.begin(), directiveLines.end(), first, [](const SDirectiveEntry &e, int l) {
+        std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), first, [](const SDirectiveEntry &e, int l) {
             return e.line < l;
         });
     auto hi =
-        std::lower_bound(lo, directiveLines.end(), end, [](const SDirectiveEntry &e, int l) { return e.line < l; });
+        std::lower_bound(lo, m_directiveLines.end(), end, [](const SDirectiveEntry &e, int l) { return e.line < l; });
     if (lo == hi)
         return;
     const size_t n = size_t(end - first);
@@ -808,8 +819,8 @@ void CEditEngine::linesPermuted(int first, int end, const std::vector<int> &perm
     for (size_t i = 0; i < n; ++i)
         if (isDirective[i])
             fresh.push_back(SDirectiveEntry{first + int(i), 0});
-    const auto at = directiveLines.erase(lo, hi);
-    directiveLines.insert(at, fresh.begin(), fresh.end());
+    const auto at = m_directiveLines.erase(lo, hi);
+    m_directiveLines.insert(at, fresh.begin(), fresh.end());
 }
 
 // Makes room for count more lines at once, so that a large insertion does
@@ -824,37 +835,43 @@ void CEditEngine::reserveLines(int count)
 
 void CEditEngine::noteLineInserted(int line)
 {
-    auto it = std::lower_bound(
-        directiveLines.begin(), directiveLines.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; });
-    for (auto j = it; j != directiveLines.end(); ++j)
+    auto it =
+        std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), line, [](const SDirectiveEntry &e, int l) {
+            return e.line < l;
+        });
+    for (auto j = it; j != m_directiveLines.end(); ++j)
         ++j->line;
     int len = 0;
     const QChar *t = getLineText(line, len);
     if (isConditionalDirective(t, len))
-        directiveLines.insert(it, SDirectiveEntry{line, 0});
+        m_directiveLines.insert(it, SDirectiveEntry{line, 0});
 }
 
 void CEditEngine::noteLineReplaced(int line)
 {
-    auto it = std::lower_bound(
-        directiveLines.begin(), directiveLines.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; });
-    const bool has = it != directiveLines.end() && it->line == line;
+    auto it =
+        std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), line, [](const SDirectiveEntry &e, int l) {
+            return e.line < l;
+        });
+    const bool has = it != m_directiveLines.end() && it->line == line;
     int len = 0;
     const QChar *t = getLineText(line, len);
     const bool is = isConditionalDirective(t, len);
     if (is && !has)
-        directiveLines.insert(it, SDirectiveEntry{line, 0});
+        m_directiveLines.insert(it, SDirectiveEntry{line, 0});
     else if (!is && has)
-        directiveLines.erase(it);
+        m_directiveLines.erase(it);
 }
 
 void CEditEngine::noteLineRemoved(int line)
 {
-    auto it = std::lower_bound(
-        directiveLines.begin(), directiveLines.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; });
-    if (it != directiveLines.end() && it->line == line)
-        it = directiveLines.erase(it);
-    for (; it != directiveLines.end(); ++it)
+    auto it =
+        std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), line, [](const SDirectiveEntry &e, int l) {
+            return e.line < l;
+        });
+    if (it != m_directiveLines.end() && it->line == line)
+        it = m_directiveLines.erase(it);
+    for (; it != m_directiveLines.end(); ++it)
         --it->line;
 }
 
@@ -1368,7 +1385,7 @@ bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool 
     item->fromAfter = startAfter;
     undoMgr->addItem(item, wasModified);
     modified = true;
-    lastEditPos = pos;
+    m_lastEditPos = pos;
     return true;
 }
 
@@ -1397,7 +1414,7 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     adjustMarks(from, to, &item->removedMarks, true, false, &fromAfter);
     undoMgr->addItem(item, wasModified);
     modified = true;
-    lastEditPos = fromAfter;
+    m_lastEditPos = fromAfter;
     return true;
 }
 
@@ -1457,7 +1474,7 @@ bool CEditEngine::replaceTextTold(const STextPos &fromIn, const STextPos &toIn, 
         item->flags |= UndoFlags::MergeRun;
     undoMgr->addItem(item, wasModified);
     modified = true;
-    lastEditPos = newEnd;
+    m_lastEditPos = newEnd;
     return true;
 }
 
@@ -1531,7 +1548,7 @@ bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, Q
         v23.push_back(rec.changedSinceLoad());
         v24.push_back(rec.changedSinceSave());
     }
-    chunkBuffers.push_back(std::move(lines));
+    m_load.chunkBuffers.push_back(std::move(lines));
     lines = QString();
 
     CChangeScope scope(*this, ETextChangeReason::Edit);
@@ -1540,7 +1557,7 @@ bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, Q
     const bool images = imagesShown();
     // A batch over many lines is one change: its listeners hear it once, by
     // the change event, not once per line through the single-line signal.
-    const bool signal = entries.size() == 1 && m_batchDepth == 0 && !textChangedSignal.empty();
+    const bool signal = entries.size() == 1 && m_batchDepth == 0 && !m_textChangedSignal.empty();
     if (entries.size() > 1)
         m_pending.batch = true;
     for (CUndoItemRewriteLines::SEntry &e : entries) {
@@ -1548,9 +1565,9 @@ bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, Q
         const STextPos from(e.line, e.from);
         noteChangedRange(from, STextPos(e.line, e.newTo));
         if (signal)
-            textChangedSignal(from, e.to - e.from, e.newTo - e.from);
+            m_textChangedSignal(from, e.to - e.from, e.newTo - e.from);
     }
-    lastEditPos = STextPos(entries.back().line, entries.back().newTo);
+    m_lastEditPos = STextPos(entries.back().line, entries.back().newTo);
     undoMgr->addItem(new CUndoItemRewriteLines(std::move(entries), std::move(v23), std::move(v24)), wasModified);
     modified = true;
     return true;
@@ -1621,7 +1638,7 @@ bool CEditEngine::removeLines(const std::vector<int> &lines)
         }
     }
     // The cell view's table blocks follow each deletion in turn.
-    if (csvBlocksValid)
+    if (m_csvBlocksValid)
         return false;
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
@@ -1633,7 +1650,7 @@ bool CEditEngine::removeLines(const std::vector<int> &lines)
         const STextPos at(lines[j] - int(j), 0);
         noteChangedRange(at, at);
     }
-    lastEditPos = STextPos(lines.back() - int(lines.size()) + 1, 0);
+    m_lastEditPos = STextPos(lines.back() - int(lines.size()) + 1, 0);
     undoMgr->addItem(new CUndoItemRemoveLines(lines, std::move(records), std::move(saved)), wasModified);
     modified = true;
     return true;
@@ -1648,18 +1665,18 @@ void CEditEngine::takeLines(const std::vector<int> &lines, std::vector<SLineText
         return;
     const int count = int(lines.size());
     const int span = lines.back() - lines.front() + 1;
-    changeCount += count;
-    bracketPairs.clear();
+    m_changeCount += count;
+    m_bracketPairs.clear();
     // Directive lines: those taken go, later ones move up.
     std::vector<SDirectiveEntry> kept;
-    kept.reserve(directiveLines.size());
-    for (const SDirectiveEntry &d : directiveLines) {
+    kept.reserve(m_directiveLines.size());
+    for (const SDirectiveEntry &d : m_directiveLines) {
         const auto it = std::lower_bound(lines.begin(), lines.end(), d.line);
         if (it != lines.end() && *it == d.line)
             continue;
         kept.push_back(SDirectiveEntry{d.line - int(it - lines.begin()), d.state});
     }
-    directiveLines.swap(kept);
+    m_directiveLines.swap(kept);
     recordLineChange(lines.front(), span, span - count);
     moveMarksForLines(lines, removedMarks, false);
     if (imagesShown())
@@ -1676,16 +1693,16 @@ void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineT
         return;
     const int count = int(lines.size());
     const int span = lines.back() - lines.front() + 1;
-    changeCount += count;
-    bracketPairs.clear();
+    m_changeCount += count;
+    m_bracketPairs.clear();
     // Directive lines: later ones move down past the lines put back, which
     // join them where they are directives.
     std::vector<SDirectiveEntry> merged;
-    merged.reserve(directiveLines.size());
-    auto d = directiveLines.begin();
+    merged.reserve(m_directiveLines.size());
+    auto d = m_directiveLines.begin();
     for (size_t j = 0; j <= lines.size(); ++j) {
         const int limit = j < lines.size() ? lines[j] - int(j) : std::numeric_limits<int>::max();
-        for (; d != directiveLines.end() && d->line < limit; ++d)
+        for (; d != m_directiveLines.end() && d->line < limit; ++d)
             merged.push_back(SDirectiveEntry{d->line + int(j), d->state});
         if (j < lines.size()) {
             int len = 0;
@@ -1694,7 +1711,7 @@ void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineT
                 merged.push_back(SDirectiveEntry{lines[j], 0});
         }
     }
-    directiveLines.swap(merged);
+    m_directiveLines.swap(merged);
     recordLineChange(lines.front(), span - count, span);
     SavedMarkList saved = removedMarks;
     moveMarksForLines(lines, saved, true);
@@ -1721,7 +1738,7 @@ bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to, const std
     // rest is told by its whole lines.
     if (!m_stepPaused)
         noteChangedRange(std::min(from, to), std::max(from, to));
-    lastEditPos = to;
+    m_lastEditPos = to;
     return true;
 }
 
@@ -1736,7 +1753,7 @@ bool CEditEngine::redo(STextPos &cursor, STextPos &from, STextPos &to, const std
     // rest is told by its whole lines.
     if (!m_stepPaused)
         noteChangedRange(std::min(from, to), std::max(from, to));
-    lastEditPos = to;
+    m_lastEditPos = to;
     return true;
 }
 
@@ -1750,10 +1767,10 @@ bool CEditEngine::pauseInStep(const std::function<void()> &pause)
     flushChange();
     m_pending.reason = reason;
     m_stepPaused = true;
-    const quint64 serial = changeSerial;
-    const int lineChanges = changeCount;
+    const quint64 serial = m_changeSerial;
+    const int lineChanges = m_changeCount;
     pause();
-    return changeSerial == serial && changeCount == lineChanges;
+    return m_changeSerial == serial && m_changeCount == lineChanges;
 }
 
 bool CEditEngine::getUndoRange(STextPos &from, STextPos &to) const

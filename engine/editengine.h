@@ -143,6 +143,33 @@ public:
     virtual ~IEngineAttachment() = default;
 };
 
+// What a load leaves in the engine and a save reads back: the decoded text
+// the loaded lines borrow from, the file kept open, the background read's
+// job, and what the read found. The loader and the save (fileload.cpp,
+// delayedread.cpp, filesave.cpp) reach it through CEngineLoadAccess
+// (engine/loadstate.h); the engine hands it to no one else.
+struct SEngineLoadState {
+    QString firstBuffer;                // decoded text the first lines borrow from
+    std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
+    std::unique_ptr<QFile> fileHandle;
+    bool keepFileOpen = true;
+    bool noDelayedRead = false;
+    std::atomic<bool> delayedReadBusy{false};
+    std::atomic<bool> delayedReadAbort{false};
+    std::shared_ptr<SDelayedReadParam> delayedRead;
+    // Taken by the merge of a background read.
+    QMutex lock;
+    bool remoteDocument = false;              // read from an http(s) address
+    bool partialText = false;                 // a background read was stopped: the text is incomplete
+    quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
+    qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
+    CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)
+    // The bytes of a JIS file as read: its escapes (ESC $ @, ESC ( J, empty
+    // runs, bytes inside runs) are not all notes of the codec, so a save of
+    // the same text writes these bytes back.
+    QByteArray jisReadBytes;
+};
+
 class CEditEngine {
 public:
     using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
@@ -200,11 +227,11 @@ public:
     // that comes back here finds it unmodified again.
     void markUnmodified();
     CUndoMgr *undoManager() { return undoMgr.get(); }
-    const QDateTime *getFileTime() const { return hasFileTime ? &fileTime : nullptr; }
+    const QDateTime *getFileTime() const { return m_hasFileTime ? &fileTime : nullptr; }
     void setFileTime(const QDateTime &t)
     {
         fileTime = t;
-        hasFileTime = true;
+        m_hasFileTime = true;
     }
     CLineIterator linesBegin() const { return CLineIterator{this, 1}; }
     CLineIterator linesEnd() const { return CLineIterator{this, lineCount() + 1}; }
@@ -239,11 +266,15 @@ public:
     // Resets both engines' diff marks and marks both from the kept runs;
     // refine: -1 the "diffBlockAutoDiff" setting, 0 none, 1 char, 2 word.
     void markDifferences(int options, CEditEngine &other, int refine = -1);
-    void clearDiffCharRanges() { diffCharRanges.clear(); }
+    void clearDiffCharRanges() { m_diffCharRanges.clear(); }
     // Runs of the last comparison run on this engine (line1: this engine).
-    SDiffMatch *diffMatchList = nullptr;
+    const SDiffMatch *diffMatchList() const { return m_diffMatchList; }
+    // Frees the runs of the last comparison.
+    void freeDiffMatches();
     // Differing character ranges of changed lines.
-    DiffCharRangeMap diffCharRanges;
+    const DiffCharRangeMap &diffCharRanges() const { return m_diffCharRanges; }
+    void setDiffCharRanges(int line, std::vector<SDiffCharRange> ranges) { m_diffCharRanges[line] = std::move(ranges); }
+    void addDiffCharRange(int line, int from, int to) { m_diffCharRanges[line].push_back({from, to}); }
 
     // ---- whole-text changes ----
     bool clearText();
@@ -432,7 +463,6 @@ public:
     SImageEntry *findImageEntry(int line);
     // Fills the entry of entry.line from its text; false for no image line.
     bool parseImageLine(SImageEntry &entry) const;
-    std::vector<SImageEntry> imageEntries;  // sorted by line
 
     // ---- table blocks of the cell view mode (csvblocks.cpp) ----
     // Empties the blocks and walks every line: a line of at least two cells
@@ -442,10 +472,10 @@ public:
     // or the widths of the unquoted texts with displayWidths. separator 0:
     // the type's; header null: the type's "CSVHeaderStartChar".
     void rebuildCsvBlocks(char16_t separator = 0, bool displayWidths = false, const QString *header = nullptr);
-    int getCsvBlockCount() const { return int(csvBlocks.size()); }
+    int getCsvBlockCount() const { return int(m_csvBlocks.size()); }
     const SCsvBlock *csvBlock(int index) const
     {
-        return index >= 0 && index < int(csvBlocks.size()) ? &csvBlocks[size_t(index)] : nullptr;
+        return index >= 0 && index < int(m_csvBlocks.size()) ? &m_csvBlocks[size_t(index)] : nullptr;
     }
     // Index of the last block whose first line is at or before the line; 0
     // before the first block and without blocks (callers check the range).
@@ -486,9 +516,15 @@ public:
     char16_t csvSeparator() const;
     QString csvHeaderText() const;
     bool csvMode() const;
-    std::vector<SCsvBlock> csvBlocks;
+    const std::vector<SCsvBlock> &csvBlocks() const { return m_csvBlocks; }
     // The blocks describe the text (false after a change they did not follow).
-    bool csvBlocksValid = false;
+    bool csvBlocksValid() const { return m_csvBlocksValid; }
+    // Drops the blocks: they no longer describe the text.
+    void dropCsvBlocks()
+    {
+        m_csvBlocks.clear();
+        m_csvBlocksValid = false;
+    }
 
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
@@ -496,45 +532,86 @@ public:
     void noteLineRemoved(int line);
 
     // ---- state ----
-    std::unique_ptr<CLineMgrImpl> lineMgr;
-    quint8 newlineCode = NewlineUnknown;
-    int changeCount = 0;
-    QString filePath;
-    IProjectDocLink *projectDoc = nullptr;
+    // The line table, for the undo records, the loader and the colouring
+    // upkeep that work on its records directly.
+    CLineMgrImpl &lineTable() { return *lineMgr; }
+    const CLineMgrImpl &lineTable() const { return *lineMgr; }
+    quint8 newlineCode() const { return m_newlineCode; }
+    void setNewlineCode(quint8 code) { m_newlineCode = code; }
+    // Grows with every line-level change (the bracket and outline caches compare it).
+    int changeCount() const { return m_changeCount; }
+    // Counts a change of what the text means without a change of the text
+    // (a new type, new colouring rules): the caches that compare the count
+    // build themselves again.
+    void noteMeaningChanged() { ++m_changeCount; }
+    const QString &filePath() const { return m_filePath; }
+    void setFilePath(const QString &path) { m_filePath = path; }
+    IProjectDocLink *projectDoc() const { return m_projectDoc; }
+    void setProjectDoc(IProjectDocLink *link) { m_projectDoc = link; }
     // The process-wide mark tables (global marks, the position history) have
     // named this engine; only such an engine looks through them when it ends,
     // so that engines made and dropped on other threads never touch them.
     bool inMarkTables() const { return m_inMarkTables; }
     void noteInMarkTables() { m_inMarkTables = true; }
-    std::vector<std::pair<STextPos, STextPos>> bracketPairs;
-    std::vector<SDirectiveEntry> directiveLines;
-    quint8 charCode = CharCodeUnknown;
-    bool readOnlyForced = false;
-    bool readOnlyAttribute = false;
-    bool readOnly = false;
-    bool newlinesChanged = false;
-    bool noDelayedRead = false;
-    std::atomic<bool> delayedReadBusy{false};
-    bool keepFileOpen = true;
-    bool trailingBlanksRemoved = false;
+    // Matching brackets found so far (the view's bracket search keeps them
+    // here; every line-level change drops them).
+    const std::vector<std::pair<STextPos, STextPos>> &bracketPairs() const { return m_bracketPairs; }
+    void addBracketPair(const STextPos &open, const STextPos &close) { m_bracketPairs.emplace_back(open, close); }
+    void clearBracketPairs() { m_bracketPairs.clear(); }
+    // The conditional directives of the text, ascending, with the colouring
+    // state the walk over them left at each.
+    const std::vector<SDirectiveEntry> &directiveLines() const { return m_directiveLines; }
+    void setDirectiveState(std::size_t index, int state) { m_directiveLines[index].state = state; }
+    quint8 charCode() const { return m_charCode; }
+    void setCharCode(quint8 code) { m_charCode = code; }
+    // Write protection the user or a rule asked for.
+    bool readOnlyForced() const { return m_readOnlyForced; }
+    void setReadOnlyForced(bool on) { m_readOnlyForced = on; }
+    // The file's own write protection.
+    bool readOnlyAttribute() const { return m_readOnlyAttribute; }
+    void setReadOnlyAttribute(bool on) { m_readOnlyAttribute = on; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // Line ends were changed by a whole-text conversion since the last save.
+    bool newlinesChanged() const { return m_newlinesChanged; }
+    void setNewlinesChanged(bool on) { m_newlinesChanged = on; }
+    // The next load reads everything at once (no background read).
+    bool noDelayedRead() const { return m_load.noDelayedRead; }
+    void setNoDelayedRead(bool on) { m_load.noDelayedRead = on; }
+    // Marks a background read as running or done without a reader (a test
+    // stands in for one).
+    void setDelayedReadBusy(bool on) { m_load.delayedReadBusy = on; }
+    // Whether a save keeps the file open afterwards.
+    void setKeepFileOpen(bool on) { m_load.keepFileOpen = on; }
+    // The file the engine keeps open since its load or save.
+    bool holdsOpenFile() const;
+    // The last save took the blanks at the ends of lines away in the text.
+    bool trailingBlanksRemoved() const { return m_trailingBlanksRemoved; }
     // saveFile writes every line end as the document's newline (the lines
     // themselves keep theirs).
-    bool convertNewlinesAtSave = false;
-    bool backupAllowed = true;
-    bool typeSettingsOwned = false;
-    bool typeForced = false;
-    bool csvWidthsFrozen = false;
-    CTypeSettings *typeSettings = nullptr;
-    STextPos lastEditPos;
-    std::array<STextPos, LocalMarkCount> marks{};
+    bool convertNewlinesAtSave() const { return m_convertNewlinesAtSave; }
+    void setConvertNewlinesAtSave(bool on) { m_convertNewlinesAtSave = on; }
+    bool backupAllowed() const { return m_backupAllowed; }
+    void setBackupAllowed(bool on) { m_backupAllowed = on; }
+    // The type settings belong to this engine alone (setTypeSettings(…, true)).
+    bool typeSettingsOwned() const { return m_typeSettingsOwned; }
+    // The user chose the type: a new name does not choose another.
+    bool typeForced() const { return m_typeForced; }
+    void setTypeForced(bool on) { m_typeForced = on; }
+    CTypeSettings *typeSettings() const { return m_typeSettings; }
+    // Where the last edit ended.
+    const STextPos &lastEditPos() const { return m_lastEditPos; }
+    // The local marks ('a'-'z' and the selection marks).
+    const std::array<STextPos, LocalMarkCount> &marks() const { return m_marks; }
+    void setLocalMark(int index, const STextPos &pos) { m_marks[size_t(index)] = pos; }
     // A change that stays within one line, made through the change API
     // (position, units removed, units inserted), as it happens; quiet while
     // a CBatchScope is open.
-    TextChangedSignal textChangedSignal;
+    TextChangedSignal &textChangedSignal() { return m_textChangedSignal; }
     // Every change of the text, whatever made it, once per operation.
-    ChangeSignal changeSignal;
+    ChangeSignal &changeSignal() { return m_changeSignal; }
     // Grows with every change event.
-    quint64 changeSerial = 0;
+    quint64 changeSerial() const { return m_changeSerial; }
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
@@ -585,14 +662,10 @@ public:
     // The changed text of the operation in progress, when the operation
     // knows it better than by whole lines.
     void noteChangedRange(const STextPos &from, const STextPos &to);
-    bool hasBom = false;
-    bool hasFileTime = false;
-    QDateTime fileTime;
-    std::atomic<bool> delayedReadAbort{false};
-    QMutex lock;
-    std::unique_ptr<QFile> fileHandle;
-    QString firstBuffer;                // decoded text the first lines borrow from
-    std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
+    bool hasBom() const { return m_hasBom; }
+    void setHasBom(bool on) { m_hasBom = on; }
+    bool hasFileTime() const { return m_hasFileTime; }
+    void clearFileTime() { m_hasFileTime = false; }
 
     // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
     // Reads a local file or an http(s) address into the engine after `line`
@@ -612,7 +685,7 @@ public:
     // Stops a background read and drops what it read (the text is about to
     // be replaced or the engine destroyed).
     void discardDelayedRead();
-    bool isDelayedReadRunning() const { return delayedReadBusy.load(); }
+    bool isDelayedReadRunning() const { return m_load.delayedReadBusy.load(); }
     bool refreshReadOnlyFromFile(const QString &path);
     // The user accepted that a partly read text may be saved over the file.
     void confirmPartialText();
@@ -620,20 +693,58 @@ public:
                   const SSaveOptions *options = nullptr);
     bool saveWholeFile(const QString &path, bool markSaved, const QString &comment = QString(),
                        const SSaveOptions *options = nullptr);
-    bool remoteDocument = false;              // read from an http(s) address
-    bool partialText = false;                 // a background read was stopped: the text is incomplete
-    quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
-    qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
-    CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)
-    // The bytes of a JIS file as read: its escapes (ESC $ @, ESC ( J, empty
-    // runs, bytes inside runs) are not all notes of the codec, so a save of
-    // the same text writes these bytes back.
-    QByteArray jisReadBytes;
-    QString lastSaveError;  // why the last save failed (empty after a success)
-    std::shared_ptr<SDelayedReadParam> delayedRead;
+    // Read from an http(s) address.
+    bool remoteDocument() const { return m_load.remoteDocument; }
+    // A background read was stopped: the text is incomplete.
+    bool partialText() const { return m_load.partialText; }
+    // The code the text was read in (kept bytes belong to it).
+    quint8 sourceCharCode() const { return m_load.sourceCharCode; }
+    void setSourceCharCode(quint8 code) { m_load.sourceCharCode = code; }
+    // Bytes of the last load kept as U+DC00 + byte.
+    qint64 invalidByteCount() const { return m_load.invalidByteCount; }
+    // Set by the background reader when it is told to stop.
+    const std::atomic<bool> &delayedReadAbortFlag() const { return m_load.delayedReadAbort; }
+    // Why the last save failed (empty after a success).
+    const QString &lastSaveError() const { return m_lastSaveError; }
+    void setLastSaveError(const QString &error) { m_lastSaveError = error; }
 
 private:
-    friend class CUndoMgr;  // records a change: the text is modified
+    friend class CUndoMgr;           // records a change: the text is modified
+    friend class CEngineLoadAccess;  // the loader and the save reach the load state
+    SDiffMatch *m_diffMatchList = nullptr;
+    DiffCharRangeMap m_diffCharRanges;
+    std::vector<SImageEntry> imageEntries;  // sorted by line
+    std::vector<SCsvBlock> m_csvBlocks;
+    bool m_csvBlocksValid = false;
+    std::unique_ptr<CLineMgrImpl> lineMgr;
+    quint8 m_newlineCode = NewlineUnknown;
+    int m_changeCount = 0;
+    QString m_filePath;
+    IProjectDocLink *m_projectDoc = nullptr;
+    std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
+    std::vector<SDirectiveEntry> m_directiveLines;
+    quint8 m_charCode = CharCodeUnknown;
+    bool m_readOnlyForced = false;
+    bool m_readOnlyAttribute = false;
+    bool m_readOnly = false;
+    bool m_newlinesChanged = false;
+    bool m_trailingBlanksRemoved = false;
+    bool m_convertNewlinesAtSave = false;
+    bool m_backupAllowed = true;
+    bool m_typeSettingsOwned = false;
+    bool m_typeForced = false;
+    bool csvWidthsFrozen = false;
+    CTypeSettings *m_typeSettings = nullptr;
+    STextPos m_lastEditPos;
+    std::array<STextPos, LocalMarkCount> m_marks{};
+    TextChangedSignal m_textChangedSignal;
+    ChangeSignal m_changeSignal;
+    quint64 m_changeSerial = 0;
+    bool m_hasBom = false;
+    bool m_hasFileTime = false;
+    QDateTime fileTime;
+    QString m_lastSaveError;
+    SEngineLoadState m_load;
     bool modified = false;
     bool m_inMarkTables = false;
     std::unique_ptr<CUndoMgr> undoMgr;
@@ -670,8 +781,8 @@ private:
     void initCommon();
     void lineLevelChanged()
     {
-        ++changeCount;
-        bracketPairs.clear();
+        ++m_changeCount;
+        m_bracketPairs.clear();
     }
     // Upkeep of derived per-line data (CSV table blocks, inline images) after
     // a raw change; the owners of those caches fill these in.

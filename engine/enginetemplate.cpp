@@ -49,12 +49,12 @@ bool CEditEngine::expandTemplate(const QString &path, const QString &userName, c
     }
     if (out == original)
         return false;
-    const quint8 code = charCode, nl = newlineCode;
-    const bool bom = hasBom;
+    const quint8 code = m_charCode, nl = m_newlineCode;
+    const bool bom = m_hasBom;
     clearText();
     appendMultiline(out, true);
-    charCode = code;
-    newlineCode = nl;
-    hasBom = bom;
+    m_charCode = code;
+    m_newlineCode = nl;
+    m_hasBom = bom;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/codec.h"
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
+#include "engine/loadstate.h"
 #include "engine/syserror.h"
 #include "engine/uithreadcall.h"
 
@@ -371,14 +372,14 @@ void ownWholeBufferLine(CEditEngine &engine, int line, QString &buffer)
 {
     if (buffer.size() < kOwnLineUnits)
         return;
-    if (engine.lineMgr->ownBorrowedLine(line, buffer.constData(), int(buffer.size())))
+    if (engine.lineTable().ownBorrowedLine(line, buffer.constData(), int(buffer.size())))
         buffer = QString();
 }
 
 void insertLines(CEditEngine &engine, const QString &buffer, const std::vector<qint32> &lengths, int &at)
 {
-    if (engine.newlineCode == NewlineUnknown)
-        engine.newlineCode = newlineCodeOfFirstLine(buffer);
+    if (engine.newlineCode() == NewlineUnknown)
+        engine.setNewlineCode(newlineCodeOfFirstLine(buffer));
     const QChar *t = buffer.constData();
     if (at >= engine.lineCount()) {
         engine.appendBorrowedLines(t, lengths);
@@ -386,7 +387,7 @@ void insertLines(CEditEngine &engine, const QString &buffer, const std::vector<q
         return;
     }
     for (qint32 len : lengths) {
-        growLineTable(*engine.lineMgr);
+        growLineTable(engine.lineTable());
         if (at >= engine.lineCount())
             engine.appendChars(t, int(len));
         else
@@ -463,35 +464,37 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     if (delayed)
         *delayed = false;
     if (!notify)
-        engine.noDelayedRead = true;
+        loadState(engine).noDelayedRead = true;
     const char *first = reinterpret_cast<const char *>(data);
     const char *last = first + size;
     int bomLength = 0;
-    const bool followDecl = engine.typeSettings && app.typeBool(engine.typeSettings, QStringLiteral("followEncoding"));
+    const bool followDecl =
+        engine.typeSettings() && app.typeBool(engine.typeSettings(), QStringLiteral("followEncoding"));
     code = loadCharCode(code, first, last, followDecl, bomLength);
     if (keepFileInfo) {
-        engine.hasFileTime = lastWrite != nullptr;
         if (lastWrite)
-            engine.fileTime = *lastWrite;
-        engine.charCode = quint8(code);
-        engine.sourceCharCode = quint8(code);
-        engine.hasBom = bomLength > 0;
-        engine.codecForms.clear();
+            engine.setFileTime(*lastWrite);
+        else
+            engine.clearFileTime();
+        engine.setCharCode(quint8(code));
+        loadState(engine).sourceCharCode = quint8(code);
+        engine.setHasBom(bomLength > 0);
+        loadState(engine).codecForms.clear();
         constexpr qint64 kJisBytesKept = qint64(16) << 20;
-        engine.jisReadBytes =
+        loadState(engine).jisReadBytes =
             code == CharCodeJis && size <= kJisBytesKept ? QByteArray(first, qsizetype(size)) : QByteArray();
     }
     if (engine.lineCount() == 0) {
-        engine.invalidByteCount = 0;
+        loadState(engine).invalidByteCount = 0;
         // Nothing borrows from the buffers of an earlier load any more (the
         // undo history may hold lines that do).
         if (engine.undoManager()->itemCount() == 0) {
-            engine.firstBuffer = QString();
-            engine.chunkBuffers.clear();
+            loadState(engine).firstBuffer = QString();
+            loadState(engine).chunkBuffers.clear();
         }
     }
     const qint64 start = bomLength;
-    engine.newlineCode = detectLineEnd(first + start, last, code);
+    engine.setNewlineCode(detectLineEnd(first + start, last, code));
     SNewlineScanner scan{data, size, code};
     int at = line;
     auto decoder = std::make_unique<CTextDecoder>(code);
@@ -499,8 +502,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     // Only the first 64 KB decide, whatever the file's size.
     const bool looksBinary = bytesLookBinary(first + start, last, code);
     const qint64 threshold = app.delayedReadThreshold();
-    if (!engine.noDelayedRead && app.hasSettingsManager() && threshold > 0 && size >= threshold
-        && line == engine.lineCount() && !engine.delayedRead) {
+    if (!loadState(engine).noDelayedRead && app.hasSettingsManager() && threshold > 0 && size >= threshold
+        && line == engine.lineCount() && !loadState(engine).delayedRead) {
         auto param = std::make_shared<SDelayedReadParam>();
         param->clock.start();
         param->code = code;
@@ -509,20 +512,21 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         const bool restEmpty = pieceEnd >= size;
         QString piece;
         decodeInto(*decoder, data + start, data + pieceEnd, piece, restEmpty);
-        QString &target = engine.firstBuffer.isNull() ? engine.firstBuffer : engine.chunkBuffers.emplace_back();
+        QString &target = loadState(engine).firstBuffer.isNull() ? loadState(engine).firstBuffer
+                                                                 : loadState(engine).chunkBuffers.emplace_back();
         target = std::move(piece);
         const int before = engine.lineCount();
         insertLines(engine, target, at);
         if (engine.lineCount() == before + 1)
             ownWholeBufferLine(engine, at, target);
         if (restEmpty) {
-            engine.invalidByteCount += decoder->invalidCount();
+            loadState(engine).invalidByteCount += decoder->invalidCount();
             if (keepFileInfo)
-                engine.codecForms.append(decoder->forms());
+                loadState(engine).codecForms.append(decoder->forms());
             if (const QString hint = loadHintMessage(looksBinary, decoder->invalidCount(), code); !hint.isEmpty())
                 app.setStatusText(hint);
-            if (engine.newlineCode == NewlineUnknown)
-                engine.newlineCode = kDefaultNewlineCode;
+            if (engine.newlineCode() == NewlineUnknown)
+                engine.setNewlineCode(kDefaultNewlineCode);
             return true;
         }
         notify->postStatusText(QStringLiteral("遅延リード実行中..."));
@@ -532,7 +536,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         param->restStart = pieceEnd;
         param->restEnd = size;
         param->chunkBytes = app.bufferUnitBytes();
-        param->newlineCode = engine.newlineCode;
+        param->newlineCode = engine.newlineCode();
         param->decoder = std::move(decoder);
         param->keepForms = keepFileInfo;
         if (mapped && *mapped) {
@@ -543,8 +547,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             param->ownedBytes = QByteArray(first, size);
             param->data = reinterpret_cast<const uchar *>(param->ownedBytes.constData());
         }
-        engine.delayedRead = param;
-        engine.delayedReadBusy = true;
+        loadState(engine).delayedRead = param;
+        loadState(engine).delayedReadBusy = true;
         if (delayed)
             *delayed = true;
         startDelayedRead(param);
@@ -558,7 +562,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     {
         // After the last line, the workers put each chunk's lines in a table
         // of their own, which joins the engine's whole.
-        const bool runAtEnd = at == engine.lineCount() && engine.lineMgr->endsWithNewline;
+        const bool runAtEnd = at == engine.lineCount() && engine.lineTable().endsWithNewline;
         CChunkDecoder chunks(data,
                              start,
                              size,
@@ -579,8 +583,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             if (!c.decoded) {
                 // Another program cut the file short while it was read: what
                 // was read stays, but must not be saved over the file unasked.
-                engine.partialText = true;
-                engine.readOnly = true;
+                loadState(engine).partialText = true;
+                engine.setReadOnly(true);
                 app.showMessage(fileShrankMessage());
                 break;
             }
@@ -588,8 +592,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         }
         chunks.join();
         // A text read at once whose first 64 KB hold no line end has the default newline.
-        if (engine.newlineCode == NewlineUnknown)
-            engine.newlineCode = kDefaultNewlineCode;
+        if (engine.newlineCode() == NewlineUnknown)
+            engine.setNewlineCode(kDefaultNewlineCode);
         for (int i = 0; i < usable; ++i) {
             SDecodedChunk &c = chunks.wait(i);
             chunkInvalid += c.invalid;
@@ -620,28 +624,28 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                 if (singleLines[size_t(i)] > 0)
                     ownWholeBufferLine(engine, singleLines[size_t(i)], c.text);
                 if (!c.text.isEmpty())
-                    engine.chunkBuffers.push_back(std::move(c.text));
+                    loadState(engine).chunkBuffers.push_back(std::move(c.text));
             }
             at = engine.lineCount();
         } else {
-            if (lines > engine.lineMgr->gapSize && lines < (qint64(1) << 28))
-                engine.lineMgr->grow(int(lines - engine.lineMgr->gapSize));
+            if (lines > engine.lineTable().gapSize && lines < (qint64(1) << 28))
+                engine.lineTable().grow(int(lines - engine.lineTable().gapSize));
             for (int i = 0; i < usable; ++i) {
                 SDecodedChunk &c = chunks.wait(i);
                 if (c.text.isEmpty())
                     continue;
-                engine.chunkBuffers.push_back(std::move(c.text));
-                insertLines(engine, engine.chunkBuffers.back(), c.lineLengths, at);
+                loadState(engine).chunkBuffers.push_back(std::move(c.text));
+                insertLines(engine, loadState(engine).chunkBuffers.back(), c.lineLengths, at);
                 std::vector<qint32>().swap(c.lineLengths);
             }
         }
     }
     const qsizetype invalid = decoder->invalidCount() + chunkInvalid;
-    engine.invalidByteCount += invalid;
+    loadState(engine).invalidByteCount += invalid;
     if (keepFileInfo)
-        engine.codecForms.append(decoder->forms());
-    if (engine.newlineCode == NewlineUnknown)
-        engine.newlineCode = kDefaultNewlineCode;
+        loadState(engine).codecForms.append(decoder->forms());
+    if (engine.newlineCode() == NewlineUnknown)
+        engine.setNewlineCode(kDefaultNewlineCode);
     if (const QString hint = loadHintMessage(looksBinary, invalid, code); !hint.isEmpty())
         app.setStatusText(hint);
     return true;
@@ -712,18 +716,18 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         // code); there is no file time.
         const bool ok = loadFromMemory(notify, line, r.body.constData(), r.body.size(), code, keepFileInfo, nullptr);
         if (ok && keepFileInfo)
-            remoteDocument = true;
+            m_load.remoteDocument = true;
         return ok;
     }
 
-    readOnlyAttribute = false;
-    readOnly = readOnlyForced;
+    m_readOnlyAttribute = false;
+    m_readOnly = m_readOnlyForced;
     std::unique_ptr<QFile> file;
-    if (fileHandle && fileHandle->isOpen() && fileHandle->fileName() == path) {
-        file = std::move(fileHandle);
+    if (m_load.fileHandle && m_load.fileHandle->isOpen() && m_load.fileHandle->fileName() == path) {
+        file = std::move(m_load.fileHandle);
         file->seek(0);
     } else {
-        fileHandle.reset();
+        m_load.fileHandle.reset();
         if (refusedAsNotRegular(path, app))
             return false;
         file = std::make_unique<QFile>(path);
@@ -741,14 +745,14 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
     const QFileInfo info(path);
     const qint64 size = file->size();
     const QDateTime lastWrite = info.lastModified();
-    if (!readOnly && !info.isWritable()) {
-        readOnlyAttribute = true;
-        readOnly = true;
+    if (!m_readOnly && !info.isWritable()) {
+        m_readOnlyAttribute = true;
+        m_readOnly = true;
     }
     auto finish = [&](bool result) {
-        if (file && file->isOpen() && keepFileOpen && !readOnly
+        if (file && file->isOpen() && m_load.keepFileOpen && !m_readOnly
             && app.globalBool(QStringLiteral("lockOpenedFile"), false))
-            fileHandle = std::move(file);
+            m_load.fileHandle = std::move(file);
         else if (file)
             file->close();
         return result;
@@ -777,11 +781,11 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
             return finish(
                 loadFromMemory(notify, line, bytes.constData(), bytes.size(), code, keepFileInfo, &lastWrite));
         if (keepFileInfo) {
-            hasFileTime = true;
+            m_hasFileTime = true;
             fileTime = lastWrite;
-            charCode = CharCodeUnknown;
-            sourceCharCode = CharCodeUnknown;
-            hasBom = false;
+            m_charCode = CharCodeUnknown;
+            m_load.sourceCharCode = CharCodeUnknown;
+            m_hasBom = false;
         }
         return finish(true);
     }
@@ -808,34 +812,34 @@ bool CEditEngine::resetAndLoad(IDelayedReadNotify *notify, const QString &path, 
     CChangeScope scope(*this, ETextChangeReason::Reload);
     clearText();
     undoMgr->discardFrom(0);
-    firstBuffer = QString();
-    chunkBuffers.clear();
-    partialText = false;
-    remoteDocument = false;
-    invalidByteCount = 0;
-    codecForms.clear();
-    jisReadBytes.clear();
+    m_load.firstBuffer = QString();
+    m_load.chunkBuffers.clear();
+    m_load.partialText = false;
+    m_load.remoteDocument = false;
+    m_load.invalidByteCount = 0;
+    m_load.codecForms.clear();
+    m_load.jisReadBytes.clear();
     return loadFile(notify, 0, path, code, true);
 }
 
 bool CEditEngine::refreshReadOnlyFromFile(const QString &path)
 {
-    if (readOnlyForced)
+    if (m_readOnlyForced)
         return true;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    readOnlyAttribute = !QFileInfo(path).isWritable();
-    readOnly = readOnlyAttribute || partialText;
+    m_readOnlyAttribute = !QFileInfo(path).isWritable();
+    m_readOnly = m_readOnlyAttribute || m_load.partialText;
     return true;
 }
 
 void CEditEngine::confirmPartialText()
 {
-    if (!partialText)
+    if (!m_load.partialText)
         return;
-    partialText = false;
-    readOnly = readOnlyForced || readOnlyAttribute;
+    m_load.partialText = false;
+    m_readOnly = m_readOnlyForced || m_readOnlyAttribute;
 }
 
 // ---- reading a file's text without holding it ----

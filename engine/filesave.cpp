@@ -3,6 +3,7 @@
 #include "engine/appservices.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
+#include "engine/loadstate.h"
 #include "engine/effectgate.h"
 #include "engine/freedmemory.h"
 #include "engine/keypeek.h"
@@ -582,8 +583,8 @@ bool applySaveRules(CEditEngine &engine, bool trimBlanks, bool rewriteNewlines)
 
 int effectiveSaveCode(const CEditEngine &engine)
 {
-    if (isConcreteCharCode(engine.charCode))
-        return engine.charCode;
+    if (isConcreteCharCode(engine.charCode()))
+        return engine.charCode();
     // A text whose code was never settled (an empty file) is written in the
     // default code, not as raw UTF-16.
     const int code = appServices().globalEnum(QStringLiteral("defaultCharCode"), kDefaultCharCode - 1) + 1;
@@ -727,9 +728,9 @@ CBackupQueue &backupQueue()
 // another thread beside other readers.
 std::shared_ptr<CEditEngine> frozenShell(const CEditEngine &engine)
 {
-    auto copy = std::make_shared<CEditEngine>(engine.typeSettings);
-    copy->firstBuffer = engine.firstBuffer;
-    copy->chunkBuffers = engine.chunkBuffers;
+    auto copy = std::make_shared<CEditEngine>(engine.typeSettings());
+    loadState(*copy).firstBuffer = loadState(engine).firstBuffer;
+    loadState(*copy).chunkBuffers = loadState(engine).chunkBuffers;
     return copy;
 }
 
@@ -741,7 +742,7 @@ void fillFrozenLines(CEditEngine &copy, const CEditEngine &engine, int first, in
     // is held beside the copy's own.
     constexpr int kRun = 4096;
     const int n = last - first + 1;
-    CLineMgrImpl &table = *copy.lineMgr;
+    CLineMgrImpl &table = copy.lineTable();
     table.reset(std::min(n, kRun));
     std::vector<SLineText> records;
     std::vector<int> lines;
@@ -750,7 +751,7 @@ void fillFrozenLines(CEditEngine &copy, const CEditEngine &engine, int first, in
         records.assign(size_t(count), SLineText());
         lines.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
-            engine.lineMgr->copyRecord(first + at + i, records[size_t(i)]);
+            engine.lineTable().copyRecord(first + at + i, records[size_t(i)]);
             lines[size_t(i)] = at + i + 1;
         }
         table.putLines(lines, records);
@@ -813,34 +814,34 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
                            const SSaveOptions *options)
 {
     IAppServices &app = appServices();
-    lastSaveError.clear();
+    m_lastSaveError.clear();
     // A background read still running finishes first: the whole text is saved.
     finishDelayedRead();
-    if (partialText) {
-        lastSaveError = partialTextMessage();
+    if (m_load.partialText) {
+        m_lastSaveError = partialTextMessage();
         return false;
     }
-    if (readOnly) {
-        lastSaveError = QStringLiteral("書き込み禁止の文書は保存できません。");
+    if (m_readOnly) {
+        m_lastSaveError = QStringLiteral("書き込み禁止の文書は保存できません。");
         return false;
     }
-    trailingBlanksRemoved = false;
+    m_trailingBlanksRemoved = false;
     if (path.isEmpty() || path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        lastSaveError = QStringLiteral("この場所には保存できません: %1").arg(path);
+        m_lastSaveError = QStringLiteral("この場所には保存できません: %1").arg(path);
         return false;
     }
-    if (!fileWriteAllowed(path, filePath)) {
-        lastSaveError = QStringLiteral("この場所への書き込みは許可されていません: %1").arg(path);
+    if (!fileWriteAllowed(path, m_filePath)) {
+        m_lastSaveError = QStringLiteral("この場所への書き込みは許可されていません: %1").arg(path);
         return false;
     }
     if (lineCount() > 0 && (first < 1 || first >= end || end > lineCount() + 1)) {
-        lastSaveError = QStringLiteral("保存する行の範囲が正しくありません。");
+        m_lastSaveError = QStringLiteral("保存する行の範囲が正しくありません。");
         return false;
     }
     bool reopen = false;
-    if (keepFileOpen && fileHandle) {
-        fileHandle.reset();
+    if (m_load.keepFileOpen && m_load.fileHandle) {
+        m_load.fileHandle.reset();
         reopen = true;
     }
     auto reopenHandle = [&] {
@@ -849,7 +850,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         auto f = std::make_unique<QFile>(path);
         if (f->open(QIODevice::ReadOnly)) {
             ::flock(f->handle(), LOCK_SH | LOCK_NB);
-            fileHandle = std::move(f);
+            m_load.fileHandle = std::move(f);
         }
     };
 
@@ -872,18 +873,18 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         const QString ext = QFileInfo(path).suffix();
         const QString logExt = app.globalString(QStringLiteral("diffLogExt"), QString());
         const int update = ts ? app.typeEnum(ts, QStringLiteral("diffLogUpdate"), 1) : 1;
-        const bool rewrite = newlinesChanged && app.globalBool(QStringLiteral("updateNewlineInBuffer"), false);
+        const bool rewrite = m_newlinesChanged && app.globalBool(QStringLiteral("updateNewlineInBuffer"), false);
         // The backup records the text as it is written, so it follows the
         // save-time rules.
         if (trim || rewrite) {
             if (rewrite)
-                newlinesChanged = false;
+                m_newlinesChanged = false;
             if (applySaveRules(*this, trim, rewrite))
-                trailingBlanksRemoved = true;
+                m_trailingBlanksRemoved = true;
             if (lineCount() > 0 && end > lineCount() + 1)
                 end = lineCount() + 1;
         }
-        if (backupAllowed && ext.compare(logExt, Qt::CaseInsensitive) != 0
+        if (m_backupAllowed && ext.compare(logExt, Qt::CaseInsensitive) != 0
             && (update == 1 || (update == 2 && !comment.isEmpty()))) {
             const QString logPath = app.diffLogPathOf(path);
             backupTime = QDateTime::currentDateTime();
@@ -899,8 +900,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     const int code = effectiveSaveCode(*this);
     std::unique_ptr<ISaveFileWriter> writer = makeSaveFileWriter();
     if (!writer->open(path)) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                            .arg(path, localizeSystemReasons(writer->errorString()));
+        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                              .arg(path, localizeSystemReasons(writer->errorString()));
         reopenHandle();
         return false;
     }
@@ -921,16 +922,17 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         prepareBackup = nullptr;
     const int backupLast = end - 1;  // the range as the backup records it (before any shortcut below)
     QByteArray out;
-    if (hasBom)
+    if (m_hasBom)
         out.append(bomBytes(code));
-    CTextEncoder encoder(code, sourceCharCode, &codecForms);
+    CTextEncoder encoder(code, m_load.sourceCharCode, &m_load.codecForms);
     bool ok = true;
     // A JIS text saved whole as it was read goes back in the bytes it was
     // read from, escapes and all.
-    const bool asRead = code == CharCodeJis && sourceCharCode == CharCodeJis && !hasBom && !jisReadBytes.isEmpty()
-                        && first == 1 && end >= lineCount() + 1 && decodeText(jisReadBytes, CharCodeJis).text == text();
+    const bool asRead = code == CharCodeJis && m_load.sourceCharCode == CharCodeJis && !m_hasBom
+                        && !m_load.jisReadBytes.isEmpty() && first == 1 && end >= lineCount() + 1
+                        && decodeText(m_load.jisReadBytes, CharCodeJis).text == text();
     if (asRead) {
-        out = jisReadBytes;
+        out = m_load.jisReadBytes;
         end = first;  // nothing left to encode
     }
     // The bytes go out in blocks of about 256 KB through one buffer, from a
@@ -955,7 +957,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         }
     };
     const int last = lineCount() > 0 ? end - 1 : 0;
-    const QString newline = convertNewlinesAtSave ? newlineString() : QString();
+    const QString newline = m_convertNewlinesAtSave ? newlineString() : QString();
     auto encodeAll = [&] {
         for (int line = first; ok && line <= last; ++line) {
             int len = 0;
@@ -1011,8 +1013,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     if (prepareBackup && lineCount() >= kTrimAfterLines)
         releaseFreedMemory();
     if (!ok) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                            .arg(path, localizeSystemReasons(writer->errorString()));
+        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                              .arg(path, localizeSystemReasons(writer->errorString()));
         writer->cancel();
         reopenHandle();
         return false;
@@ -1033,7 +1035,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         if (!go) {
             if (!options || !options->confirmUnmappable)
                 app.showMessage(message);
-            lastSaveError = message;
+            m_lastSaveError = message;
             writer->cancel();
             reopenHandle();
             return false;
@@ -1043,8 +1045,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     bool committed = false;
     runBesideWindow({[&] { committed = writer->commit(); }});
     if (!committed) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                            .arg(path, localizeSystemReasons(writer->errorString()));
+        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                              .arg(path, localizeSystemReasons(writer->errorString()));
         reopenHandle();
         return false;
     }
@@ -1064,7 +1066,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         markUnmodified();
         const QFileInfo info(path);
         if (info.exists()) {
-            hasFileTime = true;
+            m_hasFileTime = true;
             fileTime = info.lastModified();
         }
     }

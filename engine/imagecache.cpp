@@ -160,13 +160,13 @@ bool CEditEngine::parseImageLine(SImageEntry &entry) const
     const QChar *t = getLineText(entry.line, len);
     // A document read from a web address names no local folder: its
     // pictures are never read.
-    const bool web = isWebPath(filePath);
+    const bool web = isWebPath(m_filePath);
     entry.mayLoad = !web;
     // Only a line that starts with "{{" can name a picture; the folder is
     // looked up for those alone (a whole text loaded is read line by line
     // here, and a look-up per line cost seconds on a million lines).
     const bool named = t && len > 4 && t[0] == QLatin1Char('{') && t[1] == QLatin1Char('{');
-    const QString folder = !named || filePath.isEmpty() || web ? QString() : QFileInfo(filePath).absolutePath();
+    const QString folder = !named || m_filePath.isEmpty() || web ? QString() : QFileInfo(m_filePath).absolutePath();
     return parseImageLineText(named ? t : nullptr, named ? len : 0, folder, entry);
 }
 
@@ -191,7 +191,7 @@ SImageEntry *CEditEngine::findImageEntry(int line)
 
 bool CEditEngine::imagesShown() const
 {
-    return typeSettings && appServices().typeBool(typeSettings, QStringLiteral("dispImage"));
+    return m_typeSettings && appServices().typeBool(m_typeSettings, QStringLiteral("dispImage"));
 }
 
 void CEditEngine::updateImagesAfterEdit(int first, int oldLast, int newLast)

@@ -87,7 +87,7 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
     const bool wasModified = modified;
     std::vector<int> perm;
     CLineBits v23, v24;
-    lineMgr->sortLines(perm, typeSettings, ascending, first, end, v23, v24, std::max(0, keyColumn));
+    lineMgr->sortLines(perm, m_typeSettings, ascending, first, end, v23, v24, std::max(0, keyColumn));
     int endedLine = 0;  // where the line that had no line end went
     if (grouped)
         for (size_t i = 0; i < perm.size(); ++i)
@@ -163,11 +163,11 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
     CLineBits v23, v24;
     saveChangeMarksOf(first, last, v23, v24);
     IAppServices &app = appServices();
-    int tabWidth = app.typeInt(typeSettings, QStringLiteral("tabWidth"), 4);
+    int tabWidth = app.typeInt(m_typeSettings, QStringLiteral("tabWidth"), 4);
     if (tabWidth < 1)
         tabWidth = 1;
-    const QString unit = app.typeBool(typeSettings, QStringLiteral("softTab")) ? QString(tabWidth, QLatin1Char(' '))
-                                                                               : QStringLiteral("\t");
+    const QString unit = app.typeBool(m_typeSettings, QStringLiteral("softTab")) ? QString(tabWidth, QLatin1Char(' '))
+                                                                                 : QStringLiteral("\t");
     std::vector<QString> prefixes(size_t(last - first + 1));
     for (int line = first; line <= last; ++line) {
         int len = 0;
@@ -204,7 +204,7 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
     }
     undoMgr->addItem(new CUndoItemShift(first, last, unindent, std::move(prefixes), std::move(v23), std::move(v24)),
                      wasModified);
-    lastEditPos = STextPos(first, 0);
+    m_lastEditPos = STextPos(first, 0);
     modified = true;
     return true;
 }
@@ -262,7 +262,7 @@ bool CEditEngine::insertFromEngine(STextPos &pos, const CEditEngine &source)
     item->fromAfter = startAfter;
     undoMgr->addItem(item, wasModified);
     modified = true;
-    lastEditPos = pos;
+    m_lastEditPos = pos;
     return true;
 }
 

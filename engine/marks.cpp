@@ -188,7 +188,7 @@ SMarkEntry *positionHistoryForward()
 QChar CEditEngine::firstFreeMarkLetter() const
 {
     for (int i = 0; i < 26; ++i) {
-        if (marks[size_t(i)].line == 0)
+        if (m_marks[size_t(i)].line == 0)
             return QChar(u'a' + i);
     }
     return QChar();
@@ -199,13 +199,13 @@ QChar CEditEngine::markCharAtLine(int line, bool lettersOnly) const
     if (line <= 0)
         return QChar();
     for (int i = 0; i < 26; ++i) {
-        if (marks[size_t(i)].line == line)
+        if (m_marks[size_t(i)].line == line)
             return QChar(u'a' + i);
     }
     if (!lettersOnly) {
-        if (marks[MarkSelectionStart].line == line)
+        if (m_marks[MarkSelectionStart].line == line)
             return QLatin1Char('<');
-        if (marks[MarkSelectionEnd].line == line)
+        if (m_marks[MarkSelectionEnd].line == line)
             return QLatin1Char('>');
     }
     const CGlobalMarkTable &g = CGlobalMarkTable::instance();
@@ -219,7 +219,7 @@ QChar CEditEngine::markCharAtLine(int line, bool lettersOnly) const
 bool CEditEngine::clearMarksAt(const STextPos &pos)
 {
     bool any = false;
-    for (STextPos &m : marks) {
+    for (STextPos &m : m_marks) {
         if (m.line != 0 && m == pos) {
             m = STextPos();
             any = true;
@@ -230,7 +230,7 @@ bool CEditEngine::clearMarksAt(const STextPos &pos)
 
 void CEditEngine::clearMarks()
 {
-    for (STextPos &m : marks)
+    for (STextPos &m : m_marks)
         m = STextPos();
 }
 
@@ -305,7 +305,7 @@ bool putBackSavedMarks(const CEditEngine *engine, std::array<STextPos, LocalMark
 
 bool CEditEngine::anyMarkOnLine(int line) const
 {
-    for (const STextPos &m : marks)
+    for (const STextPos &m : m_marks)
         if (m.line == line)
             return true;
     for (const SMarkEntry &e : CGlobalMarkTable::instance().entries)
@@ -320,7 +320,7 @@ bool CEditEngine::anyMarkOnLine(int line) const
 std::vector<int> CEditEngine::linesWithMarks() const
 {
     std::vector<int> lines;
-    for (const STextPos &m : marks)
+    for (const STextPos &m : m_marks)
         lines.push_back(m.line);
     for (const SMarkEntry &e : CGlobalMarkTable::instance().entries)
         if (e.engine == this)
@@ -372,7 +372,7 @@ void CEditEngine::moveMarksForLines(const std::vector<int> &lines, SavedMarkList
             globalChanged = true;
     };
     for (int i = 0; i < LocalMarkCount; ++i)
-        move(marks[size_t(i)], false, quint16(i));
+        move(m_marks[size_t(i)], false, quint16(i));
     for (int i = 0; i < GlobalMarkCount; ++i) {
         SMarkEntry &e = g.entries[i];
         if (e.engine == this)
@@ -382,10 +382,10 @@ void CEditEngine::moveMarksForLines(const std::vector<int> &lines, SavedMarkList
         if (e.engine == this)
             move(e.pos, false, quint16(-1));
     }
-    if (back && putBackSavedMarks(this, marks, saved))
+    if (back && putBackSavedMarks(this, m_marks, saved))
         globalChanged = true;
-    if (globalChanged && projectDoc)
-        projectDoc->setModified(true);
+    if (globalChanged && m_projectDoc)
+        m_projectDoc->setModified(true);
 }
 
 void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
@@ -397,7 +397,7 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
     bool globalChanged = false;
 
     if (!deletion) {
-        for (STextPos &m : marks)
+        for (STextPos &m : m_marks)
             shiftForInsert(m, from, to, keepAtStart);
         for (SMarkEntry &e : g.entries) {
             if (e.engine == this && shiftForInsert(e.pos, from, to, keepAtStart))
@@ -407,7 +407,7 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
             if (e.engine == this)
                 shiftForInsert(e.pos, from, to, keepAtStart);
         }
-        if (saved && putBackSavedMarks(this, marks, *saved))
+        if (saved && putBackSavedMarks(this, m_marks, *saved))
             globalChanged = true;
     } else {
         SavedMarkList aside;
@@ -415,8 +415,8 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
             aside.swap(*saved);
         }
         for (int i = 0; i < LocalMarkCount; ++i) {
-            const STextPos old = marks[size_t(i)];
-            if (shiftForDelete(marks[size_t(i)], from, to, keepAtStart, fromAfter) == EDeleteEffect::Removed && saved)
+            const STextPos old = m_marks[size_t(i)];
+            if (shiftForDelete(m_marks[size_t(i)], from, to, keepAtStart, fromAfter) == EDeleteEffect::Removed && saved)
                 saved->push_back(SSavedMark{false, quint16(i), old});
         }
         for (int i = 0; i < GlobalMarkCount; ++i) {
@@ -437,6 +437,6 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
         if (keepAtStart && saved)
             saved->insert(saved->end(), aside.begin(), aside.end());
     }
-    if (globalChanged && projectDoc)
-        projectDoc->setModified(true);
+    if (globalChanged && m_projectDoc)
+        m_projectDoc->setModified(true);
 }

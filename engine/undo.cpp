@@ -21,7 +21,7 @@ CLineBits unsavedMarksOfLines(const CEditEngine &engine, int first, int last)
 
 void restoreBit24(CEditEngine &engine, int first, const CLineBits &v)
 {
-    engine.lineMgr->restoreChangedSinceSave(first, v);
+    engine.lineTable().restoreChangedSinceSave(first, v);
 }
 
 // Before undoing a text edit made before the last save: keeps the "changed
@@ -32,7 +32,7 @@ CLineBits marksBeforeUndo(CEditEngine &engine, bool donePreSave, int first, int 
     CLineBits sinceLoad;
     if (donePreSave) {
         preSaveSinceSave.clear();
-        engine.lineMgr->saveChangeMarks(first, std::min(last, engine.lineCount()), sinceLoad, preSaveSinceSave);
+        engine.lineTable().saveChangeMarks(first, std::min(last, engine.lineCount()), sinceLoad, preSaveSinceSave);
     }
     return sinceLoad;
 }
@@ -43,9 +43,9 @@ void restoreMarksAfterUndo(CEditEngine &engine, bool donePreSave, int first, con
                            const CLineBits &savedSinceSave, const CLineBits &preSaveSinceLoad)
 {
     if (!donePreSave)
-        engine.lineMgr->restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
+        engine.lineTable().restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
     else
-        engine.lineMgr->restoreChangedSinceLoad(first, preSaveSinceLoad);
+        engine.lineTable().restoreChangedSinceLoad(first, preSaveSinceLoad);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ CUndoItemLineorder::CUndoItemLineorder(int f, int e, std::vector<int> p, CLineBi
 void CUndoItemLineorder::undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
 {
     engine.permuteLines(first, end, permutation, true);
-    engine.lineMgr->restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
+    engine.lineTable().restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
     cursor = STextPos(first, 0);
     from = STextPos(first, 0);
     to = STextPos(end + 1, 0);
@@ -108,7 +108,7 @@ void CUndoItemInsertText::undo(CEditEngine &engine, STextPos &cursor, STextPos &
     if (engine.deleteAndUpdate(fromAfter, to, &text, &back))
         engine.adjustMarks(fromAfter, to, &removedMarks, true, false, &back);
     if (!donePreSave)
-        engine.lineMgr->setChangeMarks(from.line, savedSinceLoad, savedSinceSave);
+        engine.lineTable().setChangeMarks(from.line, savedSinceLoad, savedSinceSave);
     cursor = from;
     f = from;
     t = from;
@@ -411,7 +411,7 @@ void CUndoItemShift::undo(CEditEngine &engine, STextPos &cursor, STextPos &from,
         preSaveSinceSave = unsavedMarksOfLines(engine, first, last);
     apply(engine, (flags & UndoFlags::Unindent) != 0);
     if (!donePreSave)
-        engine.lineMgr->restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
+        engine.lineTable().restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
     cursor = STextPos(first, 0);
     from = STextPos(first, 0);
     to = STextPos(last, 0);

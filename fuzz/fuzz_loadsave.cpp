@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A mark of another code at the start of a file read in a given code is
     // measured as a mark and written as this code's own (as the loader is
     // specified); such files are left out.
-    const bool foreignMark = engine.hasBom && !QByteArrayView(bytes, n).startsWith(bomBytes(engine.charCode));
-    if (saved && engine.charCode != CharCodeJis && !foreignMark && g_written != QByteArray(bytes, n))
+    const bool foreignMark = engine.hasBom() && !QByteArrayView(bytes, n).startsWith(bomBytes(engine.charCode()));
+    if (saved && engine.charCode() != CharCodeJis && !foreignMark && g_written != QByteArray(bytes, n))
         std::abort();
     return 0;
 }

@@ -88,7 +88,7 @@ bool CSourceReader::lineText(int line, const QChar *&text, const QChar *&end) co
 
 bool CSourceReader::engineSaysInactive(int line)
 {
-    if (!m_engine || !m_engine->typeSettings)
+    if (!m_engine || !m_engine->typeSettings())
         return false;
     if (!m_walk || line < m_walkLine)
         m_walk = std::make_unique<SIfdefWalk>(getIfdefStateWalk(*m_engine, line));

@@ -50,7 +50,7 @@ void rangesFromBoundaries(CEditEngine &e, int first, int end, const std::vector<
         if (open)
             ranges.push_back({openCol, std::min(textLen + 1, len)});
         if (!ranges.empty())
-            e.diffCharRanges[l] = std::move(ranges);
+            e.setDiffCharRanges(l, std::move(ranges));
         off += len;
         if (bi >= bounds.size() && !open)
             break;
@@ -84,7 +84,7 @@ std::vector<int> unitBoundaries(const SDiffMatch *list)
 void markWordRanges(CEditEngine &e, const SDiffMatch *list, const std::vector<SDiffWord> &mine, int otherCount,
                     int blockFirst)
 {
-    auto add = [&](int line, int b, int en) { e.diffCharRanges[line].push_back({b, en}); };
+    auto add = [&](int line, int b, int en) { e.addDiffCharRange(line, b, en); };
     auto gap = [&](int i0, int i1, int j0, int j1) {
         if (i1 > i0) {
             for (int i = i0; i < i1;) {
@@ -146,17 +146,16 @@ void refineBlock(int refine, CEditEngine &a, int af, int ae, CEditEngine &b, int
 
 bool CEditEngine::compareWith(int options, CEditEngine &other, bool &tooMany)
 {
-    freeDiffMatchList(diffMatchList);
-    diffMatchList = nullptr;
-    freeDiffMatchList(other.diffMatchList);
-    other.diffMatchList = nullptr;
-    diffMatchList = diffDocuments(options, *this, other, tooMany);
+    freeDiffMatchList(m_diffMatchList);
+    m_diffMatchList = nullptr;
+    other.freeDiffMatches();
+    m_diffMatchList = diffDocuments(options, *this, other, tooMany);
     return !tooMany;
 }
 
 int CEditEngine::listDifferences(const CEditEngine &other, const std::function<void(QStringView)> &sink) const
 {
-    return writeDocumentDiffListing(diffMatchList, *this, other, sink);
+    return writeDocumentDiffListing(m_diffMatchList, *this, other, sink);
 }
 
 void CEditEngine::markDifferences(int, CEditEngine &other, int refine)
@@ -169,7 +168,7 @@ void CEditEngine::markDifferences(int, CEditEngine &other, int refine)
     other.clearDiffCharRanges();
     const int endThis = lineCount() + 1, endOther = other.lineCount() + 1;
     int b = 1, c = 1;
-    for (const SDiffMatch *r = diffMatchList;; r = r->next) {
+    for (const SDiffMatch *r = m_diffMatchList;; r = r->next) {
         const int g = r ? r->line1 : endThis, f = r ? r->line2 : endOther;
         if (b < g && c < f) {
             refineBlock(refine, *this, b, g, other, c, f);

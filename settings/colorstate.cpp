@@ -96,7 +96,7 @@ inline bool wordIsWhole(int word)
 
 std::size_t entriesBefore(const CEditEngine &engine, int line)
 {
-    const auto &list = engine.directiveLines;
+    const auto &list = engine.directiveLines();
     return std::size_t(
         std::lower_bound(list.begin(), list.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; })
         - list.begin());
@@ -104,15 +104,15 @@ std::size_t entriesBefore(const CEditEngine &engine, int line)
 
 quint64 directiveSignature(const CEditEngine &engine)
 {
-    const CTypeSettings *ts = engine.typeSettings;
+    const CTypeSettings *ts = engine.typeSettings();
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return 0;
-    quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines.size());
+    quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines().size());
     h ^= quint64(reinterpret_cast<quintptr>(defineMapOf(engine))) * 31u + (ts->bools[TB::evalIfdef] ? 7u : 3u);
     // A directive line's text can differ from what it was when loaded only
     // when the line carries a change mark: only those texts are read.
     quint64 index = 0;
-    for (const SDirectiveEntry &entry : engine.directiveLines) {
+    for (const SDirectiveEntry &entry : engine.directiveLines()) {
         ++index;
         const SLineRecord *rec = engine.lineRecord(entry.line);
         if (!rec || !(rec->flags & LineFlags::ChangeMarks))
@@ -139,8 +139,8 @@ bool colorStatesKept(const CTypeSettings *ts)
 
 void resetColorStates(CEditEngine &engine)
 {
-    const int value = colorStatesKept(engine.typeSettings) ? kNotComputed : 0;
-    engine.lineMgr->forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
+    const int value = colorStatesKept(engine.typeSettings()) ? kNotComputed : 0;
+    engine.lineTable().forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
     directiveMemo()[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
 }
 
@@ -161,8 +161,8 @@ void keepColorStatesCurrent(CEditEngine &engine)
     if (kept.keeper.connected())
         return;
     CEditEngine *e = &engine;
-    kept.keeper = engine.changeSignal.connect(boost::signals2::at_front, [e](const STextChange &c) {
-        if (!e->typeSettings)
+    kept.keeper = engine.changeSignal().connect(boost::signals2::at_front, [e](const STextChange &c) {
+        if (!e->typeSettings())
             return;
         if (c.reason == ETextChangeReason::Load || c.reason == ETextChangeReason::Reload)
             resetColorStates(*e);
@@ -179,7 +179,7 @@ void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
 
 void computeColorStatesUpTo(CEditEngine &engine, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings;
+    const CTypeSettings *ts = engine.typeSettings();
     const int count = engine.lineCount();
     if (!ts || count == 0 || line < 1 || line > count)
         return;
@@ -215,7 +215,7 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
 
 bool updateColorStatesFrom(CEditEngine &engine, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings;
+    const CTypeSettings *ts = engine.typeSettings();
     if (!ts)
         return false;
     if (!colorStatesKept(ts))
@@ -272,7 +272,7 @@ int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
     if (level != LineFlags::HeadingLevelUnknown)
         return level;
     level = LineFlags::HeadingLevelNone;
-    if (const CTypeSettings *ts = engine.typeSettings) {
+    if (const CTypeSettings *ts = engine.typeSettings()) {
         const char16_t *first = nullptr;
         const char16_t *last = nullptr;
         if (lineContent(engine, line, first, last)) {
@@ -287,16 +287,16 @@ int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
 
 void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings;
+    const CTypeSettings *ts = engine.typeSettings();
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return;
     const bool evaluate = ts->bools[TB::evalIfdef] != 0;
     const CMapStringToDefInfo *map = defineMapOf(engine);
-    auto &list = engine.directiveLines;
+    const auto &list = engine.directiveLines();
     auto memoIt = directiveMemo().find(&engine);
     const bool extendsMemo = memoIt != directiveMemo().end() && walk.index <= memoIt->second.walked;
     while (walk.index < list.size() && list[walk.index].line < line) {
-        SDirectiveEntry &entry = list[walk.index];
+        const SDirectiveEntry &entry = list[walk.index];
         const char16_t *first = nullptr;
         const char16_t *last = nullptr;
         int kind = 0;
@@ -305,7 +305,7 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
             && classifyDirectiveLine(first, last, map, kind, value, evaluate)) {
             nextIfdefState(walk.state, kind, value);
         }
-        entry.state = int(walk.state.word);
+        engine.setDirectiveState(walk.index, int(walk.state.word));
         ++walk.index;
     }
     if (extendsMemo)
@@ -315,16 +315,16 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 SIfdefWalk getIfdefStateWalk(CEditEngine &engine, int line)
 {
     SIfdefWalk walk;
-    const CTypeSettings *ts = engine.typeSettings;
+    const CTypeSettings *ts = engine.typeSettings();
     if (line <= 1 || !ts || !ts->bools[TB::ifCmntoutColor])
         return walk;
     // Start from the last entry a walk under the same directives has stored.
     auto memoIt = directiveMemo().find(&engine);
     if (memoIt != directiveMemo().end()) {
         const std::size_t known = std::min(memoIt->second.walked, entriesBefore(engine, line));
-        if (known > 0 && wordIsWhole(engine.directiveLines[known - 1].state)) {
+        if (known > 0 && wordIsWhole(engine.directiveLines()[known - 1].state)) {
             walk.index = known;
-            walk.state = SIfdefState(uint32_t(engine.directiveLines[known - 1].state));
+            walk.state = SIfdefState(uint32_t(engine.directiveLines()[known - 1].state));
         }
     }
     continueIfdefStateWalk(engine, walk, line);

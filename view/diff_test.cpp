@@ -42,7 +42,7 @@ QStringList layoutTexts(const CViewLineMgr &m)
 void align(CViewLineMgr &ma, CViewLineMgr &mb, const CEditEngine &a, const CEditEngine &b)
 {
     linkAndAlignLayoutLines(
-        0, &ma, 1, a.lineCount() + 1, &mb, 1, b.lineCount() + 1, runsOf(a.diffMatchList), true, false);
+        0, &ma, 1, a.lineCount() + 1, &mb, 1, b.lineCount() + 1, runsOf(a.diffMatchList()), true, false);
 }
 
 void firstCase(CTestCase &tc)
@@ -53,7 +53,7 @@ void firstCase(CTestCase &tc)
     bool tooMany = true;
     a.compareWith(0, b, tooMany);
     DT_TRUE(!tooMany);
-    const SDiffMatch *m = a.diffMatchList;
+    const SDiffMatch *m = a.diffMatchList();
     if (DT_TRUE(m != nullptr)) {
         DT_INT(1, m->line1);
         DT_INT(2, m->count);
@@ -87,7 +87,7 @@ bool secondCase(CTestCase &tc)
     s.compareWith(0, r, tooMany);
     DT_TRUE(!tooMany);
     const int starts[] = {1, 5, 6, 8};
-    const SDiffMatch *m = s.diffMatchList;
+    const SDiffMatch *m = s.diffMatchList();
     for (int i = 0; i < 4; ++i, m = m->next) {
         if (!DT_TRUE(m != nullptr))
             return false;

@@ -72,7 +72,7 @@ void checkImages(CTestCase &tc, CEditEngine &e, std::initializer_list<bool> expe
 void groupBasicCounts(CTestCase &tc)
 {
     CEditEngine e;
-    if (CTypeSettings *ts = e.typeSettings) {
+    if (CTypeSettings *ts = e.typeSettings()) {
         ts->setBuiltinDefaults();
         ts->bools[TB::ViewCSVMode] = 1;
     }

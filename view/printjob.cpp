@@ -114,7 +114,7 @@ CPrintJob::~CPrintJob()
 
 CTypeSettings *CPrintJob::typeSettings() const
 {
-    return settings ? settings : (engine ? engine->typeSettings : nullptr);
+    return settings ? settings : (engine ? engine->typeSettings() : nullptr);
 }
 
 bool CPrintJob::twoColumns() const

@@ -79,7 +79,7 @@ void groupCommandMode(CTestCase &tc)
 void groupFold(CTestCase &tc, bool layout)
 {
     CEditEngine e;
-    CTypeSettings *ts = e.typeSettings;
+    CTypeSettings *ts = e.typeSettings();
     if (ts)
         ts->setStringByIndex(TS::CSVHeaderStartChar, QStringLiteral("#"));
     appendLines(e, kBraces);
@@ -235,7 +235,7 @@ struct SCellFixture {
 
     explicit SCellFixture(const SCellGroup &g, char16_t separator = u',', int xsv = 0)
     {
-        CTypeSettings *ts = e.typeSettings;
+        CTypeSettings *ts = e.typeSettings();
         if (g.headerFirst && ts)
             ts->setStringByIndex(TS::CSVHeaderStartChar, QStringLiteral("#"));
         for (int i = 0; i < g.lines.size(); ++i)
@@ -478,7 +478,7 @@ void groupsCells(CTestCase &tc)
         g.order = ESetUp::BlocksLast;
         g.lines = lines({u"プロポーショナル|a|bb"});
         SCellFixture f(g, u'|', 2);
-        VC_INT(3, f.e.getCsvBlockCount() > 0 ? int(f.e.csvBlocks[0].widths.size()) : 0);
+        VC_INT(3, f.e.getCsvBlockCount() > 0 ? int(f.e.csvBlocks()[0].widths.size()) : 0);
         runSteps(tc, *f.c, {start(), right(1, 1, 3), right(1, 2, 5), right(1, 3, 7)});
     }
     // C22: numbers in the middle of a line.

@@ -209,7 +209,7 @@ void groupCompare()
 // manager reads them again after they change.
 void setHeaderText(CViewLineMgr *m, CEditEngine &e)
 {
-    if (CTypeSettings *ts = e.typeSettings)
+    if (CTypeSettings *ts = e.typeSettings())
         ts->setStringByIndex(TS::CSVHeaderStartChar, QStringLiteral("#"));
     if (m)
         m->refreshParams();
@@ -217,7 +217,7 @@ void setHeaderText(CViewLineMgr *m, CEditEngine &e)
 
 void setCsvMode(CViewLineMgr &m, CEditEngine &e)
 {
-    if (CTypeSettings *ts = e.typeSettings) {
+    if (CTypeSettings *ts = e.typeSettings()) {
         ts->bools[TB::ViewCSVMode] = 1;
         ts->setEnum(TE::XSV, 0);
     }
@@ -226,7 +226,7 @@ void setCsvMode(CViewLineMgr &m, CEditEngine &e)
 
 void setOverride(CViewLineMgr &m, CEditEngine &e, char16_t separator)
 {
-    if (CTypeSettings *ts = e.typeSettings)
+    if (CTypeSettings *ts = e.typeSettings())
         ts->cellSeparatorOverride = separator;
     m.refreshParams();
 }
@@ -257,7 +257,7 @@ void checkWidthsOfLine(CTestCase &tc, const CEditEngine &e, int line, const std:
     e.csvBlockOfLine(b, line);
     if (!b)
         return;
-    checkWidths(tc, e, int(b - e.csvBlocks.data()), widths);
+    checkWidths(tc, e, int(b - e.csvBlocks().data()), widths);
 }
 
 void checkLinesOfLine(CTestCase &tc, const CEditEngine &e, int line, int first, int last)
@@ -326,13 +326,13 @@ void groupWideTabQuotes(CTestCase &tc)
     appendLines(e, {QStringLiteral("◎,ab,x\tyz"), QStringLiteral("'◎','xyz'")});
     CViewLineMgr m(&e);
     setCsvMode(m, e);
-    VT_TRUE(e.typeSettings && e.typeSettings->bools[TB::ViewCSVMode]);
+    VT_TRUE(e.typeSettings() && e.typeSettings()->bools[TB::ViewCSVMode]);
     rebuildBlocks(e);
     VT_INT(2, m.lineCount());
     // The first two columns: "'◎'" with its quotes and "'xyz'".
-    if (e.getCsvBlockCount() >= 1 && e.csvBlocks[0].widths.size() >= 2) {
-        VT_INT(4, e.csvBlocks[0].widths[0]);
-        VT_INT(5, e.csvBlocks[0].widths[1]);
+    if (e.getCsvBlockCount() >= 1 && e.csvBlocks()[0].widths.size() >= 2) {
+        VT_INT(4, e.csvBlocks()[0].widths[0]);
+        VT_INT(5, e.csvBlocks()[0].widths[1]);
     }
     checkColumns(tc, m, 1, {1, 5, 6, 7, 11, 12, 13, 16, 17, 18});
     checkColumns(tc, m, 2, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11});
@@ -476,16 +476,16 @@ void groupTwoHeaderBlocks(CTestCase &tc)
         VT_INT(2, e.getCsvBlockCount());
         const SCsvBlock *b = nullptr;
         e.csvBlockOfLine(b, 0);
-        const SCsvBlock *end = e.csvBlocks.data() + e.csvBlocks.size();
+        const SCsvBlock *end = e.csvBlocks().data() + e.csvBlocks().size();
         VT_TRUE(b != nullptr && b != end);
         if (!b || b == end)
             return;
-        checkWidths(tc, e, int(b - e.csvBlocks.data()), first);
+        checkWidths(tc, e, int(b - e.csvBlocks().data()), first);
         ++b;
         VT_TRUE(b != end);
         if (b == end)
             return;
-        checkWidths(tc, e, int(b - e.csvBlocks.data()), second);
+        checkWidths(tc, e, int(b - e.csvBlocks().data()), second);
         ++b;
         VT_TRUE(b == end);
     };
@@ -555,9 +555,9 @@ void groupSplitCells(CTestCase &tc, bool allLines)
         VT_INT(1, e.getCsvBlockCount());
         if (e.getCsvBlockCount() != 1)
             return;
-        VT_INT(first, e.csvBlocks[0].first);
-        VT_INT(last, e.csvBlocks[0].last);
-        VT_INT(columns, int(e.csvBlocks[0].widths.size()));
+        VT_INT(first, e.csvBlocks()[0].first);
+        VT_INT(last, e.csvBlocks()[0].last);
+        VT_INT(columns, int(e.csvBlocks()[0].widths.size()));
     };
     checkBlock(1, 3, 3);
     m.splitCellsInColumn(1, allLines ? 3 : 1, 4, 0);
@@ -586,9 +586,9 @@ void groupBlockUndoRedo(CTestCase &tc)
         VT_INT(1, e.getCsvBlockCount());
         if (e.getCsvBlockCount() != 1)
             return;
-        VT_INT(first, e.csvBlocks[0].first);
-        VT_INT(last, e.csvBlocks[0].last);
-        VT_INT(3, int(e.csvBlocks[0].widths.size()));
+        VT_INT(first, e.csvBlocks()[0].first);
+        VT_INT(last, e.csvBlocks()[0].last);
+        VT_INT(3, int(e.csvBlocks()[0].widths.size()));
     };
     checkBlock(2, 4);
     SLayoutPos from(1, 0);
@@ -615,8 +615,8 @@ void groupLineStopsHoldingCells(CTestCase &tc)
         VT_INT(1, e.getCsvBlockCount());
         if (e.getCsvBlockCount() != 1)
             return;
-        VT_INT(first, e.csvBlocks[0].first);
-        VT_INT(last, e.csvBlocks[0].last);
+        VT_INT(first, e.csvBlocks()[0].first);
+        VT_INT(last, e.csvBlocks()[0].last);
         checkWidths(tc, e, 0, {2, 2});
     };
     checkBlock(2, 3);

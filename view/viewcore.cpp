@@ -808,8 +808,8 @@ void CViewCore::saveSelectionMarks()
         t.line -= 1;
         t.offset = e->lineLength(t.line);
     }
-    e->marks[MarkSelectionStart] = s;
-    e->marks[MarkSelectionEnd] = t;
+    e->setLocalMark(MarkSelectionStart, s);
+    e->setLocalMark(MarkSelectionEnd, t);
 }
 
 void CViewCore::selectAll()
@@ -1036,8 +1036,8 @@ void CViewCore::extendLineSelection(const SLayoutPos &pos, int cursorMode, bool 
         STextPos t = lineMgr->toLogical(SLayoutPos(lastSelectedLine, 0));
         s.offset = 0;
         t.offset = e->lineLength(t.line);
-        e->marks[MarkSelectionStart] = s;
-        e->marks[MarkSelectionEnd] = t;
+        e->setLocalMark(MarkSelectionStart, s);
+        e->setLocalMark(MarkSelectionEnd, t);
     }
     if (cursorMode == 1)
         cursor->moveToPos(pos);

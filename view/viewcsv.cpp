@@ -24,14 +24,14 @@ void CViewCsvBlocks::rebuild(CEditEngine &engine, char16_t separator, const QStr
     m_engine = &engine;
     m_separator = separator;
     m_header = headerText;
-    if (!same || !engine.csvBlocksValid)
+    if (!same || !engine.csvBlocksValid())
         engine.rebuildCsvBlocks(separator, false, &headerText);
 }
 
 const std::vector<SViewCsvBlock> &CViewCsvBlocks::blocks() const
 {
     static const std::vector<SViewCsvBlock> none;
-    return m_engine ? m_engine->csvBlocks : none;
+    return m_engine ? m_engine->csvBlocks() : none;
 }
 
 quint32 CViewCsvBlocks::lineBits(int line) const

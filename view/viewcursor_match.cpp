@@ -85,7 +85,7 @@ bool CViewCursor::findMatchingEndTag(int l, int o)
     CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
     if (!e)
         return false;
-    const CTypeSettings *ts = e->typeSettings;
+    const CTypeSettings *ts = e->typeSettings();
     const STextPos p = lineMgr->toLogical(SLayoutPos(l, o));
     std::vector<QString> stack;
     bool inTag = false;

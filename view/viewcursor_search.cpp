@@ -139,7 +139,7 @@ bool CViewCursor::find(const QString &pattern, const CGlobalSettings *settings, 
 {
     compileError = false;
     CEditEngine *engine = lineMgr ? lineMgr->getEngine() : nullptr;
-    const bool cr = engine && engine->newlineCode == 2;
+    const bool cr = engine && engine->newlineCode() == 2;
     const int flags = searchFlagsFor(pattern, settings, regex, options, stopAtCloseBraceLine, cr);
     CSearchPattern &pat = programSearchPattern();
     if (!pat.setPattern(pattern, uint32_t(flags))) {

@@ -35,7 +35,7 @@ bool isWordUnit(char16_t ch)
 
 quint64 CViewLineMgr::editSerial() const
 {
-    return engine ? engine->changeSerial : 0;
+    return engine ? engine->changeSerial() : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -124,7 +124,7 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
     refreshParams();
     if (engine) {
         keepColorStatesCurrent(*engine);
-        m_changeConnection = engine->changeSignal.connect([this](const STextChange &c) { onTextChange(c); });
+        m_changeConnection = engine->changeSignal().connect([this](const STextChange &c) { onTextChange(c); });
     }
 }
 
@@ -139,7 +139,7 @@ CViewLineMgr::~CViewLineMgr()
 
 CTypeSettings *CViewLineMgr::getTypeSettings() const
 {
-    return engine ? engine->typeSettings : nullptr;
+    return engine ? engine->typeSettings() : nullptr;
 }
 bool CViewLineMgr::endsWithNewline() const
 {
@@ -184,7 +184,7 @@ void CViewLineMgr::refreshParams()
         // before the next rebuild reads them again.
         CEditEngine *e = engine;
         m_params.headingLength = [e](const char16_t *first, const char16_t *last) {
-            const CTypeSettings *ts = e->typeSettings;
+            const CTypeSettings *ts = e->typeSettings();
             if (!ts || ts->outlineHeadings.empty())
                 return 0;
             SOutlineMatch match;

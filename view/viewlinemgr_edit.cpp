@@ -44,7 +44,7 @@ void CViewLineMgr::followColumnIndexes(const STextChange &c)
         int removed = insertedUnits;
         if (offset >= 0 && index->lineLength() >= 0)
             removed += index->lineLength() - length;
-        index->followEdit(engine->changeSerial,
+        index->followEdit(engine->changeSerial(),
                           c.firstLine,
                           c.linesRemoved,
                           c.linesInserted,

@@ -207,7 +207,7 @@ void endLine(SScanState &st)
 SScanState lineStartState(CEditEngine &engine, int line)
 {
     SScanState st;
-    if (line > 1 && colorStatesKept(engine.typeSettings)) {
+    if (line > 1 && colorStatesKept(engine.typeSettings())) {
         computeColorStatesUpTo(engine, line);
         if (engine.getLineColorState(line) & ColorStateBit::BlockComment)
             st.mode = ScanBlockComment;
@@ -217,7 +217,7 @@ SScanState lineStartState(CEditEngine &engine, int line)
 
 bool inactivePreprocessing(const CEditEngine &engine)
 {
-    return engine.typeSettings && engine.typeSettings->bools[TB::ifCmntoutColor];
+    return engine.typeSettings() && engine.typeSettings()->bools[TB::ifCmntoutColor];
 }
 
 // The partner of a bracket before pos in the run `at`, walking back: the
@@ -375,7 +375,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
     // Far pairs (and far failures) are remembered until the text changes.
     const bool cached = lineLimit <= 0;
     if (cached) {
-        for (const auto &rec : engine.bracketPairs) {
+        for (const auto &rec : engine.bracketPairs()) {
             if (rec.first == pos) {
                 if (rec.second.line <= 0)
                     return false;
@@ -392,11 +392,11 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
     const STextPos start = pos;
     auto remember = [&](bool found, int reachedLine) {
         if (cached && std::abs(reachedLine - start.line) >= kFarLines)
-            engine.bracketPairs.emplace_back(start, found ? pos : STextPos(0, 0));
+            engine.addBracketPair(start, found ? pos : STextPos(0, 0));
         return found;
     };
 
-    const SScanRules rules(engine.typeSettings, self);
+    const SScanRules rules(engine.typeSettings(), self);
 
     // The run the start bracket stands in.
     SScanState st = lineStartState(engine, pos.line);
@@ -509,7 +509,7 @@ bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open,
     if (!lineContent(engine, line, t, len))
         return false;
     const int offset = afterEnd ? len : std::min(pos.offset, len);
-    const SScanRules rules(engine.typeSettings, close);
+    const SScanRules rules(engine.typeSettings(), close);
     // The run the closing bracket would stand in.
     SScanState at = lineStartState(engine, line);
     scanLine(rules, t, len, offset, at, [](int, const SScanState &) { return true; });
@@ -587,7 +587,7 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
         Qt::CaseSensitivity cs;
     };
     std::vector<SCommentRule> comments;
-    if (const CTypeSettings *ts = engine.typeSettings) {
+    if (const CTypeSettings *ts = engine.typeSettings()) {
         for (const auto &r : ts->ruleLists[2]) {
             const auto *bc = static_cast<const CStgBlockComment *>(r.get());
             if (bc && !bc->beginText.isEmpty() && !bc->endText.isEmpty())

@@ -65,13 +65,13 @@ std::vector<SViewMatchRun> runsOf(const SDiffMatch *m)
 void align(IComparePane *a, IComparePane *b)
 {
     CEditEngine *ea = a->document()->engine(), *eb = b->document()->engine();
-    if (!ea->diffMatchList && eb->diffMatchList)
+    if (!ea->diffMatchList() && eb->diffMatchList())
         std::swap(a, b), std::swap(ea, eb);
     CViewLineMgr *ma = a->textView()->lineMgr(), *mb = b->textView()->lineMgr();
     if (!ma || !mb)
         return;
     linkAndAlignLayoutLines(
-        0, ma, 1, ea->lineCount() + 1, mb, 1, eb->lineCount() + 1, runsOf(ea->diffMatchList), true, false);
+        0, ma, 1, ea->lineCount() + 1, mb, 1, eb->lineCount() + 1, runsOf(ea->diffMatchList()), true, false);
     for (IComparePane *p : {a, b}) {
         CZnView *v = p->textView();
         v->viewCore().updateScrollBars();
@@ -119,7 +119,7 @@ void link(IComparePane *a, IComparePane *b)
                 if (!alive || !other)
                     return;
                 CZnDoc *d = self->document();
-                if (d->engine()->diffMatchList || !other->document()->engine()->diffMatchList)
+                if (d->engine()->diffMatchList() || !other->document()->engine()->diffMatchList())
                     d->compareWith(other->document(), false);
                 else
                     other->document()->compareWith(d, false);
@@ -169,8 +169,7 @@ void endCompare(IComparePane *pane)
     for (CZnDoc *d : {a, b}) {
         d->engine()->clearDiffMarkBits();
         d->engine()->clearDiffCharRanges();
-        freeDiffMatchList(d->engine()->diffMatchList);
-        d->engine()->diffMatchList = nullptr;
+        d->engine()->freeDiffMatches();
     }
     ICompareWindow *fa = frameOf(pane), *fb = frameOf(other);
     if (fa && fa == fb && fa->isComparing())

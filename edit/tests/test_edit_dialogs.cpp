@@ -116,7 +116,7 @@ TEST(EditDialogs, MarkDialogs)
         EXPECT_TRUE(dlg.markText.isEmpty());
     }
     CEditEngine engine;
-    engine.marks[1] = STextPos(3, 4);
+    engine.setLocalMark(1, STextPos(3, 4));
     setGlobalMark(28, STextPos(7, 1), QStringLiteral("/tmp/g.txt"), nullptr);
     pushPositionHistory(STextPos(2, 0), QStringLiteral("/tmp/h.txt"), nullptr);
     CMarkDlg2 dlg;

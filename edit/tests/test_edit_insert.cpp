@@ -77,7 +77,7 @@ TEST(EditInsert, DatesEntitiesAndShortTexts)
     runEditCases({{"|", command(ID_SHORT_TEXT_1), "foo.txt %|"}}, [](CViHarness &h) {
         h.typeSettings().strings[TS::shortText1] = QStringLiteral("%FileName% %%");
         h.settings().bools[GB::shortTextMacro] = 1;
-        h.engine().filePath = QStringLiteral("/tmp/dir/foo.txt");
+        h.engine().setFilePath(QStringLiteral("/tmp/dir/foo.txt"));
     });
 }
 
@@ -127,7 +127,7 @@ TEST(EditInsert, FieldFromAboveAndFiles)
     }
     for (bool expand : {false, true}) {
         CViHarness h("a|b");
-        h.engine().filePath = QStringLiteral("/x/Doc.cpp");
+        h.engine().setFilePath(QStringLiteral("/x/Doc.cpp"));
         CEditOps o(&h, &h.core(), &h.vi());
         EXPECT_TRUE(o.insertFileAtCursor(path, expand));
         EXPECT_EQ(h.text(), expand ? QStringLiteral("aname Doc\nb") : QStringLiteral("aname %FileNameNoExt%\nb"));

@@ -459,7 +459,7 @@ TEST(ExGrepCommand, FoldersExtensionsTagsAndAddresses)
     runRows(current, std::size(current), [&](CExFakeApp &app, CViHarness &h) {
         setup(app, h);
         h.settings().bools[GB::grepCrntExt] = true;
-        h.engine().filePath = app.path(QStringLiteral("notes.txt"));
+        h.engine().setFilePath(app.path(QStringLiteral("notes.txt")));
     });
 
     // The selection, the link under the caret; a selection over two lines

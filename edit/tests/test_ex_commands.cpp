@@ -624,9 +624,10 @@ TEST(ExTable, GlobalRunIsOneChangeForListeners)
         if (row.wrapped)
             h.view().wrap(6);
         int changes = 0, lineSignals = 0;
-        boost::signals2::scoped_connection a = h.engine().changeSignal.connect([&](const STextChange &) { ++changes; });
+        boost::signals2::scoped_connection a =
+            h.engine().changeSignal().connect([&](const STextChange &) { ++changes; });
         boost::signals2::scoped_connection b =
-            h.engine().textChangedSignal.connect([&](const STextPos &, int, int) { ++lineSignals; });
+            h.engine().textChangedSignal().connect([&](const STextPos &, int, int) { ++lineSignals; });
         h.keys(viKeys(row.keys));
         if (row.wrapped)
             EXPECT_EQ(h.text(), withoutBar(row.after));
@@ -658,7 +659,7 @@ TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
         void keepPainting() override
         {
             // Pauses of the marking, before the first change, do not count.
-            if (engine().changeSerial == serialBefore)
+            if (engine().changeSerial() == serialBefore)
                 return;
             EXPECT_FALSE(engine().changeOpen()) << "a pause with a change not yet told";
             if (pauses++ == 0 && pause == EPause::InsertLineAbove) {
@@ -696,9 +697,9 @@ TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
         h.keys(viKeys(QStringLiteral("%1Gma%2Gmbgg").arg(keptLine).arg(markedLine).toUtf8().constData()));
         int changes = 0;
         boost::signals2::scoped_connection heard =
-            h.engine().changeSignal.connect([&](const STextChange &) { ++changes; });
+            h.engine().changeSignal().connect([&](const STextChange &) { ++changes; });
         h.pause = row.pause;
-        h.serialBefore = h.engine().changeSerial;
+        h.serialBefore = h.engine().changeSerial();
         h.keys(viKeys(row.keys));
         EXPECT_GE(h.pauses, 1);
         const QString after = h.text();
@@ -771,10 +772,7 @@ TEST(ExTable, LongCommandEndsAtItsNextPauseWhenTheSessionEnds)
         quint64 serialBefore = 0;
         bool whileReading = false;
         bool closing = false;
-        void keepPainting() override
-        {
-            closing = closing || whileReading || engine().changeSerial != serialBefore;
-        }
+        void keepPainting() override { closing = closing || whileReading || engine().changeSerial() != serialBefore; }
         bool closeRequested() override { return closing; }
     };
     static constexpr int kLines = 60000;
@@ -796,7 +794,7 @@ TEST(ExTable, LongCommandEndsAtItsNextPauseWhenTheSessionEnds)
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message() << row.keys << (row.whileReading ? " while reading" : ""));
         CClosingHarness h(QStringLiteral("|") + text);
-        h.serialBefore = h.engine().changeSerial;
+        h.serialBefore = h.engine().changeSerial();
         h.whileReading = row.whileReading;
         h.keys(viKeys(row.keys));
         if (row.whileReading) {

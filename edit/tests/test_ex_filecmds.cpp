@@ -91,7 +91,7 @@ TEST(ExFileCommands, OpeningAndCreating)
 
 TEST(ExFileCommands, ReloadAndSave)
 {
-    auto withPath = [](CExFakeApp &app, CViHarness &h) { h.engine().filePath = app.path(QStringLiteral("doc.txt")); };
+    auto withPath = [](CExFakeApp &app, CViHarness &h) { h.engine().setFilePath(app.path(QStringLiteral("doc.txt"))); };
     const SRow named[] = {
         {"e! s", "reloadWithEncoding(1)", ""},
         {"e! e", "reloadWithEncoding(2)", ""},
@@ -182,7 +182,7 @@ TEST(ExFileCommands, ClosingWithAndWithoutExitAtQuit)
         CExFakeApp app;
         CViHarness h(QStringLiteral("|a"));
         h.vi().exApp = &app;
-        h.engine().filePath = app.path(QStringLiteral("doc.txt"));
+        h.engine().setFilePath(app.path(QStringLiteral("doc.txt")));
         h.settings().bools[GB::exitAtQCmd] = r.exitAtQ;
         app.openCount = r.open;
         app.closeResult = r.closes;
@@ -220,7 +220,7 @@ TEST(ExFileCommands, CompareAndGenerationBackups)
         {"diffloghistory 7", "printDiffLogHistory(7)", ""},
     };
     runRows(rows, std::size(rows), [](CExFakeApp &app, CViHarness &h) {
-        h.engine().filePath = app.path(QStringLiteral("doc.txt"));
+        h.engine().setFilePath(app.path(QStringLiteral("doc.txt")));
         h.settings().bools[GB::diffOutput] = false;
         app.openPaths << app.path(QStringLiteral("open.txt")) << QStringLiteral("Untitled1");
     });

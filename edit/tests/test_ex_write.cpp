@@ -80,7 +80,7 @@ TEST(ExWrite, RangesNamesAndRefusals)
         if (r.outBefore)
             writeAll(out, r.outBefore);
         CWriteHost h(QStringLiteral("|l1\nl2\nl3\n"));
-        h.engine().filePath = docPath;
+        h.engine().setFilePath(docPath);
         h.keys(viKeys(r.keys));
         EXPECT_EQ(h.vi().message.toStdString(), std::string(r.message));
         EXPECT_EQ(readAll(out), r.outAfter ? QByteArray(r.outAfter) : QByteArray("<missing>"));
@@ -115,7 +115,7 @@ TEST(ExWrite, UntitledAndProtectedDocuments)
     }
     {
         CWriteHost h(QStringLiteral("|a\nb"));
-        h.engine().readOnly = true;
+        h.engine().setReadOnly(true);
         h.keys(viKeys(":w locked.txt<CR>"));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("locked.txt"))));
         EXPECT_FALSE(h.vi().message.isEmpty());
@@ -147,12 +147,12 @@ TEST(ExWrite, RangesConvertLineEndsWhenAsked)
         const QString docPath = dir.filePath(QStringLiteral("doc.txt"));
         writeAll(docPath, "old");
         CWriteHost h(QStringLiteral("|l1\r\nl2\nl3\r\n"));
-        h.engine().filePath = docPath;
-        h.engine().newlineCode = NewlineLf;
+        h.engine().setFilePath(docPath);
+        h.engine().setNewlineCode(NewlineLf);
         h.settings().bools[GB::chgEOLatSave] = r.convert ? 1 : 0;
         h.keys(viKeys(r.keys));
         EXPECT_EQ(readAll(dir.filePath(QString::fromLatin1(r.file))), QByteArray(r.bytes));
         EXPECT_EQ(h.text(), QStringLiteral("l1\r\nl2\nl3\r\n"));
-        EXPECT_FALSE(h.engine().convertNewlinesAtSave);
+        EXPECT_FALSE(h.engine().convertNewlinesAtSave());
     }
 }

@@ -62,7 +62,7 @@ TEST(ViMaps, WaitingReplayAndCounts)
 TEST(ViMarks, GlobalMarkReopensAClosedFile)
 {
     CViHarness closed("x\ny\n|z");
-    closed.engine().filePath = QStringLiteral("/tmp/marked.txt");
+    closed.engine().setFilePath(QStringLiteral("/tmp/marked.txt"));
     closed.keys(viKeys("mA"));
     forgetDocumentMarks(&closed.engine());
     CViHarness reopened("q\nr\n  s\nt");
@@ -215,9 +215,9 @@ TEST(ViMarks, HistoryPreviousContextAndOldMarkDocument)
     EXPECT_EQ(getPositionHistoryEntry(0)->pos.line, 0);
     // A global mark set again leaves its old document, which repaints.
     CViHarness other("|x");
-    other.engine().filePath = QStringLiteral("/tmp/old-mark.txt");
+    other.engine().setFilePath(QStringLiteral("/tmp/old-mark.txt"));
     other.keys(viKeys("mC"));
-    h.engine().filePath = QStringLiteral("/tmp/new-mark.txt");
+    h.engine().setFilePath(QStringLiteral("/tmp/new-mark.txt"));
     h.keys(viKeys("mC"));
     EXPECT_EQ(h.redrawnDocuments, QStringList{QStringLiteral("/tmp/old-mark.txt")});
     EXPECT_EQ(getGlobalMark(2)->engine, &h.engine());

@@ -68,9 +68,9 @@ TEST(ViMarks, SetAndJump)
     h.keys(viKeys("m1"));
     EXPECT_EQ(h.status, QStringLiteral("マーク文字が不正です。a-zA-Z を指定してください。"));
     h.keys(viKeys("mb"));
-    EXPECT_EQ(h.engine().marks[1], STextPos(1, 0));
+    EXPECT_EQ(h.engine().marks()[1], STextPos(1, 0));
     h.keys(viKeys("m "));
-    EXPECT_EQ(h.engine().marks[1].line, 0);
+    EXPECT_EQ(h.engine().marks()[1].line, 0);
     // Global marks of this document.
     h.setText("ab\n|cd");
     h.keys(viKeys("mQgg'Q"));
@@ -81,7 +81,7 @@ TEST(ViMarks, SetAndJump)
 TEST(ViMarks, ClosingADocumentForgetsItsEngine)
 {
     CViHarness h("ab\n|cd");
-    h.engine().filePath = QStringLiteral("/tmp/marks-test.txt");
+    h.engine().setFilePath(QStringLiteral("/tmp/marks-test.txt"));
     h.keys(QStringLiteral("mA"));
     const SMarkEntry *e = getGlobalMarkTable().entry(0);
     ASSERT_NE(e, nullptr);

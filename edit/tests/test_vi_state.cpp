@@ -104,11 +104,11 @@ TEST(ViState, ReadOnlyOrLoadingDocumentIsNotChanged)
             if (variant == 0)
                 h.editableOverride = false;
             else
-                h.engine().delayedReadBusy = true;
+                h.engine().setDelayedReadBusy(true);
             h.keys(viKeys(k));
             EXPECT_EQ(h.text(), QStringLiteral("ab cd\nef")) << k;
             EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand) << k;
-            h.engine().delayedReadBusy = false;
+            h.engine().setDelayedReadBusy(false);
         }
     }
 }

@@ -183,7 +183,7 @@ int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, 
             a = v->lineMgr()->toLogical(v->viewCore().getCursorPos());
             b = a;
         }
-        if (e.marks[MarkInternal] < a)
+        if (e.marks()[MarkInternal] < a)
             break;
         if (a == b && a == lastEnd) {
             pos = a;
@@ -209,7 +209,7 @@ int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, 
                 break;
         }
     }
-    v->selectLogicalRange(from, e.marks[MarkInternal]);
+    v->selectLogicalRange(from, e.marks()[MarkInternal]);
     return count;
 }
 
@@ -229,7 +229,7 @@ int replaceAllInView(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, bo
             to = STextPos(to.line - 1, contentLength(*e, to.line - 1));
     }
     v->unfoldAll();
-    e->marks[MarkInternal] = to;
+    e->setLocalMark(MarkInternal, to);
     CDocTemplateInfo info(docOf(v));
     SReplacement how{dlg.replaceMode, &info};
     int count = 0;
@@ -244,7 +244,7 @@ int replaceAllInView(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, bo
                 doc->setModifiedFlag(true);
     }
     m->endUndoGroup();
-    e->marks[MarkInternal].line = 0;
+    e->setLocalMark(MarkInternal, STextPos(0, e->marks()[MarkInternal].offset));
     return count;
 }
 

@@ -77,8 +77,8 @@ void CMarkDlg2::fillList()
     };
     if (view)
         for (int i = 0; i < 26; ++i)
-            if (view->marks[size_t(i)].line > 0)
-                addRow(QString(QChar(char16_t(u'a' + i))), view->marks[size_t(i)], viewFileText);
+            if (view->marks()[size_t(i)].line > 0)
+                addRow(QString(QChar(char16_t(u'a' + i))), view->marks()[size_t(i)], viewFileText);
     for (int i = 0; i < GlobalMarkCount; ++i)
         if (const SMarkEntry *e = getGlobalMark(i); e && e->pos.line > 0)
             addRow(QString(QChar(char16_t(u'A' + i))), e->pos, e->path);

@@ -29,7 +29,7 @@ CTypeSettings *typeOf(ITextViewHost *host)
 {
     CZnView *v = host->view();
     CEditEngine *e = v ? v->getEditEngine() : nullptr;
-    return e ? e->typeSettings : nullptr;
+    return e ? e->typeSettings() : nullptr;
 }
 
 CZnDoc *docOf(ITextViewHost *host)

@@ -84,7 +84,7 @@ void changeNewlineCode(ITextViewHost *host)
     if (!e)
         return;
     CRetcodeDlg dlg(host->view());
-    dlg.setNewlineIndex(e->newlineCode == 1 ? 1 : e->newlineCode == 2 ? 2 : 0);
+    dlg.setNewlineIndex(e->newlineCode() == 1 ? 1 : e->newlineCode() == 2 ? 2 : 0);
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QString nl = CRetcodeDlg::newlineOf(dlg.newlineIndex());
@@ -144,7 +144,7 @@ void jumpToMarkDialog(bool lineStart, ITextViewHost *host)
     CMarkDlg2 dlg(host ? host->view() : nullptr);
     dlg.view = e;
     if (e)
-        dlg.viewFileText = e->filePath.isEmpty() ? host->documentTitle() : e->filePath;
+        dlg.viewFileText = e->filePath().isEmpty() ? host->documentTitle() : e->filePath();
     dlg.jumpMode = lineStart ? 1 : 0;
     if (dlg.exec() != QDialog::Accepted || dlg.markText.isEmpty())
         return;
@@ -163,7 +163,7 @@ void jumpToMarkDialog(bool lineStart, ITextViewHost *host)
         if (!(e && entry->engine == e))
             target = host ? host->openDocumentForMark(entry->path) : nullptr;
     } else if (ch >= u'a' && ch <= u'z' && e) {
-        pos = e->marks[size_t(ch - u'a')];
+        pos = e->marks()[size_t(ch - u'a')];
     }
     CViewCore *tc = target ? target->viewCore() : nullptr;
     if (!tc || pos.line <= 0)

@@ -211,7 +211,7 @@ static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
                            .arg(count)
                            .arg(line * 100 / count);
         text += QStringLiteral(" #CSVT = %1").arg(e->getCsvBlockCount());
-        for (const SCsvBlock &b : e->csvBlocks)
+        for (const SCsvBlock &b : e->csvBlocks())
             text += QStringLiteral(" %1 %2-%3").arg(QChar(b.isHeader() ? u'H' : u'-')).arg(b.first).arg(b.last);
         // With the outline pass on, the outline item that holds the line.
         QString heading;

@@ -46,7 +46,7 @@ TEST(EngineAttachment, DestroyedWithTheEngineBeforeItsSignal)
         auto e = engineOf(QStringLiteral("abc\n"));
         SListener &l = e->attachment<SListener>();
         l.destroyed = &destroyed;
-        l.connection = e->changeSignal.connect([&l](const STextChange &) { ++l.changes; });
+        l.connection = e->changeSignal().connect([&l](const STextChange &) { ++l.changes; });
         STextPos p(1, 0);
         ASSERT_TRUE(e->insertText(p, QStringLiteral("x")));
         EXPECT_EQ(l.changes, 1);

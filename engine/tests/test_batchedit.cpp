@@ -17,7 +17,7 @@ namespace {
 QString marksOf(const CEditEngine &e)
 {
     QString s;
-    for (const STextPos &m : e.marks)
+    for (const STextPos &m : e.marks())
         s += QStringLiteral("%1:%2 ").arg(m.line).arg(m.offset);
     return s;
 }
@@ -119,7 +119,7 @@ void removeBoth(CEditEngine &batch, CEditEngine &single, const std::vector<int> 
 void setMarks(CEditEngine &e, const std::vector<STextPos> &marks)
 {
     for (size_t i = 0; i < marks.size(); ++i)
-        e.marks[i] = marks[i];
+        e.setLocalMark(i, marks[i]);
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ TEST(BatchRewrite, MatchesReplacementsOneByOne)
         setMarks(*single, row.marks);
         applyBoth(*batch, *single, row.rewrites);
         const QString after = single->text();
-        EXPECT_EQ(batch->directiveLines.size(), single->directiveLines.size());
+        EXPECT_EQ(batch->directiveLines().size(), single->directiveLines().size());
         expectSameHistory(*batch, *single, before, after);
     }
 }
@@ -286,17 +286,17 @@ TEST(BatchRemove, MatchesLineDeletionsOneByOne)
         setMarks(*single, row.marks);
         removeBoth(*batch, *single, row.lines);
         std::vector<int> a, b;
-        for (const SDirectiveEntry &d : batch->directiveLines)
+        for (const SDirectiveEntry &d : batch->directiveLines())
             a.push_back(d.line);
-        for (const SDirectiveEntry &d : single->directiveLines)
+        for (const SDirectiveEntry &d : single->directiveLines())
             b.push_back(d.line);
         EXPECT_EQ(a, b);
         expectSameHistory(*batch, *single, before, single->text());
         a.clear();
-        for (const SDirectiveEntry &d : batch->directiveLines)
+        for (const SDirectiveEntry &d : batch->directiveLines())
             a.push_back(d.line);
         b.clear();
-        for (const SDirectiveEntry &d : single->directiveLines)
+        for (const SDirectiveEntry &d : single->directiveLines())
             b.push_back(d.line);
         EXPECT_EQ(a, b);
     }
@@ -469,9 +469,9 @@ TEST(BatchRewrite, ListenersHearTheBatchOnce)
         std::vector<STextChange> changes;
         int lineSignals = 0;
         boost::signals2::scoped_connection a =
-            e.changeSignal.connect([&](const STextChange &c) { changes.push_back(c); });
+            e.changeSignal().connect([&](const STextChange &c) { changes.push_back(c); });
         boost::signals2::scoped_connection b =
-            e.textChangedSignal.connect([&](const STextPos &, int, int) { ++lineSignals; });
+            e.textChangedSignal().connect([&](const STextPos &, int, int) { ++lineSignals; });
         ASSERT_TRUE(e.rewriteLines(row.rewrites, row.texts));
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_EQ(changes[0].firstLine, row.firstLine);

@@ -238,7 +238,7 @@ protected:
         CEditEngine e;
         EXPECT_TRUE(e.resetAndLoad(nullptr, p, code));
         if (detected)
-            *detected = e.charCode;
+            *detected = e.charCode();
         const bool ok = e.saveWholeFile(p, true, QString(), options);
         if (saved)
             *saved = ok;

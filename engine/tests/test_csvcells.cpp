@@ -154,13 +154,13 @@ TEST_F(CsvEngineTest, DoubleQuotedOutputReadsBackThroughPythonCsv)
 // longer ones (they are only widened by edits).
 void expectBlocksMatchRebuild(CEditEngine &e, const char *what)
 {
-    ASSERT_TRUE(e.csvBlocksValid) << what;
-    const std::vector<SCsvBlock> kept = e.csvBlocks;
+    ASSERT_TRUE(e.csvBlocksValid()) << what;
+    const std::vector<SCsvBlock> kept = e.csvBlocks();
     std::vector<quint32> bits;
     for (int l = 1; l <= e.lineCount(); ++l)
         bits.push_back(e.lineRecord(l)->flags & (LineFlags::CsvRow | LineFlags::CsvHeader));
     e.rebuildCsvBlocks();
-    const std::vector<SCsvBlock> &fresh = e.csvBlocks;
+    const std::vector<SCsvBlock> &fresh = e.csvBlocks();
     ASSERT_EQ(kept.size(), fresh.size()) << what;
     for (size_t i = 0; i < kept.size(); ++i) {
         EXPECT_EQ(kept[i].first, fresh[i].first) << what << " block " << i;

@@ -62,7 +62,7 @@ struct SignalLog {
     std::vector<Entry> entries;
     boost::signals2::scoped_connection conn;
     explicit SignalLog(CEditEngine &e)
-        : conn(e.textChangedSignal.connect([this](const STextPos &s, int r, int i) {
+        : conn(e.textChangedSignal().connect([this](const STextPos &s, int r, int i) {
               entries.push_back({s, r, i});
           }))
     {
@@ -80,11 +80,11 @@ TEST(EditEngineRead, NewEngineIsEmpty)
     QString out = QStringLiteral("x");
     EXPECT_FALSE(e.getText(STextPos(1, 0), STextPos(5, 0), out));
     EXPECT_TRUE(out.isEmpty());
-    EXPECT_EQ(e.newlineCode, NewlineUnknown);
+    EXPECT_EQ(e.newlineCode(), NewlineUnknown);
     EXPECT_EQ(e.newlineString(), QStringLiteral("\n"));
     EXPECT_FALSE(e.isModified());
-    EXPECT_EQ(e.lastEditPos, STextPos(0, 0));
-    for (const STextPos &m : e.marks)
+    EXPECT_EQ(e.lastEditPos(), STextPos(0, 0));
+    for (const STextPos &m : e.marks())
         EXPECT_EQ(m.line, 0);
 }
 
@@ -196,11 +196,11 @@ TEST(EditEngineRead, GetTextCases)
 TEST(EditEngineRead, NewlinesCountsAndSettings)
 {
     CEditEngine e;
-    e.newlineCode = NewlineLf;
+    e.setNewlineCode(NewlineLf);
     QString t = QStringLiteral("a\rb\r\nc\n");
     e.convertNewlines(t);
     EXPECT_EQ(t, QStringLiteral("a\nb\nc\n"));
-    e.newlineCode = NewlineCr;
+    e.setNewlineCode(NewlineCr);
     t = QStringLiteral("x\r\n\ny");
     e.convertNewlines(t);
     EXPECT_EQ(t, QStringLiteral("x\r\ry"));
@@ -218,29 +218,29 @@ TEST(EditEngineRead, NewlinesCountsAndSettings)
     CAppServicesScope scope(&fake);
     fake.globalEnums[QStringLiteral("defaultCharCode")] = 5;  // "UTF-8"
     CEditEngine utf8;
-    EXPECT_EQ(utf8.charCode, CharCodeUtf8);
-    EXPECT_FALSE(utf8.hasBom);
+    EXPECT_EQ(utf8.charCode(), CharCodeUtf8);
+    EXPECT_FALSE(utf8.hasBom());
     fake.globalEnums[QStringLiteral("defaultCharCode")] = 3;  // "UTF-16 LE"
     CEditEngine utf16;
-    EXPECT_TRUE(utf16.hasBom);
+    EXPECT_TRUE(utf16.hasBom());
     // Without a stored setting a new text is UTF-8 with LF line ends.
     fake.globalEnums.clear();
     CEditEngine plain;
-    EXPECT_EQ(plain.charCode, CharCodeUtf8);
+    EXPECT_EQ(plain.charCode(), CharCodeUtf8);
     EXPECT_EQ(plain.newlineString(), QStringLiteral("\n"));
     fake.globalEnums[QStringLiteral("defaultCharCode")] = 0;  // "SJIS"
     CEditEngine sjis;
-    EXPECT_EQ(sjis.charCode, CharCodeSjis);
-    EXPECT_FALSE(sjis.hasBom);
+    EXPECT_EQ(sjis.charCode(), CharCodeSjis);
+    EXPECT_FALSE(sjis.hasBom());
 
-    sjis.readOnly = true;
+    sjis.setReadOnly(true);
     EXPECT_TRUE(sjis.isEditable());
     fake.globalBools[QStringLiteral("noEditReadOnlyFile")] = true;
     EXPECT_FALSE(sjis.isEditable());
-    sjis.readOnly = false;
-    sjis.delayedReadBusy = true;
+    sjis.setReadOnly(false);
+    sjis.setDelayedReadBusy(true);
     EXPECT_FALSE(sjis.isEditable());
-    sjis.delayedReadBusy = false;
+    sjis.setDelayedReadBusy(false);
 }
 
 TEST(EditEngineRead, TypeSettingsComeFromTheServicesAndOwnedOnesAreFreed)
@@ -256,14 +256,14 @@ TEST(EditEngineRead, TypeSettingsComeFromTheServicesAndOwnedOnesAreFreed)
     fake.types[QString()] = byDefault;
     {
         CEditEngine named;
-        EXPECT_EQ(named.typeSettings, byName);
+        EXPECT_EQ(named.typeSettings(), byName);
         CEditEngine unnamed(nullptr);
-        EXPECT_EQ(unnamed.typeSettings, byDefault);
+        EXPECT_EQ(unnamed.typeSettings(), byDefault);
         CEditEngine like(CEditEngine::shareSettingsWith, named);
-        EXPECT_EQ(like.typeSettings, byName);
-        EXPECT_FALSE(like.typeSettingsOwned);
+        EXPECT_EQ(like.typeSettings(), byName);
+        EXPECT_FALSE(like.typeSettingsOwned());
 
-        named.lineMgr->appendText(QStringLiteral("x\n"));
+        named.lineTable().appendText(QStringLiteral("x\n"));
         named.lineRecord(1)->setHeadingLevel(3);
         named.setTypeSettings(own1, true);
         EXPECT_EQ(named.lineRecord(1)->headingLevel(), 31);
@@ -305,13 +305,13 @@ TEST(EditEngineRead, ClearTextKeepsUndoAndCountsAChange)
     auto e = engineOf(QStringLiteral("a\nb\n"));
     STextPos p(1, 0);
     e->insertText(p, QStringLiteral("x"));
-    const int before = e->changeCount;
+    const int before = e->changeCount();
     EXPECT_TRUE(e->clearText());
     EXPECT_EQ(e->lineCount(), 0);
     EXPECT_FALSE(e->isModified());
-    EXPECT_EQ(e->changeCount, before + 1);
+    EXPECT_EQ(e->changeCount(), before + 1);
     EXPECT_TRUE(e->canUndo());
-    EXPECT_EQ(e->lineMgr->allocSize, 341);
+    EXPECT_EQ(e->lineTable().allocSize, 341);
 }
 
 // ---- editing ----
@@ -356,7 +356,7 @@ TEST(EditEngineEdit, InsertCases)
         EXPECT_TRUE(wellFormed(*e));
         if (c.ok) {
             EXPECT_EQ(pos, c.end);
-            EXPECT_EQ(e->lastEditPos, c.end);
+            EXPECT_EQ(e->lastEditPos(), c.end);
             EXPECT_TRUE(e->isModified());
         } else {
             EXPECT_FALSE(e->isModified());
@@ -436,7 +436,7 @@ TEST(EditEngineEdit, DeleteCases)
         if (!c.ok)
             continue;
         EXPECT_TRUE(e->isModified());
-        EXPECT_EQ(e->lastEditPos, c.from.offset == 3 && c.before.contains(u'\r') ? STextPos(1, 2) : c.from);
+        EXPECT_EQ(e->lastEditPos(), c.from.offset == 3 && c.before.contains(u'\r') ? STextPos(1, 2) : c.from);
         const auto *item = dynamic_cast<const CUndoItemDeleteText *>(e->undoManager()->itemAt(0));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->text, c.removed);
@@ -476,7 +476,7 @@ TEST(EditEngineEdit, ReplaceCases)
         EXPECT_EQ(linesOf(*e), c.lines);
         EXPECT_TRUE(wellFormed(*e));
         EXPECT_EQ(newEnd, c.newEnd);
-        EXPECT_EQ(e->lastEditPos, c.newEnd);
+        EXPECT_EQ(e->lastEditPos(), c.newEnd);
         EXPECT_EQ(removed, c.removed);
         const QString after = e->text();
         STextPos cur, f, t;
@@ -497,7 +497,7 @@ TEST(EditEngineEdit, ReorderingKeepsTheDirectiveIndex)
         e.appendLineText(QString::fromLatin1(s));
     auto indexed = [&] {
         std::vector<int> v;
-        for (const SDirectiveEntry &d : e.directiveLines)
+        for (const SDirectiveEntry &d : e.directiveLines())
             v.push_back(d.line);
         return v;
     };
@@ -537,7 +537,7 @@ TEST(EditEngineEdit, LineLevelOperationsKeepTheDirectiveIndex)
     }
     auto lines = [&] {
         std::vector<int> v;
-        for (const SDirectiveEntry &d : e.directiveLines)
+        for (const SDirectiveEntry &d : e.directiveLines())
             v.push_back(d.line);
         return v;
     };
@@ -572,12 +572,12 @@ TEST(EditEngineEdit, LineLevelOperationsKeepTheDirectiveIndex)
 TEST(EditEngineEdit, LineLevelChangesCountAndEmptyTheBracketCache)
 {
     auto e = engineOf(QStringLiteral("a\nb\n"));
-    e->bracketPairs.push_back({STextPos(1, 0), STextPos(2, 0)});
-    const int before = e->changeCount;
+    e->addBracketPair(STextPos(1, 0), STextPos(2, 0));
+    const int before = e->changeCount();
     STextPos p(1, 1);
     e->insertText(p, QStringLiteral("x"));
-    EXPECT_TRUE(e->bracketPairs.empty());
-    EXPECT_GT(e->changeCount, before);
+    EXPECT_TRUE(e->bracketPairs().empty());
+    EXPECT_GT(e->changeCount(), before);
 }
 
 // Lines as the loader cuts them (CR is a line end of its own).
@@ -720,7 +720,7 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
     QString model = e->text();
     int signalCount = 0;
     boost::signals2::scoped_connection c =
-        e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signalCount; });
+        e->textChangedSignal().connect([&](const STextPos &, int, int) { ++signalCount; });
     for (int step = 0; step < 4000; ++step) {
         const int op = int(m.rng() % 4) - 1;
         if (op <= 0) {
@@ -786,8 +786,8 @@ TEST(EditEngine, AppendedRunEqualsLineByLineAppends)
         }
         auto run = engineOf(before), single = engineOf(before);
         std::vector<STextChange> runChanges, singleChanges;
-        run->changeSignal.connect([&](const STextChange &c) { runChanges.push_back(c); });
-        single->changeSignal.connect([&](const STextChange &c) { singleChanges.push_back(c); });
+        run->changeSignal().connect([&](const STextChange &c) { runChanges.push_back(c); });
+        single->changeSignal().connect([&](const STextChange &c) { singleChanges.push_back(c); });
         {
             CEditEngine::CChangeScope scope(*run, ETextChangeReason::Load);
             run->appendBorrowedLines(all.constData(), lengths);
@@ -808,9 +808,9 @@ TEST(EditEngine, AppendedRunEqualsLineByLineAppends)
             EXPECT_EQ(run->lineRecord(line)->changedSinceLoad(), single->lineRecord(line)->changedSinceLoad()) << line;
             EXPECT_EQ(run->lineRecord(line)->changedSinceSave(), single->lineRecord(line)->changedSinceSave()) << line;
         }
-        ASSERT_EQ(run->directiveLines.size(), single->directiveLines.size());
-        for (size_t i = 0; i < run->directiveLines.size(); ++i)
-            EXPECT_EQ(run->directiveLines[i].line, single->directiveLines[i].line);
+        ASSERT_EQ(run->directiveLines().size(), single->directiveLines().size());
+        for (size_t i = 0; i < run->directiveLines().size(); ++i)
+            EXPECT_EQ(run->directiveLines()[i].line, single->directiveLines()[i].line);
         ASSERT_EQ(runChanges.size(), 1u);
         ASSERT_EQ(singleChanges.size(), 1u);
         EXPECT_EQ(runChanges[0].firstLine, singleChanges[0].firstLine);

@@ -132,7 +132,7 @@ std::shared_ptr<SImagePicture> countingLoader(const QString &path)
 std::unique_ptr<CEditEngine> engineOf(const QString &text, const QString &filePath)
 {
     auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
-    e->filePath = filePath;
+    e->setFilePath(filePath);
     e->rebuildImageCache();
     return e;
 }
@@ -261,7 +261,7 @@ TEST_F(ImagePictures, EntriesFollowEditsUndoAndRedo)
     int dummyType = 0;
     SPictureFolder f;
     auto e = engineOf(QStringLiteral("a\n{{a.png}}\nb\n"), f.path(QStringLiteral("x.txt")));
-    e->typeSettings = reinterpret_cast<CTypeSettings *>(&dummyType);
+    e->setTypeSettings(reinterpret_cast<CTypeSettings *>(&dummyType), false);
     ASSERT_EQ(entries(*e), "010");
     STextPos p(1, 0);
     ASSERT_TRUE(e->insertText(p, QStringLiteral("new\nnew\n")));

@@ -14,7 +14,7 @@ namespace {
 std::unique_ptr<CEditEngine> engineOf(const QString &text, quint8 newline = NewlineLf)
 {
     auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
-    e->newlineCode = newline;
+    e->setNewlineCode(newline);
     e->clearChangeMarks();
     return e;
 }
@@ -37,7 +37,7 @@ void checkStep(CEditEngine &e, const QString &after, const std::function<void()>
 {
     const QString before = e.text();
     int signals = 0;
-    auto conn = e.textChangedSignal.connect([&](const STextPos &, int, int) { ++signals; });
+    auto conn = e.textChangedSignal().connect([&](const STextPos &, int, int) { ++signals; });
     op();
     conn.disconnect();
     EXPECT_EQ(e.text(), after);
@@ -139,7 +139,7 @@ TEST(LineRange, ShiftLines)
     // A read-only document refuses.
     app.globalBools[QStringLiteral("noEditReadOnlyFile")] = true;
     auto ro = engineOf(QStringLiteral("a\n"));
-    ro->readOnly = true;
+    ro->setReadOnly(true);
     EXPECT_FALSE(ro->shiftLines(1, 1, false));
     EXPECT_EQ(ro->text(), QStringLiteral("a\n"));
 }
@@ -208,7 +208,7 @@ TEST(LineRange, OpenLines)
     checkStep(*mid, QStringLiteral("a\n\nb\n"), [&] { EXPECT_TRUE(mid->openLineBelow(1)); });
     auto end = engineOf(QStringLiteral("a\nb\n"), NewlineCrLf);
     checkStep(*end, QStringLiteral("a\nb\n\r\n"), [&] { EXPECT_TRUE(end->openLineBelow(3)); });
-    EXPECT_EQ(end->lastEditPos, end->endPosition());
+    EXPECT_EQ(end->lastEditPos(), end->endPosition());
 
     auto bad = engineOf(QStringLiteral("a\nb"));
     EXPECT_FALSE(bad->openLineBelow(3));
@@ -302,5 +302,5 @@ TEST(LineRange, UndoRestoresChangeMarksAndEditPosition)
     }
     auto e = engineOf(QStringLiteral("a\nb\nc\n"));
     ASSERT_TRUE(e->shiftLines(2, 3, false));
-    EXPECT_EQ(e->lastEditPos, STextPos(2, 0));
+    EXPECT_EQ(e->lastEditPos(), STextPos(2, 0));
 }

@@ -97,12 +97,12 @@ TEST_F(LoadBinary, BoundedFirstPartSameLinesAndTheHintLast)
         ASSERT_TRUE(notify.waitForMerge());
         notify.runMerges();
         EXPECT_EQ(engineLines(later), engineLines(now));
-        EXPECT_EQ(later.charCode, now.charCode);
+        EXPECT_EQ(later.charCode(), now.charCode());
         const std::vector<QString> texts = notify.statusTexts();
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back(), binaryLookingMessage());
         // The bytes go back as they came.
-        ASSERT_TRUE(later.saveWholeFile(path(QStringLiteral("g.bin")), true)) << later.lastSaveError.toStdString();
+        ASSERT_TRUE(later.saveWholeFile(path(QStringLiteral("g.bin")), true)) << later.lastSaveError().toStdString();
         EXPECT_EQ(readBytes(path(QStringLiteral("g.bin"))), c.bytes);
     }
 }
@@ -165,7 +165,7 @@ TEST_F(LoadBinary, HugeNulFileLoadsInTheBackgroundWithinItsTextsSize)
     services.typeBools[QStringLiteral("followEncoding")] = true;
     const qint64 before = peakResidentBytes();
     CEditEngine e;
-    e.typeSettings = fakeTypeSettings();
+    e.setTypeSettings(fakeTypeSettings(), false);
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(e.resetAndLoad(&notify, file, CharCodeAuto));

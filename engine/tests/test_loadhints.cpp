@@ -66,7 +66,7 @@ TEST_F(LoadHints, ABinaryFileIsNamedAsSuch)
                                         [](const QString &t) { return t.endsWith(binaryLookingMessage()); });
         EXPECT_EQ(hinted, c.binary);
         // The bytes still come back unchanged.
-        ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("f2.bin")), true)) << e.lastSaveError.toStdString();
+        ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("f2.bin")), true)) << e.lastSaveError().toStdString();
         EXPECT_EQ(readBytes(path(QStringLiteral("f2.bin"))), c.bytes);
     }
 }
@@ -105,8 +105,8 @@ TEST_F(LoadHints, AFailedSaveSaysWhyInJapanese)
     CEditEngine e;
     const QString target = path(QStringLiteral("missing-folder/a.txt"));
     EXPECT_FALSE(e.saveWholeFile(target, true));
-    EXPECT_TRUE(e.lastSaveError.contains(QStringLiteral("ファイルまたはディレクトリが存在しません")))
-        << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.lastSaveError().contains(QStringLiteral("ファイルまたはディレクトリが存在しません")))
+        << e.lastSaveError().toStdString();
 }
 
 }  // namespace

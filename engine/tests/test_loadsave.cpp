@@ -75,14 +75,14 @@ TEST_F(LoadSave, RoundTripEveryCodeNewlineAndMark)
 
                     CEditEngine e;
                     ASSERT_TRUE(e.resetAndLoad(nullptr, src, c.code));
-                    EXPECT_EQ(e.charCode, c.code);
-                    EXPECT_EQ(e.hasBom, c.bom);
-                    EXPECT_EQ(e.newlineCode, nl.code);
+                    EXPECT_EQ(e.charCode(), c.code);
+                    EXPECT_EQ(e.hasBom(), c.bom);
+                    EXPECT_EQ(e.newlineCode(), nl.code);
                     EXPECT_EQ(engineLines(e), referenceLines(text));
-                    EXPECT_EQ(e.invalidByteCount, 0);
+                    EXPECT_EQ(e.invalidByteCount(), 0);
 
                     const QString out = path(QStringLiteral("out.txt"));
-                    ASSERT_TRUE(e.saveWholeFile(out, true)) << e.lastSaveError.toStdString();
+                    ASSERT_TRUE(e.saveWholeFile(out, true)) << e.lastSaveError().toStdString();
                     EXPECT_EQ(readBytes(out), enc.bytes);
                     EXPECT_FALSE(e.isModified());
                 }
@@ -107,8 +107,8 @@ TEST_F(LoadSave, DetectsCodeAndMark)
         ASSERT_TRUE(writeBytes(path(QStringLiteral("d.txt")), enc.bytes));
         CEditEngine e;
         ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("d.txt")), CharCodeAuto));
-        EXPECT_EQ(e.charCode, c.code);
-        EXPECT_EQ(e.hasBom, c.bom);
+        EXPECT_EQ(e.charCode(), c.code);
+        EXPECT_EQ(e.hasBom(), c.bom);
         // The mark never shows in the first line.
         EXPECT_EQ(e.lineString(1), referenceLines(text).front());
     }
@@ -165,14 +165,14 @@ TEST_F(LoadSave, InvalidBytesSurviveARoundTrip)
             ASSERT_TRUE(writeBytes(path(QStringLiteral("i.txt")), c.bytes));
             CEditEngine e;
             ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("i.txt")), c.code));
-            EXPECT_EQ(e.invalidByteCount, invalid);
+            EXPECT_EQ(e.invalidByteCount(), invalid);
             // The count of invalid bytes is told (a hint that the file looks
             // binary may follow it).
             const QString told = QString::number(invalid) + QStringLiteral(" バイト");
             EXPECT_TRUE(std::any_of(services.statusTexts.begin(), services.statusTexts.end(), [&](const QString &t) {
                 return t.startsWith(told);
             })) << services.statusTexts.back().toStdString();
-            ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("i2.txt")), true)) << e.lastSaveError.toStdString();
+            ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("i2.txt")), true)) << e.lastSaveError().toStdString();
             EXPECT_EQ(readBytes(path(QStringLiteral("i2.txt"))), c.bytes);
         }
     }
@@ -186,13 +186,13 @@ TEST_F(LoadSave, UnmappableCharactersAreReportedNotSilentlyReplaced)
     ASSERT_TRUE(writeBytes(target, QByteArray("old contents\n")));
     const QString text = QStringLiteral("漢字 😀 and ✓\n");
     CEditEngine e(text.constData(), int(text.size()));
-    e.charCode = CharCodeSjis;
-    e.hasBom = false;
+    e.setCharCode(CharCodeSjis);
+    e.setHasBom(false);
 
     EXPECT_FALSE(e.saveWholeFile(target, true));
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0], QStringLiteral("2 文字は Shift_JIS で保存できません。"));
-    EXPECT_EQ(e.lastSaveError, services.messages[0]);
+    EXPECT_EQ(e.lastSaveError(), services.messages[0]);
     EXPECT_EQ(readBytes(target), QByteArray("old contents\n"));
 
     // The callback is asked; refusing keeps the file, agreeing writes it.
@@ -216,7 +216,7 @@ TEST_F(LoadSave, UnmappableCharactersAreReportedNotSilentlyReplaced)
     ASSERT_TRUE(writeBytes(path(QStringLiteral("k.txt")), QByteArray("a\xff\n")));
     CEditEngine k;
     ASSERT_TRUE(k.resetAndLoad(nullptr, path(QStringLiteral("k.txt")), CharCodeSjis));
-    k.charCode = CharCodeUtf8;
+    k.setCharCode(CharCodeUtf8);
     EXPECT_FALSE(k.saveWholeFile(path(QStringLiteral("k8.txt")), true));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("k8.txt"))));
 }
@@ -226,17 +226,17 @@ TEST_F(LoadSave, SaveLayoutPerCode)
 {
     const QString text = QStringLiteral("あa\r\nあ\r\n");
     CEditEngine e(text.constData(), int(text.size()));
-    e.charCode = CharCodeJis;
-    e.hasBom = false;
+    e.setCharCode(CharCodeJis);
+    e.setHasBom(false);
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("j.txt")), true));
     EXPECT_EQ(readBytes(path(QStringLiteral("j.txt"))),
               QByteArray("\x1b$B\x24\x22\x1b(Ba\r\n\x1b$B\x24\x22\x1b(B\r\n"));
 
-    e.charCode = CharCodeUtf16Le;
-    e.hasBom = true;
+    e.setCharCode(CharCodeUtf16Le);
+    e.setHasBom(true);
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("w.txt")), true));
     EXPECT_TRUE(readBytes(path(QStringLiteral("w.txt"))).startsWith(QByteArray("\xff\xfe\x42\x30", 4)));
-    e.hasBom = false;
+    e.setHasBom(false);
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("w.txt")), true));
     EXPECT_TRUE(readBytes(path(QStringLiteral("w.txt"))).startsWith(QByteArray("\x42\x30", 2)));
 }
@@ -245,13 +245,13 @@ TEST_F(LoadSave, EmptyFile)
 {
     ASSERT_TRUE(writeBytes(path(QStringLiteral("e.txt")), QByteArray()));
     CEditEngine e;
-    e.charCode = CharCodeUtf8;
-    e.hasBom = true;
+    e.setCharCode(CharCodeUtf8);
+    e.setHasBom(true);
     ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("e.txt")), CharCodeAuto));
     EXPECT_EQ(e.lineCount(), 0);
-    EXPECT_EQ(e.charCode, CharCodeUnknown);
-    EXPECT_FALSE(e.hasBom);
-    EXPECT_TRUE(e.hasFileTime);
+    EXPECT_EQ(e.charCode(), CharCodeUnknown);
+    EXPECT_FALSE(e.hasBom());
+    EXPECT_TRUE(e.hasFileTime());
     // Typed text of an unsettled code is saved in the default code, not raw UTF-16.
     STextPos p(1, 0);
     ASSERT_TRUE(e.insertText(p, QStringLiteral("あ\n")));
@@ -279,8 +279,8 @@ TEST_F(LoadSave, SavesALineRange)
 {
     const QString text = QStringLiteral("1\n2\n3\n4\n5\n");
     CEditEngine e(text.constData(), int(text.size()));
-    e.charCode = CharCodeUtf8;
-    e.hasBom = false;
+    e.setCharCode(CharCodeUtf8);
+    e.setHasBom(false);
     ASSERT_TRUE(e.saveFile(2, 4, path(QStringLiteral("r.txt")), false));
     EXPECT_EQ(readBytes(path(QStringLiteral("r.txt"))), QByteArray("2\n3\n"));
     const std::pair<int, int> bad[] = {{0, 3}, {3, 3}, {4, 2}, {1, 7}};
@@ -298,16 +298,16 @@ TEST_F(LoadSave, SaveTimeRulesAreOneUndoStep)
     services.globalBools[QStringLiteral("updateNewlineInBuffer")] = true;
     const QString text = QStringLiteral("a  \r\nb\t\r\nc\r\nd \t");
     CEditEngine e(text.constData(), int(text.size()));
-    e.charCode = CharCodeUtf8;
-    e.hasBom = false;
-    e.newlineCode = NewlineLf;
-    e.newlinesChanged = true;
+    e.setCharCode(CharCodeUtf8);
+    e.setHasBom(false);
+    e.setNewlineCode(NewlineLf);
+    e.setNewlinesChanged(true);
     STextPos p(3, 1);
     ASSERT_TRUE(e.insertText(p, QStringLiteral("X")));  // an edit before the save
 
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("t.txt")), true));
-    EXPECT_TRUE(e.trailingBlanksRemoved);
-    EXPECT_FALSE(e.newlinesChanged);
+    EXPECT_TRUE(e.trailingBlanksRemoved());
+    EXPECT_FALSE(e.newlinesChanged());
     EXPECT_EQ(readBytes(path(QStringLiteral("t.txt"))), QByteArray("a\nb\ncX\nd"));
     EXPECT_EQ(e.text(), QStringLiteral("a\nb\ncX\nd"));
     EXPECT_FALSE(e.isModified());
@@ -328,13 +328,13 @@ TEST_F(LoadSave, SaveTimeRulesAreOneUndoStep)
     services.typeBools.clear();
     const QString crlf = QStringLiteral("x \r\ny\r\n");
     CEditEngine f(crlf.constData(), int(crlf.size()));
-    f.charCode = CharCodeUtf8;
-    f.hasBom = false;
-    f.newlineCode = NewlineLf;
-    f.newlinesChanged = true;
+    f.setCharCode(CharCodeUtf8);
+    f.setHasBom(false);
+    f.setNewlineCode(NewlineLf);
+    f.setNewlinesChanged(true);
     ASSERT_TRUE(f.saveWholeFile(path(QStringLiteral("t2.txt")), true));
     EXPECT_EQ(readBytes(path(QStringLiteral("t2.txt"))), QByteArray("x \r\ny\r\n"));
-    EXPECT_TRUE(f.newlinesChanged);
+    EXPECT_TRUE(f.newlinesChanged());
     EXPECT_FALSE(f.canUndo());
 }
 
@@ -361,8 +361,8 @@ TEST_F(LoadSave, GenerationBackupHook)
     });
     const QString text = QStringLiteral("a\nb\n");
     CEditEngine e(text.constData(), int(text.size()));
-    e.charCode = CharCodeUtf8;
-    e.hasBom = false;
+    e.setCharCode(CharCodeUtf8);
+    e.setHasBom(false);
     const struct {
         int update;
         const char *file;
@@ -383,7 +383,7 @@ TEST_F(LoadSave, GenerationBackupHook)
     }
     EXPECT_EQ(lastComment, QStringLiteral("why"));
     EXPECT_EQ(finishedSaved, 2);
-    e.backupAllowed = false;
+    e.setBackupAllowed(false);
     calls = 0;
     services.typeEnums[QStringLiteral("diffLogUpdate")] = 1;
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
@@ -436,15 +436,15 @@ TEST_F(LoadSave, WriteFailureLosesNothing)
         for (int i = 0; i < 100000; ++i)
             big += QStringLiteral("line %1\n").arg(i);
         CEditEngine e(big.constData(), int(big.size()));
-        e.charCode = CharCodeUtf8;
-        e.hasBom = false;
+        e.setCharCode(CharCodeUtf8);
+        e.setHasBom(false);
         STextPos p(1, 0);
         ASSERT_TRUE(e.insertText(p, QStringLiteral("x")));
         const qint64 failAfter = failCommit ? (qint64(1) << 40) : 1000;
         setSaveFileWriterFactory([=] { return std::make_unique<CFailingWriter>(failAfter, failCommit); });
         EXPECT_FALSE(e.saveWholeFile(target, true));
         setSaveFileWriterFactory(nullptr);
-        EXPECT_FALSE(e.lastSaveError.isEmpty());
+        EXPECT_FALSE(e.lastSaveError().isEmpty());
         EXPECT_EQ(readBytes(target), original);
         EXPECT_TRUE(e.isModified());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
@@ -473,8 +473,8 @@ TEST_F(LoadSave, SaveRunsBesideThePumpAndWritesTheSameBytes)
         SCOPED_TRACE(failWrite ? "failing write" : "write");
         ASSERT_TRUE(writeBytes(target, old));
         CEditEngine e(text.constData(), int(text.size()));
-        e.charCode = CharCodeUtf8;
-        e.hasBom = false;
+        e.setCharCode(CharCodeUtf8);
+        e.setHasBom(false);
         for (int line : {1, 30000, 60000}) {
             STextPos p(line, 0);
             ASSERT_TRUE(e.insertText(p, QStringLiteral("編集")));
@@ -516,7 +516,7 @@ TEST_F(LoadSave, SaveRunsBesideThePumpAndWritesTheSameBytes)
         EXPECT_EQ(seenByBackup, old);
         EXPECT_EQ(finishedWith, failWrite ? 0 : 1);
         EXPECT_EQ(readBytes(target), failWrite ? old : expected);
-        EXPECT_EQ(e.lastSaveError.isEmpty(), !failWrite);
+        EXPECT_EQ(e.lastSaveError().isEmpty(), !failWrite);
         EXPECT_EQ(e.isModified(), failWrite);
     }
 }
@@ -545,11 +545,11 @@ TEST_F(LoadSave, SaveKeepsPermissionsAndRefusesReadOnly)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBytes(target), QByteArray("ba\n"));
 
-    e.readOnly = true;
+    e.setReadOnly(true);
     EXPECT_FALSE(e.saveWholeFile(target, true));
-    e.readOnly = false;
+    e.setReadOnly(false);
     EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("no/such/folder/x.txt")), true));
-    EXPECT_FALSE(e.lastSaveError.isEmpty());
+    EXPECT_FALSE(e.lastSaveError().isEmpty());
     EXPECT_FALSE(e.saveWholeFile(QStringLiteral("http://example.invalid/x.txt"), true));
 }
 
@@ -562,9 +562,9 @@ TEST_F(LoadSave, LockedFiles)
     services.globalBools[QStringLiteral("lockOpenedFile")] = true;
     CEditEngine e;
     ASSERT_TRUE(e.resetAndLoad(nullptr, target, CharCodeAuto));
-    ASSERT_TRUE(e.fileHandle && e.fileHandle->isOpen());
+    ASSERT_TRUE(e.holdsOpenFile());
     ASSERT_TRUE(e.saveWholeFile(target, true));
-    ASSERT_TRUE(e.fileHandle && e.fileHandle->isOpen());
+    ASSERT_TRUE(e.holdsOpenFile());
     // A reload uses the kept handle.
     ASSERT_TRUE(e.resetAndLoad(nullptr, target, CharCodeAuto));
     EXPECT_EQ(e.lineCount(), 2);
@@ -607,14 +607,14 @@ TEST_F(LoadSave, NewlineDefaultAndReadOnlyRefresh)
     ASSERT_TRUE(writeBytes(path(QStringLiteral("n.txt")), bytes));
     CEditEngine e;
     ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("n.txt")), CharCodeSjis));
-    EXPECT_EQ(e.newlineCode, NewlineLf);
+    EXPECT_EQ(e.newlineCode(), NewlineLf);
     EXPECT_EQ(e.lineCount(), 2);
 
     EXPECT_FALSE(e.refreshReadOnlyFromFile(path(QStringLiteral("missing.txt"))));
-    e.readOnly = true;
+    e.setReadOnly(true);
     EXPECT_TRUE(e.refreshReadOnlyFromFile(path(QStringLiteral("n.txt"))));
-    EXPECT_EQ(e.readOnly, !QFileInfo(path(QStringLiteral("n.txt"))).isWritable());
-    e.readOnlyForced = true;
+    EXPECT_EQ(e.readOnly(), !QFileInfo(path(QStringLiteral("n.txt"))).isWritable());
+    e.setReadOnlyForced(true);
     EXPECT_TRUE(e.refreshReadOnlyFromFile(path(QStringLiteral("missing.txt"))));
 }
 
@@ -639,7 +639,7 @@ TEST_F(LoadSave, JisSavedWithoutEditsWritesBackWhatItRead)
         ASSERT_TRUE(e.resetAndLoad(nullptr, src, CharCodeJis));
         SSaveOptions allow;
         allow.allowUnmappable = true;
-        ASSERT_TRUE(e.saveWholeFile(out, true, QString(), &allow)) << e.lastSaveError.toStdString();
+        ASSERT_TRUE(e.saveWholeFile(out, true, QString(), &allow)) << e.lastSaveError().toStdString();
         EXPECT_EQ(readBytes(out).toHex().toStdString(), in.toHex().toStdString());
         // Edited, the text is written in the encoder's own escapes and reads
         // back as the edited text.
@@ -656,8 +656,8 @@ TEST_F(LoadSave, TypedNecRow13CharactersAreAskedAboutInEucJp)
 {
     const QString text = QStringLiteral("番号 ① と ② です\n");
     CEditEngine e(text.constData(), int(text.size()));
-    e.charCode = CharCodeEucJp;
-    e.hasBom = false;
+    e.setCharCode(CharCodeEucJp);
+    e.setHasBom(false);
     const QString target = path(QStringLiteral("euc.txt"));
     qint64 asked = -1;
     SSaveOptions ask;

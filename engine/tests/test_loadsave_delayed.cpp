@@ -47,7 +47,7 @@ TEST_F(DelayedRead, FirstLinesAtOnceWholeTextAfterMerge)
     EXPECT_EQ(e.lineCount(), 100);
     EXPECT_TRUE(e.isDelayedReadRunning());
     EXPECT_FALSE(e.isEditable());
-    EXPECT_EQ(e.charCode, CharCodeSjis);
+    EXPECT_EQ(e.charCode(), CharCodeSjis);
     const std::vector<QString> want = referenceLines(text);
     EXPECT_EQ(e.lineString(100), want[99]);
 
@@ -57,7 +57,7 @@ TEST_F(DelayedRead, FirstLinesAtOnceWholeTextAfterMerge)
     EXPECT_FALSE(e.isDelayedReadRunning());
     EXPECT_TRUE(e.isEditable());
     EXPECT_EQ(engineLines(e), want);
-    EXPECT_EQ(e.newlineCode, NewlineCrLf);
+    EXPECT_EQ(e.newlineCode(), NewlineCrLf);
     ASSERT_EQ(notify.done.size(), 1u);
     EXPECT_EQ(notify.done[0], &e);
     for (int l = 1; l <= e.lineCount(); l += 500)
@@ -107,11 +107,11 @@ TEST_F(DelayedRead, SameLinesAsAReadAtOnce)
             ASSERT_TRUE(notify.waitForMerge());
             notify.runMerges();
             EXPECT_EQ(engineLines(later), engineLines(now));
-            EXPECT_EQ(later.invalidByteCount, now.invalidByteCount);
-            if (later.invalidByteCount > 0) {  // the user hears of them
-                EXPECT_TRUE(notify.statusTexts().back().startsWith(QString::number(later.invalidByteCount)));
+            EXPECT_EQ(later.invalidByteCount(), now.invalidByteCount());
+            if (later.invalidByteCount() > 0) {  // the user hears of them
+                EXPECT_TRUE(notify.statusTexts().back().startsWith(QString::number(later.invalidByteCount())));
             }
-            EXPECT_EQ(later.hasBom, c.bom);
+            EXPECT_EQ(later.hasBom(), c.bom);
             ASSERT_TRUE(later.saveWholeFile(path(QStringLiteral("g.txt")), true));
             EXPECT_EQ(readBytes(path(QStringLiteral("g.txt"))), bytes);
         }
@@ -134,7 +134,7 @@ std::vector<int> scannedDirectives(const CEditEngine &e)
 std::vector<int> indexedDirectives(const CEditEngine &e)
 {
     std::vector<int> lines;
-    for (const SDirectiveEntry &d : e.directiveLines)
+    for (const SDirectiveEntry &d : e.directiveLines())
         lines.push_back(d.line);
     return lines;
 }
@@ -224,7 +224,7 @@ TEST_F(DelayedRead, Threshold)
         }
         EXPECT_EQ(e.text(), QString::fromLatin1(bytes.left(c.size)));
         if (!c.withNotify) {
-            EXPECT_TRUE(e.noDelayedRead);
+            EXPECT_TRUE(e.noDelayedRead());
             ASSERT_TRUE(e.resetAndLoad(&notify, path(QStringLiteral("t.txt")), 0));
             EXPECT_FALSE(e.isDelayedReadRunning());
         }
@@ -243,7 +243,7 @@ TEST_F(DelayedRead, AbortLeavesAPartialReadOnlyText)
     const QString text = sampleText(3000, QStringLiteral("\n"));
     const QByteArray bytes = writeText(QStringLiteral("a.txt"), text, CharCodeUtf8);
     CEditEngine e;
-    notify.holdUntil = &e.delayedReadAbort;  // the reader waits at its first step
+    notify.holdUntil = &e.delayedReadAbortFlag();  // the reader waits at its first step
     ASSERT_TRUE(e.resetAndLoad(&notify, path(QStringLiteral("a.txt")), CharCodeUtf8));
     ASSERT_TRUE(e.isDelayedReadRunning());
     for (int i = 0; i < 20000 && !notify.holding; ++i)
@@ -258,27 +258,27 @@ TEST_F(DelayedRead, AbortLeavesAPartialReadOnlyText)
     const std::vector<QString> want = referenceLines(text);
     const std::vector<QString> got = engineLines(e);
     EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
-    EXPECT_TRUE(e.partialText);
-    EXPECT_TRUE(e.readOnly);
+    EXPECT_TRUE(e.partialText());
+    EXPECT_TRUE(e.readOnly());
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0], partialTextMessage());
     EXPECT_TRUE(notify.statusTexts().back().startsWith(QStringLiteral("遅延リードを中断しました。(")));
 
     EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
-    e.readOnly = false;  // even with the protection lifted by hand
+    e.setReadOnly(false);  // even with the protection lifted by hand
     EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
     EXPECT_EQ(readBytes(path(QStringLiteral("a.txt"))), bytes);
 
     // Once the user accepts the partial text, it may be saved.
     e.confirmPartialText();
-    EXPECT_FALSE(e.readOnly);
+    EXPECT_FALSE(e.readOnly());
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("part.txt")), true));
     EXPECT_TRUE(bytes.startsWith(readBytes(path(QStringLiteral("part.txt")))));
 
     // A reload after an abort reads the whole file again.
     notify.holdUntil = nullptr;
     ASSERT_TRUE(e.resetAndLoad(&notify, path(QStringLiteral("a.txt")), CharCodeUtf8));
-    EXPECT_FALSE(e.partialText);
+    EXPECT_FALSE(e.partialText());
     ASSERT_TRUE(notify.waitForMerge());
     notify.runMerges();
     EXPECT_EQ(engineLines(e), want);
@@ -302,8 +302,8 @@ TEST_F(DelayedRead, FileCutShortDuringTheRead)
     ASSERT_TRUE(notify.waitForMerge());
     notify.runMerges();
     EXPECT_FALSE(e.isDelayedReadRunning());
-    EXPECT_TRUE(e.partialText);
-    EXPECT_TRUE(e.readOnly);
+    EXPECT_TRUE(e.partialText());
+    EXPECT_TRUE(e.readOnly());
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0], fileShrankMessage());
     EXPECT_GT(e.lineCount(), 100);

@@ -81,10 +81,10 @@ TEST_F(HttpLoad, LoadsA200AnswerAsARemoteDocument)
     CEditEngine e;
     ASSERT_TRUE(e.loadFile(nullptr, 0, server.url(QStringLiteral("/dir/file.txt")), CharCodeAuto, true));
     EXPECT_TRUE(server.lastRequest.startsWith("GET /dir/file.txt HTTP/1.1\r\n"));
-    EXPECT_TRUE(e.remoteDocument);
-    EXPECT_EQ(e.charCode, CharCodeUtf8);
-    EXPECT_TRUE(e.hasBom);
-    EXPECT_FALSE(e.hasFileTime);
+    EXPECT_TRUE(e.remoteDocument());
+    EXPECT_EQ(e.charCode(), CharCodeUtf8);
+    EXPECT_TRUE(e.hasBom());
+    EXPECT_FALSE(e.hasFileTime());
     EXPECT_EQ(e.text(), QStringLiteral("一行目\r\n二行目\r\n"));
     // A remote document is not saved back to its address.
     EXPECT_FALSE(e.saveWholeFile(server.url(QStringLiteral("/dir/file.txt")), true));
@@ -96,7 +96,7 @@ TEST_F(HttpLoad, OtherStatusFailsQuietly)
     CEditEngine e;
     EXPECT_FALSE(e.loadFile(nullptr, 0, server.url(QStringLiteral("/missing")), CharCodeAuto, true));
     EXPECT_EQ(e.lineCount(), 0);
-    EXPECT_FALSE(e.remoteDocument);
+    EXPECT_FALSE(e.remoteDocument());
     EXPECT_TRUE(services.messages.empty());
 }
 

@@ -83,7 +83,7 @@ struct SServicesGuard {
 class CFakeNotify : public IDelayedReadNotify {
 public:
     // Set: postStatusText blocks at the first progress step until the flag is raised.
-    std::atomic<bool> *holdUntil = nullptr;
+    const std::atomic<bool> *holdUntil = nullptr;
     std::atomic<bool> holding{false};
 
     void postStatusText(const QString &text) override

@@ -51,52 +51,52 @@ TEST_F(MarksTest, MarkIndexOfChar)
 TEST_F(MarksTest, InsertionMovesMarks)
 {
     auto e = engineOfLines(8);
-    e->marks[0] = STextPos(3, 5);
-    e->marks[1] = STextPos(5, 0);
+    e->setLocalMark(0, STextPos(3, 5));
+    e->setLocalMark(1, STextPos(5, 0));
     STextPos p(2, 0);
     ASSERT_TRUE(e->insertText(p, QStringLiteral("x\ny\n")));
-    EXPECT_EQ(e->marks[0], STextPos(5, 5));
-    EXPECT_EQ(e->marks[1], STextPos(7, 0));
+    EXPECT_EQ(e->marks()[0], STextPos(5, 5));
+    EXPECT_EQ(e->marks()[1], STextPos(7, 0));
 
     auto f = engineOfLines(8);
-    f->marks[0] = STextPos(3, 5);
-    f->marks[1] = STextPos(3, 4);
-    f->marks[2] = STextPos(3, 7);
+    f->setLocalMark(0, STextPos(3, 5));
+    f->setLocalMark(1, STextPos(3, 4));
+    f->setLocalMark(2, STextPos(3, 7));
     STextPos q(3, 5);
     ASSERT_TRUE(f->insertText(q, QStringLiteral("x")));
-    EXPECT_EQ(f->marks[0], STextPos(3, 6));
-    EXPECT_EQ(f->marks[1], STextPos(3, 4));
-    EXPECT_EQ(f->marks[2], STextPos(3, 8));
+    EXPECT_EQ(f->marks()[0], STextPos(3, 6));
+    EXPECT_EQ(f->marks()[1], STextPos(3, 4));
+    EXPECT_EQ(f->marks()[2], STextPos(3, 8));
     // A line break before a mark carries it to the new line.
     STextPos r(3, 2);
     ASSERT_TRUE(f->insertText(r, QStringLiteral("\n")));
-    EXPECT_EQ(f->marks[0], STextPos(4, 4));
+    EXPECT_EQ(f->marks()[0], STextPos(4, 4));
 }
 
 TEST_F(MarksTest, DeletionRemovesAndUndoRestores)
 {
     auto e = engineOfLines(8);
-    e->marks[0] = STextPos(3, 7);  // inside: unset and recorded
-    e->marks[1] = STextPos(4, 3);  // after the end on the end line
-    e->marks[2] = STextPos(6, 0);  // below
-    e->marks[3] = STextPos(3, 2);  // exactly at the start: unset
-    e->marks[4] = STextPos(3, 1);  // before: stays
+    e->setLocalMark(0, STextPos(3, 7));  // inside: unset and recorded
+    e->setLocalMark(1, STextPos(4, 3));  // after the end on the end line
+    e->setLocalMark(2, STextPos(6, 0));  // below
+    e->setLocalMark(3, STextPos(3, 2));  // exactly at the start: unset
+    e->setLocalMark(4, STextPos(3, 1));  // before: stays
     ASSERT_TRUE(e->deleteText(STextPos(3, 2), STextPos(4, 1)));
-    EXPECT_EQ(e->marks[0].line, 0);
-    EXPECT_EQ(e->marks[1], STextPos(3, 4));
-    EXPECT_EQ(e->marks[2], STextPos(5, 0));
-    EXPECT_EQ(e->marks[3].line, 0);
-    EXPECT_EQ(e->marks[4], STextPos(3, 1));
+    EXPECT_EQ(e->marks()[0].line, 0);
+    EXPECT_EQ(e->marks()[1], STextPos(3, 4));
+    EXPECT_EQ(e->marks()[2], STextPos(5, 0));
+    EXPECT_EQ(e->marks()[3].line, 0);
+    EXPECT_EQ(e->marks()[4], STextPos(3, 1));
     STextPos c, f, t;
     ASSERT_TRUE(e->undo(c, f, t));
-    EXPECT_EQ(e->marks[0], STextPos(3, 7));
-    EXPECT_EQ(e->marks[1], STextPos(4, 3));
-    EXPECT_EQ(e->marks[2], STextPos(6, 0));
-    EXPECT_EQ(e->marks[3], STextPos(3, 2));
-    EXPECT_EQ(e->marks[4], STextPos(3, 1));
+    EXPECT_EQ(e->marks()[0], STextPos(3, 7));
+    EXPECT_EQ(e->marks()[1], STextPos(4, 3));
+    EXPECT_EQ(e->marks()[2], STextPos(6, 0));
+    EXPECT_EQ(e->marks()[3], STextPos(3, 2));
+    EXPECT_EQ(e->marks()[4], STextPos(3, 1));
     ASSERT_TRUE(e->redo(c, f, t));
-    EXPECT_EQ(e->marks[0].line, 0);
-    EXPECT_EQ(e->marks[1], STextPos(3, 4));
+    EXPECT_EQ(e->marks()[0].line, 0);
+    EXPECT_EQ(e->marks()[1], STextPos(3, 4));
 }
 
 TEST_F(MarksTest, GlobalMarksAndHistoryFollowTheirEngineOnly)
@@ -104,7 +104,7 @@ TEST_F(MarksTest, GlobalMarksAndHistoryFollowTheirEngineOnly)
     auto e = engineOfLines(8);
     auto other = engineOfLines(8);
     ProjectDocSpy spy;
-    e->projectDoc = &spy;
+    e->setProjectDoc(&spy);
     setGlobalMark(0, STextPos(5, 1), QStringLiteral("/tmp/a.txt"), e.get());
     setGlobalMark(1, STextPos(5, 1), QStringLiteral("/tmp/b.txt"), other.get());
     setGlobalMark(2, STextPos(1, 0), QStringLiteral("/tmp/a.txt"), e.get());
@@ -132,36 +132,36 @@ TEST_F(MarksTest, GlobalMarksAndHistoryFollowTheirEngineOnly)
     EXPECT_EQ(getPositionHistoryEntry(10), nullptr);
     setGlobalMark(40, STextPos(1, 1), QStringLiteral("x"), e.get());  // ignored
 
-    e->projectDoc = nullptr;
+    e->setProjectDoc(nullptr);
 }
 
 TEST_F(MarksTest, MarkLettersAndClearing)
 {
     auto e = engineOfLines(5);
     setGlobalMark(0, STextPos(2, 0), QStringLiteral("/tmp/x"), e.get());
-    e->marks[MarkSelectionStart] = STextPos(2, 1);
+    e->setLocalMark(MarkSelectionStart, STextPos(2, 1));
     EXPECT_EQ(e->markCharAtLine(2, false), QChar(u'<'));
     EXPECT_EQ(e->markCharAtLine(2, true), QChar(u'A'));
-    e->marks[7] = STextPos(2, 3);
+    e->setLocalMark(7, STextPos(2, 3));
     EXPECT_EQ(e->markCharAtLine(2, false), QChar(u'h'));
-    e->marks[MarkSelectionEnd] = STextPos(3, 0);
+    e->setLocalMark(MarkSelectionEnd, STextPos(3, 0));
     EXPECT_EQ(e->markCharAtLine(3, true), QChar());
-    e->marks[MarkInternal] = STextPos(4, 0);
+    e->setLocalMark(MarkInternal, STextPos(4, 0));
     EXPECT_EQ(e->markCharAtLine(4, false), QChar());  // the internal mark has no letter
 
     EXPECT_EQ(e->firstFreeMarkLetter(), QChar(u'a'));
     for (int i = 0; i < 26; ++i)
-        e->marks[size_t(i)] = STextPos(1, 0);
+        e->setLocalMark(size_t(i), STextPos(1, 0));
     EXPECT_EQ(e->firstFreeMarkLetter(), QChar());
-    e->marks[3] = STextPos();
+    e->setLocalMark(3, STextPos());
     EXPECT_EQ(e->firstFreeMarkLetter(), QChar(u'd'));
 
     EXPECT_TRUE(e->clearMarksAt(STextPos(1, 0)));
-    EXPECT_EQ(e->marks[0].line, 0);
-    EXPECT_EQ(e->marks[MarkSelectionStart], STextPos(2, 1));
+    EXPECT_EQ(e->marks()[0].line, 0);
+    EXPECT_EQ(e->marks()[MarkSelectionStart], STextPos(2, 1));
     EXPECT_FALSE(e->clearMarksAt(STextPos(1, 0)));
     e->clearMarks();
-    for (const STextPos &m : e->marks)
+    for (const STextPos &m : e->marks())
         EXPECT_EQ(m.line, 0);
 }
 
@@ -234,18 +234,18 @@ TEST_F(MarksTest, BindingAndUnbinding)
 TEST_F(MarksTest, ReplaceRemovesMarksWithoutGivingThemBack)
 {
     auto e = engineOfLines(3);
-    e->marks[0] = STextPos(1, 4);
-    e->marks[MarkInternal] = STextPos(2, 5);
+    e->setLocalMark(0, STextPos(1, 4));
+    e->setLocalMark(MarkInternal, STextPos(2, 5));
     STextPos ne;
     ASSERT_TRUE(e->replaceText(STextPos(1, 2), STextPos(1, 6), QStringLiteral("XY"), ne));
-    EXPECT_EQ(e->marks[0].line, 0);
-    EXPECT_EQ(e->marks[MarkInternal], STextPos(2, 5));
+    EXPECT_EQ(e->marks()[0].line, 0);
+    EXPECT_EQ(e->marks()[MarkInternal], STextPos(2, 5));
     ASSERT_TRUE(e->replaceText(STextPos(2, 0), STextPos(2, 2), QStringLiteral("longer"), ne));
-    EXPECT_EQ(e->marks[MarkInternal], STextPos(2, 9));  // the end of a replace range follows
+    EXPECT_EQ(e->marks()[MarkInternal], STextPos(2, 9));  // the end of a replace range follows
     STextPos c, f, t;
     ASSERT_TRUE(e->undo(c, f, t));
     ASSERT_TRUE(e->undo(c, f, t));
-    EXPECT_EQ(e->marks[0].line, 0);
+    EXPECT_EQ(e->marks()[0].line, 0);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(SaveFile, RenameKeepsOwnerAndNeverLeavesTemporaries)
     ASSERT_TRUE(writeBytes(p, "text\n"));
     const ino_t before = inodeOf(p);
     CEditEngine e;
-    ASSERT_TRUE(editAndSave(p, e)) << e.lastSaveError.toStdString();
+    ASSERT_TRUE(editAndSave(p, e)) << e.lastSaveError().toStdString();
     EXPECT_EQ(readBytes(p), QByteArray("new text\n"));
     EXPECT_NE(inodeOf(p), before);  // replaced as a whole
     EXPECT_TRUE(leftovers().isEmpty());
@@ -106,7 +106,7 @@ TEST_F(SaveFile, InPlaceWhereARenameWouldChangeMore)
         setSaveFileChecks(checks);
         const ino_t before = inodeOf(p);
         CEditEngine e;
-        ASSERT_TRUE(editAndSave(p, e)) << c.what << ": " << e.lastSaveError.toStdString();
+        ASSERT_TRUE(editAndSave(p, e)) << c.what << ": " << e.lastSaveError().toStdString();
         EXPECT_EQ(readBytes(p), QByteArray("new text\n")) << c.what;
         EXPECT_EQ(inodeOf(p), before) << c.what;
         if (c.hardLink) {
@@ -145,7 +145,7 @@ TEST_F(SaveFile, FailedInPlaceWriteLeavesTheOldBytes)
     EXPECT_EQ(readBytes(p), old);
     EXPECT_TRUE(e.isModified());
     // The system's reason, not an unknown error.
-    EXPECT_TRUE(e.lastSaveError.contains(systemErrorText(ENOSPC))) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.lastSaveError().contains(systemErrorText(ENOSPC))) << e.lastSaveError().toStdString();
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -177,8 +177,9 @@ TEST_F(SaveFile, ErrorsNameTheReason)
         e.loadFromMemory(nullptr, 0, "x\n", 2, CharCodeUtf8, true, nullptr);
         EXPECT_FALSE(e.saveWholeFile(c.target, true));
         EXPECT_EQ(systemErrorText(c.error), QString::fromUtf8(c.reason));
-        EXPECT_TRUE(e.lastSaveError.contains(QString::fromUtf8(c.reason))) << e.lastSaveError.toStdString();
-        EXPECT_EQ(saveFailedMessage(e.lastSaveError), QStringLiteral("ファイル保存できませんでした。 ") + e.lastSaveError);
+        EXPECT_TRUE(e.lastSaveError().contains(QString::fromUtf8(c.reason))) << e.lastSaveError().toStdString();
+        EXPECT_EQ(saveFailedMessage(e.lastSaveError()),
+                  QStringLiteral("ファイル保存できませんでした。 ") + e.lastSaveError());
     }
     // The links of the loop stay links.
     EXPECT_TRUE(QFileInfo(loop).isSymLink());
@@ -197,7 +198,7 @@ TEST_F(SaveFile, LinksThatLeadNowhere)
     EXPECT_EQ(unresolvedLinkError(link), 0);
     CEditEngine e;
     e.loadFromMemory(nullptr, 0, "x\n", 2, CharCodeUtf8, true, nullptr);
-    EXPECT_TRUE(e.saveWholeFile(link, true)) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.saveWholeFile(link, true)) << e.lastSaveError().toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBytes(path(QStringLiteral("made.txt"))), QByteArray("x\n"));
     EXPECT_FALSE(e.saveWholeFile(chain, true));

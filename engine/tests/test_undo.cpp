@@ -38,7 +38,7 @@ struct Snapshot {
 
 Snapshot snap(const CEditEngine &e)
 {
-    return Snapshot{e.text(), changeMarks(e), e.marks, e.isModified()};
+    return Snapshot{e.text(), changeMarks(e), e.marks(), e.isModified()};
 }
 
 QString randomText(std::mt19937 &rng)
@@ -109,7 +109,7 @@ TEST(UndoRandom, InsertDeleteUndoRestoresMarks)
     std::mt19937 rng(99);
     auto e = engineOf(QStringLiteral("one\ntwo\r\nthree\nfour\n"));
     for (int i = 0; i < LocalMarkCount; ++i)
-        e->marks[size_t(i)] = randomPos(*e, rng);
+        e->setLocalMark(size_t(i), randomPos(*e, rng));
     std::vector<Snapshot> history{snap(*e)};
     for (int step = 0; step < 2000; ++step) {
         if (rng() % 5 < 3 || e->lineCount() == 0) {
@@ -131,13 +131,13 @@ TEST(UndoRandom, InsertDeleteUndoRestoresMarks)
         ASSERT_EQ(e->text(), history[size_t(k)].text) << k;
         ASSERT_EQ(changeMarks(*e), history[size_t(k)].marks) << k;
         for (int i = 0; i < LocalMarkCount; ++i)
-            ASSERT_EQ(e->marks[size_t(i)], history[size_t(k)].local[size_t(i)]) << "undo to " << k << " mark " << i;
+            ASSERT_EQ(e->marks()[size_t(i)], history[size_t(k)].local[size_t(i)]) << "undo to " << k << " mark " << i;
     }
     for (size_t k = 1; k < history.size(); ++k) {
         ASSERT_TRUE(redoOnce(*e));
         ASSERT_EQ(e->text(), history[k].text) << k;
         for (int i = 0; i < LocalMarkCount; ++i)
-            ASSERT_EQ(e->marks[size_t(i)], history[k].local[size_t(i)]) << "redo to " << k << " mark " << i;
+            ASSERT_EQ(e->marks()[size_t(i)], history[k].local[size_t(i)]) << "redo to " << k << " mark " << i;
     }
 }
 
@@ -211,7 +211,7 @@ TEST(UndoGroup, GroupUndoesAsOneStep)
     ASSERT_TRUE(e->redo(c, f, t));
     EXPECT_EQ(e->text(), QStringLiteral("1bc\n2\n"));
     EXPECT_FALSE(e->canRedo());
-    EXPECT_EQ(e->lastEditPos, t);
+    EXPECT_EQ(e->lastEditPos(), t);
 }
 
 TEST(UndoGroup, OneItemGroupIsPlainAndEmptyGroupChangesNothing)
@@ -394,11 +394,11 @@ TEST(UndoHistory, FoldWithoutAMatchingInsertChangesNothing)
 TEST(UndoItems, SortUndoRestoresOrderAndChangeMarks)
 {
     auto e = engineOf(QStringLiteral("b\na\nc\n"));
-    e->lineMgr->setChangeMarks(2, true, false);
+    e->lineTable().setChangeMarks(2, true, false);
     const QString marksBefore = changeMarks(*e);
     std::vector<int> perm;
     CLineBits v23, v24;
-    e->lineMgr->sortLines(perm, nullptr, true, 1, 4, v23, v24, 0);
+    e->lineTable().sortLines(perm, nullptr, true, 1, 4, v23, v24, 0);
     e->undoManager()->addItem(new CUndoItemLineorder(1, 4, perm, v23, v24), e->isModified());
     EXPECT_EQ(e->text(), QStringLiteral("a\nb\nc\n"));
     EXPECT_EQ(changeMarks(*e), QStringLiteral("11 11 11 "));
@@ -472,7 +472,7 @@ TEST(UndoItems, RangesReportedBeforeAStep)
     ASSERT_TRUE(e->undo(c, f, t));
     EXPECT_EQ(f, STextPos(1, 1));
     EXPECT_EQ(t, STextPos(1, 1));
-    EXPECT_EQ(e->lastEditPos, STextPos(1, 1));
+    EXPECT_EQ(e->lastEditPos(), STextPos(1, 1));
     ASSERT_TRUE(e->getRedoRange(f, t));
     EXPECT_EQ(f, STextPos(1, 1));
     ASSERT_TRUE(e->redo(c, f, t));
@@ -500,7 +500,7 @@ TEST(UndoGroup, StepPausesBetweenRecordsWithTheirChangesTold)
         e->endUndoGroup();
         e->undoManager()->stepSlice = std::chrono::nanoseconds(0);
         std::vector<ETextChangeReason> told;
-        e->changeSignal.connect([&](const STextChange &c) { told.push_back(c.reason); });
+        e->changeSignal().connect([&](const STextChange &c) { told.push_back(c.reason); });
         std::vector<QString> seen;
         const auto pause = [&] {
             EXPECT_EQ(told.size(), seen.size() + 1) << "a pause before the records undone were told";

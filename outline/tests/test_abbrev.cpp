@@ -73,11 +73,11 @@ TEST(Abbreviations, Expansion)
         // A document with CR LF line ends.
         if (QByteArray(c.text) == "br|") {
             v.setText(QStringLiteral("x\r\nbr|"));
-            v.eng->newlineCode = NewlineCrLf;
+            v.eng->setNewlineCode(NewlineCrLf);
             expandAbbreviation(v);
             EXPECT_EQ(v.markedText(), QStringLiteral("x\r\nline1\r\nline2|"));
             v.setText(QStringLiteral("br|"));
-            v.eng->newlineCode = NewlineLf;
+            v.eng->setNewlineCode(NewlineLf);
             expandAbbreviation(v);
             EXPECT_EQ(v.markedText(), QStringLiteral("line1\nline2|"));
             continue;

@@ -876,12 +876,12 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
     if (!engine)
         return;
     // An unchanged text keeps its outline.
-    if (!force && engineOutline(*engine).serial == engine->changeSerial
+    if (!force && engineOutline(*engine).serial == engine->changeSerial()
         && (item->childCount() > 0 || engineOutline(*engine).items.empty()))
         return;
-    engineOutline(*engine).serial = engine->changeSerial;
+    engineOutline(*engine).serial = engine->changeSerial();
     SOutlineItemList fresh;
-    buildOutline(*engine, fresh, engine->typeSettings);
+    buildOutline(*engine, fresh, engine->typeSettings());
     if (!force && item->childCount() > 0 && sameOutlineShape(engineOutline(*engine).items, fresh)) {
         // Only the lines moved: the tree stays as it is.
         takeOverOutlineLines(engineOutline(*engine).items, fresh);
@@ -898,7 +898,7 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
         return;
     }
     engineOutline(*engine).items = std::move(fresh);
-    const CTypeSettings *ts = engine->typeSettings;
+    const CTypeSettings *ts = engine->typeSettings();
     const bool sortItems = ts && ts->bools[TB::outlineSortItems];
     const bool noCase = ts && ts->bools[TB::outlineSortNoCase];
     const std::vector<SHeadingNode> nodes = buildHeadingNodes(engineOutline(*engine).items, sortItems, noCase);
@@ -930,7 +930,7 @@ void COutlineBar::clearHeadings()
     if (!engine)
         return;
     selectItemQuietly(item);
-    engineOutline(*engine).serial = engine->changeSerial - 1;
+    engineOutline(*engine).serial = engine->changeSerial() - 1;
     engineOutline(*engine).items.clear();
     engineOutline(*engine).built = false;
     for (QTreeWidgetItem *child : item->takeChildren())

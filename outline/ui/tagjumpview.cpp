@@ -104,7 +104,7 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes, ITagJumps &jum
         in.wordBefore = back.wordBeforeCursor();
         in.objectName = back.wordBeforeCursor();
         in.logicalLine = m->toLogical(core.cursor->pos()).line;
-        if (const CTypeSettings *ts = engine->typeSettings)
+        if (const CTypeSettings *ts = engine->typeSettings())
             in.fileTypeName = ts->typeName();
     }
     // The outline layer reads the document's text in C mode.

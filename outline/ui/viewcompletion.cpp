@@ -139,7 +139,7 @@ const CGlobalSettings *CViewCompletion::globals()
 QString CViewCompletion::documentPath()
 {
     CEditEngine *e = engine();
-    return e ? e->filePath : QString();
+    return e ? e->filePath() : QString();
 }
 
 STextPos CViewCompletion::caret()
@@ -434,7 +434,7 @@ void CViewCompletion::startMemberLookup(const STextPos &before, bool isArrow)
     job->pos = before;
     job->isArrow = isArrow;
     job->tags = takeTagsSnapshot(tagsFilesOfView());
-    job->typeSettings = e->typeSettings;
+    job->typeSettings = e->typeSettings();
     const SLayoutPos at = toLayout(before);
     QPointer<CZnView> guard(v);
     std::thread([job, guard, at, busy = m_lookupBusy] {

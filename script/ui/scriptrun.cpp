@@ -1541,7 +1541,7 @@ void scheduleDocumentScript(CZnDoc *doc)
 {
     QPointer<CZnDoc> guard(doc);
     QTimer::singleShot(0, QCoreApplication::instance(), [guard] {
-        CTypeSettings *ts = guard && guard->engine() ? guard->engine()->typeSettings : nullptr;
+        CTypeSettings *ts = guard && guard->engine() ? guard->engine()->typeSettings() : nullptr;
         if (!ts || !g_docs)
             return;
         const bool opened = !guard->pathName().isEmpty() && QFileInfo::exists(guard->pathName());

@@ -127,7 +127,7 @@ bool CShellCommandRunner::run(const SShellWindow &window, const QString &command
     QString expanded, why;
     bool fileList = false;
     if (!m_host.expandCommandLine(
-            expanded, command, engine ? engine->filePath : QString(), &why, &fileList, dir->path())) {
+            expanded, command, engine ? engine->filePath() : QString(), &why, &fileList, dir->path())) {
         report(why);
         return false;
     }
@@ -158,7 +158,7 @@ bool CShellCommandRunner::run(const SShellWindow &window, const QString &command
     bool changed = false;
     boost::signals2::scoped_connection watch;
     if (engine)
-        watch = engine->changeSignal.connect([&changed](const STextChange &) { changed = true; });
+        watch = engine->changeSignal().connect([&changed](const STextChange &) { changed = true; });
     m_host.setStatusText(QStringLiteral("外部コマンド実行中（Esc で中止）"));
     bool cancelled = false;
     {

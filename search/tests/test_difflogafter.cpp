@@ -168,8 +168,8 @@ protected:
             STextPos pos = e->endPosition();
             e->insertRaw(pos, c.start, true);
         }
-        e->charCode = quint8(c.code);
-        e->hasBom = c.bom;
+        e->setCharCode(quint8(c.code));
+        e->setHasBom(c.bom);
         for (int step = 0; step < c.saves; ++step) {
             editForStep(*e, step);
             EXPECT_TRUE(e->saveWholeFile(doc, true, step == 2 ? c.comment : QString())) << c.name << " " << step;
@@ -333,7 +333,7 @@ TEST_F(DiffLogAfterSave, SaveReportsFirstAndLeftoversGo)
     auto e = std::make_unique<CEditEngine>();
     STextPos pos = e->endPosition();
     e->insertRaw(pos, QStringLiteral("two\n"), true);
-    e->charCode = CharCodeUtf8;
+    e->setCharCode(CharCodeUtf8);
     ASSERT_TRUE(e->saveWholeFile(doc, true));
     EXPECT_EQ(fileBytes(doc), QByteArray("two\n"));
     EXPECT_FALSE(QFileInfo::exists(services.diffLogPath));
@@ -376,7 +376,7 @@ TEST_F(DiffLogAfterSave, EscapeEndsTheWait)
     auto e = std::make_unique<CEditEngine>();
     STextPos pos = e->endPosition();
     e->insertRaw(pos, QStringLiteral("two\n"), true);
-    e->charCode = CharCodeUtf8;
+    e->setCharCode(CharCodeUtf8);
     const auto hidden = QDir::Files | QDir::Hidden;
     const std::function<bool(int)> before = setKeyDownPeeker([](int key) { return key == VK_ESCAPE_KEY; });
     for (bool quitting : {false, true}) {

@@ -382,8 +382,8 @@ TEST_F(DiffLogWrite, RandomSavesRebuildEveryRevision)
         text = rng.bounded(5) == 0 ? text : randomEdit(rng, text);
         // Fixed: line ends are kept as the text has them.
         auto e = engineOf(text);
-        e->charCode = CharCodeUtf8;
-        e->hasBom = false;
+        e->setCharCode(CharCodeUtf8);
+        e->setHasBom(false);
         const QString comment = rng.bounded(6) == 0 ? QStringLiteral("note %1").arg(round) : QString();
         if (rng.bounded(8) == 0) {
             const QByteArray before = fileBytes(log);

@@ -14,7 +14,7 @@ namespace {
 std::unique_ptr<CEditEngine> engineOf(const QString &text)
 {
     auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
-    e->newlineCode = NewlineLf;
+    e->setNewlineCode(NewlineLf);
     e->clearChangeMarks();
     return e;
 }
@@ -83,7 +83,7 @@ TEST(EngineSearch, ReplaceAllInRange)
         CSearchPattern p;
         ASSERT_TRUE(p.setPattern(QString::fromUtf8(c.pattern), c.flags));
         int signals = 0;
-        auto conn = e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signals; });
+        auto conn = e->textChangedSignal().connect([&](const STextPos &, int, int) { ++signals; });
         int count = 0, delta = 99;
         STextPos last;
         EXPECT_TRUE(replaceAllInRange(

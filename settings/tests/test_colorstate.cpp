@@ -184,7 +184,7 @@ TEST(ColorStates, SearchLimitAndTypesWithoutStates)
     EXPECT_TRUE(updateColorStatesFrom(*t, 1));
     // Without type settings nothing is computed and the repair fails.
     CEditEngine none(QStringLiteral("a\nb\n").constData(), 4, ts.get());
-    none.typeSettings = nullptr;
+    none.setTypeSettings(nullptr, false);
     EXPECT_FALSE(updateColorStatesFrom(none, 1));
 }
 
@@ -248,9 +248,9 @@ TEST(ColorStates, PreprocessorStatesFollowTheDirectives)
         EXPECT_EQ(s.depth(), c.depth) << c.line;
     }
     EXPECT_EQ(getIfdefState(*e, 3), 0x03);
-    ASSERT_EQ(e->directiveLines.size(), 7u);
-    EXPECT_EQ(e->directiveLines[0].state, 0x03);
-    EXPECT_EQ(e->directiveLines.back().state, 0);
+    ASSERT_EQ(e->directiveLines().size(), 7u);
+    EXPECT_EQ(e->directiveLines()[0].state, 0x03);
+    EXPECT_EQ(e->directiveLines().back().state, 0);
     // The walk forms agree with the plain form.
     SIfdefWalk walk = getIfdefStateWalk(*e, 5);
     EXPECT_EQ(walk.index, 2u);

@@ -105,10 +105,10 @@ void CSettingsCommands::openTypeSettingsDialog(CTypeSettings *ts, CEditEngine *e
     if (!ts || !g)
         return;
     m_host.settingsDialogStarts();
-    const bool ownSettings = engine && engine->typeSettingsOwned;
+    const bool ownSettings = engine && engine->typeSettingsOwned();
     CSettingsDlg dlg(m_host.settingsWindow());
     dlg.global = g;
-    dlg.type = ownSettings ? engine->typeSettings : ts;
+    dlg.type = ownSettings ? engine->typeSettings() : ts;
     dlg.section = page;
     dlg.recordToSelect = page ? -1 : g_typePage;
     dlg.docHasOwnSettings = ownSettings;
@@ -128,7 +128,7 @@ void CSettingsCommands::openTypeSettingsDialog(CTypeSettings *ts, CEditEngine *e
                     engine->setTypeSettings(copy.release(), true);
                 }
             } else {
-                affected.push_back(engine->typeSettings);
+                affected.push_back(engine->typeSettings());
             }
         } else if (scope == ScopeOpenTypes || scope == ScopeAllTypes) {
             std::vector<CTypeSettings *> targets;

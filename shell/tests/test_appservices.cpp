@@ -319,15 +319,15 @@ TEST_F(AppServicesTest, SettingsReachEveryDocument)
     CZnDoc *a = mgr().openPath(writeFile("set/a.txt", "x\n"));
     CZnDoc *c = mgr().openPath(writeFile("set/b.c", "int x;\n"));
     ASSERT_TRUE(a && c);
-    const int aCount = a->engine()->changeCount, cCount = c->engine()->changeCount;
+    const int aCount = a->engine()->changeCount(), cCount = c->engine()->changeCount();
     // Only the documents of the given type.
     app()->reapplySettingsToDocuments(c->typeSettings(), true);
-    EXPECT_EQ(a->engine()->changeCount, aCount);
-    EXPECT_EQ(c->engine()->changeCount, cCount + 1);
+    EXPECT_EQ(a->engine()->changeCount(), aCount);
+    EXPECT_EQ(c->engine()->changeCount(), cCount + 1);
     EXPECT_TRUE(c->outlineFullRebuild);
     EXPECT_FALSE(a->outlineFullRebuild);
     app()->reapplySettingsToDocuments(nullptr, false);
-    EXPECT_EQ(a->engine()->changeCount, aCount + 1);
+    EXPECT_EQ(a->engine()->changeCount(), aCount + 1);
     EXPECT_FALSE(c->outlineFullRebuild);
 
     // A type taken from the extension is looked up again; one chosen by name stays.

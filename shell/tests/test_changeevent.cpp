@@ -96,7 +96,7 @@ protected:
         doc = std::make_unique<CZnDoc>();
         CEditEngine &e = *doc->engine();
         e.setTypeSettings(ts.get(), false);
-        e.newlineCode = NewlineLf;
+        e.setNewlineCode(NewlineLf);
         STextPos p(1, 0);
         e.insertAndUpdate(p,
                           QStringLiteral("int one = 1; /* a comment\n"
@@ -141,7 +141,7 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
 {
     std::vector<STextChange> heard;
     boost::signals2::scoped_connection log =
-        engine().changeSignal.connect([&](const STextChange &c) { heard.push_back(c); });
+        engine().changeSignal().connect([&](const STextChange &c) { heard.push_back(c); });
     expectCurrent("start", false);
 
     // A typed character, through the engine alone.
@@ -232,7 +232,7 @@ TEST_F(ChangeEventTest, TheMergeOfABackgroundReadRepairsEveryPane)
 {
     std::vector<STextChange> heard;
     boost::signals2::scoped_connection log =
-        engine().changeSignal.connect([&](const STextChange &c) { heard.push_back(c); });
+        engine().changeSignal().connect([&](const STextChange &c) { heard.push_back(c); });
     // The text read so far ends inside a line; the read continues it.
     STextPos end = engine().endPosition();
     engine().insertAndUpdate(end, QStringLiteral("an unfinished /* line"));
@@ -264,7 +264,7 @@ TEST_F(ChangeEventTest, ALoadRepairsEveryPaneAndLeavesTheFlagClear)
     }
     std::vector<STextChange> heard;
     boost::signals2::scoped_connection log =
-        engine().changeSignal.connect([&](const STextChange &c) { heard.push_back(c); });
+        engine().changeSignal().connect([&](const STextChange &c) { heard.push_back(c); });
     ASSERT_TRUE(engine().resetAndLoad(nullptr, path, 0));
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].reason, ETextChangeReason::Reload);

@@ -499,17 +499,16 @@ TEST_F(CompareTest, TableViewMeasuresThePartnersBlocks)
     const bool was = ts->bools[TB::ViewCSVMode];
     ts->bools[TB::ViewCSVMode] = false;
     CEditEngine *theirs = b->document()->engine();
-    theirs->csvBlocks.clear();
-    theirs->csvBlocksValid = false;
+    theirs->dropCsvBlocks();
     ASSERT_TRUE(compareWithDocument(a, b->document(), false));
-    EXPECT_TRUE(theirs->csvBlocks.empty());
+    EXPECT_TRUE(theirs->csvBlocks().empty());
     endCompare(partnerPane(b));
     ts->bools[TB::ViewCSVMode] = true;
     ASSERT_TRUE(compareWithDocument(a, b->document(), false));
     ts->bools[TB::ViewCSVMode] = was;
-    EXPECT_TRUE(theirs->csvBlocksValid);
-    ASSERT_EQ(theirs->csvBlocks.size(), size_t(1));
-    EXPECT_EQ(theirs->csvBlocks[0].widths, (std::vector<int>{4, 2, 1}));
+    EXPECT_TRUE(theirs->csvBlocksValid());
+    ASSERT_EQ(theirs->csvBlocks().size(), size_t(1));
+    EXPECT_EQ(theirs->csvBlocks()[0].widths, (std::vector<int>{4, 2, 1}));
 }
 
 // Without a comparison the overview column pictures the active view: its

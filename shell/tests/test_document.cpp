@@ -141,10 +141,10 @@ TEST_F(DocumentTest, OpensFilesWithTheirCodeNewlineTitleAndType)
     writeBytes(path("b.sjis.cpp"), kSjisNihongo + "\r\nint x;\r\n");
     auto a = open("a.txt");
     auto b = open("b.sjis.cpp");
-    EXPECT_EQ(a->engine()->charCode, CharCodeUtf8);
-    EXPECT_EQ(a->engine()->newlineCode, NewlineLf);
-    EXPECT_EQ(b->engine()->charCode, CharCodeSjis);
-    EXPECT_EQ(b->engine()->newlineCode, NewlineCrLf);
+    EXPECT_EQ(a->engine()->charCode(), CharCodeUtf8);
+    EXPECT_EQ(a->engine()->newlineCode(), NewlineLf);
+    EXPECT_EQ(b->engine()->charCode(), CharCodeSjis);
+    EXPECT_EQ(b->engine()->newlineCode(), NewlineCrLf);
     EXPECT_EQ(b->engine()->lineString(1), QString::fromUtf8(kUtf8Nihongo) + "\r\n");
     EXPECT_EQ(a->title(), "a.txt");
     EXPECT_EQ(b->title(), "b.sjis.cpp");
@@ -197,8 +197,8 @@ TEST_F(DocumentTest, SaveAsInAnotherCodeAndNewline)
         EXPECT_EQ(readBytes(path(c.file)), c.bytes) << c.file;
         EXPECT_EQ(doc->pathName(), path(c.file));
         EXPECT_EQ(doc->title(), c.file);
-        EXPECT_EQ(doc->engine()->charCode, c.code);
-        EXPECT_EQ(doc->engine()->newlineCode, c.newline);
+        EXPECT_EQ(doc->engine()->charCode(), c.code);
+        EXPECT_EQ(doc->engine()->newlineCode(), c.newline);
     }
     // The original is untouched; the document's lines keep their own newlines.
     EXPECT_EQ(readBytes(path("u.txt")), kUtf8Nihongo + "\nabc\n");
@@ -257,13 +257,13 @@ TEST_F(DocumentTest, ReloadInAnotherCode)
     writeBytes(path("r.txt"), kUtf8Nihongo + "\n");
     gs()->enums[GE::defaultCharCode] = 0;
     auto doc = open("r.txt");
-    ASSERT_EQ(doc->engine()->charCode, CharCodeUtf8);
+    ASSERT_EQ(doc->engine()->charCode(), CharCodeUtf8);
     // As Shift_JIS the same bytes read as other characters.
     EXPECT_TRUE(doc->reloadWithEncoding(CharCodeSjis));
-    EXPECT_EQ(doc->engine()->charCode, CharCodeSjis);
+    EXPECT_EQ(doc->engine()->charCode(), CharCodeSjis);
     EXPECT_NE(doc->engine()->lineString(1), QString::fromUtf8(kUtf8Nihongo) + "\n");
     EXPECT_TRUE(doc->onCommand(ID_FILE_RELOAD_UTF8));  // reload UTF-8
-    EXPECT_EQ(doc->engine()->charCode, CharCodeUtf8);
+    EXPECT_EQ(doc->engine()->charCode(), CharCodeUtf8);
     EXPECT_EQ(doc->engine()->lineString(1), QString::fromUtf8(kUtf8Nihongo) + "\n");
 
     // A modified document asks; only Yes reloads.
@@ -334,10 +334,10 @@ TEST_F(DocumentTest, WriteProtectedFile)
     writeBytes(path("p.txt"), "protected\n");
     QFile::setPermissions(path("p.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     auto doc = open("p.txt");
-    EXPECT_TRUE(doc->engine()->readOnly);
-    doc->engine()->readOnly = false;  // let an edit in, as a user who lifted the protection would
+    EXPECT_TRUE(doc->engine()->readOnly());
+    doc->engine()->setReadOnly(false);  // let an edit in, as a user who lifted the protection would
     insertAtStart(*doc, "z");
-    doc->engine()->readOnly = true;
+    doc->engine()->setReadOnly(true);
     const QString question =
         QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(path("p.txt"));
     // No and Cancel write nothing.
@@ -354,7 +354,7 @@ TEST_F(DocumentTest, WriteProtectedFile)
     EXPECT_EQ(readBytes(path("q.txt")), "zprotected\n");
     EXPECT_EQ(readBytes(path("p.txt")), "protected\n");
     EXPECT_EQ(doc->pathName(), path("q.txt"));
-    EXPECT_FALSE(doc->engine()->readOnly);
+    EXPECT_FALSE(doc->engine()->readOnly());
 }
 
 TEST_F(DocumentTest, ReadOnlyDocumentIsNotSavedOverItself)
@@ -363,7 +363,7 @@ TEST_F(DocumentTest, ReadOnlyDocumentIsNotSavedOverItself)
     docEnv().openReadOnly = true;
     auto doc = open("ro.txt");
     docEnv().openReadOnly = false;
-    EXPECT_TRUE(doc->engine()->readOnly);
+    EXPECT_TRUE(doc->engine()->readOnly());
     doc->setModifiedFlag(true);
     EXPECT_FALSE(doc->doSave(path("ro.txt"), true));
     EXPECT_EQ(ui.messages.last(), QStringLiteral("書き込み禁止です。"));
@@ -425,7 +425,7 @@ TEST_F(DocumentTest, SaveWithBackupComment)
     STextPos p(2, 0);
     ASSERT_TRUE(doc->engine()->insertText(p, "new "));
     bool sinceLoad = false, sinceSave = false;
-    ASSERT_TRUE(doc->engine()->lineMgr->getChangeMarks(2, sinceLoad, sinceSave));
+    ASSERT_TRUE(doc->engine()->lineTable().getChangeMarks(2, sinceLoad, sinceSave));
     EXPECT_TRUE(sinceSave);
     EXPECT_FALSE(doc->saveWithBackupComment(QString()));
     EXPECT_EQ(readBytes(path("c.txt")), "one\ntwo\n");
@@ -433,7 +433,7 @@ TEST_F(DocumentTest, SaveWithBackupComment)
     EXPECT_EQ(readBytes(path("c.txt")), "one\nnew two\n");
     EXPECT_FALSE(doc->isModified());
     EXPECT_TRUE(doc->backupComment.isEmpty());
-    ASSERT_TRUE(doc->engine()->lineMgr->getChangeMarks(2, sinceLoad, sinceSave));
+    ASSERT_TRUE(doc->engine()->lineTable().getChangeMarks(2, sinceLoad, sinceSave));
     EXPECT_TRUE(sinceLoad);
     EXPECT_FALSE(sinceSave);
 }
@@ -492,7 +492,7 @@ TEST_F(DocumentTest, MarksOfTheDocument)
 {
     writeBytes(path("k.txt"), "one\ntwo\n");
     auto doc = open("k.txt");
-    doc->engine()->marks[0] = STextPos(2, 1);
+    doc->engine()->setLocalMark(0, STextPos(2, 1));
     setGlobalMark(3, STextPos(2, 1), path("k.txt"), doc->engine());
     setGlobalMark(4, STextPos(1, 0), path("other.txt"), nullptr);
     EXPECT_TRUE(doc->removeMarksAt(STextPos(2, 1)));

@@ -188,7 +188,7 @@ TEST_F(FramesTest, CommandLineWildcardsReadOnlyAndMissingFiles)
     EXPECT_EQ(mgr.documents().size(), 4u);  // a.txt, b.sjis.txt and c.txt by the wildcard, new.txt created
     CZnDoc *c = mgr.findOpenDocument(path("c.txt"));
     ASSERT_TRUE(c);
-    EXPECT_TRUE(c->engine()->readOnly);
+    EXPECT_TRUE(c->engine()->readOnly());
     CZnDoc *created = mgr.findOpenDocument(path("new.txt"));
     ASSERT_TRUE(created);
     EXPECT_TRUE(created->isEmpty());
@@ -1059,7 +1059,7 @@ TEST_F(FrameTypesTest, SavingUnderAnotherExtensionReachesTheViews)
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(f->viewAt(r, 0)->textView()->lineMgr()->params().tabWidth, 3) << r;
     EXPECT_TRUE(titleOf(doc).startsWith("t.cpp"))
-        << titleOf(doc).toStdString() << int(doc->engine()->charCode) << "/" << int(doc->engine()->newlineCode);
+        << titleOf(doc).toStdString() << int(doc->engine()->charCode()) << "/" << int(doc->engine()->newlineCode());
 
     // Saving again under the same name changes nothing.
     STextPos at(1, 0);

@@ -190,7 +190,7 @@ TEST_F(FileDialogs, SaveAsWritesTheChosenCodeAndNewlines)
     const QString src = writeTestAppFile(QStringLiteral("sjis.txt"), QByteArray("\x93\xfa\x96\x7b\r\nx\r\n"));
     CZnDoc *doc = CDocManager::instance()->openPath(src);
     ASSERT_TRUE(doc);
-    doc->engine()->charCode = 1;  // SJIS
+    doc->engine()->setCharCode(1);  // SJIS
     const QString out = testAppDir()->filePath(QStringLiteral("euc.txt"));
     CGlobalSettings *gs = globalSettingsInstance();
     ASSERT_TRUE(gs);
@@ -212,8 +212,8 @@ TEST_F(FileDialogs, SaveAsWritesTheChosenCodeAndNewlines)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << out.toStdString();
     EXPECT_EQ(f.readAll(), QByteArray("\xc6\xfc\xcb\xdc\nx\n"));
     EXPECT_EQ(doc->filePath(), out);
-    EXPECT_EQ(doc->engine()->charCode, 2);
-    EXPECT_EQ(doc->engine()->newlineCode, 1);
+    EXPECT_EQ(doc->engine()->charCode(), 2);
+    EXPECT_EQ(doc->engine()->newlineCode(), 1);
     EXPECT_TRUE(gs->bools[GB::updateNewlineInBuffer]);
     gs->bools[GB::updateNewlineInBuffer] = false;
 }

@@ -150,7 +150,7 @@ TEST_F(FindDialogs, ReplaceAllInTheFileAndInASelection)
         EXPECT_EQ(replaceAllFromDialog(dlg, target), c.count);
         EXPECT_EQ(textOf(v), QString::fromUtf16(c.expected));
         EXPECT_EQ(statusText(), QStringLiteral("%1 個所を置換しました。").arg(c.count));
-        EXPECT_EQ(v->lineMgr()->getEngine()->marks[MarkInternal].line, 0);
+        EXPECT_EQ(v->lineMgr()->getEngine()->marks()[MarkInternal].line, 0);
         EXPECT_EQ(gs()->getEnum(GE::wrapScan2), 0);
         // one undo step brings the text back
         if (c.count) {

@@ -100,7 +100,7 @@ TEST_F(MacroApp, RecordTypedAndInputMethodTextThenPlay)
     run(ID_FILE_SAVE);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(decodeText(f.readAll(), doc->engine()->charCode).text, once.repeated(4) + u'\n');
+    EXPECT_EQ(decodeText(f.readAll(), doc->engine()->charCode()).text, once.repeated(4) + u'\n');
 
     // The record toggle is refused in overwrite mode, allowed in insert mode.
     const auto recordState = [] {

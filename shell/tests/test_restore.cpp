@@ -93,12 +93,12 @@ TEST_F(RestoreTest, AnOpenDocumentTakesTheRevisionAndKeepsItsCode)
 {
     CZnDoc *doc = mgr.openPath(file);
     ASSERT_TRUE(doc);
-    const int code = doc->engine()->charCode;
+    const int code = doc->engine()->charCode();
     ASSERT_TRUE(mgr.restoreGeneration(file, true, "2026/03/01 09:00:00"));
     EXPECT_EQ(mgr.findOpenDocument(file), doc);
     EXPECT_EQ(doc->engine()->text(), "one\r\ntwo\r\nthree\r\n");
-    EXPECT_EQ(doc->engine()->charCode, code);
-    EXPECT_EQ(doc->engine()->filePath, file);
+    EXPECT_EQ(doc->engine()->charCode(), code);
+    EXPECT_EQ(doc->engine()->filePath(), file);
 }
 
 TEST_F(RestoreTest, NothingToRestore)

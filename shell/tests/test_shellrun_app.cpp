@@ -165,11 +165,11 @@ TEST_F(ShellRunApp, Refusals)
     open("one\ntwo\n");
     QString error;
     // A placeholder without a value: nothing runs, nothing is written.
-    doc->engine()->filePath.clear();
+    doc->engine()->setFilePath(QString());
     EXPECT_FALSE(run(QStringLiteral("cat %"), false, false, {1, 0}, {1, 0}, &error));
     EXPECT_EQ(error, QStringLiteral("現ドキュメントはファイル名を持っていません。"));
     EXPECT_TRUE(g_output.isEmpty());
-    doc->engine()->filePath = path;
+    doc->engine()->setFilePath(path);
 
     // A document that takes no edits keeps its range; the command does not run.
     pane->textView()->setReadOnly(true);

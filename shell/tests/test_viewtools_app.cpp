@@ -288,8 +288,8 @@ TEST_F(ViewToolsApp, DocumentPropertiesShowAndApply)
     EXPECT_FALSE(shown.changeNewline);
     // The newlines were rewritten in one undo step; code and mark stored.
     EXPECT_EQ(docText(doc), QStringLiteral("a b\tc\r\nde\r\n"));
-    EXPECT_EQ(doc->engine()->charCode, 6);
-    EXPECT_TRUE(doc->engine()->hasBom);
+    EXPECT_EQ(doc->engine()->charCode(), 6);
+    EXPECT_TRUE(doc->engine()->hasBom());
     EXPECT_TRUE(doc->isModified());
     run(ID_EDIT_UNDO);
     EXPECT_EQ(docText(doc), QStringLiteral("a b\tc\nde\n"));
@@ -305,8 +305,9 @@ TEST_F(ViewToolsApp, DocumentPropertiesShowAndApply)
     run(ID_DOCUMENT_INFO);
     EXPECT_EQ(status(), QStringLiteral("指定タイプは存在しませんでした。"));
     EXPECT_EQ(doc->typeName(), typeBefore);
-    EXPECT_TRUE(doc->engine()->readOnly);
-    doc->engine()->readOnly = doc->engine()->readOnlyForced = false;
+    EXPECT_TRUE(doc->engine()->readOnly());
+    doc->engine()->setReadOnlyForced(false);
+    doc->engine()->setReadOnly(false);
 
     // "閉じる" changes nothing.
     onNextDialog<CDocPropDlg>([](CDocPropDlg *dlg) {
@@ -314,7 +315,7 @@ TEST_F(ViewToolsApp, DocumentPropertiesShowAndApply)
         dlg->reject();
     });
     run(ID_DOCUMENT_INFO);
-    EXPECT_EQ(doc->engine()->charCode, 6);
+    EXPECT_EQ(doc->engine()->charCode(), 6);
 }
 
 TEST_F(ViewToolsApp, GroupedDigits)

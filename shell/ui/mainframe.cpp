@@ -288,7 +288,7 @@ void CMainFrame::buildCommandMap()
         CViewPane *active = frame ? frame->activeView() : nullptr;
         CZnView *view = active ? active->textView() : nullptr;
         CEditEngine *engine = view ? view->getEditEngine() : nullptr;
-        CTypeSettings *ts = engine ? engine->typeSettings : nullptr;
+        CTypeSettings *ts = engine ? engine->typeSettings() : nullptr;
         CGlobalSettings *g = globalSettingsInstance();
         if (!ts || !g)
             return;
@@ -307,7 +307,7 @@ void CMainFrame::buildCommandMap()
                 auto *child = qobject_cast<CChildFrame *>(sub->widget());
                 CViewPane *pane = child ? child->activeView() : nullptr;
                 CZnView *v = pane ? pane->textView() : nullptr;
-                if (item && item->childCount() && v && v->getEditEngine() && v->getEditEngine()->typeSettings == ts)
+                if (item && item->childCount() && v && v->getEditEngine() && v->getEditEngine()->typeSettings() == ts)
                     bar->refreshHeadings(item, true);
             }
         }

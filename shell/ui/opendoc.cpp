@@ -1262,7 +1262,7 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
                 first = last;
                 last = doc;
                 if (noBackups)
-                    doc->engine()->backupAllowed = false;
+                    doc->engine()->setBackupAllowed(false);
             }
             break;
         }
@@ -1410,7 +1410,7 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
         }
         if (doc) {
             if (info.hasOption(ZnOpt::NoDiffLog))
-                doc->engine()->backupAllowed = false;
+                doc->engine()->setBackupAllowed(false);
             compareFirst = compareLast;
             compareLast = doc;
         }
@@ -1716,7 +1716,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
         frame->activeTextProtected = [mgr] {
             CZnDoc *d = mgr->activeDocument();
-            return d && d->engine()->readOnly;
+            return d && d->engine()->readOnly();
         };
         QObject::connect(mgr, &CDocManager::documentOpened, frame, [frame](CZnDoc *doc) {
             QObject::connect(doc, &CZnDoc::readOnlyChanged, frame, &CMainFrame::updateEditProtectPane);

@@ -411,7 +411,7 @@ void CZnApp::reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutlin
         resetColorStates(*e);
         e->invalidateHeadingLevels();
         // The outline bar compares this count with the one it saw last.
-        ++e->changeCount;
+        e->noteMeaningChanged();
         d->outlineFullRebuild = fullOutline;
         if (const CTypeSettings *own = d->typeSettings(); own && own->bools[TB::ViewCSVMode])
             d->rebuildCsvBlocks(false);
@@ -427,10 +427,10 @@ void CZnApp::reassignTypeSettings()
         return;
     for (CZnDoc *d : m->documents()) {
         CEditEngine *e = d->engine();
-        if (d->pathName().isEmpty() || e->typeForced || d->typeChosenByName())
+        if (d->pathName().isEmpty() || e->typeForced() || d->typeChosenByName())
             continue;
         CTypeSettings *ts = types->typeForExt(QFileInfo(d->pathName()).suffix());
-        if (!ts || ts == e->typeSettings)
+        if (!ts || ts == e->typeSettings())
             continue;
         e->setTypeSettings(ts, false);
         resetColorStates(*e);

@@ -179,7 +179,7 @@ QObject *CZnApp::openDocumentByPath(const QString &path, bool closeUntitled)
             if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
                 mgr->closeDocument(d, false);
     }
-    const CTypeSettings *ts = doc->engine() ? doc->engine()->typeSettings : nullptr;
+    const CTypeSettings *ts = doc->engine() ? doc->engine()->typeSettings() : nullptr;
     if (COutlineBar *bar = getOutlineBar(); bar && ts && ts->bools[TB::outlineAnalizeAtOpen]) {
         for (CChildFrame *frame : mgr->framesOf(doc))
             if (QTreeWidgetItem *item = bar->findFrameItem(frame))

@@ -196,8 +196,8 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     connect(m_view, &CZnView::cursorMoved, this, [this, lastOutlineIndex] {
         COutlineBar *bar = getOutlineBar();
         CEditEngine *e = m_view->getEditEngine();
-        if (!bar || !e || !m_view->lineMgr() || engineOutline(*e).items.empty() || !e->typeSettings
-            || !e->typeSettings->bools[TB::selOlItemAtCursor])
+        if (!bar || !e || !m_view->lineMgr() || engineOutline(*e).items.empty() || !e->typeSettings()
+            || !e->typeSettings()->bools[TB::selOlItemAtCursor])
             return;
         const int line = m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()).line;
         // The item starting nearest above the line (headings follow the
@@ -1076,8 +1076,8 @@ void CChildFrame::updateFrameTitle()
     in.path = m_doc->pathName();
     in.title = m_doc->title();
     in.modified = m_doc->isModified();
-    in.charCode = e->charCode;
-    in.newlineCode = e->newlineCode;
+    in.charCode = e->charCode();
+    in.newlineCode = e->newlineCode();
     in.windowNumber = windowNumberOf ? windowNumberOf(this) : 0;
     m_windowText = frameWindowText(in);
     m_listTitle = frameListTitle(in, true);

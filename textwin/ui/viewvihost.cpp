@@ -345,7 +345,7 @@ bool CViewViHost::expandCommandMacros(QString &text, QString &error)
     CViewCore *c = viewCore();
     CEditEngine *e = c ? c->getEngine() : nullptr;
     QString out;
-    if (!g_textWinApp->runs().expandCommandMacros(out, text, e ? e->filePath : QString(), error))
+    if (!g_textWinApp->runs().expandCommandMacros(out, text, e ? e->filePath() : QString(), error))
         return false;
     text = out;
     return true;

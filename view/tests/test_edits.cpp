@@ -77,7 +77,7 @@ TEST(Edits, InsertOnASpacerLineGoesToTheNextTextLine)
 TEST(Edits, OpenLineBelowAMiddleSegmentSplitsTheLogicalLine)
 {
     auto e = makeEngine(QStringLiteral("abcdefghijklmnopqrstuvwxyz\n"));
-    e->newlineCode = NewlineLf;
+    e->setNewlineCode(NewlineLf);
     CViewLineMgr m(e.get());
     m.setLayoutParams(testParams());
     m.rebuild(true, 10);
@@ -267,13 +267,13 @@ TEST(Edits, SplitAndSwapCells)
 TEST(Edits, SaveRangeWritesTheLogicalLinesUnderLayoutLines)
 {
     auto e = makeEngine(QStringLiteral("first line that wraps\nsecond\nthird\n"));
-    e->newlineCode = NewlineLf;
+    e->setNewlineCode(NewlineLf);
     CViewLineMgr m(e.get());
     m.setLayoutParams(testParams());
     m.rebuild(true, 10);
     const QString path = QDir::temp().filePath(QStringLiteral("zn_view_saverange_%1.txt").arg(getpid()));
     // Layout lines 1-3 are the first logical line, 4 is "second".
-    ASSERT_TRUE(m.saveRange(1, m.layoutLineOf(3), path, false)) << toStd(e->lastSaveError);
+    ASSERT_TRUE(m.saveRange(1, m.layoutLineOf(3), path, false)) << toStd(e->lastSaveError());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().toStdString(), "first line that wraps\nsecond\n");

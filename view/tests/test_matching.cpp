@@ -167,19 +167,19 @@ TEST_F(MatchingTest, FarPairsAreAnsweredFromTheCacheUntilTheTextChanges)
     STextPos p(1, 0);
     ASSERT_TRUE(findMatchingBracket(e, p, u'(', u')', false, 0));
     EXPECT_EQ(p, STextPos(602, 0));
-    EXPECT_EQ(e.bracketPairs.size(), 1u);
+    EXPECT_EQ(e.bracketPairs().size(), 1u);
     STextPos q(602, 0);
     ASSERT_TRUE(findMatchingBracket(e, q, u'(', u')', true, 0));
     EXPECT_EQ(q, STextPos(1, 0));
-    EXPECT_EQ(e.bracketPairs.size(), 1u);  // the same record, from its other end
+    EXPECT_EQ(e.bracketPairs().size(), 1u);  // the same record, from its other end
     // A near pair is not remembered; a change of the text forgets them all.
     STextPos near(1, 0);
     STextPos at(2, 0);
     ASSERT_TRUE(e.insertText(at, QStringLiteral(")")));
-    EXPECT_TRUE(e.bracketPairs.empty());
+    EXPECT_TRUE(e.bracketPairs().empty());
     ASSERT_TRUE(findMatchingBracket(e, near, u'(', u')', false, 0));
     EXPECT_EQ(near, STextPos(2, 0));
-    EXPECT_TRUE(e.bracketPairs.empty());
+    EXPECT_TRUE(e.bracketPairs().empty());
 }
 
 TEST_F(MatchingTest, BracketInAClosedFoldIsReportedAsNotReached)

@@ -18,7 +18,7 @@ const char *const kText = "cherry tart\nbanana split\napple\ndate and fig cake\n
 struct RangeFixture {
     explicit RangeFixture(const char *text = kText) : h(QString::fromUtf8(text), testParams())
     {
-        h.engine().newlineCode = NewlineLf;
+        h.engine().setNewlineCode(NewlineLf);
         h.engine().clearChangeMarks();
         h.wrap(8);
     }

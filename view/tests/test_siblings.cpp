@@ -16,7 +16,7 @@ struct SiblingFixture {
         : h(QStringLiteral("one two three four\nfive\nsix seven eight nine ten\n\neleven\ntwelve thirteen fourteen\n"),
             testParams())
     {
-        h.engine().newlineCode = NewlineLf;
+        h.engine().setNewlineCode(NewlineLf);
         h.wrap(8);
         narrow = std::make_unique<CViewLineMgr>(&h.engine());
         narrow->setLayoutParams(testParams());

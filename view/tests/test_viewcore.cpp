@@ -90,7 +90,7 @@ TEST(ViewCore, SelectAllThenShiftDownShrinksFromTheTop)
     h.core().cursorKeyCommand(ID_SELECT_DOWN);  // Shift+Down
     EXPECT_EQ(h.core().getSelStart(), SLayoutPos(2, 0));
     EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(3, 5));
-    EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(2, 0));
+    EXPECT_EQ(h.engine().marks()[MarkSelectionStart], STextPos(2, 0));
 }
 
 TEST(ViewCore, SelectedLinesAndViInclusiveSelection)
@@ -119,8 +119,8 @@ TEST(ViewCore, LineWiseExtensionMarksAndStatus)
     EXPECT_EQ(h.core().getSelStart(), SLayoutPos(7, 0));
     EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(11, 0));
     h.core().extendLineSelection(SLayoutPos(12, 0), 1, false);
-    EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(10, 0));
-    EXPECT_EQ(h.engine().marks[MarkSelectionEnd], STextPos(12, h.engine().lineLength(12)));
+    EXPECT_EQ(h.engine().marks()[MarkSelectionStart], STextPos(10, 0));
+    EXPECT_EQ(h.engine().marks()[MarkSelectionEnd], STextPos(12, h.engine().lineLength(12)));
     EXPECT_EQ(toStd(h.statusText), "3 行選択しました。");
     h.core().selectLines(3, 3, true);
     h.core().extendLineSelection(SLayoutPos(5, 0), 1, false);

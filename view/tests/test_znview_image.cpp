@@ -44,7 +44,7 @@ struct SImageView {
         engine = std::make_unique<CEditEngine>(ts.get());
         STextPos p(1, 0);
         engine->insertAndUpdate(p, text, true);
-        engine->filePath = dir.filePath(QStringLiteral("x.txt"));
+        engine->setFilePath(dir.filePath(QStringLiteral("x.txt")));
         engine->rebuildImageCache();
         view = std::make_unique<CZnView>();
         view->setEngine(engine.get());

@@ -128,7 +128,7 @@ TEST(ZnViewMessages, AnswersFromAWorkerThread)
 TEST(ZnViewMessages, EditsAndSelectionFromAWorkerThread)
 {
     SViewFixture f(QStringLiteral("one\r\ntwo\r\n"), QStringLiteral("TEXT"), QSize(400, 300));
-    f.engine->newlineCode = 0;  // CR LF
+    f.engine->setNewlineCode(0);  // CR LF
     SEdits edits;
     edits.view = f.view.get();
     f.view->setEditOps(&edits);

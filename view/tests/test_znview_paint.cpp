@@ -904,7 +904,7 @@ TEST(ZnViewPaint, OverviewImageStrokesEachLine)
     SFakeFrameHost host;
     host.overviewWidth = 52;
     f.view->setFrameHost(&host);
-    f.engine->marks[0] = STextPos(4, 0);
+    f.engine->setLocalMark(0, STextPos(4, 0));
     f.view->buildOverviewBitmap();
     const QImage img = f.view->overviewBitmap();
     ASSERT_EQ(img.size(), QSize(40, 4));

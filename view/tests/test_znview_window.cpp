@@ -367,10 +367,10 @@ TEST(ZnViewWindow, EscWhileAFileIsReadInTheBackgroundGoesNoFurther)
         bool viewCommitText(const QString &) override { return true; }
     } sink;
     f.view->addInputSink(&sink);
-    f.engine->delayedReadBusy = true;  // a read without a job: stopping it is a no-op
+    f.engine->setDelayedReadBusy(true);  // a read without a job: stopping it is a no-op
     QTest::keyClick(f.view.get(), Qt::Key_Escape);
     EXPECT_EQ(sink.escapes, 0);
-    f.engine->delayedReadBusy = false;
+    f.engine->setDelayedReadBusy(false);
     QTest::keyClick(f.view.get(), Qt::Key_Escape);
     EXPECT_EQ(sink.escapes, 1);
     f.view->removeInputSink(&sink);

@@ -123,11 +123,11 @@ void CZnView::setEngine(CEditEngine *engine)
     m_engineLink = std::make_unique<SZnViewEngineLink>();
     // The line manager keeps the layout and the colouring states current;
     // the view repaints and drops what it measured of the old text.
-    m_engineLink->connection = engine->changeSignal.connect([this](const STextChange &) {
+    m_engineLink->connection = engine->changeSignal().connect([this](const STextChange &) {
         ++m_textGeneration;
         viewport()->update();
     });
-    if (engine->typeSettings)
+    if (engine->typeSettings())
         resetColorStates(*engine);
     applyTypeSettings();
     core->createScrollBars();
@@ -207,7 +207,7 @@ void CZnView::syncLinkedCarets()
 
 CTypeSettings *CZnView::getTypeSettings() const
 {
-    return m_engine ? m_engine->typeSettings : nullptr;
+    return m_engine ? m_engine->typeSettings() : nullptr;
 }
 
 const CTypeSettings &CZnView::paintSettings() const
@@ -556,7 +556,7 @@ bool CZnView::checkFileChangedOnDisk()
             ++m_textGeneration;
             core->cancelSelection();
             STextPos c = lineMgr()->toLogical(core->getCursorPos());
-            if (m_engine && m_engine->typeSettings)
+            if (m_engine && m_engine->typeSettings())
                 resetColorStates(*m_engine);
             core->applyLayoutSetting();
             if (m_engine)

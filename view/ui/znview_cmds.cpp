@@ -42,7 +42,7 @@ void CZnView::setMark(int index)
     CViewLineMgr *m = lineMgr();
     if (!m || !m_engine || index < 0 || index >= LocalMarkCount)
         return;
-    m_engine->marks[size_t(index)] = m->toLogical(core->getCursorPos());
+    m_engine->setLocalMark(size_t(index), m->toLogical(core->getCursorPos()));
     invalidateOverviewImage();
     redraw();
 }

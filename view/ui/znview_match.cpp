@@ -27,7 +27,7 @@ bool CZnView::bracketHighlightStale() const
     if (!m || !core->cursor)
         return false;
     return m_bracketPos != core->getCursorPos() || m_bracketSerial != m->editSerial()
-           || m_bracketGeneration != m_textGeneration || !m_engine || m_bracketChanges != m_engine->changeCount;
+           || m_bracketGeneration != m_textGeneration || !m_engine || m_bracketChanges != m_engine->changeCount();
 }
 
 void CZnView::updateBracketHighlight()
@@ -55,7 +55,7 @@ void CZnView::updateBracketHighlight()
     m_bracketPos = core->getCursorPos();
     m_bracketSerial = m->editSerial();
     m_bracketGeneration = m_textGeneration;
-    m_bracketChanges = m_engine->changeCount;
+    m_bracketChanges = m_engine->changeCount();
     const CGlobalSettings *g = globals();
     if (!g || !g->bools[GB::highlightMatchParen] || grepRunning())
         return;
@@ -129,7 +129,7 @@ int CZnView::braceIndentColumn(const SLayoutPos &pos) const
 int CZnView::getHeadingLevel(int n) const
 {
     CViewLineMgr *m = lineMgr();
-    if (!m || !m_engine || !m_engine->typeSettings || !m->isSegmentStart(n))
+    if (!m || !m_engine || !m_engine->typeSettings() || !m->isSegmentStart(n))
         return 0;
     const int logical = m->isLayoutMode() ? m->logicalLineOf(n) : n;
     if (logical < 1 || logical > m_engine->lineCount())
@@ -182,7 +182,7 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         return false;
     // The cache holds while the text and the layout lines stay as they are.
     const quint64 layoutKey = (quint64(quint32(m->lineCount())) << 32) ^ quint64(quint32(m->getWrapWidth()))
-                              ^ (quint64(quint32(m_engine ? m_engine->changeCount : 0)) << 16);
+                              ^ (quint64(quint32(m_engine ? m_engine->changeCount() : 0)) << 16);
     if (m_foldCacheSerial != m->editSerial() || m_foldCacheGeneration != m_textGeneration
         || m_foldCacheLayout != layoutKey) {
         m_foldRangeCacheLine = 0;

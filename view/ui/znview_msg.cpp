@@ -196,7 +196,7 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::TypeSettings: {
         // A copy made here: the sender's thread never reads the live settings.
         std::unique_ptr<CTypeSettings> *out = params.outSettings;
-        const CTypeSettings *ts = m->getEngine() ? m->getEngine()->typeSettings : nullptr;
+        const CTypeSettings *ts = m->getEngine() ? m->getEngine()->typeSettings() : nullptr;
         if (!out || !ts)
             return 0;
         out->reset(CTypeSettings::cloneAs(*ts, ts->name));

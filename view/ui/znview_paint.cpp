@@ -538,7 +538,7 @@ void CZnViewPainter::drawRow(int n, int y)
     if (v.m_comparing && engine && logical > 0) {
         // The units of a changed line that differ from the other side; a
         // point where only the other side has text is a 2-pixel bar.
-        if (const auto *ranges = lookupDiffCharRanges(engine->diffCharRanges, logical)) {
+        if (const auto *ranges = lookupDiffCharRanges(engine->diffCharRanges(), logical)) {
             const int segFirst = int(text - lineStart), segEnd = segFirst + length;
             const QColor c = colour(TI::colorDiffChar);
             for (const SDiffCharRange &r : *ranges) {
@@ -567,7 +567,7 @@ void CZnViewPainter::drawRow(int n, int y)
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
-        if (engine && engine->typeSettings == &ts)
+        if (engine && engine->typeSettings() == &ts)
             prepareTokenizerForLine(*engine, *tk, logical);
         else
             tk->beginLine();

@@ -50,7 +50,7 @@ TEST(PrintImage, PictureFillsTheRowsBelowItsLine)
     ts.lineHeight = 20;  // screen pixels of a line
     CEditEngine engine(&ts);
     engine.appendMultiline(QStringLiteral("link\n{{a.png}}\nafter\n"));
-    engine.filePath = dir.filePath(QStringLiteral("x.txt"));
+    engine.setFilePath(dir.filePath(QStringLiteral("x.txt")));
     engine.rebuildImageCache();
 
     CZnViewPrint print(&engine);

@@ -158,10 +158,10 @@ TEST(PrintSettingsDialog, CurrentDocumentOnlyMakesAPrivateCopy)
         return true;
     }));
     EXPECT_FALSE(orientation);
-    ASSERT_NE(f.engine.typeSettings, &f.ts);
-    EXPECT_TRUE(f.engine.typeSettingsOwned);
-    EXPECT_EQ(f.engine.typeSettings->name, currentDocTypeName);
-    EXPECT_EQ(f.engine.typeSettings->strings[TS::printHeader], QStringLiteral("&f only here"));
+    ASSERT_NE(f.engine.typeSettings(), &f.ts);
+    EXPECT_TRUE(f.engine.typeSettingsOwned());
+    EXPECT_EQ(f.engine.typeSettings()->name, currentDocTypeName);
+    EXPECT_EQ(f.engine.typeSettings()->strings[TS::printHeader], QStringLiteral("&f only here"));
     // The file type is untouched.
     EXPECT_EQ(f.ts.strings[TS::printHeader], QStringLiteral("&f &rpage &p (&d &t)"));
 
@@ -175,7 +175,7 @@ TEST(PrintSettingsDialog, CurrentDocumentOnlyMakesAPrivateCopy)
         return true;
     }));
     EXPECT_TRUE(orientation);
-    EXPECT_EQ(f.engine.typeSettings->enums[TE::printOri], 1);
+    EXPECT_EQ(f.engine.typeSettings()->enums[TE::printOri], 1);
     EXPECT_EQ(f.ts.enums[TE::printOri], 0);
 }
 

@@ -430,18 +430,18 @@ bool runPrintSettings(CEditEngine &engine, QWidget *parent, bool *orientationCha
 {
     if (orientationChanged)
         *orientationChanged = false;
-    CTypeSettings *ts = engine.typeSettings;
+    CTypeSettings *ts = engine.typeSettings();
     if (!ts)
         return false;
     CPrintSettingsDlg dlg(parent);
     dlg.values.load(*ts);
-    dlg.values.hasPrivateSettings = engine.typeSettingsOwned;
+    dlg.values.hasPrivateSettings = engine.typeSettingsOwned();
     dlg.OnInitDialog();
     const bool ok = asker ? asker(dlg) : dlg.exec() == QDialog::Accepted;
     if (!ok)
         return false;
     const int oldOrientation = ts->enums[TE::printOri];
-    if (dlg.values.applyTo == 1 && !engine.typeSettingsOwned) {
+    if (dlg.values.applyTo == 1 && !engine.typeSettingsOwned()) {
         CTypeSettings *copy = CTypeSettings::cloneAs(*ts, currentDocTypeName);
         engine.setTypeSettings(copy, true);
         ts = copy;

@@ -51,7 +51,7 @@ std::unique_ptr<CZnViewPrint> makePrint(IPrintPane *pane)
 
 QPageLayout::Orientation orientationOf(const CEditEngine &engine)
 {
-    const CTypeSettings *ts = engine.typeSettings;
+    const CTypeSettings *ts = engine.typeSettings();
     return ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
@@ -66,10 +66,10 @@ bool printSettings(IPrintPane *pane, IPrintHost *host, bool &orientationChanged)
         return false;
     QWidget *parent =
         CZPreviewView::currentPreview ? static_cast<QWidget *>(CZPreviewView::currentPreview) : host->printWindow();
-    CTypeSettings *before = doc->engine()->typeSettings;
+    CTypeSettings *before = doc->engine()->typeSettings();
     if (!runPrintSettings(*doc->engine(), parent, &orientationChanged))
         return false;
-    if (doc->engine()->typeSettings != before) {
+    if (doc->engine()->typeSettings() != before) {
         pane->printView()->applyTypeSettings();
         pane->printView()->redraw();
     }
@@ -190,10 +190,10 @@ void runPrintSetup(CEditEngine *engine, QWidget *parent)
     if (engine)
         printer.setPageOrientation(orientationOf(*engine));
     QPageSetupDialog dlg(&printer, parent);
-    if (dlg.exec() != QDialog::Accepted || !engine || !engine->typeSettings)
+    if (dlg.exec() != QDialog::Accepted || !engine || !engine->typeSettings())
         return;
     const QPageLayout::Orientation o = printer.pageLayout().orientation();
     // Only a known orientation is stored.
     if (o == QPageLayout::Portrait || o == QPageLayout::Landscape)
-        engine->typeSettings->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
+        engine->typeSettings()->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
 }

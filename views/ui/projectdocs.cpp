@@ -410,7 +410,7 @@ public:
         if (!project)
             return false;
         // A saved member's to-do items and definitions are read again.
-        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings);
+        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings());
         return project->updateMemberTags(path, message);
     }
     // A member document closing clears its open mark in the project (not

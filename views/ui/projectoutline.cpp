@@ -226,7 +226,7 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar, IProjectOut
         CProjectDoc *project = projectOfFrame(bar->getFrameProject(frame));
         if (!doc || !project || bar->getItemKind(item) != COutlineBar::ItemOpenFile)
             return;
-        project->rescanMemberDefines(doc->pathName(), *doc->engine(), doc->engine()->typeSettings);
+        project->rescanMemberDefines(doc->pathName(), *doc->engine(), doc->engine()->typeSettings());
     });
     for (int id : {ID_OUTLINE_REFRESH,
                    ID_PROJECT_ADD_CHILDREN,

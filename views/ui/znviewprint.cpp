@@ -213,8 +213,8 @@ void CZnViewPrint::restoreCsvMeasure()
     if (!m_csvMode)
         return;
     m_csvMode = false;
-    if (m_engine && m_engine->typeSettings) {
-        const CTypeSettings &t = *m_engine->typeSettings;
+    if (m_engine && m_engine->typeSettings()) {
+        const CTypeSettings &t = *m_engine->typeSettings();
         const QString header = t.strings[TS::CSVHeaderStartChar];
         m_engine->rebuildCsvBlocks(csvSeparatorOf(t), false, &header);
     }
