@@ -36,7 +36,7 @@
 #include "frame/ui/zfiledialog.h"
 #include "shell/ui/textwinwiring.h"
 #include "textwin/ui/viewvihost.h"
-#include "shell/ui/dupopendlg.h"
+#include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
 #include "view/ui/znview.h"
 #include "shell/ui/mainframe.h"

@@ -1,5 +1,5 @@
 // The question about a file another process holds.
-#include "shell/ui/dupopendlg.h"
+#include "handover/ui/dupopendlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
