@@ -412,6 +412,10 @@ public:
     // A change is being gathered (a CChangeScope is open): its listeners have
     // not heard of it yet.
     bool changeOpen() const { return m_changeDepth > 0; }
+    // A change recorded and not yet told to the listeners (a step that
+    // pauses between its records has told what it did so far, though its
+    // scope is still open).
+    bool changeUntold() const { return m_pending.any; }
     bool redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
     bool getUndoRange(STextPos &from, STextPos &to) const;
     bool getRedoRange(STextPos &from, STextPos &to) const;

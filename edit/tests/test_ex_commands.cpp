@@ -398,7 +398,7 @@ TEST(ExTable, LongSubstitutionWritesInSlicesAsOneUndoStep)
             // The write has begun once the first line is substituted.
             if (!text().startsWith(QStringLiteral("b0 a")) || writePauses++ > 0)
                 return;
-            EXPECT_FALSE(engine().changeOpen()) << "a pause with the slice's change not yet told";
+            EXPECT_FALSE(engine().changeUntold()) << "a pause with the slice's change not yet told";
             const int last = kLines;
             EXPECT_TRUE(engine().lineString(last).startsWith(QStringLiteral("a"))) << "all written at once";
             if (pause == EPause::EditLastLine) {
@@ -661,7 +661,7 @@ TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
             // Pauses of the marking, before the first change, do not count.
             if (engine().changeSerial() == serialBefore)
                 return;
-            EXPECT_FALSE(engine().changeOpen()) << "a pause with a change not yet told";
+            EXPECT_FALSE(engine().changeUntold()) << "a pause with a change not yet told";
             if (pauses++ == 0 && pause == EPause::InsertLineAbove) {
                 STextPos p(1, 0);
                 engine().insertText(p, QStringLiteral("top\n"));
