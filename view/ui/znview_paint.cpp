@@ -311,14 +311,10 @@ void CZnView::updateChangedMatchRows(bool showCaret)
             return;
         }
     }
-    const SPaintedMatches &painted = m_paintedMatches;
-    if (painted.top != core->topLine() || painted.left != core->leftColumn() || painted.size != viewport()->size()) {
-        viewport()->update();
-        return;
-    }
     if (m_matchRowsPending)
         return;
-    // The window's next update request compares the rows (see eventFilter);
+    // The window's next update request compares the rows (see eventFilter;
+    // a view scrolled or resized since its last paint is drawn whole then);
     // one is posted so that there is one even when nothing else changed.
     QWidget *w = window();
     m_matchRowsPending = true;
