@@ -13,7 +13,11 @@
 // figure is its run's time per key, as for the other key steps). The row
 // after it types `/alpha` and Esc fifty times more, each key followed by
 // the event loop's paint, and gives the handling of a key with the window
-// thread's processor time.
+// thread's processor time: after each paint the key's code and data are
+// fetched again from memory, most of its time on a busy machine. The row
+// after that replays the same fifty rounds as vim replays them (every key
+// in one turn of the event loop, as keys queue up when they come faster
+// than the window paints) and is the whole replay, its paint included.
 //
 // For each step it prints our time, our instructions (user space, all our
 // threads: the machine may be busy, the count is not), vim's time, the ratio
@@ -466,6 +470,42 @@ private:
                      m_roundsCpuPerKey * 1e6);
     }
 
+    // The same rounds replayed as vim's -s replays its keys: every key of
+    // the fifty rounds sent in one turn of the event loop (as keys queue up
+    // when they come faster than the window paints), then the paint that
+    // shows the result; the row is the whole of it, paint included, a key.
+    void typedSearchReplay(int rounds)
+    {
+        SStep s;
+        s.name = "/alpha<Esc> replayed (per key)";
+        QString keys;
+        for (int r = 0; r < rounds; ++r)
+            keys += QStringLiteral("/alpha\x1b");
+        s.keys = int(keys.size());
+        QApplication::processEvents();
+        m_gaps.reset();
+        m_paints.reset();
+        m_viewPaints.reset();
+        const long long i0 = g_counter->read();
+        const double c0 = threadCpuSeconds();
+        const auto t0 = Clock::now();
+        type(keys);
+        QApplication::processEvents();
+        s.ours = secondsSince(t0);
+        const double cpu = threadCpuSeconds() - c0;
+        const long long i1 = g_counter->read();
+        s.instructions = (i0 >= 0 && i1 >= 0) ? i1 - i0 : -1;
+        s.gapMs = m_gaps.longestMs();
+        s.paintGapMs = m_paints.longestMs();
+        s.viewPaintGapMs = m_viewPaints.longestMs();
+        m_steps.push_back(s);
+        std::fprintf(stderr,
+                     "  %-22s %9.3f us (processor %.3f us)\n",
+                     s.name.c_str(),
+                     s.ours * 1e6 / s.keys,
+                     cpu * 1e6 / s.keys);
+    }
+
     void runOurs()
     {
         CDocManager *mgr = CDocManager::instance();
@@ -494,6 +534,7 @@ private:
         type(QStringLiteral("gg"));
         typedSearchStep(QStringLiteral("/alpha\r"));
         typedSearchRounds(50);
+        typedSearchReplay(50);
         step("n x1000 (per key)", 1000, [&] {
             for (int i = 0; i < 1000; ++i)
                 type(QStringLiteral("n"));
@@ -567,8 +608,9 @@ private:
         set("load (whole text)", load);
         set("G", vim({QStringLiteral("normal G")}) - load);
         set("/alpha<CR> (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\"")}) - load);
-        set("/alpha<Esc> again (per key)",
-            vim({QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<Esc>\", 50)")}) - load);
+        const double rounds = vim({QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<Esc>\", 50)")}) - load;
+        set("/alpha<Esc> again (per key)", rounds);
+        set("/alpha<Esc> replayed (per key)", rounds);
         set("n x1000 (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\" . repeat('n', 1000)")}) - load);
         set(":%s/a/b/g", subst - load);
         set(":w", substWrite - subst);
