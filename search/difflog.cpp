@@ -505,6 +505,14 @@ struct SLogHead {
     qsizetype size = 0;         // units of the head as the new log repeats it
     qsizetype remembered = -1;  // where a comment or tag for the last revision goes
     qint64 latestAt = 0;        // byte offset of the newest text (the end without "# latest")
+    bool latestFound = false;   // the "# latest" line was there
+    // A log whose newest text has no marker, or whose last revision has no
+    // number, cannot go on: its older revisions would no longer read back.
+    bool damaged() const { return !latestFound || (!lastDate.isEmpty() && !validNumber(lastNumber)); }
+    static bool validNumber(const QString &n)
+    {
+        return !n.isEmpty() && n.front().isDigit() && n.back().isDigit() && n.contains(u'.');
+    }
 };
 
 // One pass over the older revisions of a log (the lines after its first up
@@ -538,6 +546,7 @@ bool scanLogHead(CDiffLogLines &log, SLogHead &head, const DiffTextSink &write, 
             const QStringView bareView = line.left(lengthWithoutLineEnd(line.data(), int(line.size())));
             if (bareView == QLatin1String("# latest")) {
                 head.latestAt = log.offsetAfter(line);
+                head.latestFound = true;
                 return true;
             }
             if (head.size >= limit)
@@ -759,14 +768,21 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         m_error = QStringLiteral("バックアップファイルを読めません: %1").arg(logPath);
         return false;
     }
-    const bool haveLog = exists && log.startText(14) == QLatin1String("# diffLog ver ");
+    bool haveLog = exists && log.startText(14) == QLatin1String("# diffLog ver ");
     if (haveLog) {
         if (!scanLogHead(log, head, nullptr, std::numeric_limits<qsizetype>::max())) {
             m_error = QStringLiteral("バックアップファイルを読めません: %1").arg(logPath);
             return false;
         }
         log.setPassStart(head.latestAt);
-    } else {
+        // A damaged log is kept beside the new one, as a file that is not a
+        // log is: the save's revision starts a log that reads back.
+        if (head.damaged()) {
+            haveLog = false;
+            head = SLogHead();
+        }
+    }
+    if (!haveLog) {
         m_notALog = exists;
         log.close();
     }

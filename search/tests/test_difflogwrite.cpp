@@ -573,3 +573,84 @@ TEST_F(DiffLogWrite, ARevisionOverALargeLogDoesNotHoldItInMemory)
     EXPECT_LT(peak - before, logKb * 3 / 4) << "KB more at the peak than before, for a log of " << logKb << " KB";
     EXPECT_EQ(revisionText(log, QStringLiteral("1.3")), e->text());
 }
+
+// A log damaged on disk (cut short, a unit changed, a line lost or a stray
+// hunk header put in) never takes the save's revision down with it: the
+// save either writes a newest revision that reads back as the saved text, or
+// fails and leaves the damaged log's bytes as they were. Revisions read from
+// the damaged log come back or are refused, without a fault.
+TEST_F(DiffLogWrite, ADamagedLogIsContinuedOrLeftAsItWas)
+{
+    QRandomGenerator rng(909);
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("line %1 あいう\n").arg(i);
+    for (int i = 0; i < 4; ++i) {
+        text.replace(QStringLiteral("line %1 ").arg(i * 3), QStringLiteral("changed %1 ").arg(i));
+        text += QStringLiteral("added %1\n").arg(i);
+        ASSERT_TRUE(save(text, kTime.addSecs(i))) << i;
+    }
+    const QByteArray good = fileBytes(log);
+    ASSERT_GT(good.size(), 200);
+    const char16_t stray[] = {u'\r', u'\n', u'#', u'<', u'>', u'1', u'9', u'a', u'c', u'd', u',', u'-', u' ', 0xFFFF};
+    const char *hunks[] = {"99999999a1\r\n", "3,1d2\r\n", "0c0\r\n", "2,2147483647d1\r\n", "1a\r\n"};
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bad = good;
+        const qsizetype units = bad.size() / 2;
+        const qsizetype at = 2 * qsizetype(rng.bounded(int(units)));
+        switch (rng.bounded(4)) {
+        case 0:  // cut short
+            bad.truncate(at);
+            break;
+        case 1: {  // one unit changed
+            const char16_t c = stray[rng.bounded(int(std::size(stray)))];
+            bad[at] = char(c & 0xFF);
+            bad[at + 1] = char(c >> 8);
+            break;
+        }
+        case 2: {  // a line lost
+            const qsizetype end = bad.indexOf(QByteArray("\n\0", 2), at);
+            if (end >= 0)
+                bad.remove(at, end + 2 - at);
+            break;
+        }
+        default: {  // a stray hunk header
+            const QString h = QString::fromLatin1(hunks[rng.bounded(int(std::size(hunks)))]);
+            bad.insert(at, reinterpret_cast<const char *>(h.utf16()), h.size() * 2);
+            break;
+        }
+        }
+        ASSERT_TRUE(writeDiffLogText(log, QString()));
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bad), bad.size());
+        }
+        // What the damaged log still gives back must not be lost by the save.
+        std::vector<std::pair<QString, QString>> readable;
+        for (const QString &n : {QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("1.3")}) {
+            CEditEngine e;
+            if (loadRevisionText(e, log, QString(), n))
+                readable.emplace_back(n, e.text());
+        }
+        const QString saved = text + QStringLiteral("saved %1\n").arg(round);
+        if (save(saved, kTime.addDays(1))) {
+            CDiffLogReader r;
+            ASSERT_TRUE(r.open(log)) << "round " << round;
+            ASSERT_FALSE(r.headers().empty()) << "round " << round;
+            EXPECT_EQ(revisionText(log, r.headers().back().number), saved) << "round " << round;
+            const QString bak = log + QStringLiteral(".bak");
+            for (const auto &[n, t] : readable) {
+                CEditEngine inLog, inBak;
+                const bool kept = (loadRevisionText(inLog, log, QString(), n) && inLog.text() == t)
+                                  || (loadRevisionText(inBak, bak, QString(), n) && inBak.text() == t);
+                EXPECT_TRUE(kept) << "round " << round << ": revision " << n.toStdString() << " lost";
+            }
+        } else {
+            EXPECT_EQ(fileBytes(log), bad) << "round " << round;
+        }
+        QDir d(dir.path());
+        for (const QString &name : d.entryList({QStringLiteral("*.bak")}, QDir::Files))
+            d.remove(name);
+    }
+}
