@@ -28,6 +28,8 @@
 #include <limits>
 #include <optional>
 
+#include <sys/mman.h>
+
 namespace {
 
 bool isAsciiLetter(QChar c)
@@ -112,19 +114,41 @@ size_t writeInSlices(CEditEngine &e, IViHost *view, size_t count, const std::fun
     return done;
 }
 
+// Gives back to the system the whole huge pages of a table's storage that
+// lie before element `end` and after those given back already (`released`:
+// bytes from the start). Their elements are never read again and read as
+// zeros if they were; the storage itself stays the vector's, freed with it.
+template <class T> void releaseTableBefore(const std::vector<T> &table, size_t end, size_t &released)
+{
+    constexpr quintptr huge = quintptr(2) << 20;
+    const quintptr base = quintptr(table.data());
+    const quintptr from = std::max((base + huge - 1) & ~(huge - 1), base + released);
+    const quintptr to = quintptr(table.data() + std::min(end, table.size())) & ~(huge - 1);
+    if (to > from) {
+        ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_DONTNEED);
+        released = size_t(to - base);
+    }
+}
+
 // Writes a batch of line rewrites (each of which changes its line) in
-// slices; the number written.
+// slices; the number written. The pages of the rewrites written, but the
+// last, go back to the system as the slices go: the table does not stand
+// beside the whole of the undo records it turns into.
 size_t writeRewritesInSlices(CEditEngine &e, IViHost *view, const std::vector<SLineRewrite> &rewrites,
                              const QString &lines)
 {
     std::vector<SLineRewrite> slice;
+    size_t released = 0;
     return writeInSlices(e, view, rewrites.size(), [&](size_t first, size_t n) {
         // Every slice's undo record borrows its texts from the same buffer.
         QString shared = lines;
         if (n == rewrites.size())
             return e.rewriteWholeLines(rewrites, shared);
         slice.assign(rewrites.begin() + qsizetype(first), rewrites.begin() + qsizetype(first + n));
-        return e.rewriteWholeLines(slice, shared);
+        if (!e.rewriteWholeLines(slice, shared))
+            return false;
+        releaseTableBefore(rewrites, first + n - 1, released);
+        return true;
     });
 }
 

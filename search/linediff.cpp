@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -290,8 +291,9 @@ public:
     const int N, M, delta;
 
 private:
-    int &fp(int k) { return m_fp[size_t(k + M + 1)]; }
-    void reset() { m_fp.assign(size_t(M) + N + 3, -1); }
+    int fp(int k) const { return m_fp.get(size_t(k + M + 1)); }
+    void setFp(int k, int y) { m_fp.set(size_t(k + M + 1), y); }
+    void reset() { m_fp.assign(size_t(M) + N + 3); }
 
     int snake(int k, int y) const
     {
@@ -308,7 +310,7 @@ private:
         const int down = fp(k - 1) + 1, right = fp(k + 1);
         if (out)
             *out++ = down < right ? 1 : 2;
-        fp(k) = snake(k, std::max(down, right));
+        setFp(k, snake(k, std::max(down, right)));
     }
 
     void iterate(int p, std::uint8_t *out)
@@ -332,8 +334,68 @@ private:
         return base + delta + 2 * std::int64_t(p);
     }
 
+    // The furthest point of every diagonal, plus one (0: none yet, -1), in
+    // zeroed storage of its own: a pass that gives up after a few
+    // iterations touches only the diagonals near delta, however long the
+    // sequences are, and no page of the others is ever made resident.
+    class CFurthest {
+    public:
+        CFurthest() = default;
+        CFurthest(const CFurthest &) = delete;
+        CFurthest &operator=(const CFurthest &) = delete;
+        ~CFurthest() { release(); }
+        // n entries, all -1.
+        void assign(size_t n)
+        {
+            if (n != m_n || !m_p) {
+                release();
+                const size_t bytes = n * sizeof(int);
+                if (bytes >= kMappedFrom) {
+                    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    if (p == MAP_FAILED)
+                        throw std::bad_alloc();
+                    m_p = static_cast<int *>(p);
+                } else {
+                    m_p = static_cast<int *>(std::calloc(std::max<size_t>(n, 1), sizeof(int)));
+                    if (!m_p)
+                        throw std::bad_alloc();
+                }
+                m_n = n;
+                m_bytes = bytes;
+            } else if (m_used) {
+                if (m_bytes >= kMappedFrom)
+                    ::madvise(m_p, m_bytes, MADV_DONTNEED);  // zero pages again, on demand
+                else
+                    std::memset(m_p, 0, m_bytes);
+            }
+            m_used = true;
+        }
+        int get(size_t i) const { return m_p[i] - 1; }
+        void set(size_t i, int v) { m_p[i] = v + 1; }
+
+    private:
+        static constexpr size_t kMappedFrom = size_t(1) << 16;  // bytes
+        void release()
+        {
+            if (!m_p)
+                return;
+            if (m_bytes >= kMappedFrom)
+                ::munmap(m_p, m_bytes);
+            else
+                std::free(m_p);
+            m_p = nullptr;
+            m_n = 0;
+            m_bytes = 0;
+            m_used = false;
+        }
+        int *m_p = nullptr;
+        size_t m_n = 0;
+        size_t m_bytes = 0;
+        bool m_used = false;
+    };
+
     const Eq &m_eq;
-    std::vector<int> m_fp;
+    CFurthest m_fp;
     std::vector<std::uint8_t> m_dir;
     int m_P = 0;
 };
@@ -707,9 +769,9 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
     const bool withEnds = options & DiffCompareLineEnds;
     constexpr std::uint64_t kEndMark = 0x9e3779b97f4a7c15ull;
     // The lines of `second` numbered by class as SLineClasses numbers them:
-    // a slot holds the upper half of a class's hash and its first line's
-    // index plus one (0: free); equal upper halves are told apart by the
-    // texts. Unreadable lines (never equal to anything) get numbers below
+    // a slot of 32 bits holds its class's first line's index plus one in
+    // its low indexBits (0: free) and as many bits of the class's hash as
+    // are left above them; equal bits are told apart by the texts. Unreadable lines (never equal to anything) get numbers below
     // -firstLines-1 that no line of the source gets.
     const int n2 = second.lineCount();
     const int end2 = diffEndLine(second);
@@ -720,8 +782,14 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
         // At most three quarters full; a hash picks its first slot by
         // multiplying its low half by the size.
         const size_t size = std::max<size_t>(16, size_t(n2) + size_t(n2) / 3 + 1);
-        PageVector<std::uint64_t> slots(size, 0);
+        PageVector<std::uint32_t> slots(size, 0);
         auto home = [size](std::uint64_t h) { return size_t(((h & 0xffffffffu) * std::uint64_t(size)) >> 32); };
+        const int indexBits = std::max(1, int(std::bit_width(unsigned(n2))));
+        const std::uint32_t indexMask = indexBits >= 32 ? ~0u : (1u << indexBits) - 1;
+        // The slot's bits of a hash: from its upper half, which picks no slot.
+        auto tagOf = [indexBits](std::uint64_t h) {
+            return indexBits >= 32 ? 0u : std::uint32_t(h >> 32) << indexBits;
+        };
         // A line to look up: its text as compared, its hash.
         struct SPending {
             SDiffLineText t;
@@ -739,17 +807,17 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
         // The class of a pending line, or -1; `insert` adds a new class for
         // line `index` of second.
         auto lookup = [&](const SPending &p, bool insert, int index) {
-            const std::uint64_t tag = p.h >> 32;
+            const std::uint32_t tag = tagOf(p.h);
             for (size_t k = home(p.h);; k = k + 1 < size ? k + 1 : 0) {
-                const std::uint64_t slot = slots[k];
+                const std::uint32_t slot = slots[k];
                 if (slot == 0) {
                     if (insert)
-                        slots[k] = (tag << 32) | std::uint64_t(index + 1);
+                        slots[k] = tag | std::uint32_t(index + 1);
                     return -1;
                 }
-                if ((slot >> 32) != tag)
+                if ((slot & ~indexMask) != tag)
                     continue;
-                const int c = int(slot & 0xffffffffu) - 1;
+                const int c = int(slot & indexMask) - 1;
                 if ((c + 1 == end2) == p.end && cmp.equalTexts(cmp.text(second, c + 1), p.t))
                     return c;
             }
