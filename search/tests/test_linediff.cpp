@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -590,4 +591,53 @@ TEST(LineDiff, SourceSideGivesUpLikeTheDocumentSide)
     EXPECT_TRUE(text.endsWith(QStringLiteral("> new 4999\n")));
     EXPECT_EQ(text.count(QStringLiteral("< old")), 5000);
     EXPECT_EQ(text.count(QStringLiteral("> new")), 5000);
+}
+
+// A source compared with a long text of which no line is left (a save after
+// a substitution over every line) holds a few bytes per line of each side
+// and nothing that grows with the two lengths together: the line numbers of
+// both sides, a small slot per class and the diagonals the passes reach
+// before they give up.
+TEST(LineDiff, SourceSideHoldsAFewBytesPerLine)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    QFile thp(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (thp.open(QIODevice::ReadOnly) && thp.readAll().contains("[always]"))
+        GTEST_SKIP() << "every large table is rounded up to huge pages here";
+    auto statusKb = [](const char *key) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith(key))
+                    return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
+        return -1L;
+    };
+    constexpr int kLines = 2000000;
+    std::unique_ptr<CEditEngine> ea, eb;
+    {
+        QString a, b;
+        a.reserve(qsizetype(kLines) * 12);
+        b.reserve(qsizetype(kLines) * 12);
+        for (int i = 0; i < kLines; ++i) {
+            a += QStringLiteral("old %1\n").arg(i);
+            b += QStringLiteral("new %1\n").arg(i);
+        }
+        ea = engineOf(a);
+        eb = engineOf(b);
+    }
+    CEngineLineSource source(*ea);
+    ASSERT_EQ(clear.write("5"), 1);
+    clear.close();
+    const long before = statusKb("VmRSS:");
+    int lines = 0;
+    bool tooMany = false, failed = true;
+    ListGuard got{diffSourceWithDocument(DiffCompareLineEnds, source, *eb, lines, tooMany, failed)};
+    const long peak = statusKb("VmHWM:");
+    EXPECT_TRUE(tooMany);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(lines, kLines);
+    ASSERT_GT(before, 0);
+    EXPECT_LT((peak - before) * 1024, 17L * kLines) << "KB more at the peak than before, for " << kLines << " lines";
 }
