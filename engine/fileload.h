@@ -252,8 +252,10 @@ public:
     bool nextLines(std::vector<QStringView> &lines);
     int code() const { return m_code; }
 
-    // The bytes read from the file at a time (a longer line is read whole).
-    static constexpr qint64 kPieceBytes = qint64(1) << 20;
+    // The bytes read from the file at a time (a longer line is read whole):
+    // a piece and its decoded text stand beside the tables of the comparison
+    // that reads it, so it is kept small.
+    static constexpr qint64 kPieceBytes = qint64(1) << 18;
 
 private:
     bool readPiece();
