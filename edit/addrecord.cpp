@@ -5,7 +5,6 @@
 #include "edit/vihost.h"
 #include "engine/strutil.h"
 #include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <QDate>
 

@@ -10,7 +10,6 @@
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <QDir>
 #include <QFileInfo>

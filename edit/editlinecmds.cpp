@@ -14,7 +14,6 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <algorithm>
 

@@ -11,7 +11,6 @@
 #include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <algorithm>
 

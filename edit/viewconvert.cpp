@@ -7,7 +7,6 @@
 #include "engine/strutil.h"
 #include "view/layoutparams.h"
 #include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <vector>
 

@@ -7,7 +7,6 @@
 #include "engine/jis.h"
 #include "search/difflog.h"
 #include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <algorithm>
 #include <cmath>

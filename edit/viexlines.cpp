@@ -12,7 +12,6 @@
 #include "settings/colorrules.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,6 @@
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
-#include "view/viewcore.h"
 
 CViHarness::CViHarness(const QString &textWithCaret)
     : m_settings(std::make_unique<CGlobalSettings>()), m_view(std::make_unique<CViewHarness>())

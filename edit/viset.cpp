@@ -9,7 +9,6 @@
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
-#include "view/viewcore.h"
 
 #include <QDir>
 #include <algorithm>

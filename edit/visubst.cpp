@@ -17,7 +17,6 @@
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -10,8 +10,6 @@
 #include "settings/typesettingsmgr.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <QDBusConnection>
 #include <QApplication>

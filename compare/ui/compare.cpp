@@ -13,7 +13,6 @@
 #include "search/ui/diffdlg.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
 #include <QApplication>

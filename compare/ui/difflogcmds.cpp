@@ -13,7 +13,6 @@
 #include "edit/ui/difflogdlg.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 
 #include <QDate>
 #include <QDir>

@@ -11,7 +11,6 @@
 #include "doc/zndoc.h"
 #include "search/searchpattern.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 
 #include <QDir>
 #include <QElapsedTimer>

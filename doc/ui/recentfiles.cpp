@@ -13,7 +13,6 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
 
 #include <QDir>
 #include <QFileDialog>

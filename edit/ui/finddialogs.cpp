@@ -16,7 +16,6 @@
 #include "engine/historylist.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <QPointer>
 

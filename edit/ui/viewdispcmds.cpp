@@ -9,8 +9,6 @@
 #include "edit/ui/textviewhost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <QApplication>
 

@@ -19,7 +19,6 @@
 #include "doc/zndoc.h"
 #include "doc/zndoc_rules.h"
 #include "view/readinghistory.h"
-#include "view/viewcore.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

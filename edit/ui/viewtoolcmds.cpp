@@ -17,8 +17,6 @@
 #include "edit/ui/textviewhost.h"
 #include "view/ui/znview.h"
 #include "doc/zndoc.h"
-#include "view/viewlinemgr.h"
-#include "view/viewcore.h"
 #include "engine/lockedstring.h"
 
 #include <QApplication>

@@ -7,10 +7,8 @@
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewedits.h"
-#include "view/viewlinemgr.h"
 
 #include <algorithm>
 

@@ -4,7 +4,6 @@
 #include "edit/viengine.h"
 #include "outline/ui/headingrangeop.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 
 #include <algorithm>
 

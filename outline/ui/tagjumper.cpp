@@ -12,7 +12,6 @@
 #include "search/enginesearch.h"
 #include "settings/globalsettings.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 
 #include <QDesktopServices>
 #include <QDir>

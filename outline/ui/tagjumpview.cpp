@@ -8,9 +8,7 @@
 #include "outline/tagjump.h"
 #include "settings/typesettings.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <QPointer>
 

@@ -15,8 +15,6 @@
 #include "frame/commandtarget.h"
 #include "edit/ui/textviewhost.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include "engine/uithreadcall.h"
 #include "outline/cppcompletion.h"

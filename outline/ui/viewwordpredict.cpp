@@ -10,9 +10,7 @@
 #include "edit/ui/textviewhost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <QPointer>
 

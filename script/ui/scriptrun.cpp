@@ -27,8 +27,6 @@
 #include "settings/typesettings.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <QApplication>
 #include <QClipboard>

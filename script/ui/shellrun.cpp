@@ -7,8 +7,6 @@
 #include "engine/textpos.h"
 #include "script/ui/cmdexecdlg.h"
 #include "view/ui/znview.h"
-#include "view/viewcore.h"
-#include "view/viewlinemgr.h"
 
 #include <QApplication>
 #include <QDir>

@@ -23,6 +23,7 @@
 
 #include "apptestutil.h"
 #include "dochooksspy.h"
+#include "view/ui/colorref.h"
 
 #include <gtest/gtest.h>
 

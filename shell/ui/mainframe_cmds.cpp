@@ -25,7 +25,6 @@
 #include "frame/ui/zstatusbar.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 #include "frame/ui/zmdichildwnd.h"
 
 #include <QApplication>

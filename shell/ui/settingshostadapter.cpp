@@ -11,8 +11,8 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
 #include "views/ui/outputbar.h"
+#include "view/ui/colorref.h"
 
 #include <QTimer>
 

@@ -10,7 +10,6 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 #include "outline/ui/outlinebar.h"
 #include "views/projectdoc.h"
 

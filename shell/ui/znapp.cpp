@@ -58,7 +58,6 @@
 #include "edit/ui/finddialogs.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 #include "edit/viengine.h"
 #include "edit/viewinfo.h"
 #include "frame/ui/zstatusbar.h"

@@ -33,6 +33,7 @@
 #include "views/ui/zpreviewview.h"
 #include "outline/ui/outlinebar.h"
 #include "view/ui/arglistwnd.h"
+#include "view/ui/colorref.h"
 
 #include <QDir>
 #include <QDockWidget>

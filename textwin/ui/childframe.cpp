@@ -18,7 +18,7 @@
 #include "textwin/ui/viewvihost.h"
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
-#include "view/viewlinemgr.h"
+#include "view/ui/colorref.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -31,7 +31,6 @@
 #include "outline/ui/viewwordpredict.h"
 #include "doc/wordedit.h"
 #include "frame/ui/zstatusbar.h"
-#include "view/ui/znview.h"
 #include "search/searchpattern.h"
 #include "view/viewcursor.h"
 

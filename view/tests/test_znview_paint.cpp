@@ -10,6 +10,7 @@
 #include "settings/cmdids.h"
 #include "view/viewcsv.h"
 #include "test_znview_support.h"
+#include "view/ui/colorref.h"
 
 #include <QDir>
 #include <QImage>

@@ -11,9 +11,7 @@
 #include "frame/commandtarget.h"
 #include "view/ui/znview.h"
 #include "view/ui/znviewhost.h"
-#include "view/viewcore.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <QPointer>
 

@@ -42,10 +42,6 @@ class CViewCsvBlocks;
 class CLockedString;
 class QMimeData;
 
-// A COLORREF of the settings (0x00BBGGRR; 0x01000000 + n: entry n of the
-// stock 20-colour palette) as a colour.
-QColor colorFromRef(uint32_t ref);
-
 // Caret shapes of the "cusorInd", "cusorRep" and "cusorCmd" settings.
 enum : int { CaretIbeam = 0, CaretUnderline = 1, CaretHalfChar = 2, CaretFullChar = 3 };
 

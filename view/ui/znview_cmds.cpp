@@ -6,7 +6,6 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 void CZnView::moveCursorTo(const SLayoutPos &posIn, int wantedColumn, int wantedLogicalColumn, bool resetWanted,
                            bool updateWindow, bool minimal)

@@ -11,7 +11,6 @@
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <QScrollBar>
 

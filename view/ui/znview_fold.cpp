@@ -10,7 +10,6 @@
 #include "engine/strutil.h"
 #include "settings/typesettings.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
 
 #include <QScrollBar>

@@ -11,7 +11,6 @@
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
 #include "view/viewcursor.h"
-#include "view/viewlinemgr.h"
 
 #include <QCoreApplication>
 #include <QThread>

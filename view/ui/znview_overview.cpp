@@ -9,7 +9,7 @@
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
-#include "view/viewlinemgr.h"
+#include "view/ui/colorref.h"
 
 #include <QGuiApplication>
 

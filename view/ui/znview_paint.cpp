@@ -17,6 +17,7 @@
 #include "view/viewcsv.h"
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"
+#include "view/ui/colorref.h"
 
 #include <QCoreApplication>
 #include <QPainter>

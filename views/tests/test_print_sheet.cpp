@@ -8,6 +8,7 @@
 #include "settings/typesettings.h"
 #include "view/ui/znview.h"
 #include "views/ui/znviewprint.h"
+#include "view/ui/colorref.h"
 
 #include <QApplication>
 #include <QImage>

@@ -7,9 +7,9 @@
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "view/ui/scrollbarlink.h"
-#include "view/ui/znview.h"
 #include "views/binhex.h"
 #include "views/ui/bindialogs.h"
+#include "view/ui/colorref.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -11,10 +11,10 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
-#include "view/ui/znview.h"
 #include "views/dirdoc.h"
 #include "views/ui/diraliasdlg.h"
 #include "views/ui/dirframe.h"
+#include "view/ui/colorref.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,7 +9,7 @@
 #include "settings/typesettings.h"
 #include "frame/cmdlineinput.h"
 #include "script/scriptconsole.h"
-#include "view/viewlinemgr.h"
+#include "view/ui/colorref.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

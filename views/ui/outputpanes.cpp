@@ -8,7 +8,6 @@
 #include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "view/ui/znview.h"
-#include "view/viewlinemgr.h"
 #include "views/outputsink.h"
 #include "views/ui/outputbar.h"
 

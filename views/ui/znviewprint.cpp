@@ -11,6 +11,7 @@
 #include "settings/typesettings.h"
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
+#include "view/ui/colorref.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
