@@ -32,7 +32,7 @@
 #include "doc/wordedit.h"
 #include "frame/ui/zstatusbar.h"
 #include "view/ui/znview.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "view/viewcursor.h"
 
 #include <QApplication>
