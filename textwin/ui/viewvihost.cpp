@@ -16,7 +16,6 @@
 #include "outline/ui/tagjumpview.h"
 
 #include "edit/editops.h"
-#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
