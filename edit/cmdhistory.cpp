@@ -1,6 +1,6 @@
 #include "edit/cmdhistory.h"
 
-#include "edit/viengine.h"
+#include "edit/vilimits.h"
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids.h"
 
@@ -162,7 +162,7 @@ int saturatedCount(const QString &digits)
     for (QChar c : digits) {
         if (c.unicode() < u'0' || c.unicode() > u'9')
             break;
-        n = std::min<qint64>(n * 10 + (c.unicode() - u'0'), CViEngine::kMaxCount);
+        n = std::min<qint64>(n * 10 + (c.unicode() - u'0'), kViMaxCount);
     }
     return int(n);
 }

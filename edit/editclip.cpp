@@ -5,7 +5,6 @@
 #include "edit/editops.h"
 
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"

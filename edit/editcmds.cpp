@@ -6,7 +6,6 @@
 
 #include "edit/decimaltext.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"

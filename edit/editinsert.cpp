@@ -6,7 +6,6 @@
 
 #include "edit/decimaltext.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "engine/timeformat.h"

@@ -7,7 +7,6 @@
 
 #include "edit/ruledline.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"

@@ -5,7 +5,6 @@
 
 #include "edit/decimaltext.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"

@@ -7,8 +7,6 @@
 #include "engine/strutil.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
-#include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
 #include "engine/syserror.h"

@@ -5,8 +5,6 @@
 #include "edit/exapp.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
-#include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
 #include "settings/globalsettings.h"

@@ -3,7 +3,6 @@
 #include "edit/exregistry.h"
 
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 
 #include <string_view>
 

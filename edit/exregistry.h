@@ -31,6 +31,8 @@
 
 #include "edit/exapp.h"
 #include "edit/excommand.h"
+#include "edit/viengine.h"
+#include "edit/vihost.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -38,8 +40,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-class CViEngine;
 
 // The kinds of view a handler serves (one bit per EExViewKind).
 enum : quint32 {

@@ -6,7 +6,6 @@
 #include "edit/vicomplete.h"
 
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "search/tags.h"
 #include "settings/colornames.h"
 #include "settings/globalsettings.h"

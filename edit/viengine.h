@@ -17,9 +17,14 @@
 // byte the modifiers: 0x04 Shift, 0x08 Ctrl, 0x20 move by logical lines.
 // viKeyEscape() builds such a pair. Esc is U+001B, Enter U+000D, Backspace
 // U+0008 and Tab U+0009 as themselves.
+//
+// The engine hands out the views it works on as IViHost (targetView and the
+// view members), so its header brings the host interface along.
 
 #include "edit/editops.h"
 #include "edit/excommand.h"
+#include "edit/vihost.h"
+#include "edit/vilimits.h"
 #include "engine/historylist.h"
 #include "engine/textpos.h"
 #include "settings/vimode.h"
@@ -38,7 +43,6 @@ class IExApplication;
 class CTypeSettings;
 class CViewCore;
 class CViewCursor;
-class IViHost;
 
 class CEditEngine;
 class CSearchPattern;
@@ -132,8 +136,8 @@ public:
 
     // Counts saturate at this value; repeated texts of inserts and puts may
     // not grow beyond kMaxRepeatUnits UTF-16 units.
-    static constexpr int kMaxCount = 1000000;
-    static constexpr qint64 kMaxRepeatUnits = 16 * 1024 * 1024;
+    static constexpr int kMaxCount = kViMaxCount;
+    static constexpr qint64 kMaxRepeatUnits = kViMaxRepeatUnits;
 
     explicit CViEngine(CGlobalSettings *settings = nullptr);
     ~CViEngine();

@@ -9,12 +9,11 @@
 #include "engine/strutil.h"
 #include "edit/exapp.h"
 #include "edit/exregistry.h"
-#include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/syserror.h"
 #include "settings/globalsettings.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 

@@ -5,7 +5,6 @@
 #include "edit/editops.h"
 #include "engine/strutil.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

@@ -6,7 +6,6 @@
 
 #include "edit/vicomplete.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/historylist.h"
 #include "view/viewharness.h"
 

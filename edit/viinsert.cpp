@@ -4,7 +4,6 @@
 
 #include "edit/viengine.h"
 
-#include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/strutil.h"
 #include "settings/typesettings.h"

@@ -2,7 +2,6 @@
 
 #include "edit/viengine.h"
 
-#include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "settings/globalsettings.h"

@@ -5,7 +5,6 @@
 
 #include "edit/viengine.h"
 
-#include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"

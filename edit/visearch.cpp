@@ -5,9 +5,9 @@
 
 #include "edit/viengine.h"
 
-#include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
+#include "search/programpattern.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"

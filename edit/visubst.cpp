@@ -9,10 +9,11 @@
 
 #include "edit/editops.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
+#include "search/programpattern.h"
+#include "search/replacetemplate.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"

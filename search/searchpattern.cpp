@@ -1,3 +1,5 @@
+#include "search/programpattern.h"
+#include "search/replacetemplate.h"
 #include "search/searchpattern.h"
 
 #include "engine/charclass.h"

@@ -11,6 +11,9 @@
 // capture groups; 0x20000 a match must begin at a word start; 0x40000 it must
 // end at a word end; 0x80000 vi-style \( \) groups; 0x100000 "\n" in a
 // regular expression means CR or LF. Other bits are kept and returned.
+//
+// The pattern the whole program shares is in search/programpattern.h, the
+// replacement templates built from a match in search/replacetemplate.h.
 
 #include "search/regexfold.h"
 #include "search/regexprogram.h"
@@ -21,21 +24,6 @@
 #include <QStringList>
 #include <unordered_set>
 #include <vector>
-
-class CEditEngine;
-
-// What a replacement template reads of the view's document ("\F", "\P").
-class ITemplateDocument {
-public:
-    virtual ~ITemplateDocument() = default;
-    virtual QString templateDocumentTitle() const = 0;
-    virtual QString templateDocumentPath() const = 0;
-};
-
-class CSearchPattern;
-// The program-wide search pattern: the find commands, the vi searches, n
-// and N and the match highlight share it for the life of the program.
-CSearchPattern &programSearchPattern();
 
 class CSearchPattern {
 public:
@@ -181,13 +169,3 @@ private:
     const char16_t *routineRegexLineStart(const char16_t *s, const char16_t *e, const char16_t *from);
     const char16_t *routineRegexLineEnd(const char16_t *s, const char16_t *e, const char16_t *from);
 };
-
-// Builds the replacement text of one match: "&" the match, "\1".."\9" the
-// groups, "\u&" "\l&" "\U&" "\L&" case changes, "\n" the document's newline
-// (LF without an engine), "\r" "\t" "\f" "\b", "\F" and "\P" the document's
-// title and path (nothing without a view), "\xHH" a character, "\&" "&".
-void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
-                           const ITemplateDocument *view, const CEditEngine *engine);
-// The same, with the document's newline given directly.
-void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
-                           const ITemplateDocument *view, const QString &newline);

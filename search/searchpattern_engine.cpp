@@ -1,7 +1,7 @@
 // The replacement template with the document's own newline text.
 
 #include "engine/editengine.h"
-#include "search/searchpattern.h"
+#include "search/replacetemplate.h"
 
 void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
                            const ITemplateDocument *view, const CEditEngine *engine)

@@ -6,6 +6,7 @@
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
 #include "settings/commands_env.h"
+#include "search/replacetemplate.h"
 #include "search/searchpattern.h"
 
 #include <QDir>

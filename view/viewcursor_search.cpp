@@ -8,6 +8,7 @@
 
 #include "engine/editengine.h"
 #include "engine/strutil.h"
+#include "search/programpattern.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewlinemgr.h"

@@ -3,7 +3,7 @@
 #include "automation/ui/automationhost.h"
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

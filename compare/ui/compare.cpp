@@ -3,7 +3,6 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
-#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"

@@ -4,7 +4,6 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
-#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "search/difflog.h"
 #include "search/linediff.h"

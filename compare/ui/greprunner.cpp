@@ -9,6 +9,7 @@
 #include "search/ui/grepdlg.h"
 #include "settings/globalsettings.h"
 #include "doc/zndoc.h"
+#include "search/programpattern.h"
 #include "search/searchpattern.h"
 #include "view/ui/znview.h"
 

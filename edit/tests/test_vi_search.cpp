@@ -6,7 +6,7 @@
 
 #include "vitable.h"
 
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcursor.h"
 

@@ -6,6 +6,8 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/strutil.h"
+#include "search/programpattern.h"
+#include "search/replacetemplate.h"
 #include "search/searchpattern.h"
 #include "search/ui/finddlg.h"
 #include "settings/globalsettings.h"

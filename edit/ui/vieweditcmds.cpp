@@ -6,7 +6,6 @@
 #include "edit/ui/markdlg.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
-#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "frame/commandtarget.h"

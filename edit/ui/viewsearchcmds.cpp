@@ -6,9 +6,7 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
-#include "edit/viengine.h"
 #include "engine/editengine.h"
-#include "search/searchpattern.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "frame/commandtarget.h"

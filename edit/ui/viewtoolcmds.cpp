@@ -7,7 +7,6 @@
 #include "edit/textcrypt.h"
 #include "edit/ui/cryptdlg.h"
 #include "edit/viewinfo.h"
-#include "edit/viengine.h"
 #include "edit/textconv.h"
 #include "edit/viewconvert.h"
 #include "frame/commandtarget.h"

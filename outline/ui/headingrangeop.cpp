@@ -2,7 +2,6 @@
 
 #include "outline/ui/headingrangeop.h"
 
-#include "edit/vihost.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"

@@ -3,7 +3,6 @@
 #include "outline/ui/viewcompletion.h"
 
 #include "edit/editops.h"
-#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "outline/ui/abbrevfiledlg.h"

@@ -3,6 +3,7 @@
 
 #include "engine/testframework.h"
 #include "search/charset.h"
+#include "search/replacetemplate.h"
 #include "search/searchpattern.h"
 #include "regex_test_util.h"
 

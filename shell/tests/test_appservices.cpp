@@ -4,7 +4,7 @@
 #include "engine/editengine.h"
 #include "engine/profile.h"
 #include "outline/ui/outlinebar.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "edit/viengine.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"

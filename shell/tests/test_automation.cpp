@@ -1,7 +1,7 @@
 // The automation object over a private message bus: a client on its own
 // connection calls the offscreen editor's methods as another program would.
 #include "engine/editengine.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "settings/globalsettings.h"
 #include "automation/ui/automation.h"
 #include "automation/ui/automationhost.h"

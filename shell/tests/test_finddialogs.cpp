@@ -4,7 +4,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "search/ui/finddlg.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"

@@ -3,7 +3,7 @@
 // whole run one undo step, and the grep pattern as the program-wide search
 // pattern afterwards.
 #include "engine/editengine.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

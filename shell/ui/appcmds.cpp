@@ -1,7 +1,6 @@
 #include "shell/ui/appcmds.h"
 #include "frame/cmdregistry.h"
 
-#include "edit/viengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"

@@ -2,7 +2,6 @@
 // settings, the start page's window and the frame's commands.
 #include "shell/ui/znapp.h"
 
-#include "edit/viengine.h"
 #include "frame/framemessages.h"
 #include "frame/ui/zstatusbar.h"
 #include "online/ui/onlineservices.h"

@@ -12,7 +12,7 @@
 #include "doc/recentlist.h"
 #include "shell/sharedmemfile.h"
 
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 
 #include "engine/appservices.h"
 #include "engine/fileload.h"

@@ -4,7 +4,6 @@
 // the reset of the stored settings.
 #include "shell/ui/znapp.h"
 
-#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"

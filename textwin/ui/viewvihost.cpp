@@ -16,7 +16,6 @@
 #include "outline/ui/tagjumpview.h"
 
 #include "edit/editops.h"
-#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
@@ -31,7 +30,7 @@
 #include "outline/ui/viewwordpredict.h"
 #include "doc/wordedit.h"
 #include "frame/ui/zstatusbar.h"
-#include "search/searchpattern.h"
+#include "search/programpattern.h"
 #include "view/viewcursor.h"
 
 #include <QApplication>

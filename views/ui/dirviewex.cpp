@@ -2,8 +2,6 @@
 // for and reaches the application through the pane's environment.
 
 #include "edit/exregistry.h"
-#include "edit/viengine.h"
-#include "edit/vihost.h"
 #include "engine/effectgate.h"
 #include "engine/pathutil.h"
 #include "settings/cmdids.h"

@@ -2,7 +2,6 @@
 
 #include "views/ui/viewbridgewiring.h"
 
-#include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "views/ui/binwiring.h"
 #include "views/ui/dirwiring.h"
