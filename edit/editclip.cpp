@@ -8,7 +8,7 @@
 #include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 

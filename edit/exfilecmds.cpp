@@ -9,7 +9,7 @@
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 #include <QDir>

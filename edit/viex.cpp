@@ -13,7 +13,7 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/syserror.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "search/searchpattern.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"

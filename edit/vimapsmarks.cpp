@@ -5,7 +5,7 @@
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 // ---------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "search/searchpattern.h"
-#include "settings/globalsettings.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"

@@ -10,7 +10,6 @@
 #include "engine/editengine.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids.h"
-#include "settings/globalsettings.h"
 #include "frame/commandtarget.h"
 #include "doc/recentlist.h"
 #include "edit/ui/textviewhost.h"
