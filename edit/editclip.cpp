@@ -7,7 +7,7 @@
 #include "edit/viengine.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 #include <algorithm>

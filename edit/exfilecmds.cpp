@@ -7,7 +7,7 @@
 #include "edit/exregistry.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 #include <QDir>

@@ -7,9 +7,8 @@
 #include "engine/charclass.h"
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
-#include "settings/typesettings.h"
 #include "engine/editengine.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 #include <algorithm>

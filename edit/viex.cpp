@@ -12,8 +12,8 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/syserror.h"
-#include "settings/globalsettings.h"
 #include "search/programpattern.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/editengine.h"
 #include "engine/marks.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 // ---------------------------------------------------------------------------

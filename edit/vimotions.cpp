@@ -9,7 +9,7 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 

@@ -9,7 +9,7 @@
 #include "engine/strutil.h"
 #include "search/programpattern.h"
 #include "search/searchpattern.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 #include <QStringList>

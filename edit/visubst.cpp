@@ -15,7 +15,6 @@
 #include "search/programpattern.h"
 #include "search/replacetemplate.h"
 #include "search/searchpattern.h"
-#include "settings/globalsettings.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 

@@ -2,7 +2,7 @@
 #include "handover/handover.h"
 
 #include "handover/instancenames.h"
-#include "settings/typesettings.h"
+#include "settings/typename.h"
 
 #include <QDir>
 #include <QtEndian>

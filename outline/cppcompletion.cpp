@@ -9,7 +9,6 @@
 #include "outline/sourcereader.h"
 #include "search/tags.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "settings/builtintypes.h"
 
-#include "settings/typesettings.h"
+#include "settings/typeindex.h"
 
 namespace {
 

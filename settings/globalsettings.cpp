@@ -6,6 +6,7 @@
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
 #include "settings/globalsettings_store.h"
+#include "settings/linktags.h"
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 

@@ -4,7 +4,9 @@
 // reached by table index inside the program and by name from scripts,
 // settings files and the profile.
 
+#include "settings/globalindex.h"
 #include "settings/namedaccess.h"
+#include "settings/namedtable.h"
 
 #include <QMap>
 #include <QString>
@@ -15,96 +17,6 @@
 #include <map>
 
 class CSettingsStore;
-
-// Indices of the tables (the index is the identity inside the program).
-namespace GB {
-// clang-format off
-enum : int {
-    vi, ruler, showmatch, highlightMatchParen, ignorecase, iclower, diffIgnHTSpc, diffIgnSpcChg, diffIgnSpc,
-    MDITabs, cmdArgSpcSep, ignoreParenInComment, incSearch, autoOpenHomeDir, autoOpenDirView, scrollBeyondEOF,
-    captionFullPath, captionCharCode, captionFNameFirst, grepSubdir, findRegexp, hideRereMenu, exitAtQCmd,
-    exitQcmdIgnDirView, shortTextMacro, lgrAutoInput, commonCbYb, maximizeChFrame, systemTray, dirviewAutoRef,
-    collapseTolH, keisenProtect, autoUpdateColorDlg, delSpcWhenInsEnter, insSpcWhenJoin, highlightMatch,
-    clrOutputAtExec, dirviewConfirmDel, regexpViParen, multiInstance, vSelCharAtCursor, MDITabsFullpath,
-    MDITabsIcon, hScrollBar, grepCrntExt, newdocAllclosed, escCancelBoxKeisen, exclusiveBoxKeisen, restoreIMEmode,
-    cdHomeAtAllClosed, wordSearch, ANSIKanaSJIS, templateSrcCrntdir, captionNewlineCode, updateNewlineInBuffer,
-    clearOutputAtGrep, outputSetModflag, cdCrntFileDir, fFtTMatchZenkaku, fFtTMatchKanaHira, grepFileNameTogether,
-    dblColonToAutoNum, scriptAutoWatch, diffOutput, openMatchedFiles, dirViewTwoPane, changeNewLineToDocNewLine,
-    clearSelectEnterPressed, noEditReadOnlyFile, openOpenedDocs, lockOpenedFile, cfcbCurposViCompatible,
-    selstrAsFindstr, copyYBDeletedStr, openWebByZuno, scripyAllowCommaDigit, changeLayoutRetAtCopy, blsGenAscent,
-    addSCmdPatToFindHist, delTailSpaces, pathSepSlash, excmdHistory, outputViewOrBar, blinkCursor, viSearchOpt,
-    olDblclkToView, cmdModeAtStart, cmdModeAtOPen, grepPrNotMatchLine, grepPrFirstMatched, grepOpenedDocs,
-    grepOnlyFileName, tagsJumpListDef, outlineAnlzCG, closeDupDirview, diffIgnoreCase, overWriteCharByChar,
-    confirmReload, indentToSpace, grepCurDir, chgEOLatSave, MDITabsDblClkClose, MDITabsMClkClose, SWScrollMode,
-    wndTopMoset, resetBoxVModeAfterEdit, distinguishRetSym, MDITabsViewICON, outputbarForScript, clipBoardHist,
-    matchYoCenter, grepNewOutputview, ASCII_LF_SJIS, MDITabsMultiRows, ingZenHan, menuHanKana, autoAbbrev,
-    captionDate, viHLAcrossLine, cppForLongScope, boxPasteObeyBoxMode, searchPrjDirTags, visualizeFileSizeBar,
-    visualizeGDPPlus, visualizeIncludeForce, visualizeAutoLoad, binSearchLE, visualizeHCppGroup,
-    COUNT
-};
-// clang-format on
-}  // namespace GB
-namespace GI {
-// clang-format off
-enum : int {
-    fillColumn, stgInitDispLevel, outlineCharColor, outlineMarkColor, outlineBgColor, outputCharColor,
-    outputSpCharColor, outputDiffColor, outputBgColor, MDITabMaxPath, olimgMaxLine, dirViewTextColor,
-    dirViewBgColor, dirViewCursorColor, dirViewHighlightBgColor, dirViewCreatedColor, dirViewRecentColor,
-    dirViewAncientColor, delayedReadSize, bufferUnitSize, diffSplitRatio, autoSaveInterval, outlineBarWidth,
-    outlineBarHeight, wibWidth, MDITabsBgColor, matchLineLimit, MDITabsTrapezoidBG, checkReleaseFreq, nMRUFile,
-    ToDoViewHeight, nFilePos, fnameAbbrevLength, binViewAdrTextColor, binViewAdrBgColor, binViewTextColor,
-    binViewBgColor, visualizeBgColor, visualizeSelColor, visualizeLine, visualizeDDLine, visualizeArrowheadColor,
-    visualize1dayColor, visualize1weekColor, visualize4weekColor, visualize4weekOverColor, visualizeRemovedColor,
-    visualizeDirColor, visualizeConstSpring, visualizeConstReflection, visualizeDirDist0, visualizeShadowLength,
-    binViewTextColorSel, binViewBgColorSel, binViewMatchedBgColor, lexEditTipDelay, lexEditTipShowDuration,
-    COUNT
-};
-// clang-format on
-}  // namespace GI
-namespace GS {
-// clang-format off
-enum : int {
-    homeDir, prjtype, tagsexe, tags, burasageChars, tolKinsokuChars, eolKinsokuChars, wikiLinkTag, wikiLinkExt,
-    dateFormat, diffLogSpcdir, diffLogExt, quoteStr, grepExtList, noGrepExt, seqNumPrefix, seqNumPostfix,
-    fFtTMatchTable, difflogSubDir, zunoScriptDir, zunoScriptIncludeDir,
-    scriptTitle1, scriptTitle10 = scriptTitle1 + 9,
-    scriptFileName1, scriptFileName10 = scriptFileName1 + 9,
-    saveDefaultExt, dirViewExecExt, startupScript, tagjumpRegexp, fnameCmpExt, shellLinkTag, noGrepDir,
-    includePath, htdocsPath, binExt, utSuccessSound, utFailureSound, romajiSearchDic,
-    COUNT
-};
-// clang-format on
-}  // namespace GS
-namespace GE {
-// clang-format off
-enum : int {
-    editAtDiff, MDITabsPos, diffLogDir, grepCharCode, cusorInd, cusorRep, cusorCmd, lineCursor, cursorScroll,
-    outlineBarOpen, outputBarOpen, insUndoUnit, dirviewDClick, repStr, joinSpace, startWinPos, startWinWidth,
-    startWinHeight, dispMarkChar, diffViewPosition, wrapScan2, outlineBarWdAtStart, MDITabsInsPos, MDITabsStyle,
-    MDITabsPos2, diffBlockAutoDiff, warnMemAcOp, defaultCharCode,
-    COUNT
-};
-// clang-format on
-}  // namespace GE
-
-struct SNamedBool {
-    const char *name;
-    uint8_t def;
-};
-struct SNamedInt {
-    const char *name;
-    int32_t def;
-};
-struct SNamedString {
-    const char *name;
-    const char16_t *def;
-};
-struct SNamedEnum {
-    const char *name;
-    int count;
-    int def;
-    const char *const *values;
-};
 
 // The constant tables, in index order.
 extern const SNamedBool globalBoolTable[GB::COUNT];
@@ -212,6 +124,3 @@ extern const QString cursorShapeLabels;  // "アイビーム,アンダーライ�
 extern const QString cellSeparatorLabels;  // "CSV（カンマ区切り）,TSV（タブ区切り）,DSV（指定文字区切り）"
 extern const QString shortTextDescription;
 extern const QString shortTextSelDescription;
-
-// Wiki-link and shell-link opening and closing tags (from wikiLinkTag, shellLinkTag).
-extern QString wikiLinkOpenTag, wikiLinkCloseTag, shellLinkOpenTag, shellLinkCloseTag;

@@ -2,7 +2,7 @@
 
 #include "settings/linkmatch.h"
 
-#include "settings/globalsettings.h"
+#include "settings/linktags.h"
 
 #include <algorithm>
 

@@ -3,10 +3,12 @@
 
 #pragma once
 
-#include "settings/globalsettings.h"
+#include "settings/namedtable.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 namespace namedsettings {
 

@@ -2,7 +2,7 @@
 
 #include "settings/typemanager.h"
 
-#include "settings/typesettings.h"
+#include "settings/typename.h"
 #include "settings/typesettingsmgr.h"
 
 CTypeManagerRules::CTypeManagerRules(CTypeSettingsMgr &mgr) : m_mgr(mgr) {}

@@ -12,6 +12,7 @@
 #include "settings/globalsettings_store.h"
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
+#include "settings/typename.h"
 
 #include <QFileInfo>
 #include <QLibrary>

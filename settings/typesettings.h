@@ -7,6 +7,8 @@
 #include "engine/profile.h"
 #include "settings/displaymetrics.h"
 #include "settings/globalsettings.h"
+#include "settings/namedtable.h"
+#include "settings/typeindex.h"
 
 #include <QMap>
 #include <QString>
@@ -23,62 +25,6 @@ class CRulePattern;
 class QSettings;
 class QLibrary;
 
-namespace TB {
-// clang-format off
-enum : int {
-    number, lgcNumber, autoIndent, autoIndentBrace, autoIndentLabel, autoIndentCase, autoIndentSharp, outlineImage,
-    htmlTag, openBrowser, EOFatOpen, outlineSortItems, selOlItemAtCursor, drawClExButton, snglQuoteStr,
-    printLineNumber, printLgcNumber, printLayout, printColor, print2Column, printNewLine, printUseANSIFont,
-    printDankanLine, printConnectKeisen, printFillBg, printLineHighlight, printAutoIndent, stringEscBackslash,
-    softTab, ifCmntoutColor, startTagAutoIndent, endTagAutoIndent, followEncoding, autoEndTag, highlightBalancedTag,
-    outlineAnalizeAtOpen, swapParenEffective, swapSmclnEffective, validNumColor, kinsoku, embededTag,
-    useOutlineParser, outlineSortNoCase, wordWrap, viewTabZenspcRet, delTailSpaces, evalIfdef, printMatchedBG,
-    olimgHighlightMatch, shIfCollapse, dollarPrefixWord, viewTab, viewZenspc, viewRet, dispHTMLSpcChar,
-    dispHTMLspchCmp, funcNameIGC, funcArgHelp, tagHelp, CSSHelp, matchCharBG, scopeOprCC, sabrIgnoreAfterTab,
-    autoUpdateTags, emUnBalanceBrase, dabbrevIncFiles, dabbrevFileNameInDQ, CSVHeaderBold, CSVHeaderCenter,
-    ViewCSVMode, drawCellBorderRight, drawCellBorderBottom, drawCSVTableBorderLeft, drawCSVTableBorderTop,
-    dispImage, autoCollapse, CSVDigitsAlgnRight, HTMZenCoding, viewVertKeisen,
-    COUNT
-};
-// clang-format on
-}  // namespace TB
-namespace TI {
-// clang-format off
-enum : int {
-    fontSize, lineSpace, tabWidth, lineLength, printTopMargin, printHdrLines, printBtmMargin, printFtrLines,
-    printFontSize, printLineCount, printCharCount, printLineSpace, printLeftMargin, printRightMargin,
-    printCenterGap, colorChar, colorBG, colorCharSel, colorBGSel, colorTab, colorZenSpace, colorNewline,
-    colorLayoutNewline, colorEOF, colorDblQuote, colorSglQuote, colorLink, colorNumber, colorTag,
-    colorShIfComment, colorRuler, colorLineNum, colorLineNumBg, colorMatched, colorDiffMod, colorDiffIns,
-    colorDiffDel, colorCursor, colorCursorChar, colorLineCursor, colorCursorIME, olimgBgColor, olimgTextColor,
-    olimgHeadingColor, olimgModifiedColor, olimgInsertedColor, olimgMhltColor, olimgMarkColor, olimgFrameColor,
-    colorCorrespond, maxLineLength, colorCollapseLine, colorMarkedLine, colorHTMLspch, colorDiffChar,
-    colorDiffDelChar, colorMatchChar, colorModifiedSave, colorModifiedLoad, colorUnBalanceBrase,
-    colorCellBorderRight, colorCellBorderBottom, colorCSVHeaderBG, colorCSVBilineBG, colorCSVTableBorderLeft,
-    colorCSVTableBorderTop, CSVAutoReductionRecLimit, colorViewVertKeisen,
-    COUNT
-};
-// clang-format on
-}  // namespace TI
-namespace TS {
-// clang-format off
-enum : int {
-    fontFace, indentWords, printHeader, printFooter, printJFontFace, printEFontFace, abbrevFile,
-    shortText1, shortText10 = shortText1 + 9,
-    shortTextSel1, shortTextSel10 = shortTextSel1 + 9,
-    tabPos,
-    scriptTitle1, scriptTitle10 = scriptTitle1 + 9,
-    scriptFileName1, scriptFileName10 = scriptFileName1 + 9,
-    keywordList, ignoreTagList, initScript, openScript, saveScript, outlineDLL, funcArgsFile, tagHelpFile,
-    fnameCmpExt, cssHelpFile, abFile, dabbrevScript, DSVChar, CSVHeaderStartChar, viewVertKeisenCols,
-    COUNT
-};
-// clang-format on
-}  // namespace TS
-namespace TE {
-enum : int { diffLogUpdate, printOri, printSpecify, layout, openCharCode, XSV, COUNT };
-}
-
 extern const SNamedBool typeBoolTable[TB::COUNT];
 extern const SNamedInt typeIntTable[TI::COUNT];
 extern const char *const typeStringNames[TS::COUNT];
@@ -86,10 +32,6 @@ extern const SNamedEnum typeEnumTable[TE::COUNT];
 
 // Name of the pseudo type of the settings dialog, never saved.
 extern const QString currentDocTypeName;  // "現文書"
-
-// Whether a type name may become a file or key name: no separators, no "..",
-// no control characters, at most 64 characters. msg receives the refusal.
-bool isSafeTypeName(const QString &name, QString *msg = nullptr);
 
 // Settings that start programs, load libraries or run scripts.
 bool isPrivilegedTypeString(int index);

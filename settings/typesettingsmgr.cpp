@@ -6,6 +6,7 @@
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
+#include "settings/typename.h"
 
 #include <set>
 

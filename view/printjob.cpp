@@ -3,7 +3,6 @@
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "search/linediff.h"
-#include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 
 #include <QCoreApplication>

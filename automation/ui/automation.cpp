@@ -6,7 +6,6 @@
 #include "search/programpattern.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

@@ -2,7 +2,7 @@
 
 #include "engine/ui/dialogbuttons.h"
 #include "edit/viengine.h"
-#include "settings/globalsettings.h"
+#include "settings/globalindex.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -8,7 +8,6 @@
 #include "edit/editops.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
-#include "settings/globalsettings.h"
 #include "frame/commandtarget.h"
 #include "doc/recentlist.h"
 #include "edit/ui/textviewhost.h"

@@ -8,6 +8,7 @@
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
 #include "settings/typesettings.h"
+#include "settings/typename.h"
 #include "store_fixture.h"
 
 #include <QDir>

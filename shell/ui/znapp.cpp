@@ -30,7 +30,6 @@
 #include "view/listctrl.h"
 #include "settings/menu.h"
 #include "settings/globalsettings_store.h"
-#include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/appstartup.h"
 #include "online/crashreport.h"

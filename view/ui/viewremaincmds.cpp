@@ -7,7 +7,6 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
 #include "frame/commandtarget.h"
 #include "view/ui/znview.h"
 #include "view/ui/znviewhost.h"
