@@ -7,7 +7,6 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"

@@ -3,7 +3,6 @@
 
 #include "edit/ruledline.h"
 #include "edit/vihost.h"
-#include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"

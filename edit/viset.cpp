@@ -4,7 +4,6 @@
 
 #include "edit/viengine.h"
 #include "edit/vihost.h"
-#include "engine/editengine.h"
 #include "settings/colornames.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
