@@ -6,7 +6,6 @@
 
 #include "edit/viengine.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
 

@@ -3,7 +3,6 @@
 #include "edit/editops.h"
 #include "edit/ruledline.h"
 #include "edit/vihost.h"
-#include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "view/layoutparams.h"
 #include "view/viewcore.h"

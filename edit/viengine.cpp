@@ -2,7 +2,6 @@
 #include "frame/typedtextsink.h"
 
 #include "edit/ruledline.h"
-#include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"

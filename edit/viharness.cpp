@@ -1,6 +1,5 @@
 #include "edit/viharness.h"
 
-#include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 

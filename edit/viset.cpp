@@ -3,7 +3,6 @@
 // once and the target view follows it.
 
 #include "edit/viengine.h"
-#include "engine/editengine.h"
 #include "settings/colornames.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"

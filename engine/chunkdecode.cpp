@@ -1,7 +1,7 @@
 #include "engine/chunkdecode.h"
 
+#include "engine/conddirective.h"
 #include "engine/delayedread.h"
-#include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "engine/freedmemory.h"
 

@@ -12,8 +12,11 @@
 // takes `lock`; readers on the user-interface thread do not take the lock, so
 // the hand-over is done on that thread (or while nothing reads the engine).
 
-#include "engine/diffmatch.h"
 #include "engine/codec.h"
+#include "engine/conddirective.h"
+#include "engine/csvblock.h"
+#include "engine/diffmatch.h"
+#include "engine/engineattachment.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
@@ -49,31 +52,7 @@ struct SSaveOptions;
 // Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
 #include "engine/charcode.h"
 
-// A line of the preprocessor-directive index: line number and its cached state.
-struct SDirectiveEntry {
-    int line = 0;
-    int state = 0;
-};
-
-// Whether a line is a conditional directive (#if, #ifdef, #ifndef, #else,
-// #elif, #endif after optional blanks).
-bool isConditionalDirective(const QChar *text, int length);
-
 class CEditEngine;
-
-// One table block of a text in the cell view mode: the lines from a header
-// row (or the first cell line) to the last cell line before the next header
-// row, with the widest cell of each column in display columns.
-struct SCsvBlock {
-    static constexpr quint16 HeaderFlag = 0x0001;  // begins with a header row
-    static constexpr quint16 StaleFlag = 0x0100;   // widths to be measured again
-    quint16 flags = StaleFlag;
-    int first = 0;
-    int last = 0;
-    std::vector<int> widths;
-    bool isHeader() const { return (flags & HeaderFlag) != 0; }
-    bool contains(int line) const { return line >= first && line <= last; }
-};
 
 // Why the text changed.
 enum class ETextChangeReason : quint8 {
@@ -133,14 +112,6 @@ struct CLineIterator {
     friend bool operator!=(const CLineIterator &a, const CLineIterator &b) { return !(a == b); }
     const QChar *text(int &length) const;
     const SLineRecord *record() const;
-};
-
-// Something a higher layer keeps with one engine (the colouring states'
-// upkeep, a project's preprocessor symbols): owned by the engine, destroyed
-// with it before its signals, found by its type.
-class IEngineAttachment {
-public:
-    virtual ~IEngineAttachment() = default;
 };
 
 // What a load leaves in the engine and a save reads back: the decoded text

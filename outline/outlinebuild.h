@@ -4,10 +4,11 @@
 // the call of a library's doParse over a reader on the engine, and the
 // items of the heading lines.
 
-#include "engine/editengine.h"
+#include "engine/engineattachment.h"
 #include "engine/outlineitem.h"
 #include "outline/outlineparserapi.h"
 
+class CEditEngine;
 class CTypeSettings;
 
 // What the outline keeps with an engine: the items of its last outline (in

@@ -5,11 +5,14 @@
 // the text or the separator or header text changed, and answers the layout
 // lines' cell hook from them.
 
-#include "engine/editengine.h"
+#include "engine/csvblock.h"
+#include "engine/linemgr.h"
 #include "view/viewlinemgr.h"
 
 #include <QString>
 #include <vector>
+
+class CEditEngine;
 
 using SViewCsvBlock = SCsvBlock;
 

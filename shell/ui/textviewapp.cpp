@@ -2,7 +2,6 @@
 
 #include "edit/ui/viewdispcmds.h"
 
-#include "engine/editengine.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "outline/outlinebuild.h"
 #include "outline/ui/outlinebar.h"

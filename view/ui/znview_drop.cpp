@@ -6,7 +6,6 @@
 #include "view/ui/znview.h"
 
 #include "engine/dragformats.h"
-#include "engine/editengine.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
