@@ -7,10 +7,11 @@
 #include "edit/decimaltext.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
+#include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 

@@ -8,7 +8,7 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/fieldscan.h"
 #include "engine/timeformat.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

@@ -4,11 +4,11 @@
 // (IExApplication) does the work.
 
 #include "edit/exapp.h"
-#include "engine/strutil.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
 #include "engine/syserror.h"

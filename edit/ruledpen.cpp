@@ -4,7 +4,7 @@
 #include "edit/ruledline.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/unitaccess.h"
 #include "view/layoutparams.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"

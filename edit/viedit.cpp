@@ -5,8 +5,8 @@
 #include "edit/viengine.h"
 
 #include "edit/vihost.h"
-#include "engine/charclass.h"
-#include "engine/strutil.h"
+#include "engine/charwidth.h"
+#include "engine/lineend.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"

@@ -6,10 +6,10 @@
 
 #include "edit/viengine.h"
 
-#include "engine/strutil.h"
 #include "edit/exapp.h"
 #include "edit/exregistry.h"
 #include "edit/vihost.h"
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/syserror.h"

@@ -7,7 +7,7 @@
 
 #include "edit/vihost.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"

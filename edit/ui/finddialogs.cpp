@@ -4,8 +4,8 @@
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/marks.h"
-#include "engine/strutil.h"
 #include "search/searchpattern.h"
 #include "search/ui/finddlg.h"
 #include "settings/globalsettings.h"

@@ -6,7 +6,7 @@
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 #include "engine/profile.h"
 #include "engine/syserror.h"
 #include "settings/cmdids.h"

@@ -5,6 +5,7 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/effectgate.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
 #include "settings/cmdids.h"
 #include "views/ui/dirview.h"
