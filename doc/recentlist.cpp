@@ -1,7 +1,7 @@
 // Lists of recent and favourite paths in the profile.
 #include "doc/recentlist.h"
 
-#include "engine/pathutil.h"
+#include "engine/pathabbrev.h"
 #include "engine/profile.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "doc/zndoc_rules.h"
 
 #include "engine/charcode.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 

@@ -3,7 +3,7 @@
 #include "edit/editops.h"
 #include "edit/ruledpen.h"
 #include "edit/vihost.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "view/viewcore.h"
 
 #include <QDate>

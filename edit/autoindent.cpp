@@ -7,8 +7,9 @@
 
 #include "edit/editops.h"
 
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 #include "view/viewmatch.h"

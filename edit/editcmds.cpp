@@ -6,10 +6,11 @@
 
 #include "edit/decimaltext.h"
 #include "edit/viengine.h"
+#include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 

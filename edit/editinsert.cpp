@@ -7,7 +7,7 @@
 #include "edit/decimaltext.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/fieldscan.h"
 #include "engine/timeformat.h"
 #include "settings/globalindex.h"
 #include "settings/typesettings.h"

@@ -9,7 +9,7 @@
 #include "edit/viengine.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"

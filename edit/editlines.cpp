@@ -5,10 +5,11 @@
 
 #include "edit/decimaltext.h"
 #include "edit/viengine.h"
-#include "engine/charclass.h"
+#include "engine/asciichar.h"
+#include "engine/charwidth.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
 #include "settings/globalindex.h"
+#include "engine/lineend.h"
 #include "view/viewcore.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 
 #include "edit/ruledline.h"
 #include "edit/viengine.h"
+#include "engine/charwidth.h"
 #include "engine/editengine.h"
-#include "engine/charclass.h"
+#include "engine/lineend.h"
 #include "engine/marks.h"
-#include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"

@@ -4,9 +4,9 @@
 // (IExApplication) does the work.
 
 #include "edit/exapp.h"
-#include "engine/strutil.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
 #include "engine/syserror.h"

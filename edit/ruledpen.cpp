@@ -3,7 +3,7 @@
 #include "edit/editops.h"
 #include "edit/ruledline.h"
 #include "edit/vihost.h"
-#include "engine/strutil.h"
+#include "engine/unitaccess.h"
 #include "view/layoutparams.h"
 #include "view/viewcore.h"
 

@@ -1,6 +1,6 @@
 #include "edit/textconv.h"
 
-#include "engine/charclass.h"
+#include "engine/charwidth.h"
 #include "engine/codec.h"
 #include "engine/jis.h"
 #include "search/romaji.h"

@@ -4,8 +4,8 @@
 
 #include "edit/viengine.h"
 
-#include "engine/charclass.h"
-#include "engine/strutil.h"
+#include "engine/charwidth.h"
+#include "engine/lineend.h"
 #include "settings/cmdids.h"
 #include "engine/editengine.h"
 #include "settings/globalindex.h"

@@ -4,7 +4,7 @@
 #include "edit/textconv.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "view/layoutparams.h"
 #include "view/viewcore.h"
 

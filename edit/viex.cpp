@@ -6,9 +6,9 @@
 
 #include "edit/viengine.h"
 
-#include "engine/strutil.h"
 #include "edit/exapp.h"
 #include "edit/exregistry.h"
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/syserror.h"

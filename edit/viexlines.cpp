@@ -3,8 +3,8 @@
 // two commands that only a view of bytes carries out.
 
 #include "edit/editops.h"
-#include "engine/strutil.h"
 #include "edit/viengine.h"
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

@@ -1,7 +1,8 @@
 #include "edit/vihost.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"

@@ -4,8 +4,10 @@
 
 #include "edit/viengine.h"
 
+#include "engine/asciichar.h"
 #include "engine/charclass.h"
-#include "engine/strutil.h"
+#include "engine/charwidth.h"
+#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"

@@ -8,6 +8,7 @@
 #include "engine/charclass.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "settings/globalindex.h"
 #include "settings/typesettings.h"

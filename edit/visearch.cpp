@@ -6,8 +6,8 @@
 #include "edit/viengine.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
 #include "search/programpattern.h"
+#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"

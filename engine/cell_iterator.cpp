@@ -1,8 +1,8 @@
 #include "engine/cell_iterator.h"
 
-#include "engine/charclass.h"
+#include "engine/charwidth.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 
 #include <algorithm>
 

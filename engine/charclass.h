@@ -1,5 +1,5 @@
 #pragma once
-// Character classes for word motions and the display-width table.
+// Character classes for word motions.
 //
 // Classes (a small integer):
 //   0 end of text (document iterator only)   1 line end (document iterator only)
@@ -43,13 +43,6 @@ inline int getCharClassAt(const char16_t *p)
 bool nextWordIndex(const char16_t *line, const char16_t *end, int &index);
 bool prevWordIndex(const char16_t *line, const char16_t *end, int &index);
 
-// Display width in half-width columns (1, 2 or 3) of one UTF-16 unit.
-int getCharWidth(char16_t unit);
-// Sum of the widths over a NUL-terminated text.
-int getTextWidth(const char16_t *text);
-// Sum of the widths over [first, last).
-int getRangeWidth(const char16_t *first, const char16_t *last);
-
 // The same over QChar storage.
 inline int getCharClass(QChar c)
 {
@@ -66,16 +59,4 @@ inline bool nextWordIndex(const QChar *line, const QChar *end, int &index)
 inline bool prevWordIndex(const QChar *line, const QChar *end, int &index)
 {
     return prevWordIndex(reinterpret_cast<const char16_t *>(line), reinterpret_cast<const char16_t *>(end), index);
-}
-inline int getCharWidth(QChar c)
-{
-    return getCharWidth(c.unicode());
-}
-inline int getTextWidth(const QChar *text)
-{
-    return getTextWidth(reinterpret_cast<const char16_t *>(text));
-}
-inline int getRangeWidth(const QChar *first, const QChar *last)
-{
-    return getRangeWidth(reinterpret_cast<const char16_t *>(first), reinterpret_cast<const char16_t *>(last));
 }

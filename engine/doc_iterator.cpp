@@ -3,7 +3,8 @@
 #include "engine/appservices.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 
 doc_iterator::doc_iterator(const CEditEngine *doc, const STextPos &position)
     : line(position.line), offset(position.offset), document(doc)

@@ -1,8 +1,8 @@
 #include "engine/editengine.h"
 
 #include "engine/appservices.h"
-#include "engine/strutil.h"
 #include "engine/delayedread.h"
+#include "engine/lineend.h"
 
 #include <QThread>
 #include <algorithm>

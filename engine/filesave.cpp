@@ -3,12 +3,12 @@
 #include "engine/appservices.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/loadstate.h"
 #include "engine/effectgate.h"
 #include "engine/freedmemory.h"
 #include "engine/keypeek.h"
 #include "engine/linemgr.h"
-#include "engine/strutil.h"
 #include "engine/syserror.h"
 
 #include <QCoreApplication>

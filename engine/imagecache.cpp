@@ -4,7 +4,7 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "engine/linemgr.h"
 
-#include "engine/strutil.h"
+#include "engine/asciichar.h"
 #include "engine/delayedread.h"
 #include "engine/fileload.h"
 

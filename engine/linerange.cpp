@@ -7,6 +7,7 @@
 #include "engine/editengine.h"
 
 #include "engine/appservices.h"
+#include "engine/lineend.h"
 #include "engine/strutil.h"
 
 #include <algorithm>

@@ -1,7 +1,15 @@
 #include "engine/pathutil.h"
 
+#include "engine/asciichar.h"
+#include "engine/fileops.h"
+#include "engine/pathabbrev.h"
+#include "engine/pathname.h"
+#include "engine/pathquery.h"
 #include "engine/strutil.h"
 #include "engine/trash.h"
+#include "engine/unitaccess.h"
+#include "engine/widetextfile.h"
+#include "engine/wildcard.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,14 @@
 #include "engine/strutil.h"
 
+#include "engine/asciichar.h"
 #include "engine/codec.h"
+#include "engine/fieldscan.h"
+#include "engine/hexdigit.h"
+#include "engine/lineend.h"
+#include "engine/numformat.h"
+#include "engine/stringintmap.h"
+#include "engine/textescape.h"
+#include "engine/unitaccess.h"
 
 #include <cstring>
 

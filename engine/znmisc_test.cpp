@@ -3,6 +3,8 @@
 
 #include "engine/znmisc_test.h"
 
+#include "engine/pathabbrev.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
 #include "engine/strie.h"
 #include "engine/strutil.h"

@@ -1,8 +1,8 @@
 #include "online/webservices.h"
 
 #include "engine/codec.h"
+#include "engine/fieldscan.h"
 #include "engine/profile.h"
-#include "engine/strutil.h"
 #include "online/releasecheck.h"
 #include "online/webexchange.h"
 

@@ -1,7 +1,7 @@
 // The abbreviation command.
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "outline/completion.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

@@ -4,9 +4,10 @@
 
 #include "outline/completion.h"
 
-#include "engine/strutil.h"
+#include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
 #include "settings/stgfile.h"

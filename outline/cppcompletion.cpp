@@ -2,8 +2,9 @@
 
 #include "outline/cppcompletion.h"
 
-#include "engine/strutil.h"
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "outline/completion.h"
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"

@@ -3,7 +3,7 @@
 #include "outline/htmlcompletion.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "outline/completion.h"
 #include "settings/typesettings.h"
 

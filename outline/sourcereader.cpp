@@ -1,7 +1,9 @@
 #include "outline/sourcereader.h"
 
-#include "engine/strutil.h"
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
+#include "engine/strutil.h"
 #include "settings/colorstate.h"
 #include "settings/ppeval.h"
 

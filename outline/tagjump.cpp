@@ -1,8 +1,10 @@
 #include "outline/tagjump.h"
 
+#include "engine/asciichar.h"
+#include "engine/lineend.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
 #include "search/searchpattern.h"
-#include "engine/strutil.h"
 #include "settings/linkmatch.h"
 #include "outline/texthelpers.h"
 

@@ -3,7 +3,7 @@
 #include "engine/appservices.h"
 #include "engine/charcode.h"
 #include "engine/codec.h"
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 #include "script/scriptcode.h"
 #include "script/scriptrunner.h"
 #include "search/searchpattern.h"

@@ -4,7 +4,7 @@
 #include "engine/appservices.h"
 #include "engine/fileload.h"
 #include "engine/keypeek.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "engine/uithreadcall.h"
 #include "search/linediff.h"
 

@@ -4,7 +4,8 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 
 #include <algorithm>

@@ -4,7 +4,8 @@
 #include "engine/codec.h"
 #include "engine/lockedstring.h"
 #include "engine/linereader.h"
-#include "engine/pathutil.h"
+#include "engine/pathname.h"
+#include "engine/wildcard.h"
 #include "search/unitscan.h"
 
 #include <QFile>

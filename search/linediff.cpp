@@ -1,9 +1,11 @@
 #include "linediff.h"
 
+#include "engine/asciichar.h"
 #include "engine/charclass.h"
+#include "engine/charwidth.h"
 #include "engine/editengine.h"
 #include "engine/keypeek.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 
 #include <algorithm>
 #include <bit>

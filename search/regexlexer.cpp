@@ -1,6 +1,6 @@
 #include "search/regexlexer.h"
 
-#include "engine/strutil.h"
+#include "engine/hexdigit.h"
 #include "search/regexfold.h"
 
 using namespace zn_search;

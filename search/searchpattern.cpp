@@ -3,7 +3,7 @@
 #include "search/searchpattern.h"
 
 #include "engine/charclass.h"
-#include "engine/strutil.h"
+#include "engine/hexdigit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
 
 #include <QDir>

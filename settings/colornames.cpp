@@ -2,7 +2,7 @@
 
 #include "settings/colornames.h"
 
-#include "engine/strutil.h"
+#include "engine/hexdigit.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "settings/colorstate.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/colorrules.h"
 #include "settings/displaytoken.h"
 #include "settings/typesettings.h"

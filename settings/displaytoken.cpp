@@ -2,7 +2,7 @@
 
 #include "settings/displaytoken.h"
 
-#include "engine/charclass.h"
+#include "engine/charwidth.h"
 #include "settings/colorrules.h"
 #include "settings/linkmatch.h"
 #include "settings/typesettings.h"

@@ -1,6 +1,6 @@
 #include "settings/menu.h"
 
-#include "engine/strutil.h"
+#include "engine/asciichar.h"
 #include "settings/cmdcatalog.h"
 #include "settings/commands_env.h"
 

@@ -3,7 +3,8 @@
 
 #include "settings/ppeval.h"
 
-#include "engine/strutil.h"
+#include "engine/asciichar.h"
+#include "engine/hexdigit.h"
 
 #include <climits>
 

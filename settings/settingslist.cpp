@@ -2,8 +2,8 @@
 
 #include "settings/settingslist.h"
 
+#include "engine/fieldscan.h"
 #include "engine/pathutil.h"
-#include "engine/strutil.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

@@ -2,8 +2,8 @@
 
 #include "settings/typesettings.h"
 
-#include "engine/strutil.h"
-#include "engine/charclass.h"
+#include "engine/asciichar.h"
+#include "engine/charwidth.h"
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
 

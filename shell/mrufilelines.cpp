@@ -1,7 +1,7 @@
 // Remembered caret positions of recent files.
 #include "shell/mrufilelines.h"
 
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 #include "engine/profile.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // What a request to open a path becomes.
 #include "shell/openrequest.h"
 
-#include "engine/pathutil.h"
+#include "engine/fileops.h"
 #include "engine/syserror.h"
 #include "doc/zndoc_rules.h"
 #include "shell/commandline.h"

@@ -1,6 +1,6 @@
 #include "view/layoutparams.h"
 
-#include "engine/charclass.h"
+#include "engine/charwidth.h"
 #include "settings/typesettings.h"
 
 SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)

@@ -1,6 +1,7 @@
 #include "view/printjob.h"
 
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "search/linediff.h"
 #include "settings/typesettings.h"

@@ -1,7 +1,7 @@
 #include "view/printruled.h"
 
-#include "engine/charclass.h"
-#include "engine/strutil.h"
+#include "engine/charwidth.h"
+#include "engine/lineend.h"
 #include "view/layoutparams.h"
 #include "view/viewlinemgr.h"
 

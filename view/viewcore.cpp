@@ -4,8 +4,9 @@
 #include "view/viewcore.h"
 
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/marks.h"
-#include "engine/strutil.h"
+#include "engine/unitaccess.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
 

@@ -3,10 +3,12 @@
 
 #include "view/viewcursor.h"
 
+#include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "settings/vimode.h"
 #include "view/viewlinemgr.h"
 

@@ -3,8 +3,8 @@
 
 #include "view/viewcursor.h"
 
-#include "engine/charclass.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "settings/typesettings.h"
 #include "view/viewlinemgr.h"

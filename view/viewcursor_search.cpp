@@ -7,8 +7,8 @@
 #include "view/viewcursor.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
 #include "search/programpattern.h"
+#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewlinemgr.h"

@@ -5,9 +5,9 @@
 
 #include "engine/cell_iterator.h"
 
-#include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "settings/typesettings.h"
 
 #include "settings/colorstate.h"

@@ -8,8 +8,9 @@
 
 #include "engine/cell_iterator.h"
 
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/typesettings.h"
 
 #include <algorithm>

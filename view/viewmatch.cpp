@@ -3,7 +3,8 @@
 #include "view/viewmatch.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"

@@ -1,6 +1,6 @@
 #include "views/binhex.h"
 
-#include "engine/charclass.h"
+#include "engine/charwidth.h"
 #include "engine/codec.h"
 #include "settings/globalsettings.h"
 #include "views/binbuffer.h"

@@ -1,6 +1,7 @@
 #include "views/dirdoc.h"
 
-#include "engine/pathutil.h"
+#include "engine/pathname.h"
+#include "engine/pathquery.h"
 
 #include <QFile>
 #include <QStorageInfo>

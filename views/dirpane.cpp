@@ -1,6 +1,9 @@
 #include "views/dirpane.h"
 
+#include "engine/pathname.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
+#include "engine/wildcard.h"
 #include "settings/globalsettings.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "views/prjdoctemplate.h"
 
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 #include "views/projectdoc.h"
 
 bool CPrjDocTemplate::hasProjectExtension(const QString &path, const QString &projectType)

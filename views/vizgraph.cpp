@@ -1,6 +1,9 @@
 #include "views/vizgraph.h"
 
-#include "engine/pathutil.h"
+#include "engine/fileops.h"
+#include "engine/pathabbrev.h"
+#include "engine/pathname.h"
+#include "engine/pathquery.h"
 #include "settings/globalsettings.h"
 #include "views/projectdoc.h"
 

@@ -4,7 +4,6 @@
 // this editor's table deliberately differs listed.
 
 #include "edit/textconv.h"
-#include "engine/charclass.h"
 #include "search/romaji.h"
 #include "view/layoutparams.h"
 

@@ -4,8 +4,8 @@
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/marks.h"
-#include "engine/strutil.h"
 #include "search/programpattern.h"
 #include "search/replacetemplate.h"
 #include "search/searchpattern.h"

@@ -1,5 +1,11 @@
+#include "engine/fileops.h"
+#include "engine/pathabbrev.h"
+#include "engine/pathname.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
-#include "engine/strutil.h"
+#include "engine/unitaccess.h"
+#include "engine/widetextfile.h"
+#include "engine/wildcard.h"
 
 #include <QBuffer>
 #include <QDir>

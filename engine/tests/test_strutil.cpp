@@ -1,5 +1,14 @@
+#include "engine/asciichar.h"
 #include "engine/charclass.h"
+#include "engine/charwidth.h"
+#include "engine/fieldscan.h"
+#include "engine/hexdigit.h"
+#include "engine/lineend.h"
+#include "engine/numformat.h"
+#include "engine/stringintmap.h"
 #include "engine/strutil.h"
+#include "engine/textescape.h"
+#include "engine/unitaccess.h"
 
 #include <gtest/gtest.h>
 

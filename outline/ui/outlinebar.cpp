@@ -4,7 +4,7 @@
 #include "outline/ui/outlinetreectrl.h"
 
 #include "engine/editengine.h"
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 
 #include "outline/headingtree.h"
 #include "settings/typesettings.h"

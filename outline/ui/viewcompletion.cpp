@@ -4,7 +4,7 @@
 
 #include "edit/editops.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "outline/ui/abbrevfiledlg.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids.h"

@@ -1,6 +1,7 @@
 #include "search/ui/grepdlg.h"
 
-#include "engine/pathutil.h"
+#include "engine/pathabbrev.h"
+#include "engine/pathname.h"
 #include "search/grep.h"
 
 #include <QCheckBox>

@@ -5,7 +5,6 @@
 #include "settings/ui/settingswiring.h"
 
 #include "engine/editengine.h"
-#include "engine/pathutil.h"
 #include "frame/commandtarget.h"
 #include "settings/cmdids.h"
 #include "settings/colorsheet.h"

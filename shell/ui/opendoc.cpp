@@ -2,7 +2,7 @@
 #include "shell/ui/opendoc.h"
 
 #include "engine/effectgate.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "shell/ui/viewshostadapter.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
@@ -13,7 +13,7 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 #include "engine/profile.h"
 #include "engine/syserror.h"
 #include "search/difflog.h"

@@ -3,7 +3,7 @@
 
 #include "shell/ui/projectoutlinehost.h"
 
-#include "engine/pathutil.h"
+#include "engine/pathname.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

@@ -5,7 +5,7 @@
 #include "shell/ui/znapp.h"
 
 #include "engine/editengine.h"
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 #include "engine/profile.h"
 #include "engine/syserror.h"
 #include "settings/cmdids.h"

@@ -1,5 +1,6 @@
 // The documents open at the last exit ("openedDocuments") and session files.
 
+#include "engine/pathutil.h"
 #include "settings/cmdids.h"
 #include "doc/recentlist.h"
 #include "shell/session.h"
@@ -16,7 +17,6 @@
 #include "outline/ui/outlinebar.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
-#include "engine/pathutil.h"
 #include "frame/ui/zmdichildwnd.h"
 
 #include <QDir>

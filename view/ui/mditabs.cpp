@@ -1,7 +1,7 @@
 #include "view/ui/mditabs.h"
 
 #include "engine/dragformats.h"
-#include "engine/pathutil.h"
+#include "engine/pathabbrev.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "frame/ui/zmdichildwnd.h"

@@ -3,10 +3,11 @@
 
 #include "view/ui/znview.h"
 
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "view/readinghistory.h"
 #include "view/ui/arglistwnd.h"
 #include "frame/typedtextsink.h"
-#include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "view/ui/znview_p.h"
 #include "view/viewcsv.h"

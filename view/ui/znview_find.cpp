@@ -7,8 +7,9 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
 #include "search/programpattern.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcursor.h"

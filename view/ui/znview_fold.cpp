@@ -6,8 +6,9 @@
 
 #include "view/ui/znview.h"
 
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"

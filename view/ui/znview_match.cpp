@@ -4,7 +4,7 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

@@ -8,7 +8,7 @@
 #include "settings/linkmatch.h"
 
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

@@ -5,8 +5,8 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/lockedstring.h"
-#include "engine/strutil.h"
 #include "engine/uithreadcall.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"

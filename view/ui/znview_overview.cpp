@@ -3,9 +3,11 @@
 
 #include "view/ui/znview.h"
 
+#include "engine/asciichar.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/linemgr.h"
-#include "engine/strutil.h"
+#include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"

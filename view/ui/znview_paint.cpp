@@ -2,12 +2,13 @@
 // selection, control characters, newline glyphs and the end-of-file mark,
 // then the margin, the ruler, the caret and the current-line underline.
 
+#include "engine/charwidth.h"
+#include "engine/lineend.h"
+#include "engine/unitaccess.h"
 #include "view/ui/znview.h"
-#include "engine/strutil.h"
 #include "view/ui/znview_p.h"
 
 #include "engine/cell_iterator.h"
-#include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"

@@ -3,7 +3,7 @@
 // failure injected, the trash, and permission errors as an unprivileged
 // user.
 
-#include "engine/pathutil.h"
+#include "engine/fileops.h"
 #include "views/fileoperation.h"
 
 #include <QCoreApplication>

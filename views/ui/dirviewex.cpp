@@ -3,6 +3,7 @@
 
 #include "edit/exregistry.h"
 #include "engine/effectgate.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
 #include "settings/cmdids.h"
 #include "views/ui/dirview.h"

@@ -4,8 +4,8 @@
 
 #include "doc/zndoc.h"
 #include "engine/editengine.h"
+#include "engine/lineend.h"
 #include "engine/lockedstring.h"
-#include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "view/ui/znview.h"
 #include "views/outputsink.h"

@@ -6,7 +6,7 @@
 
 #include "doc/zndoc.h"
 #include "engine/editengine.h"
-#include "engine/pathutil.h"
+#include "engine/pathquery.h"
 #include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"

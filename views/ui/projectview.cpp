@@ -1,7 +1,9 @@
 #include "views/ui/projectview.h"
 
-#include "frame/ui/viewbridge.h"
+#include "engine/pathname.h"
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
+#include "frame/ui/viewbridge.h"
 #include "search/tagsupdate.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"

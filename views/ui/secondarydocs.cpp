@@ -3,6 +3,7 @@
 
 #include "views/ui/secondarydocs.h"
 
+#include "engine/pathquery.h"
 #include "engine/pathutil.h"
 #include "frame/commandtarget.h"
 #include "settings/cmdids.h"

@@ -1,6 +1,6 @@
 #include "views/ui/visualize.h"
 
-#include "engine/pathutil.h"
+#include "engine/pathabbrev.h"
 #include "outline/ui/arrowlinepaint.h"
 #include "settings/globalsettings.h"
 

@@ -2,9 +2,9 @@
 
 #include "edit/ruledline.h"
 #include "engine/cell_iterator.h"
-#include "engine/charclass.h"
+#include "engine/charwidth.h"
 #include "engine/editengine.h"
-#include "engine/strutil.h"
+#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
