@@ -7,7 +7,7 @@
 #include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/strutil.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"

@@ -6,7 +6,8 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/strutil.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_select.h"
 #include "settings/typesettings.h"
 
 #include <algorithm>

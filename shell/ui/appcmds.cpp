@@ -2,7 +2,10 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/viengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_tools.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "textwin/cmdlinehost.h"

@@ -7,7 +7,7 @@
 #include "view/ui/arglistwnd.h"
 #include "frame/typedtextsink.h"
 #include "engine/strutil.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "view/ui/znview_p.h"
 #include "view/viewcsv.h"
 

@@ -4,7 +4,7 @@
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "views/ui/binview.h"
 
 #include <QRegularExpression>

@@ -6,7 +6,6 @@
 #include "edit/vihost.h"
 #include "engine/effectgate.h"
 #include "engine/pathutil.h"
-#include "settings/cmdids.h"
 #include "views/ui/dirview.h"
 
 #include <QDir>

@@ -5,7 +5,9 @@
 
 #include "engine/pathutil.h"
 #include "frame/commandtarget.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_window.h"
 #include "views/dirdoc.h"
 #include "views/htmldoc.h"
 #include "views/ui/binframe.h"
