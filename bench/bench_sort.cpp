@@ -10,7 +10,7 @@
 #include "edit/editops.h"
 #include "engine/appservices.h"
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_edit.h"
 #include "view/viewharness.h"
 
 #include <benchmark/benchmark.h>

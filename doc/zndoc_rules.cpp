@@ -3,7 +3,7 @@
 
 #include "engine/charcode.h"
 #include "engine/lineend.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "settings/globalsettings.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "edit/vilimits.h"
 #include "settings/cmdcatalog.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_script.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -10,7 +10,10 @@
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/lineend.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_convert.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_view.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
 

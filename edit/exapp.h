@@ -7,7 +7,7 @@
 // Every operation has a harmless default so that a fake overrides only
 // what it records.
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 
 #include <QString>
 #include <QStringList>

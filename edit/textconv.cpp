@@ -1,7 +1,7 @@
 #include "edit/textconv.h"
 
 #include "engine/charwidth.h"
-#include "engine/codec.h"
+#include "engine/packedbytes.h"
 #include "engine/jis.h"
 #include "search/romaji.h"
 

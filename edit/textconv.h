@@ -14,7 +14,7 @@
 // silently: a character that the target code cannot hold is counted in the
 // report, and the caller refuses the conversion.
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_convert.h"
 
 #include <QString>
 #include <QStringView>

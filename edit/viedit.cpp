@@ -6,7 +6,7 @@
 
 #include "engine/charwidth.h"
 #include "engine/lineend.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "engine/editengine.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"

@@ -1,4 +1,5 @@
 #include "engine/appservices.h"
+#include "engine/appnotices.h"
 
 #include <algorithm>
 
@@ -34,4 +35,14 @@ IAppServices &appServices()
 void setAppServices(IAppServices *services)
 {
     g_services = services ? services : &g_nullServices;
+}
+
+void setAppStatusText(const QString &text)
+{
+    g_services->setStatusText(text);
+}
+
+void showAppMessage(const QString &text)
+{
+    g_services->showMessage(text);
 }

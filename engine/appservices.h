@@ -130,11 +130,3 @@ IAppServices &appServices();
 // Installs the application's services; null restores the headless default.
 // The caller keeps ownership and keeps the object alive while it is installed.
 void setAppServices(IAppServices *services);
-
-// A project document that wants to hear when one of its engine's global
-// marks moves or is cleared (it then marks itself modified).
-class IProjectDocLink {
-public:
-    virtual ~IProjectDocLink() = default;
-    virtual void setModified(bool modified) = 0;
-};

@@ -1,4 +1,5 @@
 #include "engine/codec.h"
+#include "engine/packedbytes.h"
 
 #include "engine/codec_tables.h"
 #include "engine/jis.h"

@@ -1,7 +1,7 @@
 #include "engine/marks.h"
 
-#include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "engine/projectdoclink.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "script/scriptregistry.h"
 #include "script/scriptrunner.h"
 #include "search/searchpattern.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_tools.h"
 
 #include <QDateTime>
 #include <QDir>

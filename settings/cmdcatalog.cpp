@@ -2,7 +2,7 @@
 // small and only searched from dialogs, menu building and file reading, so
 // every lookup is a linear scan in table order where the first match wins.
 #include "settings/cmdcatalog.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_help.h"
 
 QString commandNameFromId(quint32 id)
 {

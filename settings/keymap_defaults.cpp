@@ -1,6 +1,18 @@
 // Built-in key tables: the common table, the overlay of each mode and the
 // UNIX vi overlays.
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_ex.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_print.h"
+#include "settings/cmdids_script.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_tools.h"
+#include "settings/cmdids_view.h"
+#include "settings/cmdids_window.h"
 #include "settings/keymap.h"
 
 namespace {

@@ -1,5 +1,21 @@
 // The built-in menu definition.
-#include "settings/cmdids.h"
+#include "settings/cmdids_convert.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_outline.h"
+#include "settings/cmdids_output.h"
+#include "settings/cmdids_print.h"
+#include "settings/cmdids_recent.h"
+#include "settings/cmdids_script.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_tools.h"
+#include "settings/cmdids_view.h"
+#include "settings/cmdids_views.h"
+#include "settings/cmdids_window.h"
 #include "settings/menu.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include "engine/lineend.h"
 #include "engine/marks.h"
 #include "engine/unitaccess.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_select.h"
 #include "settings/typesettings.h"
 
 #include <algorithm>

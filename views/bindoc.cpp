@@ -1,6 +1,6 @@
 #include "views/bindoc.h"
 
-#include "engine/appservices.h"
+#include "engine/appnotices.h"
 #include "engine/charcode.h"
 #include "engine/fileload.h"
 #include "engine/syserror.h"
@@ -29,7 +29,7 @@ void CBinDoc::message(const QString &text)
     if (messageProc)
         messageProc(text);
     else
-        appServices().showMessage(text);
+        showAppMessage(text);
 }
 
 CBinDoc::CBinDoc(QObject *parent) : QObject(parent) {}

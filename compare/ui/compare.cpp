@@ -4,10 +4,10 @@
 
 #include "edit/exregistry.h"
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_search.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
-#include "engine/appservices.h"
+#include "engine/appnotices.h"
 #include "search/linediff.h"
 #include "search/ui/diffdlg.h"
 #include "doc/zndoc.h"
@@ -842,7 +842,7 @@ void bindCompareCommands(CCommandMap &map, IComparePane *pane)
         QString message;
         showDiffDialog(pane, t.path.isEmpty() ? t.fileName : t.path, &message);
         if (!message.isEmpty())
-            appServices().setStatusText(message);
+            setAppStatusText(message);
     });
     // "文書比較・解除": ends the comparison, or starts one as the dialog does.
     map.on(ID_COMPARE_TOGGLE, [pane] {
@@ -854,7 +854,7 @@ void bindCompareCommands(CCommandMap &map, IComparePane *pane)
         QString message;
         showDiffDialog(pane, t.path.isEmpty() ? t.fileName : t.path, &message);
         if (!message.isEmpty())
-            appServices().setStatusText(message);
+            setAppStatusText(message);
     });
     map.on(ID_COMPARE_DROPPED_FILE, [pane] {
         const ICompareHost *host = compareHost();
@@ -864,7 +864,7 @@ void bindCompareCommands(CCommandMap &map, IComparePane *pane)
         QString message;
         showDiffDialog(pane, dropped.front(), &message);
         if (!message.isEmpty())
-            appServices().setStatusText(message);
+            setAppStatusText(message);
     });
     map.onUpdate(ID_COMPARE_DROPPED_FILE, [](SCmdUIState &st) {
         const ICompareHost *host = compareHost();

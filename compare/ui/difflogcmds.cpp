@@ -7,7 +7,7 @@
 #include "engine/editengine.h"
 #include "search/difflog.h"
 #include "search/linediff.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_tools.h"
 #include "settings/globalsettings.h"
 #include "edit/ui/difflogdlg.h"
 #include "doc/zndoc.h"

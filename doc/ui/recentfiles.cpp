@@ -10,7 +10,9 @@
 #include "engine/profile.h"
 #include "engine/ui/filechooser.h"
 #include "frame/commandtarget.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_recent.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_views.h"
 #include "settings/globalsettings.h"
 #include "view/ui/znview.h"
 

@@ -5,7 +5,7 @@
 #include "edittable.h"
 
 #include "search/searchpattern.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_select.h"
 #include "settings/globalsettings.h"
 
 #include <QRegularExpression>

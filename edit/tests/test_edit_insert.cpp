@@ -5,7 +5,7 @@
 
 #include "engine/editengine.h"
 #include "engine/timeformat.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_edit.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 

@@ -6,7 +6,7 @@
 
 #include "edit/decimaltext.h"
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_edit.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 

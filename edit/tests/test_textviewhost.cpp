@@ -5,7 +5,11 @@
 
 #include "edit/ui/textviewhost.h"
 #include "frame/cmdregistry.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_drop.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_tools.h"
+#include "settings/cmdids_view.h"
 
 #include <gtest/gtest.h>
 

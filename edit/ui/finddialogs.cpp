@@ -14,7 +14,7 @@
 #include "doc/zndoc.h"
 #include "edit/ui/textviewhost.h"
 #include "frame/cmdregistry.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_search.h"
 #include "engine/historylist.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"

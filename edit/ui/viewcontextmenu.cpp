@@ -1,6 +1,13 @@
 #include "edit/ui/viewcontextmenu.h"
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_convert.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_script.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_tools.h"
 
 #include <QMenu>
 

@@ -2,7 +2,8 @@
 #include "frame/cmdregistry.h"
 
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_view.h"
 #include "settings/typesettings.h"
 #include "settings/ui/settingsdlg.h"
 #include "frame/commandtarget.h"

@@ -1,7 +1,6 @@
 #include "edit/ui/viewmousewiring.h"
 
 #include "edit/ui/viewcontextmenu.h"
-#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"

@@ -3,6 +3,7 @@
 // what a code cannot hold, pieces, packed byte strings.
 
 #include "engine/codec.h"
+#include "engine/packedbytes.h"
 #include "engine/codec_tables.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,7 @@
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
+#include "engine/projectdoclink.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "online/ui/updatedialogs.h"
 #include "online/updaterlaunch.h"
 #include "online/webexchange.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_window.h"
 #include "settings/globalsettings.h"
 
 #include <QDate>

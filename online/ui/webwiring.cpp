@@ -7,7 +7,8 @@
 #include "online/ui/tipsdlg.h"
 #include "online/ui/votedlg.h"
 #include "online/webexchange.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_window.h"
 
 CInfoCheck *COnlineServices::infoCheck()
 {

@@ -9,7 +9,11 @@
 #include "outline/headingtree.h"
 #include "settings/typesettings.h"
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_outline.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_views.h"
 #include "settings/globalsettings.h"
 
 #include <QDir>

@@ -4,7 +4,9 @@
 
 #include "engine/ui/clipboard.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_outline.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_select.h"
 
 #include <QDesktopServices>
 #include <QDir>

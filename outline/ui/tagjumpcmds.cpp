@@ -4,7 +4,7 @@
 #include "edit/ui/textviewhost.h"
 #include "frame/cmdregistry.h"
 #include "outline/ui/tagjumper.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "view/ui/znview.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "edit/editops.h"
 #include "engine/editengine.h"
 #include "outline/ui/popupwnd.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_edit.h"
 #include "frame/commandtarget.h"
 #include "doc/wordedit.h"
 #include "edit/ui/textviewhost.h"

@@ -2,7 +2,7 @@
 
 #include "edit/cmdhistory.h"
 #include "settings/cmdcatalog.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_script.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "edit/cmdhistory.h"
 #include "frame/commandtarget.h"
 #include "script/ui/cmdhistdlg.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_script.h"
 
 namespace {
 

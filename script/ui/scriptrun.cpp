@@ -21,7 +21,7 @@
 #include "script/ui/regscriptdlg.h"
 #include "script/ui/scriptrunhost.h"
 #include "search/searchpattern.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_script.h"
 #include "settings/globalsettings.h"
 #include "settings/keymap.h"
 #include "settings/typesettings.h"

@@ -2,7 +2,8 @@
 // removal across maps, and the dialog driven through its widgets.
 
 #include "settings/cmdcatalog.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_help.h"
 #include "settings/keycustomize.h"
 #include "settings/ui/keycustomizedlg.h"
 #include "settings/ui/settingsmsg.h"

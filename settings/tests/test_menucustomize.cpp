@@ -4,7 +4,7 @@
 // caller keeps in the settings key after OK and after Cancel.
 
 #include "settings/cmdcatalog.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_settings.h"
 #include "settings/menu.h"
 #include "settings/menucustomize.h"
 #include "settings/ui/menucustomizedlg.h"

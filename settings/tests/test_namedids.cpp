@@ -1,8 +1,10 @@
-// Command ids and vi modes are spoken of by name: outside settings/cmdids.h
-// and settings/vimode.h no product source spells a command id as a number
+// Command ids and vi modes are spoken of by name: outside the command-id
+// headers (settings/cmdids.h and settings/cmdids_<group>.h) and
+// settings/vimode.h no product source spells a command id as a number
 // or compares viMode() with a digit. The scan reads the code with its
 // comments and string literals blanked out, so a number in a comment or a
 // message does not count.
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -70,8 +72,8 @@ QString codeOnly(const QString &text)
 }
 
 // The values of the command ids of the catalogue's range (32768 and up),
-// read from the enumerations of settings/cmdids.h: an explicit value, or
-// one more than the entry before.
+// read from the enumerations of one command-id header: an explicit value,
+// or one more than the entry before.
 QSet<int> commandIdValues(const QString &header)
 {
     QSet<int> ids;
@@ -133,9 +135,28 @@ QString readFile(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
+// The headers that name the command ids: settings/cmdids.h and one
+// settings/cmdids_<group>.h per group of the catalogue.
+bool isCommandIdHeader(const QString &rel)
+{
+    static const QRegularExpression name(QStringLiteral("^settings/cmdids(_[a-z]+)?\\.h$"));
+    return name.match(rel).hasMatch();
+}
+
+// The command ids of all the command-id headers.
+QSet<int> allCommandIdValues()
+{
+    QSet<int> ids;
+    const QDir dir(kSourceDir + QStringLiteral("/settings"));
+    for (const QString &name : dir.entryList({QStringLiteral("cmdids*.h")}, QDir::Files))
+        if (isCommandIdHeader(QStringLiteral("settings/") + name))
+            ids.unite(commandIdValues(readFile(dir.filePath(name))));
+    return ids;
+}
+
 // The product's sources: every .cpp and .h below the source folder but
-// tests, benchmarks, fuzz targets, build folders and the two headers that
-// give the names.
+// tests, benchmarks, fuzz targets, build folders and the headers that give
+// the names.
 QStringList productSources()
 {
     static const QSet<QString> skippedDirs = {
@@ -155,7 +176,7 @@ QStringList productSources()
                     dirs.push_back(path);
             } else if (path.endsWith(QStringLiteral(".cpp")) || path.endsWith(QStringLiteral(".h"))) {
                 const QString rel = path.mid(kSourceDir.size() + 1);
-                if (rel != QStringLiteral("settings/cmdids.h") && rel != QStringLiteral("settings/vimode.h"))
+                if (!isCommandIdHeader(rel) && rel != QStringLiteral("settings/vimode.h"))
                     files << rel;
             }
         }
@@ -198,7 +219,7 @@ TEST(NamedIds, TheScanSeesCodeOnly)
 
 TEST(NamedIds, TheCatalogueIsRead)
 {
-    const QSet<int> ids = commandIdValues(readFile(kSourceDir + QStringLiteral("/settings/cmdids.h")));
+    const QSet<int> ids = allCommandIdValues();
     // Explicit values, an implicit one after them, and the end of the range.
     EXPECT_TRUE(ids.contains(57643));  // ID_EDIT_UNDO
     EXPECT_TRUE(ids.contains(32999));  // ID_CONVERT_TAB_TO_SPACE
@@ -209,7 +230,7 @@ TEST(NamedIds, TheCatalogueIsRead)
 
 TEST(NamedIds, NoProductSourceSpellsAnIdOrAModeAsANumber)
 {
-    const QSet<int> ids = commandIdValues(readFile(kSourceDir + QStringLiteral("/settings/cmdids.h")));
+    const QSet<int> ids = allCommandIdValues();
     ASSERT_FALSE(ids.isEmpty());
     const QStringList files = productSources();
     ASSERT_GT(files.size(), 200);
@@ -218,6 +239,6 @@ TEST(NamedIds, NoProductSourceSpellsAnIdOrAModeAsANumber)
         for (const SFinding &f : namelessIds(readFile(kSourceDir + u'/' + rel), ids))
             bad << QStringLiteral("%1:%2: %3").arg(rel).arg(f.line).arg(f.what);
     }
-    EXPECT_TRUE(bad.isEmpty()) << "use the names of settings/cmdids.h and settings/vimode.h:\n"
+    EXPECT_TRUE(bad.isEmpty()) << "use the names of settings/cmdids_<group>.h and settings/vimode.h:\n"
                                << bad.join(u'\n').toStdString();
 }

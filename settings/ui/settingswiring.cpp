@@ -6,7 +6,8 @@
 
 #include "engine/editengine.h"
 #include "frame/commandtarget.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_output.h"
+#include "settings/cmdids_settings.h"
 #include "settings/colorsheet.h"
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"

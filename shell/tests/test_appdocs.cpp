@@ -3,7 +3,9 @@
 // frame, and requests of other processes over the local sockets.
 #include "engine/profile.h"
 #include "engine/textpos.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_drop.h"
+#include "settings/cmdids_recent.h"
+#include "settings/cmdids_window.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/ui/menu_builder.h"

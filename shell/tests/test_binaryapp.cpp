@@ -3,7 +3,9 @@
 // rest of the application.
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/outlinetreectrl.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_settings.h"
 #include "settings/globalsettings.h"
 #include "settings/ui/menu_builder.h"
 #include "shell/ui/mainframe.h"

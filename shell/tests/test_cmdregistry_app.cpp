@@ -4,7 +4,14 @@
 // handles a command of the feature, with the feature's update rule where it
 // has one.
 #include "frame/cmdregistry.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_print.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_tools.h"
+#include "settings/cmdids_view.h"
 
 #include "apptestutil.h"
 

@@ -4,6 +4,9 @@
 // nothing are listed with the reason.
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_print.h"
+#include "settings/cmdids_views.h"
 #include "settings/keymap.h"
 #include "settings/menu.h"
 #include "shell/ui/mainframe.h"

@@ -4,6 +4,12 @@
 // constants agree with the catalogue.
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_ex.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_recent.h"
+#include "settings/cmdids_search.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

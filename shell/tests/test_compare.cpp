@@ -7,7 +7,7 @@
 #include "engine/editengine.h"
 #include "engine/keypeek.h"
 #include "search/linediff.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_search.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/commandline.h"

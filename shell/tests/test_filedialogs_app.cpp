@@ -2,7 +2,7 @@
 // hand back, the directory lists, and a Save As through the document that
 // writes the chosen code and newlines.
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "settings/globalsettings.h"
 #include "doc/zndoc.h"
 #include "shell/ui/opendoc.h"

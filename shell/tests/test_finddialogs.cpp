@@ -6,7 +6,6 @@
 #include "engine/marks.h"
 #include "search/programpattern.h"
 #include "search/ui/finddlg.h"
-#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "edit/ui/finddialogs.h"
 #include "shell/ui/mainframe.h"

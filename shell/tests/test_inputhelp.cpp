@@ -4,7 +4,7 @@
 // check that a worker runs after "." or "->" in C++ and whose warning
 // reaches the window.
 #include "edit/viengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_help.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "textwin/cmdlinehost.h"

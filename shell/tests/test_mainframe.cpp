@@ -3,7 +3,12 @@
 // edit, private messages across threads, output drain, placement, locks.
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_ex.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_help.h"
+#include "settings/cmdids_recent.h"
+#include "settings/cmdids_view.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
 #include "textwin/cmdlinehost.h"

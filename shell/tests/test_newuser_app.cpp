@@ -5,7 +5,6 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
-#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

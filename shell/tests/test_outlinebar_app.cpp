@@ -5,7 +5,7 @@
 #include "outline/headingtree.h"
 #include "outline/ui/outlinebar.h"
 #include "search/ui/grepdlg.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_search.h"
 #include "outline/ui/outlinecommands.h"
 #include "shell/ui/outlineapp.h"
 #include "views/ui/htmlview.h"

@@ -1,6 +1,6 @@
 // The editor as a process: it starts, a second start is handed to it and
 // ends, "-mi" starts beside it, and the session's end closes it cleanly.
-#include "settings/cmdids.h"
+#include "settings/cmdids_help.h"
 #include "handover/handover.h"
 #include "automation/ui/automation.h"
 #include "handover/ui/handoverlink.h"

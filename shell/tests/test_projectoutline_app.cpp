@@ -8,7 +8,7 @@
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/outlinetreectrl.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_views.h"
 #include "shell/session.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"

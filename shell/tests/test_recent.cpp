@@ -6,7 +6,8 @@
 #include "dochooksspy.h"
 
 #include "engine/profile.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_recent.h"
 #include "settings/globalsettings.h"
 #include "doc/recentlist.h"
 #include "doc/wordedit.h"

@@ -8,7 +8,7 @@
 #include "scriptapptestutil.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "frame/ui/zfiledialog.h"
 #include "script/ui/scriptrun.h"
 #include "doc/zndoc.h"

@@ -7,7 +7,7 @@
 #include "engine/editengine.h"
 #include "engine/charcode.h"
 #include "engine/profile.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_recent.h"
 #include "doc/recentlist.h"
 #include "shell/session.h"
 #include "doc/zndoc.h"

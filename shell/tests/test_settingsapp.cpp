@@ -1,7 +1,9 @@
 // The settings dialogs inside the application: what OK stores and changes in
 // the running editor, what Cancel leaves alone, the scopes of the type
 // dialog, and the confirmation of imported values that start programs.
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_output.h"
+#include "settings/cmdids_settings.h"
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
 #include "settings/settingscatalog.h"

@@ -5,7 +5,7 @@
 
 #include "apptestutil.h"
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_tools.h"
 #include "settings/globalsettings.h"
 #include "script/shellmacros.h"
 #include "textwin/ui/childframe.h"

@@ -5,7 +5,7 @@
 // The split goes through the main frame's command dispatcher as the menu's
 // "上下に分割" does. Without the variable the test does nothing.
 #include "engine/profile.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_window.h"
 #include "settings/globalsettings.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"

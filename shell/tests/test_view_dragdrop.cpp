@@ -7,7 +7,7 @@
 
 #include "engine/dragformats.h"
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_drop.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

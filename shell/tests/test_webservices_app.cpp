@@ -6,7 +6,6 @@
 #include "engine/codec.h"
 #include "online/infocheck.h"
 #include "tools/znfakehost/cataloguehost.h"
-#include "settings/cmdids.h"
 #include "shell/tests/apptestutil.h"
 #include "online/ui/bbsdlg.h"
 #include "online/ui/hotstatic.h"

@@ -1,7 +1,10 @@
 #include "shell/ui/appcmds.h"
 #include "frame/cmdregistry.h"
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_tools.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "textwin/cmdlinehost.h"

@@ -1,6 +1,6 @@
 #include "shell/ui/mditabswiring.h"
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_window.h"
 #include "settings/globalsettings.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"

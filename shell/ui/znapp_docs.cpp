@@ -8,7 +8,7 @@
 #include "engine/pathquery.h"
 #include "engine/profile.h"
 #include "engine/syserror.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"

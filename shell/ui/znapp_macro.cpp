@@ -7,7 +7,7 @@
 #include "edit/viengine.h"
 #include "outline/ui/tagjumpcmds.h"
 #include "script/ui/macrocmds.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

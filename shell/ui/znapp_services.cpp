@@ -2,7 +2,7 @@
 #include "shell/ui/znapp.h"
 
 #include "engine/appservices.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "settings/typevalueservices.h"

@@ -1,7 +1,7 @@
 // The documents open at the last exit ("openedDocuments") and session files.
 
 #include "engine/pathutil.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_recent.h"
 #include "doc/recentlist.h"
 #include "shell/session.h"
 #include "doc/zndoc.h"

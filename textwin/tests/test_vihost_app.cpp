@@ -2,7 +2,8 @@
 // engine): ZZ saves everything and exits only when no document stays
 // modified, the main window takes the commands it knows first, and a session
 // that is ending stops long operations and lets the close go on.
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/cmdids_window.h"
 #include "textwin/ui/textwinhost.h"
 #include "textwin/ui/viewvihost.h"
 

@@ -4,13 +4,14 @@
 
 #include "outline/outlinebuild.h"
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_settings.h"
+#include "settings/cmdids_window.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "doc/zndoc_rules.h"
 #include "edit/viengine.h"
-#include "engine/appservices.h"
+#include "engine/appnotices.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/tagjumpview.h"
 #include "edit/ui/viewtoolcmds.h"
@@ -621,7 +622,7 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), 
         if (openTypeSettingsDialog)
             openTypeSettingsDialog(type, kOverviewPageKey);
         else
-            appServices().setStatusText(QStringLiteral("タイプ別設定のダイアログはまだありません。"));
+            setAppStatusText(QStringLiteral("タイプ別設定のダイアログはまだありません。"));
     });
     connect(m_overview, &COverviewPane::commandChosen, this, [this](int id) { onCommand(id); });
     if (doc) {

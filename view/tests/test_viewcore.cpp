@@ -2,7 +2,7 @@
 // selections, cursor commands, and editing with undo and redo through wrap,
 // unwrap and folds.
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_select.h"
 #include "view/viewharness.h"
 #include "viewtestutil.h"
 

@@ -3,7 +3,9 @@
 // output bar's edit control has the focus, and the line shifts change only
 // a window that takes edits.
 #include "frame/cmdregistry.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_select.h"
 #include "test_znview_support.h"
 
 #include <gtest/gtest.h>

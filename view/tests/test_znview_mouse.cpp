@@ -4,7 +4,7 @@
 
 #include "test_znview_support.h"
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "view/ui/jumpdlg.h"
 
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 
 #include "engine/tests/golden.h"
 #include "search/searchpattern.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "view/viewcsv.h"
 #include "test_znview_support.h"
 #include "view/ui/colorref.h"

@@ -3,7 +3,7 @@
 // bottom) reaches the view core as scroll codes, the bars show the scaled
 // positions, and a linked pane follows.
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "test_znview_support.h"
 
 #include <QScrollBar>

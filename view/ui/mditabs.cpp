@@ -2,7 +2,7 @@
 
 #include "engine/dragformats.h"
 #include "engine/pathabbrev.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_window.h"
 #include "settings/globalsettings.h"
 #include "frame/ui/zmdichildwnd.h"
 

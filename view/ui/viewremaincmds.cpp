@@ -5,7 +5,10 @@
 #include "frame/cmdregistry.h"
 
 #include "engine/editengine.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_view.h"
 #include "settings/globalsettings.h"
 #include "frame/commandtarget.h"
 #include "view/ui/znview.h"

@@ -8,7 +8,7 @@
 #include "view/readinghistory.h"
 #include "view/ui/arglistwnd.h"
 #include "frame/typedtextsink.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "view/ui/znview_p.h"
 #include "view/viewcsv.h"
 

@@ -9,7 +9,8 @@
 
 #include "engine/editengine.h"
 #include "engine/lineend.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_search.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/ui/jumpdlg.h"

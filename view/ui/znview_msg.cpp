@@ -8,7 +8,7 @@
 #include "engine/lineend.h"
 #include "engine/lockedstring.h"
 #include "engine/uithreadcall.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "settings/typesettings.h"
 #include "view/viewcursor.h"
 

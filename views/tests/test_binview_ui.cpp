@@ -2,7 +2,8 @@
 // clipboard formats, split panes, the overview column and painting.
 
 #include "engine/ui/clipboard.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_select.h"
 #include "views/ui/bindialogs.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binoutline.h"

@@ -10,7 +10,7 @@
 
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_views.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 

@@ -3,7 +3,8 @@
 // go to the vi command line.
 
 #include "tools/znfakehost/cataloguehost.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_window.h"
 #include "views/htmldoc.h"
 #include "settings/vimode.h"
 #include "views/ui/htmlview.h"

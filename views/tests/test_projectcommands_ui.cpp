@@ -1,7 +1,8 @@
 // The project view's commands on backups, restores, the project file as text
 // and member documents closing; the restore and define dialogs.
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_tools.h"
+#include "settings/cmdids_views.h"
 #include "settings/ppeval.h"
 #include "views/projectdoc.h"
 #include "outline/ui/completiondlg.h"

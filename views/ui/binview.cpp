@@ -3,7 +3,12 @@
 #include "edit/exregistry.h"
 #include "engine/codec.h"
 #include "engine/ui/clipboard.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_search.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_tools.h"
+#include "settings/cmdids_view.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "view/ui/scrollbarlink.h"
@@ -331,26 +336,29 @@ void CBinView::keyPressEvent(QKeyEvent *e)
         return;
     }
     // Keys the key table did not turn into commands (or no main frame).
+    // With Shift a move is its selecting form.
+    const auto moveOrSelect = [shift](int selecting, int plain) { return shift ? selecting : plain; };
     int id = 0;
     switch (e->key()) {
     case Qt::Key_Right:
-        id = shift ? ID_SELECT_RIGHT : ID_CURSOR_RIGHT;
+        id = moveOrSelect(ID_SELECT_RIGHT, ID_CURSOR_RIGHT);
         break;
     case Qt::Key_Left:
-        id = shift ? ID_SELECT_LEFT : ID_CURSOR_LEFT;
+        id = moveOrSelect(ID_SELECT_LEFT, ID_CURSOR_LEFT);
         break;
     case Qt::Key_Up:
-        id = shift ? ID_SELECT_UP : ID_CURSOR_UP;
+        id = moveOrSelect(ID_SELECT_UP, ID_CURSOR_UP);
         break;
     case Qt::Key_Down:
-        id = shift ? ID_SELECT_DOWN : ID_CURSOR_DOWN;
+        id = moveOrSelect(ID_SELECT_DOWN, ID_CURSOR_DOWN);
         break;
     case Qt::Key_Home:
-        id = ctrl ? (shift ? ID_SELECT_DOCUMENT_START : ID_DOCUMENT_START)
-                  : (shift ? ID_SELECT_LINE_START : ID_LINE_START);
+        id = ctrl ? moveOrSelect(ID_SELECT_DOCUMENT_START, ID_DOCUMENT_START)
+                  : moveOrSelect(ID_SELECT_LINE_START, ID_LINE_START);
         break;
     case Qt::Key_End:
-        id = ctrl ? (shift ? ID_SELECT_DOCUMENT_END : ID_DOCUMENT_END) : (shift ? ID_SELECT_LINE_END : ID_LINE_END);
+        id = ctrl ? moveOrSelect(ID_SELECT_DOCUMENT_END, ID_DOCUMENT_END)
+                  : moveOrSelect(ID_SELECT_LINE_END, ID_LINE_END);
         break;
     case Qt::Key_PageUp:
         id = ID_PAGE_UP;

@@ -2,7 +2,7 @@
 // for and reaches the application through the pane's environment.
 
 #include "edit/exregistry.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "views/ui/binview.h"
 
 #include <QRegularExpression>

@@ -5,7 +5,6 @@
 #include "engine/effectgate.h"
 #include "engine/pathquery.h"
 #include "engine/pathutil.h"
-#include "settings/cmdids.h"
 #include "views/ui/dirview.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "edit/cmdhistory.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
 #include "views/dirdoc.h"
 #include "views/ui/dirframe.h"
 

@@ -2,7 +2,10 @@
 
 #include "engine/effectgate.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
+#include "settings/cmdids_edit.h"
+#include "settings/cmdids_select.h"
+#include "settings/cmdids_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "engine/editengine.h"
 #include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_print.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
 #include "view/ui/znview.h"

@@ -1,6 +1,6 @@
 #include "views/ui/projectframe.h"
 
-#include "settings/cmdids.h"
+#include "settings/cmdids_views.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectview.h"
 

@@ -9,7 +9,8 @@
 #include "engine/pathquery.h"
 #include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/cmdids.h"
+#include "settings/cmdids_outline.h"
+#include "settings/cmdids_views.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
 
@@ -228,10 +229,10 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar, IProjectOut
             return;
         project->rescanMemberDefines(doc->pathName(), *doc->engine(), doc->engine()->typeSettings());
     });
-    for (int id : {ID_OUTLINE_REFRESH,
-                   ID_PROJECT_ADD_CHILDREN,
-                   ID_PROJECT_ADD_ITEM,
-                   ID_PROJECT_REMOVE,
-                   ID_PROJECT_TODO_SCAN_ITEM})
+    for (int id : std::initializer_list<int>{ID_OUTLINE_REFRESH,
+                                             ID_PROJECT_ADD_CHILDREN,
+                                             ID_PROJECT_ADD_ITEM,
+                                             ID_PROJECT_REMOVE,
+                                             ID_PROJECT_TODO_SCAN_ITEM})
         m.onUpdate(id, enabledBy(id));
 }
