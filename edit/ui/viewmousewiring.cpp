@@ -3,6 +3,7 @@
 #include "edit/ui/viewcontextmenu.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 

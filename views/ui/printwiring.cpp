@@ -5,7 +5,7 @@
 #include "doc/zndoc.h"
 #include "engine/editengine.h"
 #include "frame/commandtarget.h"
-#include "outline/ui/outlinebar.h"
+#include "outline/ui/documentproject.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"

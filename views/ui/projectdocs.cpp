@@ -4,6 +4,8 @@
 
 #include "views/ui/projectdocs.h"
 
+#include "doc/docui.h"
+#include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "edit/ui/difflogdlg.h"
 #include "engine/editengine.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/filechooser.h"
 #include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/documentproject.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"

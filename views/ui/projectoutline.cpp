@@ -9,6 +9,8 @@
 #include "engine/pathquery.h"
 #include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinebarhost.h"
+#include "outline/ui/documentproject.h"
 #include "settings/cmdids.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
