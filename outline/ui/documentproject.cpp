@@ -1,3 +1,4 @@
+// The lookup of the open project a text document belongs to.
 #include "outline/ui/documentproject.h"
 
 namespace {
