@@ -53,6 +53,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "engine/profile.h"

@@ -1,5 +1,8 @@
 // The text document.
 #include "doc/zndoc.h"
+#include "doc/docenv.h"
+#include "doc/doctextview.h"
+#include "doc/docui.h"
 #include "search/tagsupdate.h"
 
 #include "engine/appservices.h"

@@ -3,7 +3,8 @@
 // loads and saves the file through the engine, asks before losing changes
 // and offers the document-level commands (save as, reload in a character
 // code, copy path or title). Questions, messages and the save dialog go
-// through IDocUi, so that the whole class runs without windows in tests.
+// through IDocUi (doc/docui.h), so that the whole class runs without windows
+// in tests.
 
 #include "frame/commandtarget.h"
 #include "doc/wordedit.h"
@@ -16,170 +17,14 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CEditEngine;
 struct STextPos;
 struct STextChange;
 class CTypeSettings;
-class IDelayedReadNotify;
-class CZnDoc;
-
-// ---- what documents ask of the user ----
-
-enum class EDocAnswer { Yes, No, Cancel };
-
-struct SSaveDialogRequest {
-    QString title;  // "名前を付けて保存…"
-    QString proposedName;
-    QString initialDir;
-    QString defaultExt;  // appended to a name typed without extension
-    int charCode = 1;
-    bool bom = false;
-    int newlineCode = 0;
-    bool overwritePrompt = false;
-};
-struct SSaveDialogResult {
-    bool ok = false;
-    QString path;
-    int charCode = 1;
-    bool bom = false;
-    int newlineCode = 0;
-    bool changeNewlines = false;
-    QString comment;
-};
-
-class IDocUi {
-public:
-    virtual ~IDocUi() = default;
-    // A Yes/No/Cancel question.
-    virtual EDocAnswer ask(const QString &text) = 0;
-    virtual void message(const QString &text) = 0;
-    virtual SSaveDialogResult saveDialog(const SSaveDialogRequest &request) = 0;
-    virtual void waitCursor(bool on) { (void)on; }
-    virtual void setClipboardText(const QString &text) { (void)text; }
-    // Opens a file with the desktop's program for it; false on failure.
-    virtual bool openExternally(const QString &path)
-    {
-        (void)path;
-        return false;
-    }
-};
-// The installed user interface (a silent default answers Cancel).
-IDocUi &docUi();
-void setDocUi(IDocUi *ui);
-// The question before a modified document closes ("%1 への変更を保存しますか?",
-// asked through ask, or the installed user interface without one): true
-// when it may close (No, or Yes and save succeeded), false on Cancel or a
-// failed save.
-bool askSaveChanges(const QString &title, const std::function<bool()> &save,
-                    const std::function<EDocAnswer(const QString &)> &ask = {});
-
-// ---- where documents take their file types ----
-
-class IDocTypeProvider {
-public:
-    virtual ~IDocTypeProvider() = default;
-    virtual CTypeSettings *typeByName(const QString &name) = 0;
-    // An empty extension is looked up as "."; unmapped ones give "Default".
-    virtual CTypeSettings *typeForExt(const QString &ext) = 0;
-    // The type name mapped to an extension; empty when unmapped.
-    virtual QString typeNameOfExt(const QString &ext) = 0;
-    // A type some extension maps to, "Default" or "OUTPUT" (any case).
-    virtual bool typeDefined(const QString &name) = 0;
-};
-IDocTypeProvider *docTypeProvider();
-void setDocTypeProvider(IDocTypeProvider *provider);
-
-// ---- application state documents read, and hooks of later parts ----
-
-// What a document asks of the application and its document manager. Every
-// call has a do-nothing default (no application: nothing is recorded, no
-// other document is open).
-class IDocAppHooks {
-public:
-    virtual ~IDocAppHooks() = default;
-    // The count of commands run so far, saved with the settings (none: not saved).
-    virtual std::optional<int> executedCommands() { return std::nullopt; }
-    // The open document with that path other than `self`, or null.
-    virtual CZnDoc *findOpenDocument(const QString &path, CZnDoc *self)
-    {
-        (void)path;
-        (void)self;
-        return nullptr;
-    }
-    // Reopens the path in the binary editor after the document closed.
-    virtual void reopenAsBinary(const QString &path) { (void)path; }
-    virtual void addRecentFile(const QString &path) { (void)path; }
-    virtual void addRecentFolder(const QString &folder) { (void)folder; }
-    // Brings the document's first frame forward (before the save question).
-    virtual void activateDocument(CZnDoc *doc) { (void)doc; }
-    // Appends text to the output (comparison listings).
-    virtual void appendOutput(const QString &text) { (void)text; }
-};
-
-// What a document asks of the projects that may list its file.
-class IDocProjectHooks {
-public:
-    virtual ~IDocProjectHooks() = default;
-    // After a save: the document's project regenerates the file's tags into
-    // its own tags file. True when a project took it on (*message set when
-    // that failed).
-    virtual bool updateTags(CZnDoc *doc, const QString &path, QString *message)
-    {
-        (void)doc;
-        (void)path;
-        (void)message;
-        return false;
-    }
-    // A document with a path closes: the project that lists the file clears
-    // its open mark.
-    virtual void memberClosed(const QString &path) { (void)path; }
-};
-
-struct SDocEnvironment {
-    QString requestedTypeName;  // "type=" option, "t=" token
-    QString newDocumentExt;     // extension of new untitled documents
-    bool nextDocIsOutput = false;
-    bool modalPrompt = false;   // a save dialog or save question is open
-    bool openReadOnly = false;  // documents opened now are write-protected ("-ro")
-    int openCharCode = 0;       // a code forced for the current open (0 none)
-    QString programDir;         // with trailing '/'
-    QString userName, userMail;
-    IDelayedReadNotify *readNotify = nullptr;
-    // Not owned; null: the defaults of the interfaces.
-    IDocAppHooks *app = nullptr;
-    IDocProjectHooks *projects = nullptr;
-    // Runs a script file for the document (the script layer).
-    std::function<void(const QString &script, CZnDoc *doc)> runScriptFile;
-    std::function<void(CZnDoc *doc)> documentDestroyed;
-};
-// The hooks in use: the installed ones, or ones that do nothing.
-IDocAppHooks &docApp();
-IDocProjectHooks &docProjects();
-SDocEnvironment &docEnv();
-
-// What a document asks of the text views that show it (the panes of the
-// frames implement it).
-class IDocTextView {
-public:
-    virtual ~IDocTextView() = default;
-    // The active pane of the frame that holds this view (this view when the
-    // frame has no other), or null.
-    virtual QObject *activePaneOfFrame() const = 0;
-    // Whether the view has a comparison partner view beside it.
-    virtual bool hasPartnerView() const = 0;
-    // The comparison partner lines up its lines with this view's.
-    virtual void alignLinkedViews() = 0;
-    virtual bool isLayoutedMode() const = 0;
-    // The layout lines built again from the text, with force.
-    virtual void rebuildLayoutLines() = 0;
-    virtual void invalidateOverviewImage() = 0;
-    // The view's CSV table blocks measured again; their number.
-    virtual void rebuildCsvBlocks(bool displayWidth) = 0;
-    virtual int csvBlockCount() = 0;
-};
+class IDocTextView;
+struct SSaveDialogResult;
 
 class CZnDoc : public QObject, public CCommandMapTarget, public IViewDocument {
     Q_OBJECT

@@ -10,6 +10,8 @@
 #include "settings/cmdids_tools.h"
 #include "settings/globalsettings.h"
 #include "edit/ui/difflogdlg.h"
+#include "doc/docui.h"
+#include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 

@@ -23,7 +23,7 @@
 #include "edit/ui/retcodedlg.h"
 #include "edit/ui/textviewhost.h"
 #include "view/ui/znview.h"
-#include "doc/zndoc.h"
+#include "doc/docenv.h"
 #include "doc/zndoc_rules.h"
 #include "view/readinghistory.h"
 

@@ -2,6 +2,7 @@
 
 #include "edit/ui/viewcontextmenu.h"
 #include "settings/globalsettings.h"
+#include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 

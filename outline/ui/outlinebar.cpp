@@ -79,25 +79,6 @@ bool outlineBarSearchLine(const QString &line)
     return found;
 }
 
-namespace {
-std::function<CProjectDoc *(const CZnDoc *)> &documentProjectLookup()
-{
-    static std::function<CProjectDoc *(const CZnDoc *)> lookup;
-    return lookup;
-}
-}  // namespace
-
-CProjectDoc *getDocumentProject(const CZnDoc *doc)
-{
-    const auto &lookup = documentProjectLookup();
-    return doc && lookup ? lookup(doc) : nullptr;
-}
-
-void setDocumentProjectLookup(std::function<CProjectDoc *(const CZnDoc *)> lookup)
-{
-    documentProjectLookup() = std::move(lookup);
-}
-
 IOutlineProjects &COutlineBar::projects() const
 {
     static IOutlineProjects none;

@@ -4,7 +4,7 @@
 // the frame's text window, the search pattern chosen there; the rest of what
 // the bar asks of the application comes through IOutlineApp.
 
-#include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinebarhost.h"
 
 #include <QPoint>
 #include <QString>

@@ -4,6 +4,7 @@
 
 #include "outline/ui/tagjumper.h"
 
+#include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"

@@ -8,7 +8,6 @@
 #include "frame/commandtarget.h"
 #include "doc/wordedit.h"
 #include "edit/ui/textviewhost.h"
-#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
 

@@ -25,6 +25,7 @@
 #include "settings/globalsettings.h"
 #include "settings/keymap.h"
 #include "settings/typesettings.h"
+#include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 

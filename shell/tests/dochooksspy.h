@@ -5,6 +5,8 @@
 // application exists, which sets its own.
 #include "shell/ui/opendoc.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
+#include "doc/docenv.h"
 
 #include <functional>
 

@@ -15,6 +15,8 @@
 #include "shell/openrequest.h"
 #include "doc/recentlist.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
+#include "doc/docenv.h"
 #include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

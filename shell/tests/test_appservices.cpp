@@ -20,6 +20,7 @@
 #include "views/projectdoc.h"
 
 #include "apptestutil.h"
+#include "doc/docui.h"
 
 #include <gtest/gtest.h>
 

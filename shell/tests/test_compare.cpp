@@ -17,6 +17,7 @@
 #include "search/ui/diffdlg.h"
 #include "textwin/ui/viewvihost.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"

@@ -13,6 +13,7 @@
 #include "edit/ui/difflogdlg.h"
 #include "textwin/ui/viewvihost.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"

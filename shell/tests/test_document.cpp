@@ -11,6 +11,8 @@
 #include "settings/typesettingsmgr.h"
 #include "doc/docregistry.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
+#include "doc/docenv.h"
 
 #include <gtest/gtest.h>
 

@@ -25,6 +25,8 @@
 #include "view/viewlinemgr.h"
 
 #include "views/ui/htmlview.h"
+#include "doc/docui.h"
+#include "doc/docenv.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "textwin/ui/childframe.h"
 #include "textwin/ui/viewvihost.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
 
 #include <QDir>
 #include <QProcess>

@@ -12,6 +12,7 @@
 #include "shell/session.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
+#include "doc/docui.h"
 
 #include <QDir>
 #include <QDialog>

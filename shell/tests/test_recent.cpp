@@ -13,6 +13,7 @@
 #include "doc/wordedit.h"
 #include "textwin/ui/childframe.h"
 #include "edit/ui/deletedlg.h"
+#include "doc/docui.h"
 
 #include <QMenu>
 #include <QPushButton>

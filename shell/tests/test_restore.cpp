@@ -5,6 +5,8 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/opendoc.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
+#include "doc/docenv.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
 #include "view/ui/znview.h"
 
 #include <gtest/gtest.h>

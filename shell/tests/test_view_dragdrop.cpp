@@ -13,6 +13,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
+#include "doc/docui.h"
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"

@@ -18,6 +18,7 @@
 
 #include "apptestutil.h"
 #include "dochooksspy.h"
+#include "doc/docui.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QMdiArea>

@@ -31,7 +31,6 @@
 #include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
-#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "frame/ui/zmdichildwnd.h"
 

@@ -11,7 +11,6 @@
 #include "view/ui/winlistdlg.h"
 #include "view/ui/znview.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 // The open core and the document manager.
 #include "shell/ui/opendoc.h"
+#include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
 #include "engine/lineend.h"
@@ -52,6 +53,8 @@
 #include "edit/viengine.h"
 #include "doc/zndoc_rules.h"
 #include "shell/windowplacement.h"
+#include "doc/docenv.h"
+#include "doc/docui.h"
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include "frame/framemessages.h"
 #include "handover/handover.h"
 #include "shell/openrequest.h"
+#include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "frame/ui/frameowner.h"
 #include "views/ui/projectdocs.h"
@@ -347,7 +348,3 @@ private:
 // boxes and dialogs for documents, file types, the open hooks, the file
 // commands (new, open, close, save all) and the command-line files.
 void installDocumentLayer(CZnApp *app, CMainFrame *frame);
-// Opens the files of the application's command line (start-up).
-
-// The application as the open projects see it.
-std::unique_ptr<IProjectAppHost> makeProjectAppHost();

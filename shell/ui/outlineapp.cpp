@@ -11,7 +11,6 @@
 #include "shell/ui/projectoutlinehost.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 #include "views/ui/projectoutline.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // them.
 #include "shell/ui/znapp.h"
 
-#include "doc/zndoc.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

@@ -2,7 +2,6 @@
 // document, its view and its comparison partner; the application gives the
 // main window, the status line and the preview's state.
 
-#include "doc/zndoc.h"
 #include "frame/cmdregistry.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"

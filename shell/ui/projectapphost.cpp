@@ -1,6 +1,6 @@
 // The application as the open projects see it: its type settings, output,
 // documents and main frame.
-#include "shell/ui/opendoc.h"
+#include "shell/ui/projectapphost.h"
 #include "outline/ui/tagjumper.h"
 
 #include "settings/menu.h"

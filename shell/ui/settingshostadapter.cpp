@@ -2,7 +2,6 @@
 // the open documents, and what changed settings reach in the windows.
 
 #include "frame/cmdregistry.h"
-#include "doc/zndoc.h"
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/ui/colorsheetdlg.h"

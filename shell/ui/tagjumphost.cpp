@@ -3,14 +3,13 @@
 
 #include "shell/ui/tagjumphost.h"
 
-#include "doc/zndoc.h"
 #include "engine/pathutil.h"
 #include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
-#include "outline/ui/outlinebar.h"
+#include "outline/ui/documentproject.h"
 #include "views/projectdoc.h"
 
 #include <QCoreApplication>

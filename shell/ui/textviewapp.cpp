@@ -16,7 +16,6 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 #include "shell/ui/textwinwiring.h"
 
 #include "doc/wordedit.h"
-#include "doc/zndoc.h"
 #include "edit/exregistry.h"
 #include "edit/ui/vibridge.h"
 #include "edit/viengine.h"

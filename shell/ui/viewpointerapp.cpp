@@ -8,7 +8,6 @@
 #include "shell/ui/textviewapp.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QPointer>

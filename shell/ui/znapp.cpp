@@ -61,7 +61,6 @@
 #include "shell/ui/tagjumphost.h"
 #include "shell/ui/textviewapp.h"
 #include "edit/ui/finddialogs.h"
-#include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "edit/viengine.h"
 #include "edit/viewinfo.h"

@@ -1,7 +1,6 @@
 // Crash capture in the running editor: the event guard, the application's
 // side of the capture (online/ui/crashcapture.h) and the default dialog.
 
-#include "doc/zndoc.h"
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "settings/globalsettings.h"

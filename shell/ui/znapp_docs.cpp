@@ -20,7 +20,8 @@
 #include "view/ui/mditabs.h"
 #include "doc/recentlist.h"
 #include "shell/ui/opendoc.h"
-#include "doc/zndoc.h"
+#include "doc/docui.h"
+#include "doc/docenv.h"
 #include "view/ui/znview.h"
 #include "views/bindoc.h"
 #include "views/dirdoc.h"
@@ -30,7 +31,7 @@
 #include "views/ui/dirframe.h"
 #include "views/ui/dirview.h"
 #include "views/ui/zpreviewview.h"
-#include "outline/ui/outlinebar.h"
+#include "outline/ui/documentproject.h"
 #include "view/ui/arglistwnd.h"
 #include "view/ui/colorref.h"
 

@@ -4,7 +4,6 @@
 #include "engine/editengine.h"
 #include "handover/handover.h"
 #include "shell/sharedmemfile.h"
-#include "doc/zndoc.h"
 #include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

@@ -13,6 +13,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "view/layoutparams.h"
+#include "doc/docenv.h"
 
 #include <QDir>
 #include <QFile>

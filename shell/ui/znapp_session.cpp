@@ -4,7 +4,6 @@
 #include "settings/cmdids_recent.h"
 #include "doc/recentlist.h"
 #include "shell/session.h"
-#include "doc/zndoc.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"

@@ -20,6 +20,7 @@
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
 #include "view/ui/colorref.h"
+#include "doc/docui.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -8,6 +8,8 @@
 
 #include "compare/ui/comparehost.h"
 #include "frame/commandtarget.h"
+#include "doc/docui.h"
+#include "doc/doctextview.h"
 #include "doc/zndoc.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "view/ui/znviewhost.h"

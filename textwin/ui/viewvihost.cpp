@@ -29,7 +29,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "frame/commandtarget.h"
-#include "doc/zndoc.h"
+#include "doc/docenv.h"
 #include "edit/ui/docpropdlg.h"
 #include "edit/ui/vieweditcmds.h"
 #include "edit/ui/viewtoolcmds.h"

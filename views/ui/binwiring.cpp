@@ -3,7 +3,7 @@
 
 #include "views/ui/binwiring.h"
 
-#include "doc/zndoc.h"
+#include "doc/docenv.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/globalsettings.h"
 #include "views/ui/binframe.h"

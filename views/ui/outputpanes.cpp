@@ -2,6 +2,7 @@
 // output bar, and the recently active views.
 #include "views/ui/outputpanes.h"
 
+#include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "engine/editengine.h"
 #include "engine/lineend.h"

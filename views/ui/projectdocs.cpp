@@ -4,6 +4,8 @@
 
 #include "views/ui/projectdocs.h"
 
+#include "doc/docui.h"
+#include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "edit/ui/difflogdlg.h"
 #include "engine/editengine.h"
@@ -15,6 +17,7 @@
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_views.h"
+#include "outline/ui/documentproject.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "views/prjdoctemplate.h"

@@ -6,7 +6,7 @@
 // and forwards to it; what it needs of the manager is IProjectDocsHost, of
 // the application IProjectAppHost.
 
-#include "doc/zndoc.h"
+#include "doc/docui.h"
 #include "frame/ui/frameowner.h"
 
 #include <QDate>
@@ -23,6 +23,7 @@ class CProjectDoc;
 class CProjectFrame;
 class CTypeSettings;
 struct SViewsHost;
+class CZnDoc;
 
 // What the projects ask of the document manager.
 class IProjectDocsHost {

@@ -11,6 +11,8 @@
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids_outline.h"
 #include "settings/cmdids_views.h"
+#include "outline/ui/outlinebarhost.h"
+#include "outline/ui/documentproject.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
 

@@ -12,6 +12,7 @@
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
 #include "views/ui/projectview.h"
+#include "doc/docui.h"
 
 #include <QFileDialog>
 #include <QMdiArea>

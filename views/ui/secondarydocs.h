@@ -4,7 +4,7 @@
 // manager and the main frame is ISecondaryDocsHost (the views' own
 // environments live in dirwiring.h, binwiring.h and htmlwiring.h).
 
-#include "doc/zndoc.h"
+#include "doc/docui.h"
 #include "frame/ui/frameowner.h"
 
 #include <QObject>
@@ -20,6 +20,7 @@ class CDirDoc;
 class CDirFrame;
 class CZHtmlDoc;
 class CZHtmlFrame;
+class CZnDoc;
 
 // What the secondary documents ask of the document manager and the main
 // frame around them.
