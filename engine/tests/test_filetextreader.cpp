@@ -6,6 +6,7 @@
 #include "engine/fileload.h"
 
 #include "engine/editengine.h"
+#include "engine/tests/peakrss.h"
 #include "engine/tests/test_loadsave_support.h"
 
 #include <QDir>
@@ -159,29 +160,19 @@ TEST(FileTextReader, FilesALoadRefusesAreRefusedWithItsMessage)
 // (a save's generation backup opens the file it replaces beside the text).
 TEST(FileTextReader, OpeningAPlainAsciiFileDoesNotHoldItInMemory)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly))
+    if (!peakrss_test::canResetPeak())
         GTEST_SKIP() << "the peak resident size cannot be reset here";
-    auto statusKb = [](const char *key) {
-        QFile f(QStringLiteral("/proc/self/status"));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (line.startsWith(key))
-                    return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
-        return -1L;
-    };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ascii.txt"));
     constexpr qint64 kSize = qint64(64) << 20;
     ASSERT_TRUE(writeBytes(path, filler(kSize)));
     CFakeServices services;
     SServicesGuard guard(&services);
-    ASSERT_EQ(clear.write("5"), 1);
-    clear.close();
-    const long before = statusKb("VmRSS:");
+    ASSERT_TRUE(peakrss_test::resetPeak());
+    const long before = peakrss_test::statusKb("VmRSS:");
     CFileTextReader reader;
     ASSERT_TRUE(reader.open(path));
-    const long peak = statusKb("VmHWM:");
+    const long peak = peakrss_test::statusKb("VmHWM:");
     ASSERT_GT(before, 0);
     EXPECT_LT(peak - before, 16 * 1024) << "KB more at the peak of the open than before it";
     // The text is read all the same.

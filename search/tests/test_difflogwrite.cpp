@@ -10,6 +10,7 @@
 
 #include "engine/editengine.h"
 #include "engine/fileload.h"
+#include "engine/tests/peakrss.h"
 #include "engine/tests/test_loadsave_support.h"
 
 #include <QDateTime>
@@ -539,17 +540,8 @@ TEST_F(DiffLogWrite, NextRevisionIsTheOneOfTheWholeLogInMemory)
 // the peak grows by the comparison's tables, far less than the log.
 TEST_F(DiffLogWrite, ARevisionOverALargeLogDoesNotHoldItInMemory)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly))
+    if (!peakrss_test::canResetPeak())
         GTEST_SKIP() << "the peak resident size cannot be reset here";
-    auto statusKb = [](const char *key) {
-        QFile f(QStringLiteral("/proc/self/status"));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (line.startsWith(key))
-                    return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
-        return -1L;
-    };
     std::unique_ptr<CEditEngine> e;
     {
         const QString newest = linesOf(400000, [](int i) {
@@ -560,15 +552,14 @@ TEST_F(DiffLogWrite, ARevisionOverALargeLogDoesNotHoldItInMemory)
     }
     const long logKb = long(QFileInfo(log).size() / 1024);
     ASSERT_GT(logKb, 20 * 1024);
-    ASSERT_EQ(clear.write("5"), 1);
-    clear.close();
-    const long before = statusKb("VmRSS:");
+    ASSERT_TRUE(peakrss_test::resetPeak());
+    const long before = peakrss_test::statusKb("VmRSS:");
     {
         CDiffLogWrite w;
         ASSERT_TRUE(w.prepare(*e, log, 1, e->lineCount(), doc, kTime, QString(), QString()));
         ASSERT_TRUE(w.commit());
     }
-    const long peak = statusKb("VmHWM:");
+    const long peak = peakrss_test::statusKb("VmHWM:");
     ASSERT_GT(before, 0);
     EXPECT_LT(peak - before, logKb * 3 / 4) << "KB more at the peak than before, for a log of " << logKb << " KB";
     EXPECT_EQ(revisionText(log, QStringLiteral("1.3")), e->text());

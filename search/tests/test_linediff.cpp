@@ -7,6 +7,7 @@
 
 #include "engine/editengine.h"
 #include "engine/keypeek.h"
+#include "engine/tests/peakrss.h"
 
 #include <QFile>
 #include <QProcess>
@@ -600,20 +601,11 @@ TEST(LineDiff, SourceSideGivesUpLikeTheDocumentSide)
 // before they give up.
 TEST(LineDiff, SourceSideHoldsAFewBytesPerLine)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly))
+    if (!peakrss_test::canResetPeak())
         GTEST_SKIP() << "the peak resident size cannot be reset here";
     QFile thp(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
     if (thp.open(QIODevice::ReadOnly) && thp.readAll().contains("[always]"))
         GTEST_SKIP() << "every large table is rounded up to huge pages here";
-    auto statusKb = [](const char *key) {
-        QFile f(QStringLiteral("/proc/self/status"));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (line.startsWith(key))
-                    return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toLong();
-        return -1L;
-    };
     constexpr int kLines = 2000000;
     std::unique_ptr<CEditEngine> ea, eb;
     {
@@ -628,13 +620,12 @@ TEST(LineDiff, SourceSideHoldsAFewBytesPerLine)
         eb = engineOf(b);
     }
     CEngineLineSource source(*ea);
-    ASSERT_EQ(clear.write("5"), 1);
-    clear.close();
-    const long before = statusKb("VmRSS:");
+    ASSERT_TRUE(peakrss_test::resetPeak());
+    const long before = peakrss_test::statusKb("VmRSS:");
     int lines = 0;
     bool tooMany = false, failed = true;
     ListGuard got{diffSourceWithDocument(DiffCompareLineEnds, source, *eb, lines, tooMany, failed)};
-    const long peak = statusKb("VmHWM:");
+    const long peak = peakrss_test::statusKb("VmHWM:");
     EXPECT_TRUE(tooMany);
     EXPECT_FALSE(failed);
     EXPECT_EQ(lines, kLines);
