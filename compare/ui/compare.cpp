@@ -824,6 +824,17 @@ void registerCompareExCommands(CExCommandRegistry &r)
     });
 }
 
+// The comparison dialog for the file last compared; its message goes to
+// the status bar.
+void askForComparisonOfLastTarget(IComparePane *pane)
+{
+    const SCompareTarget &t = lastCompareTarget();
+    QString message;
+    showDiffDialog(pane, t.path.isEmpty() ? t.fileName : t.path, &message);
+    if (!message.isEmpty())
+        setAppStatusText(message);
+}
+
 }  // namespace
 
 void bindCompareCommands(CCommandMap &map, IComparePane *pane)
@@ -839,24 +850,14 @@ void bindCompareCommands(CCommandMap &map, IComparePane *pane)
     map.on(ID_COMPARE_PREV_DIFF, [pane] { stepToDifference(pane, false); });
     for (int id : {ID_COMPARE_NEXT_DIFF, ID_COMPARE_PREV_DIFF, ID_COMPARE_JUMP_TO_OTHER})
         map.onUpdate(id, [pane](SCmdUIState &st) { st.enable(partnerPane(pane) != nullptr); });
-    map.on(ID_COMPARE, [pane] {
-        const SCompareTarget &t = lastCompareTarget();
-        QString message;
-        showDiffDialog(pane, t.path.isEmpty() ? t.fileName : t.path, &message);
-        if (!message.isEmpty())
-            setAppStatusText(message);
-    });
+    map.on(ID_COMPARE, [pane] { askForComparisonOfLastTarget(pane); });
     // "文書比較・解除": ends the comparison, or starts one as the dialog does.
     map.on(ID_COMPARE_TOGGLE, [pane] {
         if (partnerPane(pane) || (pane->document() && pane->document()->compareDoc)) {
             endCompare(pane);
             return;
         }
-        const SCompareTarget &t = lastCompareTarget();
-        QString message;
-        showDiffDialog(pane, t.path.isEmpty() ? t.fileName : t.path, &message);
-        if (!message.isEmpty())
-            setAppStatusText(message);
+        askForComparisonOfLastTarget(pane);
     });
     map.on(ID_COMPARE_DROPPED_FILE, [pane] {
         const ICompareHost *host = compareHost();
