@@ -1,4 +1,5 @@
 #include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "frame/typedtextsink.h"
 
 #include "edit/ruledline.h"
@@ -17,7 +18,7 @@ QString viKeyEscape(int virtualKey, int modifiers)
     return s;
 }
 
-CViEngine::CViEngine(CGlobalSettings *s) : settings(s)
+CViEngine::CViEngine(CGlobalSettings *s) : CViOptions(s)
 {
     exHistory.setSection(QStringLiteral("excmdHistory"));
     replaceHistory.setSection(QStringLiteral("RecentReplaceStr"));
@@ -33,36 +34,6 @@ CViEngine::~CViEngine()
 
 // ---------------------------------------------------------------------------
 // Settings
-
-bool CViEngine::gbool(int index) const
-{
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
-    if (index < 0 || index >= GB::COUNT)
-        return false;
-    return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int CViEngine::genum(int index) const
-{
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
-    if (index < 0 || index >= GE::COUNT)
-        return 0;
-    return s ? s->getEnum(index) : globalEnumTable[index].def;
-}
-
-int CViEngine::gint(int index) const
-{
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
-    if (index < 0 || index >= GI::COUNT)
-        return 0;
-    return s ? s->ints[index] : globalIntTable[index].def;
-}
-
-QString CViEngine::gstring(int index) const
-{
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
-    return s ? s->getStringByIndex(index) : QString();
-}
 
 CTypeSettings *CViEngine::typeSettings() const
 {
@@ -1662,4 +1633,82 @@ bool CViEngine::searchLineEntered(const QString &line)
     resetCommandState(true, true);
     message = keep;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The engine's parts and calls for files that know it by name only
+
+CViState *viState(CViEngine *vi)
+{
+    return vi;
+}
+
+const CViState *viState(const CViEngine *vi)
+{
+    return vi;
+}
+
+const CViOptions *viOptions(const CViEngine *vi)
+{
+    return vi;
+}
+
+bool viProcessKey(CViEngine &vi, char16_t ch, int count)
+{
+    return vi.processKey(ch, count);
+}
+
+bool viSendKeys(CViEngine &vi, const QString &keys)
+{
+    return vi.sendKeys(keys);
+}
+
+void viSendKeysAsViCommand(CViEngine &vi, const QString &keys)
+{
+    vi.sendKeysAsViCommand(keys);
+}
+
+void viReset(CViEngine &vi)
+{
+    vi.reset();
+}
+
+void viSetMode(CViEngine &vi, EViMode mode)
+{
+    vi.setMode(mode);
+}
+
+void viEnterInsertMode(CViEngine &vi, bool keepCount, bool redraw)
+{
+    vi.enterInsertMode(keepCount, redraw);
+}
+
+void viExecuteExCommand(CViEngine &vi, const QString &text)
+{
+    vi.executeExCommand(text);
+}
+
+void viInsertCommandLineText(CViEngine &vi, const QString &text)
+{
+    vi.insertCommandLineText(text);
+}
+
+void viCompleteCommandLine(CViEngine &vi)
+{
+    vi.completeCommandLine();
+}
+
+bool viJumpToMark(CViEngine &vi, char16_t ch, bool lineOnly)
+{
+    return lineOnly ? vi.jumpToMarkLine(ch) : vi.jumpToMark(ch);
+}
+
+bool viSetMarkCommand(CViEngine &vi, char16_t ch)
+{
+    return vi.setMarkCommand(ch);
+}
+
+void viLoadCharEquivalents(CViEngine &vi)
+{
+    vi.loadCharEquivalents();
 }
