@@ -35,6 +35,36 @@ CViEngine::~CViEngine()
 // ---------------------------------------------------------------------------
 // Settings
 
+bool CViOptions::gbool(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    if (index < 0 || index >= GB::COUNT)
+        return false;
+    return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
+}
+
+int CViOptions::genum(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    if (index < 0 || index >= GE::COUNT)
+        return 0;
+    return s ? s->getEnum(index) : globalEnumTable[index].def;
+}
+
+int CViOptions::gint(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    if (index < 0 || index >= GI::COUNT)
+        return 0;
+    return s ? s->ints[index] : globalIntTable[index].def;
+}
+
+QString CViOptions::gstring(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    return s ? s->getStringByIndex(index) : QString();
+}
+
 CTypeSettings *CViEngine::typeSettings() const
 {
     CViewCore *c = core();
@@ -1696,6 +1726,16 @@ void viInsertCommandLineText(CViEngine &vi, const QString &text)
 void viCompleteCommandLine(CViEngine &vi)
 {
     vi.completeCommandLine();
+}
+
+void viCommandLineTextChanged(CViEngine &vi, const QString &text, int caret)
+{
+    vi.commandLineTextChanged(text, caret);
+}
+
+void viSymbolJumpKey(CViEngine &vi, char16_t ch, const QString &selectedLine)
+{
+    vi.symbolJumpKey(ch, selectedLine);
 }
 
 bool viJumpToMark(CViEngine &vi, char16_t ch, bool lineOnly)

@@ -23,6 +23,8 @@ void viEnterInsertMode(CViEngine &vi, bool keepCount, bool redraw);
 void viExecuteExCommand(CViEngine &vi, const QString &text);
 void viInsertCommandLineText(CViEngine &vi, const QString &text);
 void viCompleteCommandLine(CViEngine &vi);
+void viCommandLineTextChanged(CViEngine &vi, const QString &text, int caret);
+void viSymbolJumpKey(CViEngine &vi, char16_t ch, const QString &selectedLine);
 
 // ---- marks ----
 // jumpToMarkLine when lineOnly, else jumpToMark.
