@@ -428,7 +428,8 @@ public:
     // The extension-to-type map listed in the output (all types).
     void printAllTypeMappings();
 
-    // ---- state (names as the rest of the program uses them) ----
+    // ---- state (names as the rest of the program uses them; what it reads
+    // without driving the engine is in CViState) ----
     IViHost *defaultView = nullptr;
     IViHost *explicitView = nullptr;
     bool newUndoUnit = false;

@@ -21,6 +21,9 @@ public:
     CGlobalSettings *globalSettings() const { return settings; }
 
 protected:
+    // Only the engine is one; nothing is deleted through this base.
+    ~CViOptions() = default;
+
     CGlobalSettings *settings = nullptr;
 };
 

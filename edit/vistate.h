@@ -81,6 +81,11 @@ public:
     CHistoryList replaceHistory{20};
     CHistoryList directoryHistory{20};
     CHistoryList viCommandHistory{20};
+
+protected:
+    // Only the engine is one; nothing is deleted through this base.
+    CViState() = default;
+    ~CViState() = default;
 };
 
 // The engine's state (null for a null engine).
