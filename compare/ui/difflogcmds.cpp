@@ -4,6 +4,7 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "search/difflog.h"
 #include "search/linediff.h"
@@ -174,7 +175,7 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
         QString message;
         manageGenerationBackups(pane, &message);
         if (!message.isEmpty())
-            x.vi.message = message;
+            viState(&x.vi)->message = message;
         return message.isEmpty();
     });
     r.add(EExCommand::DiffLogGet, serves, stage, [](SExCall &x) {
@@ -184,7 +185,7 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
         QString message;
         const bool ok = restoreRevision(pane, x.arg, &message);
         if (!message.isEmpty())
-            x.vi.message = message;
+            viState(&x.vi)->message = message;
         return ok;
     });
     r.add(EExCommand::DiffLogComment, serves, stage, [](SExCall &x) {

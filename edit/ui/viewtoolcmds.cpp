@@ -17,6 +17,7 @@
 #include "settings/globalsettings.h"
 #include "edit/ui/docpropdlg.h"
 #include "edit/ui/textviewhost.h"
+#include "edit/vientry.h"
 #include "view/ui/znview.h"
 #include "doc/zndoc.h"
 #include "engine/lockedstring.h"
@@ -184,7 +185,7 @@ qint64 answerViewMessage(ITextViewHost *host, EViewMsg message, const SViewParam
         const QString keys = CZnView::scriptKeyQueue().takeAll();
         if (CViEngine *vi = host->vi(); vi && !keys.isEmpty()) {
             host->activate();
-            vi->sendKeysAsViCommand(keys);
+            viSendKeysAsViCommand(*vi, keys);
             host->syncMode();
         }
         break;

@@ -6,7 +6,7 @@
 
 #include "doc/docui.h"
 #include "doc/zndoc.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
 #include "outline/tagjump.h"
@@ -203,7 +203,7 @@ QStringList CTagJumper::tagsFileList(const QString &tagsFiles) const
 bool CTagJumper::jumpToTag(const QString &name, const QString &scope, const std::vector<STagMatch> *given,
                            QObject *viewObject, bool classesOnly, const QString &tagsFiles)
 {
-    if (CViEngine *vi = m_app.viEngine())
+    if (CViState *vi = viState(m_app.viEngine()))
         vi->visualMode = 0;
     std::vector<STagMatch> matches;
     QString error;

@@ -5,7 +5,7 @@
 
 #include "edit/cmdhistory.h"
 #include "edit/editops.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/documentproject.h"
 #include "outline/ui/tagjumper.h"
@@ -282,7 +282,7 @@ public:
         CViewPane *p = paneOf(view);
         QString message;
         if (p && !::restoreRevision(p, revision, &message) && !message.isEmpty() && m_app->viEngine())
-            m_app->viEngine()->message = message;
+            viState(m_app->viEngine())->message = message;
     }
     bool saveWithComment(IViHost *view, const QString &comment) override
     {
@@ -473,7 +473,7 @@ public:
 
     void saveDirectoryHistory() override
     {
-        if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
+        if (CViState *vi = viState(m_app ? m_app->viEngine() : nullptr))
             vi->directoryHistory.saveLater();
     }
     void directoryViewShow(IViHost *view, const QString &dir) override

@@ -2,7 +2,7 @@
 // output sink and views, the documents and the main window.
 
 #include "compare/ui/greprunner.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
@@ -17,7 +17,7 @@ public:
     void searchForward(const QString &text, bool regex) override
     {
         m_app->setSearchPattern(text, regex);
-        if (CViEngine *vi = m_app->viEngine())
+        if (CViState *vi = viState(m_app->viEngine()))
             vi->searchForward = true;
     }
     QString lastSearchText() const override { return m_app->lastSearchText; }

@@ -67,7 +67,8 @@
 #include <QDir>
 #include "doc/recentlist.h"
 #include "handover/ui/handoverlink.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "engine/ui/clipboard.h"
 #include "doc/zndoc_rules.h"
 #include <QDockWidget>
@@ -339,13 +340,13 @@ void CMainFrame::buildCommandMap()
     // The escaped clipboard text into an open command line, as literal text.
     m.on(ID_PASTE_REGEX_ESCAPED, [this] {
         CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
-        if (!vi || vi->mode != EViMode::CommandLine)
+        if (!vi || viState(vi)->mode != EViMode::CommandLine)
             return;
         QString text;
         if (!::getClipboardText(text) || text.isEmpty())
             return;
         escapeRegexChars(text, false);
-        vi->insertCommandLineText(text);
+        viInsertCommandLineText(*vi, text);
     });
 }
 
@@ -705,7 +706,7 @@ void CMainFrame::updateModePanes()
         text = QStringLiteral("罫線");
     } else {
         // The visual-mode kind of the vi engine: " vi ", "visu" (v) or "VISU" (V).
-        const CViEngine *vi = m_app->viEngine();
+        const CViState *vi = viState(m_app->viEngine());
         const int vm = vi ? vi->visualMode : 0;
         const QString visual = vm == 1   ? QStringLiteral("visu")
                                : vm == 2 ? QStringLiteral("VISU")

@@ -4,7 +4,8 @@
 // popup above the status bar, the edit-position history, the output target
 // and the other frame-level rows of the command table.
 
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "engine/effectgate.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
@@ -295,7 +296,8 @@ void CMainFrame::cycleOutput()
 
 void CMainFrame::pasteIntoCommandLine()
 {
-    CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+    CViEngine *engine = m_app ? m_app->viEngine() : nullptr;
+    const CViState *vi = viState(engine);
     if (!vi || vi->mode != EViMode::CommandLine || vi->commandLine.isEmpty())
         return;
     QString text;
@@ -306,7 +308,7 @@ void CMainFrame::pasteIntoCommandLine()
     const int at = std::clamp(vi->commandLineCursor, 1, int(vi->commandLine.size()));
     QString line = vi->commandLine;
     line.insert(at, text);
-    vi->commandLineTextChanged(line, at + int(text.size()));
+    viCommandLineTextChanged(*engine, line, at + int(text.size()));
     if (ICommandLineHost *host = m_app->commandLineHost())
         host->showCommandLine(QString(), false);
 }
@@ -386,7 +388,7 @@ void CMainFrame::onSymbolJump(char16_t ch)
     CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
     if (!p || p->owner() != this || !vi)
         return;
-    vi->symbolJumpKey(ch, p->getSelectedText());
+    viSymbolJumpKey(*vi, ch, p->getSelectedText());
 }
 
 void CMainFrame::stepEditPosition(bool back)
@@ -539,16 +541,16 @@ void CMainFrame::buildWindowCommands()
             ICommandLineHost *h = inCommandLine();
             if (!h || !m_app->viEngine())
                 return;
-            m_app->viEngine()->completeCommandLine();
+            viCompleteCommandLine(*m_app->viEngine());
             h->showCommandLine(QString(), false);
         });
     m.on(ID_COUNT_ENTRY, [this] {
-        CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+        CViState *vi = viState(m_app ? m_app->viEngine() : nullptr);
         if (vi && vi->mode != EViMode::CommandLine && vi->pendingKeys.isEmpty())
             vi->countEntry = true;
     });
     m.on(ID_INSERT_CONTROL_CODE, [this] {
-        CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+        CViState *vi = viState(m_app ? m_app->viEngine() : nullptr);
         if (vi && activeTextViewOf(getActiveView())
             && (vi->mode == EViMode::Insert || vi->mode == EViMode::CommandLine))
             vi->literalNext = true;

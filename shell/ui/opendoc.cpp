@@ -50,7 +50,7 @@
 #include "outline/ui/outlinebar.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/ui/znapp.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "doc/zndoc_rules.h"
 #include "shell/windowplacement.h"
 #include "doc/docenv.h"
@@ -375,7 +375,7 @@ public:
     void runExCommand(const QString &command) override
     {
         if (CViEngine *vi = app ? app->viEngine() : nullptr)
-            vi->executeExCommand(command);
+            viExecuteExCommand(*vi, command);
     }
     // The dialog's close button sends "c=" to the holder.
     bool askSwitchToHolder(const QString &server, const QString &path) override

@@ -6,6 +6,7 @@
 #include "textwin/ui/textwinhost.h"
 
 #include "edit/vicomplete.h"
+#include "edit/viengine.h"
 #include "outline/ui/completiondlg.h"
 #include "settings/ui/keycustomizedlg.h"
 
