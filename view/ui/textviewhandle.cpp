@@ -1,0 +1,100 @@
+// The handle's calls, each passed on to the view or its core.
+
+#include "view/ui/textviewhandle.h"
+
+#include "view/ui/znview.h"
+
+CTextViewHandle CTextViewHandle::of(QObject *object)
+{
+    return CTextViewHandle(qobject_cast<CZnView *>(object));
+}
+
+QWidget *CTextViewHandle::widget() const
+{
+    return m_view;
+}
+
+IViewDocument *CTextViewHandle::document() const
+{
+    return m_view->document();
+}
+
+CEditEngine *CTextViewHandle::engine() const
+{
+    return m_view->getEditEngine();
+}
+
+CViewLineMgr *CTextViewHandle::lineMgr() const
+{
+    return m_view->lineMgr();
+}
+
+CTypeSettings *CTextViewHandle::typeSettings() const
+{
+    return m_view->getTypeSettings();
+}
+
+bool CTextViewHandle::isEditable() const
+{
+    return m_view->isEditable();
+}
+
+SLayoutPos CTextViewHandle::cursorPos() const
+{
+    return m_view->viewCore().getCursorPos();
+}
+
+void CTextViewHandle::setCursorPos(const SLayoutPos &pos)
+{
+    m_view->viewCore().setCursorPos(pos);
+}
+
+void CTextViewHandle::cancelSelection(int rule)
+{
+    m_view->viewCore().cancelSelection(rule);
+}
+
+bool CTextViewHandle::getSelectedText(QString &out) const
+{
+    return m_view->getSelectedText(out);
+}
+
+bool CTextViewHandle::getStreamSelectedText(QString &out) const
+{
+    return m_view->viewCore().getSelectedText(out);
+}
+
+void CTextViewHandle::ensureCursorVisible(bool minimal)
+{
+    m_view->ensureCursorVisible(minimal);
+}
+
+void CTextViewHandle::updateScrollBars()
+{
+    m_view->viewCore().updateScrollBars();
+}
+
+void CTextViewHandle::redraw()
+{
+    m_view->redraw();
+}
+
+void CTextViewHandle::syncLinkedCarets()
+{
+    m_view->syncLinkedCarets();
+}
+
+void CTextViewHandle::syncLinkedScroll()
+{
+    m_view->syncLinkedScroll();
+}
+
+bool CTextViewHandle::runCommand(int commandId)
+{
+    return m_view->runCommand(commandId);
+}
+
+void CTextViewHandle::showStatus(const QString &text)
+{
+    m_view->showStatus(text);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A handle on a text view for code that drives one from outside the view:
+// what it shows (document, engine, line manager, type settings), the caret
+// and the selection, scrolling, repainting and its commands. Every call is
+// one plain call into the view, made once per user action or command; the
+// view's own paths (painting, layout, keys) do not go through it. A handle
+// does not own the view; a null handle must not be called.
+
+#include <QtGlobal>
+
+class CEditEngine;
+class CTypeSettings;
+class CViewLineMgr;
+class CZnView;
+class IViewDocument;
+class QObject;
+class QString;
+class QWidget;
+struct SLayoutPos;
+
+class CTextViewHandle {
+public:
+    CTextViewHandle(CZnView *view = nullptr) : m_view(view) {}
+    // The text view an object is; a null handle when it is none.
+    static CTextViewHandle of(QObject *object);
+
+    CZnView *get() const { return m_view; }
+    explicit operator bool() const { return m_view != nullptr; }
+    QWidget *widget() const;
+
+    // ---- what the view shows ----
+    IViewDocument *document() const;
+    CEditEngine *engine() const;
+    CViewLineMgr *lineMgr() const;
+    CTypeSettings *typeSettings() const;
+    bool isEditable() const;
+
+    // ---- caret and selection (layout positions) ----
+    SLayoutPos cursorPos() const;
+    void setCursorPos(const SLayoutPos &pos);
+    // Ends the selection (CViewCore::cancelSelection's rule).
+    void cancelSelection(int rule = 0);
+    // The selected text, a box as its lines; false without a selection.
+    bool getSelectedText(QString &out) const;
+    // The text of a stream selection only; false without one.
+    bool getStreamSelectedText(QString &out) const;
+
+    // ---- scrolling and repainting ----
+    void ensureCursorVisible(bool minimal = false);
+    void updateScrollBars();
+    void redraw();
+    // The linked pane of a comparison follows the caret, or the scroll position.
+    void syncLinkedCarets();
+    void syncLinkedScroll();
+
+    // ---- commands ----
+    bool runCommand(int commandId);
+    void showStatus(const QString &text);
+
+private:
+    CZnView *m_view;
+};
