@@ -39,17 +39,32 @@ bool CTextViewHandle::isEditable() const
     return m_view->isEditable();
 }
 
+bool CTextViewHandle::isOutputPane() const
+{
+    return m_view->isOutputPane();
+}
+
+SLayoutPos CTextViewHandle::toLayout(const STextPos &pos) const
+{
+    return m_view->lineMgr()->toLayout(pos);
+}
+
+STextPos CTextViewHandle::toLogical(const SLayoutPos &pos) const
+{
+    return m_view->lineMgr()->toLogical(pos);
+}
+
 SLayoutPos CTextViewHandle::cursorPos() const
 {
     return m_view->viewCore().getCursorPos();
 }
 
-void CTextViewHandle::setCursorPos(const SLayoutPos &pos)
+void CTextViewHandle::setCursorPos(const SLayoutPos &pos) const
 {
     m_view->viewCore().setCursorPos(pos);
 }
 
-void CTextViewHandle::cancelSelection(int rule)
+void CTextViewHandle::cancelSelection(int rule) const
 {
     m_view->viewCore().cancelSelection(rule);
 }
@@ -64,37 +79,42 @@ bool CTextViewHandle::getStreamSelectedText(QString &out) const
     return m_view->viewCore().getSelectedText(out);
 }
 
-void CTextViewHandle::ensureCursorVisible(bool minimal)
+void CTextViewHandle::ensureCursorVisible(bool minimal) const
 {
     m_view->ensureCursorVisible(minimal);
 }
 
-void CTextViewHandle::updateScrollBars()
+void CTextViewHandle::updateScrollBars() const
 {
     m_view->viewCore().updateScrollBars();
 }
 
-void CTextViewHandle::redraw()
+void CTextViewHandle::redraw() const
 {
     m_view->redraw();
 }
 
-void CTextViewHandle::syncLinkedCarets()
+void CTextViewHandle::syncLinkedCarets() const
 {
     m_view->syncLinkedCarets();
 }
 
-void CTextViewHandle::syncLinkedScroll()
+void CTextViewHandle::syncLinkedScroll() const
 {
     m_view->syncLinkedScroll();
 }
 
-bool CTextViewHandle::runCommand(int commandId)
+bool CTextViewHandle::runCommand(int commandId) const
 {
     return m_view->runCommand(commandId);
 }
 
-void CTextViewHandle::showStatus(const QString &text)
+void CTextViewHandle::setRuledLineMode(bool on) const
+{
+    m_view->setRuledLineMode(on);
+}
+
+void CTextViewHandle::showStatus(const QString &text) const
 {
     m_view->showStatus(text);
 }

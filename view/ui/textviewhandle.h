@@ -4,7 +4,8 @@
 // and the selection, scrolling, repainting and its commands. Every call is
 // one plain call into the view, made once per user action or command; the
 // view's own paths (painting, layout, keys) do not go through it. A handle
-// does not own the view; a null handle must not be called.
+// does not own the view and, like a pointer, is const whatever it does to
+// the view; a null handle must not be called.
 
 #include <QtGlobal>
 
@@ -17,6 +18,7 @@ class QObject;
 class QString;
 class QWidget;
 struct SLayoutPos;
+struct STextPos;
 
 class CTextViewHandle {
 public:
@@ -34,28 +36,34 @@ public:
     CViewLineMgr *lineMgr() const;
     CTypeSettings *typeSettings() const;
     bool isEditable() const;
+    // The output bar's pane, not a document's window.
+    bool isOutputPane() const;
 
     // ---- caret and selection (layout positions) ----
+    // Layout and logical positions of the view's line manager (which must be there).
+    SLayoutPos toLayout(const STextPos &pos) const;
+    STextPos toLogical(const SLayoutPos &pos) const;
     SLayoutPos cursorPos() const;
-    void setCursorPos(const SLayoutPos &pos);
+    void setCursorPos(const SLayoutPos &pos) const;
     // Ends the selection (CViewCore::cancelSelection's rule).
-    void cancelSelection(int rule = 0);
+    void cancelSelection(int rule = 0) const;
     // The selected text, a box as its lines; false without a selection.
     bool getSelectedText(QString &out) const;
     // The text of a stream selection only; false without one.
     bool getStreamSelectedText(QString &out) const;
 
     // ---- scrolling and repainting ----
-    void ensureCursorVisible(bool minimal = false);
-    void updateScrollBars();
-    void redraw();
+    void ensureCursorVisible(bool minimal = false) const;
+    void updateScrollBars() const;
+    void redraw() const;
     // The linked pane of a comparison follows the caret, or the scroll position.
-    void syncLinkedCarets();
-    void syncLinkedScroll();
+    void syncLinkedCarets() const;
+    void syncLinkedScroll() const;
 
     // ---- commands ----
-    bool runCommand(int commandId);
-    void showStatus(const QString &text);
+    bool runCommand(int commandId) const;
+    void setRuledLineMode(bool on) const;
+    void showStatus(const QString &text) const;
 
 private:
     CZnView *m_view;
