@@ -1,7 +1,7 @@
 #include "edit/ui/docpropdlg.h"
 
 #include "doc/zndoc.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -131,11 +131,11 @@ SDocProperties CDocPropDlg::properties() const
 bool showDocumentProperties(CZnView *view, const QStringList &typeNames,
                             const std::function<void(const QString &)> &report)
 {
-    auto *doc = view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
+    auto *doc = view ? dynamic_cast<CZnDoc *>(CTextViewHandle(view).document()) : nullptr;
     if (!doc)
         return false;
     const SDocProperties shown = collectDocProperties(*doc);
-    CDocPropDlg dlg(shown, typeNames, view->window());
+    CDocPropDlg dlg(shown, typeNames, CTextViewHandle(view).widget()->window());
     if (dlg.exec() != QDialog::Accepted)
         return false;
     QString message;
