@@ -59,6 +59,11 @@ SLayoutPos CTextViewHandle::cursorPos() const
     return m_view->viewCore().getCursorPos();
 }
 
+CViewCursor *CTextViewHandle::cursor() const
+{
+    return m_view->viewCore().cursor.get();
+}
+
 void CTextViewHandle::setCursorPos(const SLayoutPos &pos) const
 {
     m_view->viewCore().setCursorPos(pos);
@@ -109,6 +114,11 @@ bool CTextViewHandle::runCommand(int commandId) const
     return m_view->runCommand(commandId);
 }
 
+IViewEditOps *CTextViewHandle::editOps() const
+{
+    return m_view->editOps();
+}
+
 void CTextViewHandle::setRuledLineMode(bool on) const
 {
     m_view->setRuledLineMode(on);
@@ -117,4 +127,9 @@ void CTextViewHandle::setRuledLineMode(bool on) const
 void CTextViewHandle::showStatus(const QString &text) const
 {
     m_view->showStatus(text);
+}
+
+void CTextViewHandle::setGrepRunning(bool on)
+{
+    CZnView::setGrepRunning(on);
 }

@@ -11,9 +11,11 @@
 
 class CEditEngine;
 class CTypeSettings;
+class CViewCursor;
 class CViewLineMgr;
 class CZnView;
 class IViewDocument;
+class IViewEditOps;
 class QObject;
 class QString;
 class QWidget;
@@ -44,6 +46,8 @@ public:
     SLayoutPos toLayout(const STextPos &pos) const;
     STextPos toLogical(const SLayoutPos &pos) const;
     SLayoutPos cursorPos() const;
+    // The core's caret (null before a line manager is there).
+    CViewCursor *cursor() const;
     void setCursorPos(const SLayoutPos &pos) const;
     // Ends the selection (CViewCore::cancelSelection's rule).
     void cancelSelection(int rule = 0) const;
@@ -62,8 +66,12 @@ public:
 
     // ---- commands ----
     bool runCommand(int commandId) const;
+    // The edits of drops and of the outline's heading operations (null: none).
+    IViewEditOps *editOps() const;
     void setRuledLineMode(bool on) const;
     void showStatus(const QString &text) const;
+    // While a grep runs no view draws its match highlights.
+    static void setGrepRunning(bool on);
 
 private:
     CZnView *m_view;
