@@ -69,6 +69,11 @@ void CTextViewHandle::setCursorPos(const SLayoutPos &pos) const
     m_view->viewCore().setCursorPos(pos);
 }
 
+bool CTextViewHandle::hasStreamSelection() const
+{
+    return m_view->viewCore().selectionKind == SelectionStream;
+}
+
 void CTextViewHandle::cancelSelection(int rule) const
 {
     m_view->viewCore().cancelSelection(rule);

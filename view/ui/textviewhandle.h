@@ -49,6 +49,7 @@ public:
     // The core's caret (null before a line manager is there).
     CViewCursor *cursor() const;
     void setCursorPos(const SLayoutPos &pos) const;
+    bool hasStreamSelection() const;
     // Ends the selection (CViewCore::cancelSelection's rule).
     void cancelSelection(int rule = 0) const;
     // The selected text, a box as its lines; false without a selection.
