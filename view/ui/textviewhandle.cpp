@@ -44,6 +44,21 @@ bool CTextViewHandle::isOutputPane() const
     return m_view->isOutputPane();
 }
 
+bool CTextViewHandle::isComparing() const
+{
+    return m_view->isComparing();
+}
+
+CSearchPattern *CTextViewHandle::shownMatchPattern() const
+{
+    return m_view->shownMatchPattern();
+}
+
+void CTextViewHandle::applyTypeSettings() const
+{
+    m_view->applyTypeSettings();
+}
+
 SLayoutPos CTextViewHandle::toLayout(const STextPos &pos) const
 {
     return m_view->lineMgr()->toLayout(pos);
@@ -114,6 +129,11 @@ void CTextViewHandle::syncLinkedScroll() const
     m_view->syncLinkedScroll();
 }
 
+int CTextViewHandle::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const
+{
+    return m_view->getLinkAtPos(pos, text, tag);
+}
+
 bool CTextViewHandle::runCommand(int commandId) const
 {
     return m_view->runCommand(commandId);
@@ -137,4 +157,9 @@ void CTextViewHandle::showStatus(const QString &text) const
 void CTextViewHandle::setGrepRunning(bool on)
 {
     CZnView::setGrepRunning(on);
+}
+
+void CTextViewHandle::setPointerHost(IZnViewPointerHost *host)
+{
+    CZnView::setPointerHost(host);
 }

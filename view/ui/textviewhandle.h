@@ -10,12 +10,14 @@
 #include <QtGlobal>
 
 class CEditEngine;
+class CSearchPattern;
 class CTypeSettings;
 class CViewCursor;
 class CViewLineMgr;
 class CZnView;
 class IViewDocument;
 class IViewEditOps;
+class IZnViewPointerHost;
 class QObject;
 class QString;
 class QWidget;
@@ -40,6 +42,12 @@ public:
     bool isEditable() const;
     // The output bar's pane, not a document's window.
     bool isOutputPane() const;
+    // The document takes part in a comparison.
+    bool isComparing() const;
+    // The pattern whose matches the view shows now (null: none).
+    CSearchPattern *shownMatchPattern() const;
+    // Font, metrics, colours and layout read again from the type settings.
+    void applyTypeSettings() const;
 
     // ---- caret and selection (layout positions) ----
     // Layout and logical positions of the view's line manager (which must be there).
@@ -65,6 +73,9 @@ public:
     void syncLinkedCarets() const;
     void syncLinkedScroll() const;
 
+    // The link under a position (CZnView::getLinkAtPos).
+    int getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const;
+
     // ---- commands ----
     bool runCommand(int commandId) const;
     // The edits of drops and of the outline's heading operations (null: none).
@@ -73,6 +84,8 @@ public:
     void showStatus(const QString &text) const;
     // While a grep runs no view draws its match highlights.
     static void setGrepRunning(bool on);
+    // What clicks, links and drops that are not text lead to (not owned).
+    static void setPointerHost(IZnViewPointerHost *host);
 
 private:
     CZnView *m_view;
