@@ -14,6 +14,11 @@ QWidget *CTextViewHandle::widget() const
     return m_view;
 }
 
+QWidget *CTextViewHandle::viewport() const
+{
+    return m_view->viewport();
+}
+
 IViewDocument *CTextViewHandle::document() const
 {
     return m_view->document();
@@ -82,6 +87,11 @@ CViewCursor *CTextViewHandle::cursor() const
 void CTextViewHandle::setCursorPos(const SLayoutPos &pos) const
 {
     m_view->viewCore().setCursorPos(pos);
+}
+
+bool CTextViewHandle::insertAtCursor(const QString &text) const
+{
+    return m_view->viewCore().insertAtCursor(text);
 }
 
 bool CTextViewHandle::hasStreamSelection() const

@@ -33,6 +33,8 @@ public:
     CZnView *get() const { return m_view; }
     explicit operator bool() const { return m_view != nullptr; }
     QWidget *widget() const;
+    // The scroll area's viewport the text is painted on.
+    QWidget *viewport() const;
 
     // ---- what the view shows ----
     IViewDocument *document() const;
@@ -57,6 +59,8 @@ public:
     // The core's caret (null before a line manager is there).
     CViewCursor *cursor() const;
     void setCursorPos(const SLayoutPos &pos) const;
+    // Inserts at the caret, replacing a selection (CViewCore::insertAtCursor).
+    bool insertAtCursor(const QString &text) const;
     bool hasStreamSelection() const;
     // Ends the selection (CViewCore::cancelSelection's rule).
     void cancelSelection(int rule = 0) const;
