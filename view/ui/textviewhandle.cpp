@@ -79,6 +79,11 @@ SLayoutPos CTextViewHandle::cursorPos() const
     return m_view->viewCore().getCursorPos();
 }
 
+void CTextViewHandle::moveCursorTo(const SLayoutPos &pos) const
+{
+    m_view->moveCursorTo(pos);
+}
+
 CViewCursor *CTextViewHandle::cursor() const
 {
     return m_view->viewCore().cursor.get();
@@ -172,4 +177,9 @@ void CTextViewHandle::setGrepRunning(bool on)
 void CTextViewHandle::setPointerHost(IZnViewPointerHost *host)
 {
     CZnView::setPointerHost(host);
+}
+
+IZnViewPointerHost *CTextViewHandle::pointerHost()
+{
+    return CZnView::pointerHost();
 }

@@ -32,6 +32,7 @@ public:
 
     CZnView *get() const { return m_view; }
     explicit operator bool() const { return m_view != nullptr; }
+    // The view as a widget (null for a null handle).
     QWidget *widget() const;
     // The scroll area's viewport the text is painted on.
     QWidget *viewport() const;
@@ -56,6 +57,9 @@ public:
     SLayoutPos toLayout(const STextPos &pos) const;
     STextPos toLogical(const SLayoutPos &pos) const;
     SLayoutPos cursorPos() const;
+    // Moves the caret as CZnView::moveCursorTo does with its defaults: the
+    // selection ends, the wanted columns follow, the caret stays in view.
+    void moveCursorTo(const SLayoutPos &pos) const;
     // The core's caret (null before a line manager is there).
     CViewCursor *cursor() const;
     void setCursorPos(const SLayoutPos &pos) const;
@@ -90,6 +94,7 @@ public:
     static void setGrepRunning(bool on);
     // What clicks, links and drops that are not text lead to (not owned).
     static void setPointerHost(IZnViewPointerHost *host);
+    static IZnViewPointerHost *pointerHost();
 
 private:
     CZnView *m_view;
