@@ -5,7 +5,7 @@
 #include "frame/cmdregistry.h"
 #include "outline/ui/tagjumper.h"
 #include "settings/cmdids_cursor.h"
-#include "view/ui/textviewhandle.h"
+#include "view/ui/textviewwidget.h"
 
 #include <QWidget>
 
@@ -78,7 +78,7 @@ void registerTagsExCommands(CExCommandRegistry &r)
             scope = x.arg.left(sep);
             name = x.arg.mid(sep + 2);
         }
-        jumper->jumpToTag(name, scope, nullptr, CTextViewHandle(host->view()).widget(), false);
+        jumper->jumpToTag(name, scope, nullptr, textViewWidget(host->view()), false);
         return true;
     });
 }

@@ -9,7 +9,7 @@
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/textviewhandle.h"
+#include "view/ui/textviewwidget.h"
 
 std::optional<QStringList> IAppDialogs::deleteDialog(const QStringList &entries, QWidget *parent)
 {
@@ -62,8 +62,8 @@ public:
     }
     bool insertFileAtCursor(const QString &path) override
     {
-        const CTextViewHandle view = CTextViewHandle::of(m_app->getActiveView());
-        auto *pane = view ? qobject_cast<CViewPane *>(view.widget()->parentWidget()) : nullptr;
+        QWidget *view = textViewWidget(asTextView(m_app->getActiveView()));
+        auto *pane = view ? qobject_cast<CViewPane *>(view->parentWidget()) : nullptr;
         CViewViHost *host = pane ? pane->viHost() : nullptr;
         if (!host)
             return false;

@@ -13,7 +13,7 @@
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/textviewhandle.h"
+#include "view/ui/textviewwidget.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -32,7 +32,7 @@ CViewPane *paneOfView(QWidget *view)
 
 CZnView *activeTextViewOf(QWidget *active)
 {
-    if (CZnView *v = CTextViewHandle::of(active).get())
+    if (CZnView *v = asTextView(active))
         return v;
     auto *child = qobject_cast<CChildFrame *>(active);
     CViewPane *pane = child ? child->activeView() : nullptr;
@@ -45,7 +45,7 @@ CZnView *activeTextViewOf(QWidget *active)
 class CAppMacroHost : public IMacroHost, public IMacroCommandHost {
 public:
     explicit CAppMacroHost(CZnApp *app) : m_app(app) {}
-    QWidget *view() const { return CTextViewHandle(activeTextViewOf(m_app->getActiveView())).widget(); }
+    QWidget *view() const { return textViewWidget(activeTextViewOf(m_app->getActiveView())); }
     QObject *activeTextView() override { return view(); }
     EViMode viMode() const override
     {
