@@ -1,8 +1,20 @@
-// The handle's calls, each passed on to the view or its core.
+// The handle's calls, each passed on to the view or its core, and the
+// casts between a text view and its widget.
 
 #include "view/ui/textviewhandle.h"
+#include "view/ui/textviewwidget.h"
 
 #include "view/ui/znview.h"
+
+CZnView *asTextView(QObject *object)
+{
+    return qobject_cast<CZnView *>(object);
+}
+
+QWidget *textViewWidget(CZnView *view)
+{
+    return view;
+}
 
 CTextViewHandle CTextViewHandle::of(QObject *object)
 {
