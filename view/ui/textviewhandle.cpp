@@ -51,6 +51,11 @@ CTypeSettings *CTextViewHandle::typeSettings() const
     return m_view->getTypeSettings();
 }
 
+CViewCore *CTextViewHandle::core() const
+{
+    return &m_view->viewCore();
+}
+
 bool CTextViewHandle::isEditable() const
 {
     return m_view->isEditable();
@@ -194,4 +199,9 @@ void CTextViewHandle::setPointerHost(IZnViewPointerHost *host)
 IZnViewPointerHost *CTextViewHandle::pointerHost()
 {
     return CZnView::pointerHost();
+}
+
+void CTextViewHandle::setMatchHighlightOn(bool on)
+{
+    CZnView::setMatchHighlightOn(on);
 }

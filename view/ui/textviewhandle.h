@@ -12,6 +12,7 @@
 class CEditEngine;
 class CSearchPattern;
 class CTypeSettings;
+class CViewCore;
 class CViewCursor;
 class CViewLineMgr;
 class CZnView;
@@ -42,6 +43,8 @@ public:
     CEditEngine *engine() const;
     CViewLineMgr *lineMgr() const;
     CTypeSettings *typeSettings() const;
+    // The widget-free core of the view (viewcore.h).
+    CViewCore *core() const;
     bool isEditable() const;
     // The output bar's pane, not a document's window.
     bool isOutputPane() const;
@@ -95,6 +98,8 @@ public:
     // What clicks, links and drops that are not text lead to (not owned).
     static void setPointerHost(IZnViewPointerHost *host);
     static IZnViewPointerHost *pointerHost();
+    // The program-wide match highlight, off after Alt+F3 (no view shows the band).
+    static void setMatchHighlightOn(bool on);
 
 private:
     CZnView *m_view;
