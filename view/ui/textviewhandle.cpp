@@ -121,6 +121,11 @@ bool CTextViewHandle::hasStreamSelection() const
     return m_view->viewCore().selectionKind == SelectionStream;
 }
 
+bool CTextViewHandle::selectionRange(STextPos &from, STextPos &to) const
+{
+    return m_view->selectionRange(from, to);
+}
+
 void CTextViewHandle::cancelSelection(int rule) const
 {
     m_view->viewCore().cancelSelection(rule);

@@ -69,6 +69,8 @@ public:
     // Inserts at the caret, replacing a selection (CViewCore::insertAtCursor).
     bool insertAtCursor(const QString &text) const;
     bool hasStreamSelection() const;
+    // The stream selection as logical positions; false without one.
+    bool selectionRange(STextPos &from, STextPos &to) const;
     // Ends the selection (CViewCore::cancelSelection's rule).
     void cancelSelection(int rule = 0) const;
     // The selected text, a box as its lines; false without a selection.
