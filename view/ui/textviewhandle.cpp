@@ -171,6 +171,21 @@ int CTextViewHandle::getLinkAtPos(const SLayoutPos &pos, QString &text, QString 
     return m_view->getLinkAtPos(pos, text, tag);
 }
 
+bool CTextViewHandle::outlineHasFocus() const
+{
+    return m_view->paintState.outlineHasFocus;
+}
+
+void CTextViewHandle::setOutlineHasFocus(bool on) const
+{
+    m_view->paintState.outlineHasFocus = on;
+}
+
+void CTextViewHandle::onBlinkTimer(bool shown) const
+{
+    m_view->onBlinkTimer(shown);
+}
+
 bool CTextViewHandle::runCommand(int commandId) const
 {
     return m_view->runCommand(commandId);

@@ -89,6 +89,12 @@ public:
     // The link under a position (CZnView::getLinkAtPos).
     int getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const;
 
+    // The outline bar has the focus: the painter hides the caret.
+    bool outlineHasFocus() const;
+    void setOutlineHasFocus(bool on) const;
+    // The caret's blink phase from the main frame's caret timer.
+    void onBlinkTimer(bool shown) const;
+
     // ---- commands ----
     bool runCommand(int commandId) const;
     // The edits of drops and of the outline's heading operations (null: none).
