@@ -171,6 +171,11 @@ int CTextViewHandle::getLinkAtPos(const SLayoutPos &pos, QString &text, QString 
     return m_view->getLinkAtPos(pos, text, tag);
 }
 
+void CTextViewHandle::emitCursorMoved() const
+{
+    Q_EMIT m_view->cursorMoved();
+}
+
 bool CTextViewHandle::outlineHasFocus() const
 {
     return m_view->paintState.outlineHasFocus;

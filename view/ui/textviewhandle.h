@@ -89,6 +89,8 @@ public:
     // The link under a position (CZnView::getLinkAtPos).
     int getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const;
 
+    // Tells whoever follows the caret that it moved (CZnView::cursorMoved).
+    void emitCursorMoved() const;
     // The outline bar has the focus: the painter hides the caret.
     bool outlineHasFocus() const;
     void setOutlineHasFocus(bool on) const;
