@@ -324,10 +324,11 @@ public:
     }
     void showDocumentProperties(IViHost *view) override
     {
-        if (CZnView *v = textViewOf(view))
+        if (const CTextViewHandle v = textViewOf(view))
         {
             ITextViewApp *app = textViewApp();
-            ::showDocumentProperties(v, app ? app->typeNames() : QStringList(),
+            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()), v.widget()->window(),
+                                     app ? app->typeNames() : QStringList(),
                                      [view](const QString &text) { view->messageBox(text); });
         }
     }
