@@ -126,6 +126,11 @@ bool CTextViewHandle::selectionRange(STextPos &from, STextPos &to) const
     return m_view->selectionRange(from, to);
 }
 
+void CTextViewHandle::jumpToPos(int line, bool layoutPos, int offset) const
+{
+    m_view->viewCore().jumpToPos(line, layoutPos, offset);
+}
+
 void CTextViewHandle::cancelSelection(int rule) const
 {
     m_view->viewCore().cancelSelection(rule);
@@ -154,6 +159,11 @@ void CTextViewHandle::updateScrollBars() const
 void CTextViewHandle::redraw() const
 {
     m_view->redraw();
+}
+
+void CTextViewHandle::invalidateCursor(bool cursorOnly) const
+{
+    m_view->invalidateCursor(cursorOnly);
 }
 
 void CTextViewHandle::syncLinkedCarets() const

@@ -71,6 +71,9 @@ public:
     bool hasStreamSelection() const;
     // The stream selection as logical positions; false without one.
     bool selectionRange(STextPos &from, STextPos &to) const;
+    // The caret to a line (layout or logical) and offset, the selection ended
+    // (CViewCore::jumpToPos).
+    void jumpToPos(int line, bool layoutPos, int offset) const;
     // Ends the selection (CViewCore::cancelSelection's rule).
     void cancelSelection(int rule = 0) const;
     // The selected text, a box as its lines; false without a selection.
@@ -82,6 +85,9 @@ public:
     void ensureCursorVisible(bool minimal = false) const;
     void updateScrollBars() const;
     void redraw() const;
+    // Repaints the caret cell (and with cursorOnly false its row and the
+    // bracket highlight: CZnView::invalidateCursor).
+    void invalidateCursor(bool cursorOnly) const;
     // The linked pane of a comparison follows the caret, or the scroll position.
     void syncLinkedCarets() const;
     void syncLinkedScroll() const;
