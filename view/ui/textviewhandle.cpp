@@ -46,10 +46,6 @@ CViewLineMgr *CTextViewHandle::lineMgr() const
     return m_view->lineMgr();
 }
 
-CTypeSettings *CTextViewHandle::typeSettings() const
-{
-    return m_view->getTypeSettings();
-}
 
 CViewCore *CTextViewHandle::core() const
 {
@@ -171,10 +167,6 @@ void CTextViewHandle::syncLinkedCarets() const
     m_view->syncLinkedCarets();
 }
 
-void CTextViewHandle::syncLinkedScroll() const
-{
-    m_view->syncLinkedScroll();
-}
 
 int CTextViewHandle::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const
 {
@@ -216,10 +208,6 @@ void CTextViewHandle::setRuledLineMode(bool on) const
     m_view->setRuledLineMode(on);
 }
 
-void CTextViewHandle::showStatus(const QString &text) const
-{
-    m_view->showStatus(text);
-}
 
 void CTextViewHandle::setGrepRunning(bool on)
 {

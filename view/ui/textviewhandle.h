@@ -1,17 +1,14 @@
 #pragma once
 // A handle on a text view for code that drives one from outside the view:
-// what it shows (document, engine, line manager, type settings), the caret
+// what it shows (document, engine, line manager), the caret
 // and the selection, scrolling, repainting and its commands. Every call is
 // one plain call into the view, made once per user action or command; the
 // view's own paths (painting, layout, keys) do not go through it. A handle
 // does not own the view and, like a pointer, is const whatever it does to
 // the view; a null handle must not be called.
 
-#include <QtGlobal>
-
 class CEditEngine;
 class CSearchPattern;
-class CTypeSettings;
 class CViewCore;
 class CViewCursor;
 class CViewLineMgr;
@@ -42,7 +39,6 @@ public:
     IViewDocument *document() const;
     CEditEngine *engine() const;
     CViewLineMgr *lineMgr() const;
-    CTypeSettings *typeSettings() const;
     // The widget-free core of the view (viewcore.h).
     CViewCore *core() const;
     bool isEditable() const;
@@ -88,9 +84,8 @@ public:
     // Repaints the caret cell (and with cursorOnly false its row and the
     // bracket highlight: CZnView::invalidateCursor).
     void invalidateCursor(bool cursorOnly) const;
-    // The linked pane of a comparison follows the caret, or the scroll position.
+    // The linked pane of a comparison follows the caret.
     void syncLinkedCarets() const;
-    void syncLinkedScroll() const;
 
     // The link under a position (CZnView::getLinkAtPos).
     int getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const;
@@ -108,7 +103,6 @@ public:
     // The edits of drops and of the outline's heading operations (null: none).
     IViewEditOps *editOps() const;
     void setRuledLineMode(bool on) const;
-    void showStatus(const QString &text) const;
     // While a grep runs no view draws its match highlights.
     static void setGrepRunning(bool on);
     // What clicks, links and drops that are not text lead to (not owned).
