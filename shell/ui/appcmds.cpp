@@ -13,7 +13,7 @@
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
-#include "view/ui/textviewhandle.h"
+#include "view/ui/textviewwidget.h"
 
 #include <QFileInfo>
 
@@ -36,8 +36,8 @@ void saveGlobalsAndTypeMap(CZnApp *app)
 
 void switchHeaderSource(CZnApp *app)
 {
-    CTextViewHandle view = activeTextViewOf(app->getActiveView());
-    auto *doc = view && view.document() ? dynamic_cast<CZnDoc *>(view.document()) : nullptr;
+    CZnView *view = activeTextViewOf(app->getActiveView());
+    auto *doc = view && textViewDocument(view) ? dynamic_cast<CZnDoc *>(textViewDocument(view)) : nullptr;
     if (!doc || doc->pathName().isEmpty())
         return;
     const QStringList candidates = headerSourceCandidates(doc->pathName());

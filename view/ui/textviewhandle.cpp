@@ -16,6 +16,11 @@ QWidget *textViewWidget(CZnView *view)
     return view;
 }
 
+IViewDocument *textViewDocument(CZnView *view)
+{
+    return view->document();
+}
+
 CTextViewHandle CTextViewHandle::of(QObject *object)
 {
     return CTextViewHandle(qobject_cast<CZnView *>(object));
