@@ -173,6 +173,21 @@ void CTextViewHandle::syncLinkedCarets() const
 }
 
 
+const QFont &CTextViewHandle::viewFont() const
+{
+    return m_view->viewFont();
+}
+
+QPoint CTextViewHandle::popupPosition(const SLayoutPos &pos, const QSize &size) const
+{
+    return m_view->popupPosition(pos, size);
+}
+
+void CTextViewHandle::closeHintWindows() const
+{
+    m_view->closeHintWindows();
+}
+
 int CTextViewHandle::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const
 {
     return m_view->getLinkAtPos(pos, text, tag);
@@ -201,6 +216,16 @@ void CTextViewHandle::onBlinkTimer(bool shown) const
 bool CTextViewHandle::runCommand(int commandId) const
 {
     return m_view->runCommand(commandId);
+}
+
+bool CTextViewHandle::processChar(char16_t ch, int count) const
+{
+    return m_view->processChar(ch, count);
+}
+
+bool CTextViewHandle::findText(const QString &text, uint32_t flags, int direction) const
+{
+    return m_view->findText(text, flags, direction);
 }
 
 IViewEditOps *CTextViewHandle::editOps() const

@@ -7,6 +7,8 @@
 // does not own the view and, like a pointer, is const whatever it does to
 // the view; a null handle must not be called.
 
+#include <cstdint>
+
 class CEditEngine;
 class CSearchPattern;
 class CViewCore;
@@ -16,7 +18,10 @@ class CZnView;
 class IViewDocument;
 class IViewEditOps;
 class IZnViewPointerHost;
+class QFont;
 class QObject;
+class QPoint;
+class QSize;
 class QString;
 class QWidget;
 struct SLayoutPos;
@@ -87,6 +92,12 @@ public:
     // The linked pane of a comparison follows the caret.
     void syncLinkedCarets() const;
 
+    // The view's font, and where a popup of the size goes for a position
+    // (screen pixels), for popups that follow the caret.
+    const QFont &viewFont() const;
+    QPoint popupPosition(const SLayoutPos &pos, const QSize &size) const;
+    // Closes the argument-list window.
+    void closeHintWindows() const;
     // The link under a position (CZnView::getLinkAtPos).
     int getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const;
 
@@ -100,6 +111,10 @@ public:
 
     // ---- commands ----
     bool runCommand(int commandId) const;
+    // A typed character as the view's character dispatcher takes it.
+    bool processChar(char16_t ch, int count = 1) const;
+    // Finds the text from the caret (CZnView::findText).
+    bool findText(const QString &text, uint32_t flags, int direction) const;
     // The edits of drops and of the outline's heading operations (null: none).
     IViewEditOps *editOps() const;
     void setRuledLineMode(bool on) const;
