@@ -1,11 +1,11 @@
 #pragma once
 // A handle on a text view for code that drives one from outside the view:
-// what it shows (document, engine, line manager), the caret
-// and the selection, scrolling, repainting and its commands. Every call is
-// one plain call into the view, made once per user action or command; the
-// view's own paths (painting, layout, keys) do not go through it. A handle
-// does not own the view and, like a pointer, is const whatever it does to
-// the view; a null handle must not be called.
+// what it shows (document, engine, line manager), the caret and the
+// selection, scrolling, repainting and its commands. Every call is one plain
+// (not virtual) call into the view; the view's own paths (painting, layout,
+// keys) do not go through it. A handle does not own the view and, like a
+// pointer, is const whatever it does to the view; a null handle answers only
+// get, widget and the test for null.
 
 #include <cstdint>
 
