@@ -14,7 +14,8 @@
 #include "doc/docui.h"
 #include "doc/docenv.h"
 #include "doc/zndoc.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/viewlinemgr.h"
 
 #include <QDate>
 #include <QDir>
@@ -44,19 +45,19 @@ bool revisionText(const QString &logPath, const QString &date, const QString &nu
 // Replaces the document's whole text (one undo step) and marks it modified.
 bool replaceDocumentText(IComparePane *pane, const QString &text)
 {
-    CZnView *v = pane->textView();
-    CViewLineMgr *m = v->lineMgr();
-    if (!m || !v->isEditable())
+    const CTextViewHandle v(pane->textView());
+    CViewLineMgr *m = v.lineMgr();
+    if (!m || !v.isEditable())
         return false;
     endCompare(pane);
-    v->viewCore().cancelSelection();
+    v.cancelSelection();
     SLayoutPos end;
     if (!m->replaceText(SLayoutPos(1, 0), m->endPos(), end, text))
         return false;
-    v->viewCore().setCursorPos(SLayoutPos(1, 0));
+    v.setCursorPos(SLayoutPos(1, 0));
     pane->document()->setModifiedFlag(true);
-    v->viewCore().updateScrollBars();
-    v->redraw();
+    v.updateScrollBars();
+    v.redraw();
     return true;
 }
 

@@ -337,9 +337,11 @@ static void bindViewToolCommands(CCommandMap &map, ITextViewHost *host)
 
     map.on(ID_DOCUMENT_INFO, [host] {
         ITextViewApp *app = host->viewApp();
-        showDocumentProperties(host->view(), app ? app->typeNames() : QStringList(), [host](const QString &text) {
-            host->messageBox(text);
-        });
+        CZnView *view = host->view();
+        showDocumentProperties(view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr,
+                               view ? view->window() : nullptr,
+                               app ? app->typeNames() : QStringList(),
+                               [host](const QString &text) { host->messageBox(text); });
     });
 
     // The add-record tool (outside a table: a ruled row after the line).

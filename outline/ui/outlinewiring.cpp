@@ -4,7 +4,7 @@
 #include "edit/vientry.h"
 #include "edit/vistate.h"
 #include "outline/ui/headingrangeop.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ void COutlineAppHost::headingRangeOp(QWidget *frame, int op, int startLine, int 
     ITextViewHost *host = m_app.textHostOfFrame(frame);
     CZnView *view = host ? host->view() : nullptr;
     CViEngine *vi = m_app.viEngine();
-    if (!view || !vi || !view->lineMgr())
+    if (!view || !vi || !CTextViewHandle(view).lineMgr())
         return;
     runHeadingRangeOp(view, host, vi, op, startLine, endLine);
     if (!viState(vi)->message.isEmpty())

@@ -32,7 +32,7 @@
 #include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "frame/ui/zmdichildwnd.h"
 
 #include <QApplication>
@@ -62,9 +62,9 @@ CGlobalSettings *globals()
     return app && app->getGlobalSettings() ? app->getGlobalSettings() : globalSettingsInstance();
 }
 
-CZnDoc *textDocOf(const CZnView *v)
+CZnDoc *textDocOf(CTextViewHandle v)
 {
-    return v && v->document() ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+    return v && v.document() ? dynamic_cast<CZnDoc *>(v.document()) : nullptr;
 }
 
 // The command-line editing keys: virtual key and modifier bits.
@@ -100,7 +100,7 @@ bool typedByTextView(int id)
 bool focusInTextView()
 {
     for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (qobject_cast<CZnView *>(w))
+        if (CTextViewHandle::of(w))
             return true;
     return false;
 }
@@ -119,7 +119,7 @@ QWidget *CMainFrame::activeViewWidget() const
     QWidget *frame = getActiveView();
     if (!frame)
         return nullptr;
-    if (CZnView *v = activeTextViewOf(frame))
+    if (QWidget *v = CTextViewHandle(activeTextViewOf(frame)).widget())
         return v;
     if (auto *child = qobject_cast<CZMDIChildWnd *>(frame))
         if (QWidget *pane = child->activePane())
@@ -214,7 +214,7 @@ void CMainFrame::arrangeWithAlternate(bool vertical)
         auto *doc = qobject_cast<CZnDoc *>(m_app->openDocumentByPath(path, false));
         CDocManager *mgr = CDocManager::instance();
         CZnView *view = doc && mgr ? mgr->firstTextView(doc) : nullptr;
-        b = subWindowOf(view);
+        b = subWindowOf(CTextViewHandle(view).widget());
     }
     if (b && b != a)
         arrangeTwoChildFrames(a, b, vertical);
@@ -403,13 +403,13 @@ void CMainFrame::stepEditPosition(bool back)
             doc = d;
     if (!doc && !e->path.isEmpty() && m_app)
         doc = qobject_cast<CZnDoc *>(m_app->openDocumentByPath(e->path, false));
-    CZnView *view = doc ? mgr->firstTextView(doc) : nullptr;
-    if (!view || !view->lineMgr())
+    const CTextViewHandle view = doc ? mgr->firstTextView(doc) : nullptr;
+    if (!view || !view.lineMgr())
         return;
-    activateChildFrame(view);
-    view->setFocus(Qt::OtherFocusReason);
-    view->moveCursorTo(view->lineMgr()->toLayout(e->pos));
-    view->ensureCursorVisible();
+    activateChildFrame(view.widget());
+    view.widget()->setFocus(Qt::OtherFocusReason);
+    view.moveCursorTo(view.toLayout(e->pos));
+    view.ensureCursorVisible();
 }
 
 void CMainFrame::buildWindowCommands()

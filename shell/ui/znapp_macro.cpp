@@ -14,7 +14,7 @@
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,7 +33,7 @@ CViewPane *paneOfView(QWidget *view)
 
 CZnView *activeTextViewOf(QWidget *active)
 {
-    if (auto *v = qobject_cast<CZnView *>(active))
+    if (CZnView *v = asTextView(active))
         return v;
     auto *child = qobject_cast<CChildFrame *>(active);
     CViewPane *pane = child ? child->activeView() : nullptr;
@@ -46,7 +46,7 @@ CZnView *activeTextViewOf(QWidget *active)
 class CAppMacroHost : public IMacroHost, public IMacroCommandHost {
 public:
     explicit CAppMacroHost(CZnApp *app) : m_app(app) {}
-    CZnView *view() const { return activeTextViewOf(m_app->getActiveView()); }
+    QWidget *view() const { return textViewWidget(activeTextViewOf(m_app->getActiveView())); }
     QObject *activeTextView() override { return view(); }
     EViMode viMode() const override
     {
