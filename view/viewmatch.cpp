@@ -3,7 +3,6 @@
 #include "view/viewmatch.h"
 
 #include "engine/editengine.h"
-#include "engine/unitaccess.h"
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
