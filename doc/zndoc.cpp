@@ -11,7 +11,6 @@
 #include "engine/fieldscan.h"
 #include "engine/fileload.h"
 #include "engine/fileops.h"
-#include "engine/lineend.h"
 #include "engine/marks.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
@@ -672,11 +671,10 @@ bool CZnDoc::saveEngineTo(const QString &path)
     if (m_convertNewlines) {
         const QString nl = m_engine->newlineString();
         for (int line = 1; line <= m_engine->lineCount() && !convert; ++line) {
-            int len = 0;
-            const QChar *t = m_engine->getLineText(line, len);
+            int len = 0, end = 0;
+            const QChar *t = m_engine->getLineText(line, len, end);
             if (!t)
                 continue;
-            const int end = lengthWithoutLineEnd(t, len);
             convert = end < len && QStringView(t + end, len - end) != nl;
         }
     }
@@ -687,10 +685,10 @@ bool CZnDoc::saveEngineTo(const QString &path)
     const QString nl = m_engine->newlineString();
     QString text;
     for (int line = 1; line <= m_engine->lineCount(); ++line) {
-        const QString t = m_engine->lineString(line);
-        const qsizetype end = lengthWithoutLineEnd(t);
-        text += QStringView(t).left(end);
-        if (end < t.size())
+        int len = 0, end = 0;
+        const QChar *t = m_engine->getLineText(line, len, end);
+        text += QStringView(t, end);
+        if (end < len)
             text += nl;
     }
     CEditEngine copy(text.constData(), int(text.size()), m_engine->typeSettings());

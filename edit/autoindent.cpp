@@ -9,7 +9,6 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
@@ -98,11 +97,7 @@ public:
     {
         if (!m_e || line < 1 || line > count())
             return QString();
-        int len = 0;
-        const QChar *p = m_e->getLineText(line, len);
-        if (!p)
-            return QString();
-        return QString(p, lengthWithoutLineEnd(p, len));
+        return m_e->lineContent(line).toString();
     }
 
 private:

@@ -5,7 +5,6 @@
 #include "edit/viengine.h"
 #include "engine/charwidth.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/marks.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -116,11 +115,8 @@ QString CEditOps::logicalLineText(int layoutLine) const
         return QString();
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CEditEngine *e = m->getEngine();
-    int len = 0;
-    const QChar *t = e ? e->getLineText(p.line, len) : nullptr;
-    if (!t)
-        return QString();
-    return QString(t, lengthWithoutLineEnd(t, len));
+    const QStringView t = e ? e->lineContent(p.line) : QStringView();
+    return t.toString();
 }
 
 void CEditOps::pushPositionHistory()
@@ -800,7 +796,7 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
         return t.mid(from, k - from);
     };
     for (int line = std::min(pos.line, e->lineCount()); line >= 1; --line) {
-        const QString t = withoutLineEnd(e->lineString(line));
+        const QString t = e->lineContent(line).toString();
         int i = (line == pos.line ? std::min(pos.offset, int(t.size())) : int(t.size())) - 1;
         for (; i >= 0; --i) {
             const QChar c = t[i];

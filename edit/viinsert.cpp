@@ -7,7 +7,6 @@
 #include "engine/asciichar.h"
 #include "engine/charclass.h"
 #include "engine/charwidth.h"
-#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
@@ -276,7 +275,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
     CEditEngine *e = c->getEngine();
     const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     for (int l = p.line; l >= 1; --l) {
-        QString t = withoutLineEnd(e->lineString(l));
+        QString t = e->lineContent(l).toString();
         if (l == p.line)
             t = t.left(p.offset);
         const QString trimmed = t.trimmed();
@@ -292,7 +291,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
         if (t[i] == QChar(u')')) {
             int depth = 0;
             for (int ll = l; ll >= 1; --ll) {
-                const QString s = withoutLineEnd(e->lineString(ll));
+                const QString s = e->lineContent(ll).toString();
                 for (int k = ll == l ? i : int(s.size()) - 1; k >= 0; --k) {
                     if (s[k] == QChar(u')'))
                         ++depth;
@@ -322,7 +321,7 @@ void CViEngine::enterKey(QString &text, int count)
     const SLayoutPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
     const int refLayout = refLayoutPos.line;
     const STextPos ref = c->lineMgr->toLogical(refLayoutPos);
-    const QString line = withoutLineEnd(e->lineString(ref.line));
+    const QString line = e->lineContent(ref.line).toString();
     const int caretOff = std::min<int>(ref.offset, int(line.size()));
     int off = caretOff;
     bool onlyBlanksBefore = true;
@@ -382,7 +381,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     CViewLineMgr *m = c->lineMgr.get();
     const int layoutLine = c->getCursorPos().line;
     const STextPos p = m->toLogical(c->getCursorPos());
-    const QString line = withoutLineEnd(e->lineString(p.line));
+    const QString line = e->lineContent(p.line).toString();
     const int off = std::min<int>(p.offset, int(line.size()));
     bool onlyBlanksBefore = true;
     for (int i = 0; i < off && onlyBlanksBefore; ++i)
@@ -427,7 +426,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             if (access && ts && ts->typeName() == QLatin1String("CPP")) {
                 int depth = 0;
                 for (int l = p.line - 1; l >= 1; --l) {
-                    const QString s = withoutLineEnd(e->lineString(l));
+                    const QString s = e->lineContent(l).toString();
                     const QString t = s.trimmed();
                     if (t.startsWith(QChar(u'}')))
                         ++depth;

@@ -8,7 +8,6 @@
 #include "engine/charclass.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "settings/globalindex.h"
 #include "settings/typesettings.h"
@@ -560,11 +559,11 @@ bool CViEngine::findChar(char16_t ch)
     const int n = effectiveCount();
     CViewLineMgr *m = vcore->lineMgr.get();
     const STextPos p = m->toLogical(c->pos());
-    int len = 0;
-    const QChar *t = m->getEngine()->getLineText(p.line, len);
+    const QStringView content = m->getEngine()->lineContent(p.line);
+    const QChar *t = content.data();
     if (!t)
         return false;
-    len = lengthWithoutLineEnd(t, len);
+    const int len = int(content.size());
     const char16_t cmd = pendingMotion;
     int found = 0, at = -1;
     if (cmd == u'f' || cmd == u't') {

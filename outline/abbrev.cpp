@@ -1,7 +1,6 @@
 // The abbreviation command.
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "outline/completion.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -37,7 +36,7 @@ bool expandAbbreviation(ICompletionView &view)
         engine->getText(from, to, key);
     } else {
         to = view.caret();
-        const QString line = withoutLineEnd(engine->lineString(to.line));
+        const QString line = engine->lineContent(to.line).toString();
         const int caret = std::min<int>(to.offset, int(line.size()));
         if (caret == 0)
             return false;

@@ -7,7 +7,6 @@
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
 #include "settings/stgfile.h"
@@ -42,7 +41,7 @@ QString lineOf(const CEditEngine &engine, int line)
 {
     if (line < 1 || line > engine.lineCount())
         return QString();
-    QString s = withoutLineEnd(engine.lineString(line));
+    QString s = engine.lineContent(line).toString();
     return s;
 }
 
@@ -608,12 +607,10 @@ void CCompletion::scanWordsForCompletion(CEditEngine &engine, const QString &key
     const bool tagKey = key.startsWith(u'<');
     const qsizetype keyLen = key.size();
     for (int l = 1; l <= count; ++l) {
-        int len = 0;
-        const QChar *text = engine.getLineText(l, len);
-        if (!text)
+        const QStringView s = engine.lineContent(l);
+        if (s.isNull())
             continue;
-        len = lengthWithoutLineEnd(text, len);
-        const QStringView s(text, len);
+        const int len = int(s.size());
         if (followIncludes && len > 8 && s.contains(u'#'))
             scanIncludes(s.toString(), key);
         const bool caretLine = l == caret.line;

@@ -3,7 +3,6 @@
 #include "outline/htmlcompletion.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "outline/completion.h"
 #include "settings/typesettings.h"
 
@@ -43,7 +42,7 @@ int tagAt(const QString &line, int offset, std::initializer_list<const char *> n
 bool htmlNextItemTags(const CEditEngine &engine, int line, QString &startTag, QString &endTag)
 {
     for (int l = line - 1; l >= 1; --l) {
-        QString s = withoutLineEnd(engine.lineString(l));
+        QString s = engine.lineContent(l).toString();
         const QStringList tokens = codeTokens(s, true);
         if (tokens.isEmpty())
             return false;

@@ -3,7 +3,6 @@
 #include "settings/colorstate.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/colorrules.h"
 #include "settings/displaytoken.h"
 #include "settings/typesettings.h"
@@ -26,15 +25,10 @@ struct SColorStateAttachment : IEngineAttachment {
 // The line's content without its newline.
 bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, const char16_t *&last)
 {
-    int len = 0;
-    const QChar *t = engine.getLineText(line, len);
-    first = reinterpret_cast<const char16_t *>(t);
-    if (!t) {
-        last = first;
-        return false;
-    }
-    last = first + lengthWithoutLineEnd(first, len);
-    return true;
+    const QStringView content = engine.lineContent(line);
+    first = content.utf16();
+    last = first + content.size();
+    return !content.isNull();
 }
 
 const CMapStringToDefInfo *defineMapOf(const CEditEngine &engine)

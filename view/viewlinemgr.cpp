@@ -385,6 +385,15 @@ bool CViewLineMgr::getLineTrimmedAndIndent(int n, const QChar *&text, int &lengt
     return true;
 }
 
+bool CViewLineMgr::getLineContent(int n, const QChar *&text, int &content) const
+{
+    int length = 0;
+    SLayoutLine rec;
+    const bool found = lineTextOf(n, text, length, rec);
+    content = lengthWithoutLineEnd(cu(text), length);
+    return found;
+}
+
 bool CViewLineMgr::getLineWithFlags(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,
                                     int &flags) const
 {

@@ -3,8 +3,6 @@
 #include "view/viewmatch.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
-#include "engine/unitaccess.h"
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
@@ -40,14 +38,10 @@ constexpr SBracketPair kPairs[] = {
 // The text of a line without its newline.
 bool lineContent(const CEditEngine &engine, int line, const char16_t *&text, int &length)
 {
-    const QChar *t = engine.getLineText(line, length);
-    text = u16(t);
-    if (!t) {
-        length = 0;
-        return false;
-    }
-    length = lengthWithoutLineEnd(text, length);
-    return true;
+    const QStringView content = engine.lineContent(line);
+    text = content.utf16();
+    length = int(content.size());
+    return !content.isNull();
 }
 
 // What the bracket scan knows at a unit: code, inside a string, inside a

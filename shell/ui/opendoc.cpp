@@ -3,7 +3,6 @@
 #include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
-#include "engine/lineend.h"
 #include "shell/ui/viewshostadapter.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
@@ -1588,7 +1587,7 @@ qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
         return 0;
     case EFrameMsg::GetLineText:
         if (doc && m.outText && m.lParam >= 1 && m.lParam <= doc->engine()->lineCount()) {
-            *m.outText = withoutLineEnd(doc->engine()->lineString(int(m.lParam)));
+            *m.outText = doc->engine()->lineContent(int(m.lParam)).toString();
         }
         return 0;
     case EFrameMsg::GetLineCount:

@@ -8,7 +8,6 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/typesettings.h"
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"
@@ -59,9 +58,9 @@ int CZnView::getFoldRegionEnd(int n)
         return 0;
     auto logicalOf = [&](int line) { return m->isLayoutMode() ? std::max(1, m->nearestLogicalLine(line, 0)) : line; };
     const QChar *text = nullptr;
-    int len = 0;
-    if (m->isSegmentStart(n) && m->getLine(n, text, len) && text) {
-        const int kind = directiveKindOf(text, text + lengthWithoutLineEnd(text, len));
+    int content = 0;
+    if (m->isSegmentStart(n) && m->getLineContent(n, text, content) && text) {
+        const int kind = directiveKindOf(text, text + content);
         if (kind == DirectiveIf || kind == DirectiveElif || kind == DirectiveElse) {
             CViewCursor c(m);
             c.moveTo(n, 0);

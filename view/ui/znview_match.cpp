@@ -4,7 +4,6 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -61,9 +60,8 @@ void CZnView::updateBracketHighlight()
         return;
     const CViewCursor &c = *core->cursor;
     const QChar *text = nullptr, *end = nullptr;
-    if (!c.cursorLineText(text, end))
+    if (!c.cursorLineContent(text, end))
         return;
-    end = text + lengthWithoutLineEnd(text, int(end - text));
     if (c.offset < 0 || c.offset >= end - text)
         return;  // at the end of the line's text
     const char16_t u = text[c.offset].unicode();
@@ -90,7 +88,7 @@ void CZnView::updateBracketHighlight()
     CViewCursor at = c;
     at.moveTo(first.line, 0);
     const bool firstIsElse =
-        at.cursorLineText(ft, fe) && isElseDirectiveLine(ft, ft + lengthWithoutLineEnd(ft, int(fe - ft)));
+        at.cursorLineContent(ft, fe) && isElseDirectiveLine(ft, fe);
     SLayoutPos second = first;
     bool backward = false;
     bool wanted = false;
@@ -146,10 +144,10 @@ bool CZnView::isFoldStart(int n) const
     if (getHeadingLevel(n) != 0)
         return true;
     const QChar *text = nullptr;
-    int len = 0;
-    if (!m->getLine(n, text, len) || !text)
+    int content = 0;
+    if (!m->getLineContent(n, text, content) || !text)
         return false;
-    const int kind = directiveKindOf(text, text + lengthWithoutLineEnd(text, len));
+    const int kind = directiveKindOf(text, text + content);
     return kind == DirectiveIf || kind == DirectiveElse || kind == DirectiveElif;
 }
 
@@ -225,10 +223,9 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         }
     }
     const QChar *text = nullptr;
-    int len = 0;
-    if (!m->getLine(n, text, len) || !text)
+    int content = 0;
+    if (!m->getLineContent(n, text, content) || !text)
         return false;
-    const int content = lengthWithoutLineEnd(text, len);
     // A tag counts only as the line's first non-blank character.
     int i = 0;
     while (i < content && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))

@@ -3,7 +3,6 @@
 // then the margin, the ruler, the caret and the current-line underline.
 
 #include "engine/charwidth.h"
-#include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "view/ui/znview.h"
 #include "view/ui/znview_p.h"
@@ -270,15 +269,15 @@ uint64_t CZnView::rowMatchKey(int n)
     const char16_t *end = rangeEnd;
     if (mgr->isLayoutMode()) {
         const int logical = mgr->logicalLineOf(n);
-        int lineLen = 0;
-        const QChar *lineText = nullptr;
-        if (logical > 0 && mgr->getEngine() && (lineText = mgr->getEngine()->getLineText(logical, lineLen)))
-            end = u16(lineText) + lengthWithoutLineEnd(u16(lineText), lineLen);
+        const QStringView lineText =
+            logical > 0 && mgr->getEngine() ? mgr->getEngine()->lineContent(logical) : QStringView();
+        if (!lineText.isNull())
+            end = lineText.utf16() + lineText.size();
     }
     const QChar *segText = nullptr;
-    int segLen = 0;
-    mgr->getLine(n, segText, segLen);
-    const char16_t *segContentEnd = u16(segText) + lengthWithoutLineEnd(segText, segLen);
+    int segContent = 0;
+    mgr->getLineContent(n, segText, segContent);
+    const char16_t *segContentEnd = u16(segText) + segContent;
     if (end < segContentEnd)
         end = segContentEnd;
     if (end - rangeEnd > 4096)
@@ -790,17 +789,15 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     const char16_t *lineEnd = rangeEnd;
     if (mgr.isLayoutMode()) {
         const int logical = mgr.logicalLineOf(n);
-        int lineLen = 0;
-        const QChar *lineText = nullptr;
-        if (logical > 0 && mgr.getEngine() && (lineText = mgr.getEngine()->getLineText(logical, lineLen))) {
-            const char16_t *lt = u16(lineText);
-            lineEnd = lt + lengthWithoutLineEnd(lt, lineLen);
-        }
+        const QStringView lineText =
+            logical > 0 && mgr.getEngine() ? mgr.getEngine()->lineContent(logical) : QStringView();
+        if (!lineText.isNull())
+            lineEnd = lineText.utf16() + lineText.size();
     }
     const QChar *segText = nullptr;
-    int segLen = 0;
-    mgr.getLine(n, segText, segLen);
-    const char16_t *segContentEnd = u16(segText) + lengthWithoutLineEnd(segText, segLen);
+    int segContent = 0;
+    mgr.getLineContent(n, segText, segContent);
+    const char16_t *segContentEnd = u16(segText) + segContent;
     if (lineEnd < segContentEnd)
         lineEnd = segContentEnd;
     const char16_t *searchEnd = lineEnd;
