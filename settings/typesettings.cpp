@@ -161,8 +161,10 @@ bool SOutlineHeading::parse(const QString &text, SOutlineHeading &out)
 
 // ---- construction ----
 
-CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g)
+CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g)
 {
+    name = n;
+    global = g;
     setTypeSettingsDeleter([](CTypeSettings *ts) { delete ts; });
 }
 
@@ -171,6 +173,26 @@ CTypeSettings::~CTypeSettings()
     // Deleting the handle does not unload the library: it stays loaded, as
     // parsed outlines may still refer to it.
     delete m_parserLib;
+}
+
+STypeValues *typeValuesOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const STypeValues *typeValuesOf(const CTypeSettings *ts)
+{
+    return ts;
+}
+
+CTypeRules *typeRulesOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const CTypeRules *typeRulesOf(const CTypeSettings *ts)
+{
+    return ts;
 }
 
 CTypeSettings *CTypeSettings::cloneAs(const CTypeSettings &o, const QString &newName)
@@ -230,31 +252,6 @@ CTypeSettingsRestorer::~CTypeSettingsRestorer()
 }
 
 // ---- by index ----
-
-QString CTypeSettings::getStringByIndex(int n) const
-{
-    return (n >= 0 && n < TS::COUNT) ? strings[n] : QString();
-}
-
-void CTypeSettings::setStringByIndex(int n, const QString &text)
-{
-    if (n < 0 || n >= TS::COUNT)
-        return;
-    strings[n] = text;
-    if (n == TS::indentWords)
-        parseIndentWords();
-}
-
-int CTypeSettings::getEnum(int n) const
-{
-    return (n >= 0 && n < TE::COUNT) ? enums[n] : 0;
-}
-
-void CTypeSettings::setEnum(int n, int value)
-{
-    if (n >= 0 && n < TE::COUNT)
-        enums[n] = uint8_t(value);
-}
 
 QString CTypeSettings::enumValueName(int n) const
 {
