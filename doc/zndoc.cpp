@@ -25,7 +25,7 @@
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "doc/docregistry.h"
 #include "doc/recentlist.h"
 #include "doc/zndoc_rules.h"
@@ -232,7 +232,7 @@ void CZnDoc::buildCommandMap()
     m.on(ID_COPY_TITLE, [this] { docUi().setClipboardText(getTitleWithoutModifiedMark()); });
     m.on(ID_VIEW_IN_BROWSER, [this] { onViewInBrowser(); });
     m.onUpdate(ID_VIEW_IN_BROWSER, [this](SCmdUIState &s) {
-        const CTypeSettings *ts = m_engine->typeSettings();
+        const STypeValues *ts = typeValuesOf(m_engine->typeSettings());
         s.enable(ts && ts->bools[TB::openBrowser] && !m_path.isEmpty());
     });
     m.on(ID_CLEAR_ALL_MARKS, [this] { clearAllMarks(); });
@@ -304,7 +304,7 @@ CTypeSettings *CZnDoc::typeSettings() const
 
 QString CZnDoc::typeName() const
 {
-    return m_engine->typeSettings() ? m_engine->typeSettings()->name : QString();
+    return m_engine->typeSettings() ? typeValuesOf(m_engine->typeSettings())->name : QString();
 }
 
 bool CZnDoc::setDocumentType(const QString &name)
@@ -417,7 +417,7 @@ int CZnDoc::openCodeFor(const QString &path)
     if (docEnv().openCharCode != 0)
         return docEnv().openCharCode;
     IDocTypeProvider *types = docTypeProvider();
-    CTypeSettings *ts = types ? types->typeForExt(extOf(path)) : nullptr;
+    STypeValues *ts = typeValuesOf(types ? types->typeForExt(extOf(path)) : nullptr);
     return ts ? ts->getEnum(TE::openCharCode) : 0;
 }
 
@@ -720,7 +720,7 @@ bool CZnDoc::onSaveDocument(const QString &path)
     if (!fileWriteAllowed(path, m_engine->filePath()))
         return false;
     countCommandsInProfile();
-    if (CTypeSettings *ts = m_engine->typeSettings()) {
+    if (STypeValues *ts = typeValuesOf(m_engine->typeSettings())) {
         const QString script = ts->strings[TS::saveScript];
         if (!script.isEmpty() && docEnv().runScriptFile)
             docEnv().runScriptFile(script, this);
@@ -745,7 +745,7 @@ bool CZnDoc::onSaveDocument(const QString &path)
 
 void CZnDoc::updateTagsFile()
 {
-    CTypeSettings *ts = m_engine->typeSettings();
+    STypeValues *ts = typeValuesOf(m_engine->typeSettings());
     const QString path = m_savedPathForTags;
     if (path.isEmpty() || isWebAddress(path))
         return;

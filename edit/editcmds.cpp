@@ -11,7 +11,7 @@
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/lineend.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <QFileInfo>
@@ -138,7 +138,7 @@ bool CEditOps::cellCommand(ECellCommand kind)
 {
     CViewLineMgr *m = lineMgr();
     CEditEngine *e = m ? m->getEngine() : nullptr;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
     auto run = [&](const STextPos &from, const STextPos &to, bool group) {
@@ -184,7 +184,7 @@ bool CEditOps::insertEmptyCsvRecord(bool after)
 {
     CViewLineMgr *m = lineMgr();
     CEditEngine *e = m ? m->getEngine() : nullptr;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
     const STextPos lp = m->toLogical(m_core->getCursorPos());
@@ -235,7 +235,7 @@ bool CEditOps::shiftArgument(bool right)
     CViewLineMgr *m = lineMgr();
     if (!m || !isEditable())
         return false;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (ts && ts->bools[TB::ViewCSVMode]) {
         if (m_core->selectionKind == SelectionBox) {
             int first, last, left, right_;
@@ -460,7 +460,7 @@ bool CEditOps::incrementAtCaret(qint64 delta)
         int start, end;
         wordAround(line, at, start, end);
         const QString word = line.mid(start, end - start);
-        const CTypeSettings *ts = m_core->getTypeSettings();
+        const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
         const QString list = ts ? ts->strings[TS::keywordList] : QString();
         for (const QString &group : list.split(QChar(u','))) {
             const QStringList words = group.split(QChar(u';'));

@@ -5,7 +5,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "outline/completion.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ bool CCompletion::insertEndStartTag()
 
 bool CCompletion::zenCoding()
 {
-    const CTypeSettings *ts = type();
+    const STypeValues *ts = typeValuesOf(type());
     if (!ts || !ts->bools[TB::HTMZenCoding])
         return false;
     const STextPos caret = m_view->caret();

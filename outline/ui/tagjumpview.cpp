@@ -6,7 +6,7 @@
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
 #include "outline/tagjump.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
 
@@ -102,7 +102,7 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes, ITagJumps &jum
         in.wordBefore = back.wordBeforeCursor();
         in.objectName = back.wordBeforeCursor();
         in.logicalLine = m->toLogical(core.cursor->pos()).line;
-        if (const CTypeSettings *ts = engine->typeSettings())
+        if (const STypeValues *ts = typeValuesOf(engine->typeSettings()))
             in.fileTypeName = ts->typeName();
     }
     // The outline layer reads the document's text in C mode.
