@@ -4,7 +4,7 @@
 #include "engine/lineend.h"
 #include "outline/completion.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typehelp.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int unitClass(QChar c)
 
 bool expandAbbreviation(ICompletionView &view)
 {
-    const CTypeSettings *ts = view.typeSettings();
+    const STypeHelp *ts = typeHelpOf(view.typeSettings());
     const CGlobalSettings *g = view.globals();
     if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
         return false;

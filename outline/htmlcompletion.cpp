@@ -5,7 +5,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "outline/completion.h"
-#include "settings/typevalues.h"
+#include "settings/typelayout.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ bool CCompletion::insertEndStartTag()
 
 bool CCompletion::zenCoding()
 {
-    const STypeValues *ts = typeValuesOf(type());
+    const STypeLayout *ts = typeLayoutOf(type());
     if (!ts || !ts->bools[TB::HTMZenCoding])
         return false;
     const STextPos caret = m_view->caret();

@@ -1,12 +1,13 @@
 #pragma once
-// The rules of one file type's settings over its values: the three colouring
-// rule lists (highlight, line comment, block comment) and the outline heading
-// rules, with the matching the tokenizer, bracket matching and the outline
-// ask per line. No virtual functions. CTypeSettings derives from it; code
-// that holds only a CTypeSettings pointer reaches it through typeRulesOf().
+// The rules of one file type's settings, over its values and layout
+// helpers: the three colouring rule lists (highlight, line comment, block
+// comment) and the outline heading rules, with the matching the tokenizer,
+// bracket matching and the outline ask per line. No virtual functions.
+// CTypeSettings derives from it; code that holds only a CTypeSettings
+// pointer reaches it through typeRulesOf().
 
 #include "settings/outlineheading.h"
-#include "settings/typevalues.h"
+#include "settings/typelayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,9 @@
 
 class CStgText;
 class CTypeSettings;
+struct STypeColorRecord;
 
-class CTypeRules : public STypeValues {
+class CTypeRules : public STypeLayout {
 public:
     CTypeRules();
     ~CTypeRules();
@@ -41,6 +43,9 @@ public:
                         int context, const char16_t *lineStart = nullptr) const;
     void setItemList(int n, const QStringList &texts);
     QStringList itemTexts(int n) const;
+    // The colours and rule texts to and from the colour dialog record.
+    void copyColorsTo(STypeColorRecord &record) const;
+    void takeColorsFrom(const STypeColorRecord &record);
 
     // Outline headings.
     void compileOutlineHeadings();

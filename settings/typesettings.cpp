@@ -13,6 +13,7 @@
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 #include "settings/typename.h"
+#include "settings/typesettingsrestorer.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -185,12 +186,37 @@ const STypeValues *typeValuesOf(const CTypeSettings *ts)
     return ts;
 }
 
+QString typeNameOf(const CTypeSettings *ts)
+{
+    return ts ? ts->name : QString();
+}
+
+STypeLayout *typeLayoutOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const STypeLayout *typeLayoutOf(const CTypeSettings *ts)
+{
+    return ts;
+}
+
 CTypeRules *typeRulesOf(CTypeSettings *ts)
 {
     return ts;
 }
 
 const CTypeRules *typeRulesOf(const CTypeSettings *ts)
+{
+    return ts;
+}
+
+STypeHelp *typeHelpOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const STypeHelp *typeHelpOf(const CTypeSettings *ts)
 {
     return ts;
 }

@@ -2,15 +2,16 @@
 // Settings of one file type: font, tab width, colours, printing, wrapping,
 // outline and completion help, cell (CSV) mode, the three colouring rule
 // lists and the outline heading rules. Addressed by index inside the program
-// and by name from scripts and settings files. The values live in
-// STypeValues (settings/typevalues.h) and the rules in CTypeRules
-// (settings/typerules.h); this class adds names, defaults, help data and
-// storage.
+// and by name from scripts and settings files. Its bases hold the parts
+// most code reads: the values (STypeValues, settings/typevalues.h), the
+// layout helpers (STypeLayout, settings/typelayout.h), the rules (CTypeRules,
+// settings/typerules.h) and the help tables (STypeHelp, settings/typehelp.h);
+// this class adds names, defaults, the help files and storage.
 
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
 #include "settings/namedtable.h"
-#include "settings/typecolorrecord.h"
+#include "settings/typehelp.h"
 #include "settings/typeindex.h"
 #include "settings/typerules.h"
 
@@ -19,8 +20,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
-#include <memory>
 
 class QSettings;
 class QLibrary;
@@ -49,15 +48,13 @@ using PrivilegedConfirm = std::function<bool(const QString &typeName, const QStr
 void setPrivilegedConfirm(PrivilegedConfirm confirm);
 bool confirmPrivileged(const QString &typeName, const QStringList &entries);
 
-class CTypeSettings : public CNamedSettingsAccess<CTypeSettings>, public CTypeRules {
+class CTypeSettings : public CNamedSettingsAccess<CTypeSettings>, public CTypeRules, public STypeHelp {
 public:
     CTypeSettings(const QString &name, CGlobalSettings *global);
     ~CTypeSettings();
     CTypeSettings(const CTypeSettings &) = delete;
     CTypeSettings &operator=(const CTypeSettings &) = delete;
     static CTypeSettings *cloneAs(const CTypeSettings &other, const QString &name);
-
-    std::map<QString, QString> funcArgsMap, tagHelpMap, cssHelpMap, abbrevMap;
 
     // Access by index beyond STypeValues.
     QString enumValueName(int n) const;
@@ -74,18 +71,7 @@ public:
     // Built-in defaults by type name.
     void setBuiltinDefaults();
 
-    // Colour dialog record.
-    void copyColorsTo(STypeColorRecord &record) const;
-    void takeColorsFrom(const STypeColorRecord &record);
-
-    // Help and completion data.
-    bool lookupAbbreviation(const QString &word, QString &out) const;
-    // One line of an abbreviation file: the key up to the first space (a tab
-    // belongs to it), then after spaces and tabs the expansion; false for a
-    // line that is empty, starts with a blank or has no expansion.
-    static bool parseAbbreviationLine(const QString &line, QString &key, QString &expansion);
-    bool lookupTagHelp(const QString &tag, QString &out) const;
-    bool lookupCssHelp(const QString &property, char16_t ch, QString &out) const;
+    // Help and completion data beyond STypeHelp.
     bool lookupFuncArgs(const QString &name, QString &out) const;
     bool nextCodeToken(QString &out, const char16_t *&pos, const char16_t *lineStart, const char16_t *end) const;
     // The same over a whole line, index in and out.
@@ -124,21 +110,6 @@ private:
     OutlineParseProc m_doParse = nullptr;
 };
 
-// Keeps a copy of a type's values and puts them back when it ends, for code
-// that changes a shared type for a while (the self-test suites change the
-// "Default" type that every new engine uses).
-class CTypeSettingsRestorer {
-public:
-    explicit CTypeSettingsRestorer(CTypeSettings *ts);
-    ~CTypeSettingsRestorer();
-    CTypeSettingsRestorer(const CTypeSettingsRestorer &) = delete;
-    CTypeSettingsRestorer &operator=(const CTypeSettingsRestorer &) = delete;
-
-private:
-    CTypeSettings *m_ts;
-    std::unique_ptr<CTypeSettings> m_saved;
-};
-
 // Privileged entries of a parsed section whose values differ from the type's
 // current values ("name = value" each).
 QStringList privilegedChanges(const CTypeSettings &ts, const QMap<QString, QString> &map);
@@ -147,12 +118,3 @@ void keepPrivileged(const CTypeSettings &ts, QMap<QString, QString> &map);
 
 // Folder the outline parser libraries are loaded from (program folder + "plugins/").
 QString outlinePluginDir();
-
-// A type's value by setting name as the application services read it: the
-// fallback when there is no type or no such setting; a separator of 0 reads
-// as ','.
-bool typeBoolByName(const CTypeSettings *ts, const QString &name);
-int typeEnumByName(const CTypeSettings *ts, const QString &name, int fallback);
-int typeIntByName(const CTypeSettings *ts, const QString &name, int fallback);
-QString typeStringByName(const CTypeSettings *ts, const QString &name, const QString &fallback);
-char16_t cellSeparatorOf(const CTypeSettings *ts);

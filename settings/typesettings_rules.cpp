@@ -2,11 +2,13 @@
 // record and values by setting name.
 
 #include "settings/typesettings.h"
+#include "settings/typebyname.h"
 
 #include "engine/asciichar.h"
 #include "engine/charwidth.h"
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
+#include "settings/typecolorrecord.h"
 
 #include <algorithm>
 
@@ -124,14 +126,14 @@ QStringList CTypeRules::itemTexts(int n) const
     return out;
 }
 
-void CTypeSettings::copyColorsTo(STypeColorRecord &record) const
+void CTypeRules::copyColorsTo(STypeColorRecord &record) const
 {
     std::copy(std::begin(ints), std::end(ints), record.ints);
     for (int k = 0; k < 3; ++k)
         record.ruleTexts[k] = itemTexts(k);
 }
 
-void CTypeSettings::takeColorsFrom(const STypeColorRecord &record)
+void CTypeRules::takeColorsFrom(const STypeColorRecord &record)
 {
     std::copy(std::begin(record.ints), std::end(record.ints), ints);
     for (int k = 0; k < 3; ++k)

@@ -1,8 +1,7 @@
-// Values of a file type: access by index, layout helpers, parsed lists and fonts.
+// Values of a file type: access by index, parsed lists and fonts.
 
 #include "settings/typevalues.h"
 
-#include "engine/charwidth.h"
 #include "settings/colorrules.h"
 
 #include <algorithm>
@@ -32,67 +31,6 @@ void STypeValues::setEnum(int n, int value)
 {
     if (n >= 0 && n < TE::COUNT)
         enums[n] = uint8_t(value);
-}
-
-// ---- layout helpers ----
-
-int STypeValues::nextTabStop(int column) const
-{
-    for (int stop : tabStops) {
-        if (stop > column)
-            return stop;
-    }
-    const int w = std::max(1, int(ints[TI::tabWidth]));
-    return column + w - ((column - 1) % w + w) % w;
-}
-
-int STypeValues::columnAfter(const char16_t *text, int count, int startColumn) const
-{
-    int col = startColumn + 1;
-    for (int i = 0; i < count; ++i)
-        col = text[i] == u'\t' ? nextTabStop(col) : col + getCharWidth(text[i]);
-    return col;
-}
-
-int STypeValues::indexAtColumn(const char16_t *first, const char16_t *last, int &column, int startColumn) const
-{
-    int col = startColumn + 1;
-    int n = 0;
-    for (const char16_t *p = first; p < last; ++p) {
-        const int next = *p == u'\t' ? nextTabStop(col) : col + getCharWidth(*p);
-        if (next > column)
-            break;
-        col = next;
-        ++n;
-    }
-    column = col;
-    return n;
-}
-
-char16_t STypeValues::cellSeparator() const
-{
-    if (cellSeparatorOverride)
-        return cellSeparatorOverride;
-    switch (enums[TE::XSV]) {
-    case 1:
-        return u'\t';
-    case 2: {
-        const QString &s = strings[TS::DSVChar];
-        if (s.isEmpty())
-            return 0;
-        const char16_t c = s[0].unicode();
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
-            return 0;
-        return c;
-    }
-    default:
-        return u',';
-    }
-}
-
-bool STypeValues::isIndentWord(const QString &word) const
-{
-    return indentWordList.contains(word);
 }
 
 namespace {

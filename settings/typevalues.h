@@ -1,10 +1,10 @@
 #pragma once
 // The values of one file type's settings: the switches, numbers, texts and
 // choices by index (settings/typeindex.h), the lists parsed from some of the
-// texts, the font and its metrics, and the layout helpers that read them.
-// Plain data without virtual functions: layout and painting read it on
-// every line. CTypeSettings derives from it; code that holds only a
-// CTypeSettings pointer reaches the values through typeValuesOf().
+// texts and the font and its metrics. Plain data without virtual functions:
+// layout and painting read it on every line. CTypeSettings derives from it
+// (through STypeLayout and CTypeRules); code that holds only a CTypeSettings
+// pointer reaches the values through typeValuesOf().
 
 #include "settings/displaymetrics.h"
 #include "settings/typeindex.h"
@@ -43,12 +43,7 @@ struct STypeValues {
     int getEnum(int n) const;
     void setEnum(int n, int value);
 
-    // Layout helpers (1-based display columns).
-    int nextTabStop(int column) const;
-    int columnAfter(const char16_t *text, int count, int startColumn) const;
-    int indexAtColumn(const char16_t *first, const char16_t *last, int &column, int startColumn) const;
-    char16_t cellSeparator() const;
-    bool isIndentWord(const QString &word) const;
+    // The lists parsed from the texts.
     void parseIndentWords();
     void parseTabPositions();
     void parseVertKeisenCols();

@@ -6,7 +6,7 @@
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
 #include "outline/tagjump.h"
-#include "settings/typevalues.h"
+#include "settings/typename.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
 
@@ -102,8 +102,8 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes, ITagJumps &jum
         in.wordBefore = back.wordBeforeCursor();
         in.objectName = back.wordBeforeCursor();
         in.logicalLine = m->toLogical(core.cursor->pos()).line;
-        if (const STypeValues *ts = typeValuesOf(engine->typeSettings()))
-            in.fileTypeName = ts->typeName();
+        if (const CTypeSettings *ts = engine->typeSettings())
+            in.fileTypeName = typeNameOf(ts);
     }
     // The outline layer reads the document's text in C mode.
     STagsAnalysis analysis;
