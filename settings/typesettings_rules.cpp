@@ -17,9 +17,8 @@
 CTypeRules::CTypeRules() = default;
 CTypeRules::~CTypeRules() = default;
 
-
 bool CTypeRules::matchLineComment(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column,
-                                     uint32_t &color, int &length, int context) const
+                                  uint32_t &color, int &length, int context) const
 {
     for (const auto &r : ruleLists[1]) {
         if (!r)
@@ -36,7 +35,7 @@ bool CTypeRules::matchLineComment(const char16_t *lineStart, const char16_t *pos
 }
 
 int CTypeRules::matchBlockCommentBegin(const char16_t *pos, const char16_t *end, int &length, uint32_t &color,
-                                          int context) const
+                                       int context) const
 {
     const auto &list = ruleLists[2];
     for (size_t n = 0; n < list.size() && n < 15; ++n) {
@@ -87,7 +86,7 @@ const char16_t *CTypeRules::findBlockCommentEnd(const char16_t *first, const cha
 }
 
 bool CTypeRules::matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color,
-                                   bool &bold, int context, const char16_t *lineStart) const
+                                bool &bold, int context, const char16_t *lineStart) const
 {
     for (const auto &r : ruleLists[0]) {
         if (!r)
@@ -224,8 +223,8 @@ const char16_t *matchSeqPattern(const QString &pattern, const char16_t *p, const
 
 }  // namespace
 
-const SOutlineHeading *CTypeRules::matchOutlineHeading(const char16_t *line, const char16_t *end,
-                                                          SOutlineMatch &result, int skipRegex) const
+const SOutlineHeading *CTypeRules::matchOutlineHeading(const char16_t *line, const char16_t *end, SOutlineMatch &result,
+                                                       int skipRegex) const
 {
     result = SOutlineMatch();
     if (!line || line > end)
@@ -280,8 +279,7 @@ int CTypeRules::outlineHeadingLevel(const char16_t *line, const char16_t *end) c
     return h ? h->level : 0;
 }
 
-int CTypeRules::parseOutlineHeading(const char16_t *line, const char16_t *end, QString &marker,
-                                       QString &heading) const
+int CTypeRules::parseOutlineHeading(const char16_t *line, const char16_t *end, QString &marker, QString &heading) const
 {
     marker.clear();
     heading.clear();

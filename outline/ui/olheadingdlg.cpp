@@ -44,7 +44,8 @@ protected:
 
 COLHeadingDlg::COLHeadingDlg(CTypeSettings *ts, QWidget *parent) : QDialog(parent), m_ts(ts)
 {
-    setWindowTitle(QStringLiteral("ｱｳﾄﾗｲﾝ見出し設定 (タイプ名：%1)").arg(ts ? typeValuesOf(ts)->typeName() : QString()));
+    setWindowTitle(
+        QStringLiteral("ｱｳﾄﾗｲﾝ見出し設定 (タイプ名：%1)").arg(ts ? typeValuesOf(ts)->typeName() : QString()));
     auto *list = new CRuleList(this);
     list->onDelete = [this] { deleteRule(); };
     m_list = list;
