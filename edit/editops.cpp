@@ -7,7 +7,7 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -568,7 +568,7 @@ bool CEditOps::openLineBelow(int line, int indentLine, bool byLogical)
     if (m->isFoldedAt(line))
         m->unfoldAt(line);
     QString indent;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (ts && ts->bools[TB::autoIndent])
         computeAutoIndent(indentLine, -1, indent, true);
     CViewCursor c = *m_core->cursor;
@@ -601,7 +601,7 @@ bool CEditOps::openLineAbove(int line, int indentLine, bool byLogical)
         line = std::max(1, m->firstSegmentOf(line));
     }
     QString indent;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (ts && ts->bools[TB::autoIndent])
         computeAutoIndent(indentLine, -1, indent, false);
     if (m_vi) {
@@ -778,7 +778,7 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
     CEditEngine *e = m ? m->getEngine() : nullptr;
     if (!e)
         return false;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     QStringList ignore;
     if (ts)
         for (const QString &part : ts->strings[TS::ignoreTagList].split(u','))

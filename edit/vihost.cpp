@@ -1,7 +1,7 @@
 #include "edit/vihost.h"
 
 #include "engine/editengine.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"
@@ -31,7 +31,7 @@ int IViHost::headingLevel(int layoutLine) const
     CViewCore *core = const_cast<IViHost *>(this)->viewCore();
     if (!core || !core->lineMgr)
         return 0;
-    const CTypeSettings *ts = core->getTypeSettings();
+    const CTypeRules *ts = typeRulesOf(core->getTypeSettings());
     if (!ts || ts->outlineHeadings.empty())
         return 0;
     CViewLineMgr *m = core->lineMgr.get();

@@ -7,10 +7,10 @@
 #include "engine/asciichar.h"
 #include "engine/charclass.h"
 #include "engine/charwidth.h"
-#include "settings/typesettings.h"
+#include "settings/typehelp.h"
+#include "settings/typelayout.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -420,7 +420,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             }
         }
         if (tbool(TB::autoIndentLabel) && !lead.isEmpty() && isIdentifier(word)) {
-            CTypeSettings *ts = typeSettings();
+            STypeLayout *ts = typeLayoutOf(typeSettings());
             const bool access = word == QLatin1String("public") || word == QLatin1String("protected")
                                 || word == QLatin1String("private");
             if (access && ts && ts->typeName() == QLatin1String("CPP")) {
@@ -497,7 +497,7 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
 {
     CViewCore *c = core();
     const CGlobalSettings *gs = settings ? settings : globalSettingsInstance();
-    CTypeSettings *ts = typeSettings();
+    const STypeHelp *ts = typeHelpOf(typeSettings());
     const bool isWordKey = ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
     if (!gbool(GB::autoAbbrev) || abbrevGuard || isWordKey || ch == 0x08 || !c || literalNext)
         return false;
@@ -613,7 +613,7 @@ void CViEngine::insertModeChar(char16_t ch, int count)
         if (ch < 0x20 && ch != u'\t')
             return;
         if (ch == u'\t' && tbool(TB::softTab)) {
-            CTypeSettings *ts = typeSettings();
+            STypeLayout *ts = typeLayoutOf(typeSettings());
             const int col = c->cursor->column;
             const int next = ts ? ts->nextTabStop(col) : ((col - 1) / 8 + 1) * 8 + 1;
             text = QString(std::max(1, next - col), QChar(u' '));

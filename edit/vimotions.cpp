@@ -10,7 +10,7 @@
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "settings/globalindex.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <QFile>
@@ -893,7 +893,7 @@ void CViEngine::foldIndentLevel(int level)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
     CEditEngine *e = m->getEngine();
-    CTypeSettings *ts = vcore->getTypeSettings();
+    STypeValues *ts = typeValuesOf(vcore->getTypeSettings());
     const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
     m->unfoldRange(1, m->lineCount() + 1);
     const int lines = e->lineCount();

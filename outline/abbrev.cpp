@@ -3,7 +3,7 @@
 #include "engine/editengine.h"
 #include "outline/completion.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typehelp.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int unitClass(QChar c)
 
 bool expandAbbreviation(ICompletionView &view)
 {
-    const CTypeSettings *ts = view.typeSettings();
+    const STypeHelp *ts = typeHelpOf(view.typeSettings());
     const CGlobalSettings *g = view.globals();
     if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
         return false;

@@ -10,7 +10,7 @@
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
 #include "settings/stgfile.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "outline/htmlcompletion.h"
 
 #include <QDir>
@@ -275,7 +275,7 @@ const CTypeSettings *CCompletion::type()
 
 bool CCompletion::typeBool(int index)
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     return ts && ts->bools[index];
 }
 
@@ -286,13 +286,13 @@ QString CCompletion::lineText(int line)
 
 bool CCompletion::isCpp()
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     return ts && ts->name == QStringLiteral("CPP");
 }
 
 bool CCompletion::isHtml()
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     return ts && ts->name == QStringLiteral("HTML");
 }
 
@@ -387,7 +387,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
     m_inString = false;
     m_closingTagMode = false;
 
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     const int off = std::min<int>(caret.offset, int(line.size()));
     const QChar before = off > 0 ? line[off - 1] : QChar();
     int kind = 0;
@@ -548,7 +548,8 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
 
 void CCompletion::collectStatic()
 {
-    const CTypeSettings *ts = type();
+    const CTypeSettings *settings = type();
+    const CTypeRules *ts = typeRulesOf(settings);
     if (!ts)
         return;
     QStringList files;
@@ -563,7 +564,7 @@ void CCompletion::collectStatic()
         QString text;
         if (!readTextFileAutoCode(programRelativePath(f.trimmed()), text))
             continue;
-        CEditEngine temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(ts));
+        CEditEngine temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(settings));
         scanWordsForCompletion(temp, m_prefix, 0, true, true, STextPos(0, 0));
     }
     addCandidate(m_prefix, STextPos(0, 0));
@@ -577,7 +578,7 @@ void CCompletion::collectStatic()
 void CCompletion::scanWordsForCompletion(CEditEngine &engine, const QString &key, int kind, bool fromFile,
                                          bool lineMode, const STextPos &caret)
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     m_ignoreTags.clear();
     if (ts)
         for (const QString &t : ts->strings[TS::ignoreTagList].split(u',', Qt::SkipEmptyParts))
@@ -696,7 +697,7 @@ void CCompletion::scanHeadings(CEditEngine &engine, const QString &key, const ST
 {
     if (!key.isEmpty())
         addCandidate(key, caret);
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     if (!ts)
         return;
     bool sequenceTaken = false;
@@ -741,7 +742,7 @@ void CCompletion::addNumberFormats()
 
 bool CCompletion::collectColumnValues(int column, const STextPos &caret)
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     CEditEngine *engine = m_view->engine();
     if (!ts)
         return false;
@@ -788,7 +789,7 @@ bool CCompletion::collectColumnValues(int column, const STextPos &caret)
 
 QStringList CCompletion::completionExtensions()
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     QStringList out;
     if (ts)
         for (const QString &e : ts->strings[TS::fnameCmpExt].toLower().split(u',', Qt::SkipEmptyParts))
@@ -928,7 +929,7 @@ void CCompletion::braceCompletion()
     int braceOffset = 0;
     if (!lastTokenIsOpenBrace(text, braceOffset))
         return;
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     const int o = firstNonBlank(text);
     auto columnOf = [ts](const QString &s, int offset) {
         if (!ts)

@@ -4,7 +4,7 @@
 
 #include "engine/editengine.h"
 #include "outline/completion.h"
-#include "settings/typesettings.h"
+#include "settings/typelayout.h"
 
 namespace {
 
@@ -302,7 +302,7 @@ bool CCompletion::insertEndStartTag()
 
 bool CCompletion::zenCoding()
 {
-    const CTypeSettings *ts = type();
+    const STypeLayout *ts = typeLayoutOf(type());
     if (!ts || !ts->bools[TB::HTMZenCoding])
         return false;
     const STextPos caret = m_view->caret();

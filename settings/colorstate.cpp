@@ -5,7 +5,7 @@
 #include "engine/editengine.h"
 #include "settings/colorrules.h"
 #include "settings/displaytoken.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 #include <QHash>
 
@@ -98,7 +98,7 @@ std::size_t entriesBefore(const CEditEngine &engine, int line)
 
 quint64 directiveSignature(const CEditEngine &engine)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return 0;
     quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines().size());
@@ -126,9 +126,18 @@ void forgetColorStates(const CEditEngine &engine)
     directiveMemo().erase(&engine);
 }
 
-bool colorStatesKept(const CTypeSettings *ts)
+namespace {
+
+bool statesKept(const CTypeRules *ts)
 {
     return ts && (ts->bools[TB::ifCmntoutColor] || !ts->ruleLists[2].empty());
+}
+
+}  // namespace
+
+bool colorStatesKept(const CTypeSettings *ts)
+{
+    return statesKept(typeRulesOf(ts));
 }
 
 void resetColorStates(CEditEngine &engine)
@@ -173,7 +182,7 @@ void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
 
 void computeColorStatesUpTo(CEditEngine &engine, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     const int count = engine.lineCount();
     if (!ts || count == 0 || line < 1 || line > count)
         return;
@@ -181,7 +190,7 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
         engine.setLineColorState(1, 0);
         return;
     }
-    if (engine.getLineColorState(line) != kNotComputed || !colorStatesKept(ts))
+    if (engine.getLineColorState(line) != kNotComputed || !statesKept(ts))
         return;
     const int lowest = std::max(1, line - kColorSearchBackLimit);
     int start = lowest;
@@ -209,10 +218,10 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
 
 bool updateColorStatesFrom(CEditEngine &engine, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (!ts)
         return false;
-    if (!colorStatesKept(ts))
+    if (!statesKept(ts))
         return true;
     const int count = engine.lineCount();
     line = std::max(line, 1);
@@ -266,7 +275,7 @@ int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
     if (level != LineFlags::HeadingLevelUnknown)
         return level;
     level = LineFlags::HeadingLevelNone;
-    if (const CTypeSettings *ts = engine.typeSettings()) {
+    if (const CTypeRules *ts = typeRulesOf(engine.typeSettings())) {
         const char16_t *first = nullptr;
         const char16_t *last = nullptr;
         if (lineContent(engine, line, first, last)) {
@@ -281,7 +290,7 @@ int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
 
 void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return;
     const bool evaluate = ts->bools[TB::evalIfdef] != 0;
@@ -309,7 +318,7 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 SIfdefWalk getIfdefStateWalk(CEditEngine &engine, int line)
 {
     SIfdefWalk walk;
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (line <= 1 || !ts || !ts->bools[TB::ifCmntoutColor])
         return walk;
     // Start from the last entry a walk under the same directives has stored.

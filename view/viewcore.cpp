@@ -8,7 +8,7 @@
 #include "engine/unitaccess.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_select.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 
 #include <algorithm>
 
@@ -177,7 +177,7 @@ bool CViewCore::hitTest(int x, int y, SLayoutPos &pos, bool &leftOfText, bool &a
     }
     leftOfText = false;
     atEdge = false;
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     if (isTextView && ts && ts->bools[TB::ViewCSVMode])
         --column;
     const QChar *text = nullptr, *contentEnd = nullptr;

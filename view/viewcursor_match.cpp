@@ -5,7 +5,7 @@
 
 #include "engine/editengine.h"
 #include "engine/strutil.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
 
@@ -84,7 +84,7 @@ bool CViewCursor::findMatchingEndTag(int l, int o)
     CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
     if (!e)
         return false;
-    const CTypeSettings *ts = e->typeSettings();
+    const CTypeRules *ts = typeRulesOf(e->typeSettings());
     const STextPos p = lineMgr->toLogical(SLayoutPos(l, o));
     std::vector<QString> stack;
     bool inTag = false;

@@ -8,7 +8,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 #include "settings/colorstate.h"
 
@@ -184,7 +184,7 @@ void CViewLineMgr::refreshParams()
         // before the next rebuild reads them again.
         CEditEngine *e = engine;
         m_params.headingLength = [e](const char16_t *first, const char16_t *last) {
-            const CTypeSettings *ts = e->typeSettings();
+            const CTypeRules *ts = typeRulesOf(e->typeSettings());
             if (!ts || ts->outlineHeadings.empty())
                 return 0;
             SOutlineMatch match;
@@ -197,7 +197,7 @@ void CViewLineMgr::refreshParams()
 
 int CViewLineMgr::layoutKind() const
 {
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     return (m_paramsFixed || !ts) ? m_params.layoutKind : ts->enums[TE::layout];
 }
 

@@ -10,7 +10,7 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 
 #include <algorithm>
 
@@ -557,7 +557,7 @@ int CViewLineMgr::foldToHeadAbove(int a, int b)
         }
         return 0;
     }
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     if (!engine || !ts)
         return 0;
     const int la = logicalLineOf(a);

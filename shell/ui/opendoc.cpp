@@ -26,7 +26,7 @@
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
 #include "doc/docregistry.h"
@@ -1149,7 +1149,7 @@ void CDocManager::placeFirstCursor(CZnDoc *doc, bool keepPosition)
         pending = 0;
         return;
     }
-    const CTypeSettings *ts = doc->typeSettings();
+    const STypeValues *ts = typeValuesOf(doc->typeSettings());
     if (ts && ts->bools[TB::EOFatOpen] && !keepPosition) {
         const STextPos end = doc->engine()->endPosition();
         gotoPosition(doc, end.line, end.offset);

@@ -6,7 +6,7 @@
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcsv.h"
 #include "view/viewmatch.h"
 
@@ -281,7 +281,7 @@ void CZnView::setHoverFold(int head, int last)
 
 bool CZnView::csvModeOn() const
 {
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     return ts && ts->bools[TB::ViewCSVMode] && lineMgr();
 }
 
@@ -295,7 +295,7 @@ const CViewCsvBlocks *CZnView::csvBlocks()
         m_csv = std::make_unique<CViewCsvBlocks>();
     // The engine keeps its blocks current through every edit; they are
     // measured whole only when they no longer describe the text.
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     m_csv->rebuild(*m_engine, lineMgr()->params().cellSeparator, ts->strings[TS::CSVHeaderStartChar]);
     return m_csv.get();
 }

@@ -11,7 +11,7 @@
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_search.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/ui/jumpdlg.h"
 
 #include <QApplication>
@@ -266,7 +266,7 @@ void CZnView::marginPress(bool shift, const QPoint &point, const SLayoutPos &pos
         const bool closed = m->isFoldedAt(n);
         int end = 0;
         const bool region = !closed && getFoldRangeEnd(n, end) && end > n;
-        const CTypeSettings *ts = getTypeSettings();
+        const STypeValues *ts = typeValuesOf(getTypeSettings());
         const bool heading = !closed && !region && ts && ts->bools[TB::drawClExButton] && isFoldStart(n);
         if (closed || region || heading) {
             setHoverFold(0, 0);

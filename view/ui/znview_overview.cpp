@@ -9,7 +9,7 @@
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/ui/colorref.h"
 
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ void CZnView::buildOverviewBitmap()
     if (!m_overviewDirty)
         return;
     m_overviewDirty = false;
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     if (ts && !ts->bools[TB::outlineImage]) {
         m_overviewBitmap = QImage();
         return;
