@@ -1734,11 +1734,7 @@ namespace {
 // built-in tables with each placed command after the items it follows.
 class CMergedMenu {
 public:
-    CMergedMenu()
-        : m_entries(CMenuCommandRegistry::instance().seal())
-    {
-        m_top = copyLevel(kMenuTop, -1);
-    }
+    CMergedMenu() : m_entries(CMenuCommandRegistry::instance().seal()) { m_top = copyLevel(kMenuTop, -1); }
     const SDefaultMenuEntry *top() const { return m_top; }
 
 private:

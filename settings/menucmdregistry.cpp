@@ -63,8 +63,8 @@ EMenuCommandRefusal CMenuCommandRegistry::add(const char *feature, const SMenuCo
     else if (std::any_of(m_entries.begin(), m_entries.end(), [&](const SEntry &e) { return e.row.id == row.id; }))
         refusal = EMenuCommandRefusal::RegisteredId;
     else if (name.isEmpty() || isBuiltinName(name)
-             || std::any_of(m_entries.begin(), m_entries.end(),
-                            [&](const SEntry &e) { return name == QStringView(e.row.name); }))
+             || std::any_of(
+                 m_entries.begin(), m_entries.end(), [&](const SEntry &e) { return name == QStringView(e.row.name); }))
         refusal = EMenuCommandRefusal::Name;
     else if (int(row.group) < 0 || row.group >= ECmdGroup::Count)
         refusal = EMenuCommandRefusal::Group;
