@@ -4,16 +4,19 @@
 // <folder>/ui/cmdids_<feature>.h), in the form of settings/cmdids_<group>.h:
 //
 //   enum : int {
-//       ID_BINARY_COPY_OFFSET = 34001,  // "オフセットをコピー"
+//       ID_OUTLINE_SHOW_HEADING = 34001,  // "カーソル行の見出しを表示"
 //   };
 //
 // and registers, at namespace scope in the file that holds its handler, the
 // command's catalogue row, optionally its place in the default menu, and the
 // handler itself:
 //
-//   const CMenuCommandRegistration kCopyOffset(
-//       "binview", {ID_BINARY_COPY_OFFSET, ECmdGroup::Edit, u"オフセットをコピー"},
-//       {ID_BINARY_SELECT_ALL, u'O', MenuBinaryView}, ECmdScope::ViewPane, 50, &copyOffset, &canCopyOffset);
+//   const CMenuCommandRegistration kShowHeading(
+//       "outline heading", {ID_OUTLINE_SHOW_HEADING, ECmdGroup::OutlineBar, u"カーソル行の見出しを表示"},
+//       {ID_SHOW_CURSOR_INFO, u'Q'}, ECmdScope::TextViewHost, 70, &showHeading, &updateShowHeading);
+//
+// Features number their commands from 34000 up; the top of the range is
+// left to the tests.
 //
 // The command catalogue (commandCatalogue) shows each row after the
 // built-in rows of its group, rows of one group in ascending id; the lookups

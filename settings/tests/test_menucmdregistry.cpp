@@ -16,13 +16,14 @@
 
 namespace {
 
-// The trial commands' ids, free numbers of the menu-command range.
+// The trial commands' ids, free numbers at the top of the menu-command
+// range, away from the numbers the features take.
 enum : int {
-    ID_TRIAL_CLOSE_NEAR = 34001,
-    ID_TRIAL_BINARY = 34002,
-    ID_TRIAL_CHAINED = 34003,
-    ID_TRIAL_CATALOGUE_ONLY = 34004,
-    ID_TRIAL_SPARE = 34005,
+    ID_TRIAL_CLOSE_NEAR = 0xdff0,
+    ID_TRIAL_BINARY,
+    ID_TRIAL_CHAINED,
+    ID_TRIAL_CATALOGUE_ONLY,
+    ID_TRIAL_SPARE,
 };
 const int kTrialIds[] = {ID_TRIAL_CLOSE_NEAR, ID_TRIAL_BINARY, ID_TRIAL_CHAINED, ID_TRIAL_CATALOGUE_ONLY};
 
