@@ -19,6 +19,9 @@
 #include "settings/menu.h"
 #include "settings/menucmdregistry.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -1734,7 +1737,16 @@ namespace {
 // built-in tables with each placed command after the items it follows.
 class CMergedMenu {
 public:
-    CMergedMenu() : m_entries(CMenuCommandRegistry::instance().seal()) { m_top = copyLevel(kMenuTop, -1); }
+    CMergedMenu() : m_entries(CMenuCommandRegistry::instance().seal())
+    {
+        m_top = copyLevel(kMenuTop, -1);
+        for (const CMenuCommandRegistry::SEntry &e : m_entries)
+            if (e.place.after != 0 && std::find(m_placed.begin(), m_placed.end(), e.row.id) == m_placed.end())
+                qWarning("menu commands: the default menu has no item %d for %d of \"%s\" to follow",
+                         e.place.after,
+                         e.row.id,
+                         e.feature.c_str());
+    }
     const SDefaultMenuEntry *top() const { return m_top; }
 
 private:
@@ -1755,18 +1767,20 @@ private:
         return m_levels.emplace_back(std::move(level)).data();
     }
     // The commands placed after `id`, each followed by its own followers.
-    void appendFollowers(std::vector<SDefaultMenuEntry> &level, int id, int topLevel) const
+    void appendFollowers(std::vector<SDefaultMenuEntry> &level, int id, int topLevel)
     {
         for (const CMenuCommandRegistry::SEntry &e : m_entries) {
             if (e.place.after != id || (e.place.topLevel >= 0 && e.place.topLevel != topLevel))
                 continue;
             level.push_back({MenuItemCommand, e.place.mnemonic, quint32(e.row.id), nullptr, nullptr});
+            m_placed.push_back(e.row.id);
             appendFollowers(level, e.row.id, topLevel);
         }
     }
 
     std::vector<CMenuCommandRegistry::SEntry> m_entries;
     std::deque<std::vector<SDefaultMenuEntry>> m_levels;
+    std::vector<int> m_placed;  // the ids placed, once per item
     const SDefaultMenuEntry *m_top = nullptr;
 };
 

@@ -23,7 +23,8 @@
 // by id and by name find it. The default menu (defaultMenuTable) holds the
 // command right after every item of the `after` command, within one
 // top-level popup or all of them; commands placed after one command follow
-// it in ascending id.
+// it in ascending id. A command whose `after` the default menu does not hold
+// is left out of it (with a warning).
 //
 // Key files, menu files and the stored menu refer to a command by its 16-bit
 // number (menu files also by its name), so the number is fixed once it is
