@@ -258,7 +258,7 @@ TEST(MenuCommands, TheDefaultMenuHoldsEachCommandAfterTheOneItFollows)
         {"every popup", -1, ID_FILE_CLOSE, {{ID_TRIAL_CLOSE_NEAR, u'Q'}, {ID_TRIAL_CHAINED, u'R'}}},
         {"the binary view", MenuBinaryView, ID_FILE_SAVE, {{ID_TRIAL_BINARY, u'B'}}},
         {"not the text view", MenuTextView, ID_FILE_SAVE, {}},
-        {"not the main frame", MenuMainFrame, ID_FILE_SAVE, {}},
+        {"not the project view", MenuProjectView, ID_FILE_SAVE, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
