@@ -151,6 +151,11 @@ CZnDoc::~CZnDoc()
         docEnv().documentDestroyed(this);
 }
 
+const CEngineText *CZnDoc::engineText() const
+{
+    return m_engine.get();
+}
+
 void CZnDoc::connectEngine()
 {
     m_wordsNotedAt = STextPos(-1, -1);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineText;
 struct STextPos;
 struct STextChange;
 class CTypeSettings;
@@ -37,6 +38,8 @@ public:
     // The document's id in the registry of open documents.
     quint64 id() const { return m_id; }
     CEditEngine *engine() const { return m_engine.get(); }
+    // The engine's reading side (null like engine()).
+    const CEngineText *engineText() const;
 
     // ---- title, path, modified flag ----
     QString title() const { return m_title; }

@@ -17,10 +17,12 @@
 #include "engine/csvblock.h"
 #include "engine/diffmatch.h"
 #include "engine/engineattachment.h"
+#include "engine/enginetext.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
 #include "engine/outlineitem.h"
+#include "engine/textchange.h"
 #include "engine/textpos.h"
 #include "engine/undo.h"
 
@@ -54,66 +56,6 @@ struct SSaveOptions;
 
 class CEditEngine;
 
-// Why the text changed.
-enum class ETextChangeReason : quint8 {
-    Edit,    // an edit, a line-range operation, or a line-level change outside them
-    Undo,    // one undo step
-    Redo,    // one redo step
-    Load,    // a file or text was loaded (or the text cleared for one)
-    Merge,   // the lines of a background read were merged in
-    Reload,  // the whole text was read again from its file
-};
-
-// One change of the text, told once per operation by CEditEngine::changeSignal
-// after the text, the undo record and the modified flag are all up to date:
-// lines firstLine … firstLine + linesRemoved - 1 of the text before became
-// lines firstLine … firstLine + linesInserted - 1 of the text after; every
-// other line is the same, those after the range moved by lineDelta(). Either
-// count may be 0 (whole lines inserted or removed before firstLine). `from`
-// … `to` is the changed text in the text after the change (from == to for
-// a pure deletion).
-struct STextChange {
-    int firstLine = 1;
-    int linesRemoved = 0;
-    int linesInserted = 0;
-    STextPos from;
-    STextPos to;
-    ETextChangeReason reason = ETextChangeReason::Edit;
-    // Edits of single lines made as one batch (a substitution over a range,
-    // the lines of a :g run): the single-line signal did not tell them.
-    bool batch = false;
-    int lineDelta() const { return linesInserted - linesRemoved; }
-};
-
-// One rewrite of CEditEngine::rewriteLines(): the units from `from` to `to`
-// of the line's content become textLength units of the batch's text,
-// starting at textBegin.
-struct SLineRewrite {
-    int line = 0;
-    int from = 0;
-    int to = 0;
-    int textBegin = 0;
-    int textLength = 0;
-};
-
-// Iterator over the lines of an engine.
-struct CLineIterator {
-    const CEditEngine *engine = nullptr;
-    int line = 0;
-    CLineIterator &operator++()
-    {
-        ++line;
-        return *this;
-    }
-    friend bool operator==(const CLineIterator &a, const CLineIterator &b)
-    {
-        return a.engine == b.engine && a.line == b.line;
-    }
-    friend bool operator!=(const CLineIterator &a, const CLineIterator &b) { return !(a == b); }
-    const QChar *text(int &length) const;
-    const SLineRecord *record() const;
-};
-
 // What a load leaves in the engine and a save reads back: the decoded text
 // the loaded lines borrow from, the file kept open, the background read's
 // job, and what the read found. The loader and the save (fileload.cpp,
@@ -141,7 +83,7 @@ struct SEngineLoadState {
     QByteArray jisReadBytes;
 };
 
-class CEditEngine {
+class CEditEngine : public CEngineText {
 public:
     using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
     using ChangeSignal = boost::signals2::signal<void(const STextChange &)>;
@@ -163,35 +105,7 @@ public:
     // A temporary engine with the given settings (not owned; null = default type).
     static std::unique_ptr<CEditEngine> constructWithSettings(CTypeSettings *ts);
 
-    // ---- reading ----
-    int lineCount() const { return lineMgr->nLines; }
-    bool endsWithNewline() const { return lineMgr->endsWithNewline; }
-    STextPos endPosition() const;
-    STextPos &endPosition(STextPos &out) const
-    {
-        out = endPosition();
-        return out;
-    }
-    const QChar *getLineText(int line, int &length) const { return lineMgr->getLineText(line, length); }
-    int lineLength(int line) const { return lineMgr->lineLength(line); }
-    bool getLineString(int line, QString &out) const;
-    QString lineString(int line) const { return lineMgr->lineString(line); }
-    bool isLineEmpty(int line) const;
-    SLineRecord *lineRecord(int line) { return lineMgr->lineRecord(line); }
-    const SLineRecord *lineRecord(int line) const { return lineMgr->lineRecord(line); }
-    bool findLineRecord(int line, SLineRecord *&record) { return lineMgr->findRecord(line, record); }
-    bool getText(const STextPos &from, const STextPos &to, QString &out, bool crlf = false,
-                 int *lineCountOut = nullptr) const;
-    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut, bool crlf) const
-    {
-        return getText(from, to, out, crlf, lineCountOut);
-    }
-    // The whole text.
-    QString text() const;
-    void getNewlineString(QString &out) const { out = newlineString(); }
-    QString newlineString() const;
-    void convertNewlines(QString &text) const;
-    int countCharacters(int &nonBlank, int &all) const;
+    // ---- reading (CEngineText) and state ----
     bool isEditable() const;
     bool isModified() const { return modified; }
     // The text counts as saved as it stands: not modified, and undo or redo
@@ -204,11 +118,6 @@ public:
         fileTime = t;
         m_hasFileTime = true;
     }
-    CLineIterator linesBegin() const { return CLineIterator{this, 1}; }
-    CLineIterator linesEnd() const { return CLineIterator{this, lineCount() + 1}; }
-    bool isConsistent() const { return lineMgr->isConsistent(); }
-    // The position clamped into the text (line 1 … end, offset within the line).
-    STextPos clampPosition(const STextPos &pos) const;
 
     // ---- per-line flags ----
     int getLineColorState(int line) const;
@@ -507,12 +416,6 @@ public:
     void noteLineRemoved(int line);
 
     // ---- state ----
-    // The line table, for the undo records, the loader and the colouring
-    // upkeep that work on its records directly.
-    CLineMgrImpl &lineTable() { return *lineMgr; }
-    const CLineMgrImpl &lineTable() const { return *lineMgr; }
-    quint8 newlineCode() const { return m_newlineCode; }
-    void setNewlineCode(quint8 code) { m_newlineCode = code; }
     // Grows with every line-level change (the bracket and outline caches compare it).
     int changeCount() const { return m_changeCount; }
     // Counts a change of what the text means without a change of the text
@@ -573,7 +476,6 @@ public:
     // The user chose the type: a new name does not choose another.
     bool typeForced() const { return m_typeForced; }
     void setTypeForced(bool on) { m_typeForced = on; }
-    CTypeSettings *typeSettings() const { return m_typeSettings; }
     // Where the last edit ended.
     const STextPos &lastEditPos() const { return m_lastEditPos; }
     // The local marks ('a'-'z' and the selection marks).
@@ -691,8 +593,6 @@ private:
     std::vector<SImageEntry> imageEntries;  // sorted by line
     std::vector<SCsvBlock> m_csvBlocks;
     bool m_csvBlocksValid = false;
-    std::unique_ptr<CLineMgrImpl> lineMgr;
-    quint8 m_newlineCode = NewlineUnknown;
     int m_changeCount = 0;
     QString m_filePath;
     IProjectDocLink *m_projectDoc = nullptr;
@@ -709,7 +609,6 @@ private:
     bool m_typeSettingsOwned = false;
     bool m_typeForced = false;
     bool csvWidthsFrozen = false;
-    CTypeSettings *m_typeSettings = nullptr;
     STextPos m_lastEditPos;
     std::array<STextPos, LocalMarkCount> m_marks{};
     TextChangedSignal m_textChangedSignal;

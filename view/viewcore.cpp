@@ -64,6 +64,12 @@ CEditEngine *CViewCore::getEngine() const
 {
     return lineMgr ? lineMgr->getEngine() : nullptr;
 }
+
+const CEngineText *CViewCore::engineText() const
+{
+    return getEngine();
+}
+
 CTypeSettings *CViewCore::getTypeSettings() const
 {
     return lineMgr ? lineMgr->getTypeSettings() : nullptr;

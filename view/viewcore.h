@@ -16,6 +16,7 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineText;
 class CTypeSettings;
 
 // Virtual-key codes of the cursor keys, as the key tables name them.
@@ -103,6 +104,8 @@ public:
 
     // ---- helpers ----
     CEditEngine *getEngine() const;
+    // The engine's reading side.
+    const CEngineText *engineText() const;
     CTypeSettings *getTypeSettings() const;
     CViewLineMgr *getLineMgr() const { return lineMgr.get(); }
     bool isLayoutMode() const { return lineMgr && lineMgr->isLayoutMode(); }

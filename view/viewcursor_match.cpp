@@ -3,7 +3,7 @@
 
 #include "view/viewcursor.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "settings/typesettings.h"
@@ -82,7 +82,7 @@ bool CViewCursor::jumpToMatchingTagStart(int l, int o)
 
 bool CViewCursor::findMatchingEndTag(int l, int o)
 {
-    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
     if (!e)
         return false;
     const CTypeSettings *ts = e->typeSettings();

@@ -128,6 +128,11 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
     }
 }
 
+const CEngineText *CViewLineMgr::engineText() const
+{
+    return engine;
+}
+
 CViewLineMgr::~CViewLineMgr()
 {
     m_changeConnection.disconnect();

@@ -27,6 +27,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineText;
 struct STextChange;
 class CTypeSettings;
 class CSearchPattern;
@@ -70,6 +71,8 @@ public:
 
     // ---- engine pass-throughs ----
     CEditEngine *getEngine() const { return engine; }
+    // The engine's reading side (null without an engine).
+    const CEngineText *engineText() const;
     CTypeSettings *getTypeSettings() const;
     bool endsWithNewline() const;
     bool isModified() const;

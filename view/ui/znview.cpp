@@ -140,6 +140,11 @@ CEditEngine *CZnView::getEditEngine() const
     return m_engine;
 }
 
+const CEngineText *CZnView::getEngineText() const
+{
+    return m_engine;
+}
+
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
 {
     CViewLineMgr *m = lineMgr();

@@ -32,6 +32,7 @@
 
 class CArgListWnd;
 class CEditEngine;
+class CEngineText;
 class CTypeSettings;
 class CGlobalSettings;
 class CKeyMapSet;
@@ -64,6 +65,8 @@ public:
     // the font, colours and layout; without them the defaults are used.
     void setEngine(CEditEngine *engine);
     CEditEngine *getEditEngine() const;
+    // The engine's reading side.
+    const CEngineText *getEngineText() const;
     CViewCore &viewCore() { return *core; }
     const CViewCore &viewCore() const { return *core; }
     CViewLineMgr *lineMgr() const { return core->getLineMgr(); }
