@@ -5,7 +5,7 @@
 #include "edit/exapp.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/effectgate.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
@@ -39,7 +39,7 @@ bool directoryPartExists(const QString &full, QString &dirPart)
 QString IExApplication::documentPath(IViHost *view)
 {
     CViewCore *c = view ? view->viewCore() : nullptr;
-    return c ? c->getEngine()->filePath() : QString();
+    return c ? c->engineText()->filePath() : QString();
 }
 
 EExViewKind IExApplication::viewKind(IViHost *view)

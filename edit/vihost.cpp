@@ -1,6 +1,6 @@
 #include "edit/vihost.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/typesettings.h"
@@ -13,7 +13,7 @@
 bool IViHost::isEditable() const
 {
     CViewCore *core = const_cast<IViHost *>(this)->viewCore();
-    CEditEngine *engine = core ? core->getEngine() : nullptr;
+    const CEngineText *engine = core ? core->engineText() : nullptr;
     return engine && engine->isEditable();
 }
 
@@ -35,7 +35,7 @@ int IViHost::headingLevel(int layoutLine) const
     if (m->isLayoutMode() && !m->isSegmentStart(layoutLine))
         return 0;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
-    CEditEngine *e = m->getEngine();
+    const CEngineText *e = m->engineText();
     int len = 0;
     const QChar *t = e ? e->getLineText(p.line, len) : nullptr;
     if (!t)

@@ -7,7 +7,7 @@
 
 #include "engine/charclass.h"
 #include "engine/codec.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "settings/globalindex.h"
@@ -381,7 +381,7 @@ void CViEngine::kGoto(int n)
     if (countGiven()) {
         line = n;
         if (m->isLayoutMode()) {
-            const int l = m->layoutLineOf(std::min(n, std::max(1, m->getEngine()->lineCount())));
+            const int l = m->layoutLineOf(std::min(n, std::max(1, m->engineText()->lineCount())));
             line = l > 0 ? l : layoutLines;
         }
     } else {
@@ -561,7 +561,7 @@ bool CViEngine::findChar(char16_t ch)
     CViewLineMgr *m = vcore->lineMgr.get();
     const STextPos p = m->toLogical(c->pos());
     int len = 0;
-    const QChar *t = m->getEngine()->getLineText(p.line, len);
+    const QChar *t = m->engineText()->getLineText(p.line, len);
     if (!t)
         return false;
     len = lengthWithoutLineEnd(t, len);
@@ -893,7 +893,7 @@ void CViEngine::foldIndentLevel(int level)
     if (!vcore)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
-    CEditEngine *e = m->getEngine();
+    const CEngineText *e = m->engineText();
     CTypeSettings *ts = vcore->getTypeSettings();
     const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
     m->unfoldRange(1, m->lineCount() + 1);

@@ -178,79 +178,15 @@ bool CEditEngine::holdsOpenFile() const
     return m_load.fileHandle && m_load.fileHandle->isOpen();
 }
 
-bool CEditEngine::isEditable() const
+bool CEngineState::isEditable() const
 {
-    if (m_load.delayedReadBusy.load())
+    // The state is only ever made as part of an engine.
+    const auto &engine = static_cast<const CEditEngine &>(*this);
+    if (engine.m_load.delayedReadBusy.load())
         return false;
     if (m_readOnly && appServices().globalBool(QStringLiteral("noEditReadOnlyFile"), false))
         return false;
     return true;
-}
-
-// ---- per-line flags ----
-
-int CEditEngine::getLineColorState(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->colorState() : 0;
-}
-
-void CEditEngine::setLineColorState(int line, int state)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setColorState(state);
-}
-
-int CEditEngine::getLineColorSubState(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->colorSubState() : 255;
-}
-
-void CEditEngine::setLineColorSubState(int line, int state)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setColorSubState(state);
-}
-
-int CEditEngine::getLineDiffMark(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->diffMark() : 0;
-}
-
-void CEditEngine::setLineDiffMark(int line, int mark)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setDiffMark(mark);
-}
-
-void CEditEngine::resetDiffMarks()
-{
-    for (int l = 1; l <= lineCount(); ++l)
-        setLineDiffMark(l, 0);
-}
-
-void CEditEngine::clearDiffMarkBits()
-{
-    lineMgr->forEachRecord([](SLineRecord &r) { r.flags &= ~LineFlags::DiffMarkMask; });
-}
-
-bool CEditEngine::isLineGlobalCmdMarked(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r && r->flag(LineFlags::GlobalCmdMark);
-}
-
-void CEditEngine::setLineGlobalCmdMarked(int line, bool on)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setFlag(LineFlags::GlobalCmdMark, on);
-}
-
-void CEditEngine::invalidateHeadingLevels()
-{
-    lineMgr->forEachRecord([](SLineRecord &r) { r.setHeadingLevel(LineFlags::HeadingLevelUnknown); });
 }
 
 // ---- the change event ----

@@ -105,35 +105,11 @@ public:
     // A temporary engine with the given settings (not owned; null = default type).
     static std::unique_ptr<CEditEngine> constructWithSettings(CTypeSettings *ts);
 
-    // ---- reading (CEngineText) and state ----
-    bool isEditable() const;
-    bool isModified() const { return modified; }
+    // ---- reading (CEngineText), per-line flags and state (CEngineState) ----
     // The text counts as saved as it stands: not modified, and undo or redo
     // that comes back here finds it unmodified again.
     void markUnmodified();
     CUndoMgr *undoManager() { return undoMgr.get(); }
-    const QDateTime *getFileTime() const { return m_hasFileTime ? &fileTime : nullptr; }
-    void setFileTime(const QDateTime &t)
-    {
-        fileTime = t;
-        m_hasFileTime = true;
-    }
-
-    // ---- per-line flags ----
-    int getLineColorState(int line) const;
-    void setLineColorState(int line, int state);
-    int getLineColorSubState(int line) const;
-    void setLineColorSubState(int line, int state);
-    int getLineDiffMark(int line) const;
-    void setLineDiffMark(int line, int mark);
-    void resetDiffMarks();
-    void clearDiffMarkBits();
-    bool isLineGlobalCmdMarked(int line) const;
-    void setLineGlobalCmdMarked(int line, bool on);
-    bool isLineChanged(int line) const { return lineMgr->isLineChanged(line); }
-    void clearChangeMarks() { lineMgr->clearChangeMarks(); }
-    void markAllLinesSaved() { lineMgr->markAllLinesSaved(); }
-    void invalidateHeadingLevels();
 
     // ---- comparison with another engine (search/doccompare.cpp) ----
     // Frees both engines' match lists, diffs this text (first) against the
@@ -416,14 +392,6 @@ public:
     void noteLineRemoved(int line);
 
     // ---- state ----
-    // Grows with every line-level change (the bracket and outline caches compare it).
-    int changeCount() const { return m_changeCount; }
-    // Counts a change of what the text means without a change of the text
-    // (a new type, new colouring rules): the caches that compare the count
-    // build themselves again.
-    void noteMeaningChanged() { ++m_changeCount; }
-    const QString &filePath() const { return m_filePath; }
-    void setFilePath(const QString &path) { m_filePath = path; }
     IProjectDocLink *projectDoc() const { return m_projectDoc; }
     void setProjectDoc(IProjectDocLink *link) { m_projectDoc = link; }
     // The process-wide mark tables (global marks, the position history) have
@@ -440,19 +408,6 @@ public:
     // state the walk over them left at each.
     const std::vector<SDirectiveEntry> &directiveLines() const { return m_directiveLines; }
     void setDirectiveState(std::size_t index, int state) { m_directiveLines[index].state = state; }
-    quint8 charCode() const { return m_charCode; }
-    void setCharCode(quint8 code) { m_charCode = code; }
-    // Write protection the user or a rule asked for.
-    bool readOnlyForced() const { return m_readOnlyForced; }
-    void setReadOnlyForced(bool on) { m_readOnlyForced = on; }
-    // The file's own write protection.
-    bool readOnlyAttribute() const { return m_readOnlyAttribute; }
-    void setReadOnlyAttribute(bool on) { m_readOnlyAttribute = on; }
-    bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool on) { m_readOnly = on; }
-    // Line ends were changed by a whole-text conversion since the last save.
-    bool newlinesChanged() const { return m_newlinesChanged; }
-    void setNewlinesChanged(bool on) { m_newlinesChanged = on; }
     // The next load reads everything at once (no background read).
     bool noDelayedRead() const { return m_load.noDelayedRead; }
     void setNoDelayedRead(bool on) { m_load.noDelayedRead = on; }
@@ -463,32 +418,12 @@ public:
     void setKeepFileOpen(bool on) { m_load.keepFileOpen = on; }
     // The file the engine keeps open since its load or save.
     bool holdsOpenFile() const;
-    // The last save took the blanks at the ends of lines away in the text.
-    bool trailingBlanksRemoved() const { return m_trailingBlanksRemoved; }
-    // saveFile writes every line end as the document's newline (the lines
-    // themselves keep theirs).
-    bool convertNewlinesAtSave() const { return m_convertNewlinesAtSave; }
-    void setConvertNewlinesAtSave(bool on) { m_convertNewlinesAtSave = on; }
-    bool backupAllowed() const { return m_backupAllowed; }
-    void setBackupAllowed(bool on) { m_backupAllowed = on; }
-    // The type settings belong to this engine alone (setTypeSettings(…, true)).
-    bool typeSettingsOwned() const { return m_typeSettingsOwned; }
-    // The user chose the type: a new name does not choose another.
-    bool typeForced() const { return m_typeForced; }
-    void setTypeForced(bool on) { m_typeForced = on; }
-    // Where the last edit ended.
-    const STextPos &lastEditPos() const { return m_lastEditPos; }
-    // The local marks ('a'-'z' and the selection marks).
-    const std::array<STextPos, LocalMarkCount> &marks() const { return m_marks; }
-    void setLocalMark(int index, const STextPos &pos) { m_marks[size_t(index)] = pos; }
     // A change that stays within one line, made through the change API
     // (position, units removed, units inserted), as it happens; quiet while
     // a CBatchScope is open.
     TextChangedSignal &textChangedSignal() { return m_textChangedSignal; }
     // Every change of the text, whatever made it, once per operation.
     ChangeSignal &changeSignal() { return m_changeSignal; }
-    // Grows with every change event.
-    quint64 changeSerial() const { return m_changeSerial; }
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
@@ -539,10 +474,6 @@ public:
     // The changed text of the operation in progress, when the operation
     // knows it better than by whole lines.
     void noteChangedRange(const STextPos &from, const STextPos &to);
-    bool hasBom() const { return m_hasBom; }
-    void setHasBom(bool on) { m_hasBom = on; }
-    bool hasFileTime() const { return m_hasFileTime; }
-    void clearFileTime() { m_hasFileTime = false; }
 
     // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
     // Reads a local file or an http(s) address into the engine after `line`
@@ -581,45 +512,23 @@ public:
     qint64 invalidByteCount() const { return m_load.invalidByteCount; }
     // Set by the background reader when it is told to stop.
     const std::atomic<bool> &delayedReadAbortFlag() const { return m_load.delayedReadAbort; }
-    // Why the last save failed (empty after a success).
-    const QString &lastSaveError() const { return m_lastSaveError; }
-    void setLastSaveError(const QString &error) { m_lastSaveError = error; }
 
 private:
     friend class CUndoMgr;           // records a change: the text is modified
     friend class CEngineLoadAccess;  // the loader and the save reach the load state
+    friend class CEngineState;       // isEditable() reads the load state
     SDiffMatch *m_diffMatchList = nullptr;
     DiffCharRangeMap m_diffCharRanges;
     std::vector<SImageEntry> imageEntries;  // sorted by line
     std::vector<SCsvBlock> m_csvBlocks;
     bool m_csvBlocksValid = false;
-    int m_changeCount = 0;
-    QString m_filePath;
     IProjectDocLink *m_projectDoc = nullptr;
     std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
     std::vector<SDirectiveEntry> m_directiveLines;
-    quint8 m_charCode = CharCodeUnknown;
-    bool m_readOnlyForced = false;
-    bool m_readOnlyAttribute = false;
-    bool m_readOnly = false;
-    bool m_newlinesChanged = false;
-    bool m_trailingBlanksRemoved = false;
-    bool m_convertNewlinesAtSave = false;
-    bool m_backupAllowed = true;
-    bool m_typeSettingsOwned = false;
-    bool m_typeForced = false;
     bool csvWidthsFrozen = false;
-    STextPos m_lastEditPos;
-    std::array<STextPos, LocalMarkCount> m_marks{};
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
-    quint64 m_changeSerial = 0;
-    bool m_hasBom = false;
-    bool m_hasFileTime = false;
-    QDateTime fileTime;
-    QString m_lastSaveError;
     SEngineLoadState m_load;
-    bool modified = false;
     bool m_inMarkTables = false;
     std::unique_ptr<CUndoMgr> undoMgr;
     // Declared last: destroyed first, while the engine is still whole.

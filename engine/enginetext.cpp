@@ -201,3 +201,69 @@ STextPos CEngineText::clampPosition(const STextPos &pos) const
     off = std::min(off, last ? len : std::max(0, len - 1));
     return STextPos(pos.line, off);
 }
+
+// ---- per-line flags ----
+
+int CEngineText::getLineColorState(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->colorState() : 0;
+}
+
+void CEngineText::setLineColorState(int line, int state)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setColorState(state);
+}
+
+int CEngineText::getLineColorSubState(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->colorSubState() : 255;
+}
+
+void CEngineText::setLineColorSubState(int line, int state)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setColorSubState(state);
+}
+
+int CEngineText::getLineDiffMark(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->diffMark() : 0;
+}
+
+void CEngineText::setLineDiffMark(int line, int mark)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setDiffMark(mark);
+}
+
+void CEngineText::resetDiffMarks()
+{
+    for (int l = 1; l <= lineCount(); ++l)
+        setLineDiffMark(l, 0);
+}
+
+void CEngineText::clearDiffMarkBits()
+{
+    lineMgr->forEachRecord([](SLineRecord &r) { r.flags &= ~LineFlags::DiffMarkMask; });
+}
+
+bool CEngineText::isLineGlobalCmdMarked(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r && r->flag(LineFlags::GlobalCmdMark);
+}
+
+void CEngineText::setLineGlobalCmdMarked(int line, bool on)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setFlag(LineFlags::GlobalCmdMark, on);
+}
+
+void CEngineText::invalidateHeadingLevels()
+{
+    lineMgr->forEachRecord([](SLineRecord &r) { r.setHeadingLevel(LineFlags::HeadingLevelUnknown); });
+}

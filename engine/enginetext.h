@@ -1,13 +1,15 @@
 #pragma once
 // The reading side of a text engine: line count, line text and length, line
 // records, the text between positions, the end position, the line end the
-// text uses and its type settings. CEditEngine derives from it; code that
-// only reads a text takes a CEngineText.
+// text uses, its type settings and the flags of each line, with the state
+// of CEngineState. CEditEngine derives from it; code that only reads a text
+// takes a CEngineText.
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
 
 #include "engine/charcode.h"
+#include "engine/enginestate.h"
 #include "engine/linemgr.h"
 #include "engine/textpos.h"
 
@@ -37,7 +39,7 @@ struct CLineIterator {
     const SLineRecord *record() const;
 };
 
-class CEngineText {
+class CEngineText : public CEngineState {
 public:
     CEngineText(const CEngineText &) = delete;
     CEngineText &operator=(const CEngineText &) = delete;
@@ -83,6 +85,22 @@ public:
     quint8 newlineCode() const { return m_newlineCode; }
     void setNewlineCode(quint8 code) { m_newlineCode = code; }
     CTypeSettings *typeSettings() const { return m_typeSettings; }
+
+    // ---- per-line flags ----
+    int getLineColorState(int line) const;
+    void setLineColorState(int line, int state);
+    int getLineColorSubState(int line) const;
+    void setLineColorSubState(int line, int state);
+    int getLineDiffMark(int line) const;
+    void setLineDiffMark(int line, int mark);
+    void resetDiffMarks();
+    void clearDiffMarkBits();
+    bool isLineGlobalCmdMarked(int line) const;
+    void setLineGlobalCmdMarked(int line, bool on);
+    bool isLineChanged(int line) const { return lineMgr->isLineChanged(line); }
+    void clearChangeMarks() { lineMgr->clearChangeMarks(); }
+    void markAllLinesSaved() { lineMgr->markAllLinesSaved(); }
+    void invalidateHeadingLevels();
 
 protected:
     CEngineText() = default;

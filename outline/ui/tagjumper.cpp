@@ -7,7 +7,7 @@
 #include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "edit/viengine.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/pathutil.h"
 #include "outline/tagjump.h"
 #include "search/enginesearch.h"
@@ -45,7 +45,7 @@ public:
         auto *view = doc ? qobject_cast<CZnView *>(doc->findViewInTwoPaneCompare()) : nullptr;
         if (!view || !view->lineMgr())
             return false;
-        const STextPos p = doc->engine()->clampPosition(STextPos(std::max(1, line), 0));
+        const STextPos p = doc->engineText()->clampPosition(STextPos(std::max(1, line), 0));
         view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
         view->ensureCursorVisible();
         view->syncLinkedCarets();
@@ -76,7 +76,7 @@ public:
         CZnDoc *doc = m_docs.openTextFile(file, 0, false);
         if (!doc)
             return false;
-        const int line = anchorExpression.isEmpty() ? 0 : findFirstMatchingLine(*doc->engine(), anchorExpression, true);
+        const int line = anchorExpression.isEmpty() ? 0 : findFirstMatchingLine(*doc->engineText(), anchorExpression, true);
         m_docs.showPosition(doc, line, 0);
         return true;
     }

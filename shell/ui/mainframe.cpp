@@ -34,7 +34,7 @@
 #include "outline/ui/tagjumpcmds.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "view/ui/znview.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/textviewapp.h"
@@ -299,7 +299,7 @@ void CMainFrame::buildCommandMap()
         auto *frame = qobject_cast<CChildFrame *>(getActiveView());
         CViewPane *active = frame ? frame->activeView() : nullptr;
         CZnView *view = active ? active->textView() : nullptr;
-        CEditEngine *engine = view ? view->getEditEngine() : nullptr;
+        const CEngineText *engine = view ? view->getEngineText() : nullptr;
         CTypeSettings *ts = engine ? engine->typeSettings() : nullptr;
         CGlobalSettings *g = globalSettingsInstance();
         if (!ts || !g)
@@ -319,7 +319,7 @@ void CMainFrame::buildCommandMap()
                 auto *child = qobject_cast<CChildFrame *>(sub->widget());
                 CViewPane *pane = child ? child->activeView() : nullptr;
                 CZnView *v = pane ? pane->textView() : nullptr;
-                if (item && item->childCount() && v && v->getEditEngine() && v->getEditEngine()->typeSettings() == ts)
+                if (item && item->childCount() && v && v->getEditEngine() && v->getEngineText()->typeSettings() == ts)
                     bar->refreshHeadings(item, true);
             }
         }
@@ -566,7 +566,7 @@ void CMainFrame::buildDockBars()
                 m_app->activatedFromOutlineBar = true;
             activateChildFrame(frame);
         }
-        const STextPos p = view->getEditEngine()->clampPosition(STextPos(std::max(1, line), 0));
+        const STextPos p = view->getEngineText()->clampPosition(STextPos(std::max(1, line), 0));
         view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
         view->ensureCursorVisible();
         view->syncLinkedCarets();
