@@ -278,14 +278,7 @@ public:
     void beginUndoGroup() { undoMgr->beginGroup(); }
     void endUndoGroup() { undoMgr->endGroup(); }
 
-    // ---- marks ----
-    // The first of 'a'-'z' whose mark is unset; 0 when all are set.
-    QChar firstFreeMarkLetter() const;
-    // Letter of a mark on the line ('a'-'z', then '<' '>' unless lettersOnly,
-    // then global marks of this engine 'A'…); 0 when none.
-    QChar markCharAtLine(int line, bool lettersOnly) const;
-    bool clearMarksAt(const STextPos &pos);
-    void clearMarks();
+    // ---- marks (the local marks and their letters: CEngineState) ----
     // Moves local marks, this engine's global marks and history entries after
     // an insertion or deletion of from … to; a deletion records removed marks
     // in `saved`, an insertion puts the records of `saved` back.
@@ -293,9 +286,6 @@ public:
     // (null: at from itself).
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                      bool keepAtStart = false, const STextPos *fromAfter = nullptr);
-    // Whether a local mark, a global mark or a history entry of this engine
-    // lies on the line.
-    bool anyMarkOnLine(int line) const;
 
     // ---- line-range operations (linerange.cpp; the pattern-based ones are
     // free functions of search/enginesearch.h, which has the search pattern) ----

@@ -8,6 +8,7 @@
 #include "engine/marks.h"
 #include "engine/textpos.h"
 
+#include <QChar>
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -71,6 +72,16 @@ public:
     // The local marks ('a'-'z' and the selection marks).
     const std::array<STextPos, LocalMarkCount> &marks() const { return m_marks; }
     void setLocalMark(int index, const STextPos &pos) { m_marks[size_t(index)] = pos; }
+    // The first of 'a'-'z' whose mark is unset; 0 when all are set.
+    QChar firstFreeMarkLetter() const;
+    // Letter of a mark on the line ('a'-'z', then '<' '>' unless lettersOnly,
+    // then global marks of this engine 'A'…); 0 when none.
+    QChar markCharAtLine(int line, bool lettersOnly) const;
+    bool clearMarksAt(const STextPos &pos);
+    void clearMarks();
+    // Whether a local mark, a global mark or a history entry of this engine
+    // lies on the line.
+    bool anyMarkOnLine(int line) const;
     // Grows with every change event.
     quint64 changeSerial() const { return m_changeSerial; }
     // Why the last save failed (empty after a success).
