@@ -20,6 +20,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineEdit;
 class CEngineText;
 struct STextPos;
 struct STextChange;
@@ -40,6 +41,8 @@ public:
     CEditEngine *engine() const { return m_engine.get(); }
     // The engine's reading side (null like engine()).
     const CEngineText *engineText() const;
+    // The engine's change side (null like engine()).
+    CEngineEdit *engineEdit() const;
 
     // ---- title, path, modified flag ----
     QString title() const { return m_title; }

@@ -1095,7 +1095,56 @@ void CEditEngine::saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBi
     lineMgr->saveChangeMarks(first, std::min(last, lineCount()), v23, v24);
 }
 
-bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
+// ---- the change side (CEngineEdit) ----
+// Only an engine is ever made as a CEngineEdit: the calls go to its work.
+
+bool CEngineEdit::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
+{
+    return static_cast<CEditEngine &>(*this).doInsertText(pos, text, kind, unmarked);
+}
+
+bool CEngineEdit::deleteText(const STextPos &from, const STextPos &to, bool keepCursor)
+{
+    return static_cast<CEditEngine &>(*this).doDeleteText(from, to, keepCursor);
+}
+
+bool CEngineEdit::replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                              QString *removed, int kind)
+{
+    return static_cast<CEditEngine &>(*this).doReplaceText(from, to, text, newEnd, removed, kind);
+}
+
+bool CEngineEdit::canUndo() const
+{
+    return static_cast<const CEditEngine &>(*this).undoMgr->canUndo();
+}
+
+bool CEngineEdit::canRedo() const
+{
+    return static_cast<const CEditEngine &>(*this).undoMgr->canRedo();
+}
+
+bool CEngineEdit::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+{
+    return static_cast<CEditEngine &>(*this).doUndo(cursor, from, to, pause);
+}
+
+bool CEngineEdit::redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+{
+    return static_cast<CEditEngine &>(*this).doRedo(cursor, from, to, pause);
+}
+
+void CEngineEdit::beginUndoGroup()
+{
+    static_cast<CEditEngine &>(*this).undoMgr->beginGroup();
+}
+
+void CEngineEdit::endUndoGroup()
+{
+    static_cast<CEditEngine &>(*this).undoMgr->endGroup();
+}
+
+bool CEditEngine::doInsertText(STextPos &pos, const QString &text, int kind, bool unmarked)
 {
     if (text.isEmpty() || pos.line < 1 || pos.offset < 0)
         return false;
@@ -1129,7 +1178,7 @@ bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool 
     return true;
 }
 
-bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool keepCursor)
+bool CEditEngine::doDeleteText(const STextPos &fromIn, const STextPos &toIn, bool keepCursor)
 {
     if (fromIn >= toIn || fromIn.line < 1 || fromIn.offset < 0)
         return false;
@@ -1158,8 +1207,8 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     return true;
 }
 
-bool CEditEngine::replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                              QString *removed, int kind)
+bool CEditEngine::doReplaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                                QString *removed, int kind)
 {
     return replaceTextTold(from, to, text, newEnd, removed, kind, true);
 }
@@ -1467,7 +1516,7 @@ void CEditEngine::markUnmodified()
     undoMgr->markSavePoint();
 }
 
-bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+bool CEditEngine::doUndo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     if (!undoMgr->canUndo())
         return false;
@@ -1482,7 +1531,7 @@ bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to, const std
     return true;
 }
 
-bool CEditEngine::redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+bool CEditEngine::doRedo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     if (!undoMgr->canRedo())
         return false;

@@ -3,6 +3,10 @@
 // changes document text only through this class: line access, positions,
 // the three editing layers (line-level operations, raw primitives, the change
 // API with undo), the change signal, the per-line flag accessors and marks.
+// Its narrower sides are its bases: CEngineState (engine/enginestate.h, the
+// document state), CEngineText (engine/enginetext.h, reading and per-line
+// flags) and CEngineEdit (engine/engineedit.h, the change API and undo);
+// code that needs no more takes one of those.
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
@@ -17,6 +21,7 @@
 #include "engine/csvblock.h"
 #include "engine/diffmatch.h"
 #include "engine/engineattachment.h"
+#include "engine/engineedit.h"
 #include "engine/enginetext.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
@@ -83,7 +88,7 @@ struct SEngineLoadState {
     QByteArray jisReadBytes;
 };
 
-class CEditEngine : public CEngineText {
+class CEditEngine : public CEngineEdit {
 public:
     using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
     using ChangeSignal = boost::signals2::signal<void(const STextChange &)>;
@@ -217,13 +222,7 @@ public:
     void saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBits &v24) const;
 
     // ---- layer 3: the change API (undo, marks, single-line signal, modified) ----
-    // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.
-    bool insertText(STextPos &pos, const QString &text, int kind = 0, bool unmarked = false);
-    bool deleteText(const STextPos &from, const STextPos &to, bool keepCursor = false);
-    // kind as for insertText: a replace made by typing over a selection
-    // takes the typing that follows into its undo step.
-    bool replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                     QString *removed = nullptr, int kind = 0);
+    // insertText(), deleteText() and replaceText() are CEngineEdit's.
     // replaceText() as one of many replacements of one operation (a replace
     // over a range): the same undo item, marks and modified flag, but no
     // single-line signal; the operation's change event tells them all.
@@ -255,16 +254,7 @@ public:
     // blocks or inline images to follow.
     bool removeLines(const std::vector<int> &lines);
 
-    // ---- undo ----
-    bool canUndo() const { return undoMgr->canUndo(); }
-    bool canRedo() const { return undoMgr->canRedo(); }
-    // One undo (redo) step. A step of several records may pause between two
-    // of them when it has worked for a while (pause: lets the window paint;
-    // it must not change the text): the records done so far are first told
-    // to the listeners as a change of their own, so that what runs in the
-    // pause sees a text its listeners have caught up with. Should the text
-    // change in a pause all the same, the step ends there.
-    bool undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
+    // ---- undo (the steps and groups are CEngineEdit's) ----
     // A change is being gathered (a CChangeScope is open): its listeners have
     // not heard of it yet.
     bool changeOpen() const { return m_changeDepth > 0; }
@@ -272,11 +262,8 @@ public:
     // pauses between its records has told what it did so far, though its
     // scope is still open).
     bool changeUntold() const { return m_pending.any; }
-    bool redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
     bool getUndoRange(STextPos &from, STextPos &to) const;
     bool getRedoRange(STextPos &from, STextPos &to) const;
-    void beginUndoGroup() { undoMgr->beginGroup(); }
-    void endUndoGroup() { undoMgr->endGroup(); }
 
     // ---- marks (the local marks and their letters: CEngineState) ----
     // Moves local marks, this engine's global marks and history entries after
@@ -507,6 +494,7 @@ private:
     friend class CUndoMgr;           // records a change: the text is modified
     friend class CEngineLoadAccess;  // the loader and the save reach the load state
     friend class CEngineState;       // isEditable() reads the load state
+    friend class CEngineEdit;        // its changes are made here
     SDiffMatch *m_diffMatchList = nullptr;
     DiffCharRangeMap m_diffCharRanges;
     std::vector<SImageEntry> imageEntries;  // sorted by line
@@ -523,6 +511,13 @@ private:
     std::unique_ptr<CUndoMgr> undoMgr;
     // Declared last: destroyed first, while the engine is still whole.
     std::vector<std::unique_ptr<IEngineAttachment>> m_attachments;
+    // The change API and the undo steps of CEngineEdit.
+    bool doInsertText(STextPos &pos, const QString &text, int kind, bool unmarked);
+    bool doDeleteText(const STextPos &from, const STextPos &to, bool keepCursor);
+    bool doReplaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                       QString *removed, int kind);
+    bool doUndo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause);
+    bool doRedo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause);
     // replaceText(), with or without the single-line signal.
     bool replaceTextTold(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                          QString *removed, int kind, bool lineSignal);

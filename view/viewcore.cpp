@@ -70,6 +70,11 @@ const CEngineText *CViewCore::engineText() const
     return getEngine();
 }
 
+CEngineEdit *CViewCore::engineEdit() const
+{
+    return getEngine();
+}
+
 CTypeSettings *CViewCore::getTypeSettings() const
 {
     return lineMgr ? lineMgr->getTypeSettings() : nullptr;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineEdit;
 class CEngineText;
 class CTypeSettings;
 
@@ -106,6 +107,8 @@ public:
     CEditEngine *getEngine() const;
     // The engine's reading side.
     const CEngineText *engineText() const;
+    // The engine's change side.
+    CEngineEdit *engineEdit() const;
     CTypeSettings *getTypeSettings() const;
     CViewLineMgr *getLineMgr() const { return lineMgr.get(); }
     bool isLayoutMode() const { return lineMgr && lineMgr->isLayoutMode(); }

@@ -133,6 +133,11 @@ const CEngineText *CViewLineMgr::engineText() const
     return engine;
 }
 
+CEngineEdit *CViewLineMgr::engineEdit() const
+{
+    return engine;
+}
+
 CViewLineMgr::~CViewLineMgr()
 {
     m_changeConnection.disconnect();

@@ -27,6 +27,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineEdit;
 class CEngineText;
 struct STextChange;
 class CTypeSettings;
@@ -73,6 +74,8 @@ public:
     CEditEngine *getEngine() const { return engine; }
     // The engine's reading side (null without an engine).
     const CEngineText *engineText() const;
+    // The engine's change side (null without an engine).
+    CEngineEdit *engineEdit() const;
     CTypeSettings *getTypeSettings() const;
     bool endsWithNewline() const;
     bool isModified() const;

@@ -3,7 +3,7 @@
 #include "outline/ui/headingrangeop.h"
 
 #include "edit/viengine.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "outline/ui/outlinebar.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
@@ -15,7 +15,7 @@ void runHeadingRangeOp(CZnView *view, IViHost *host, CViEngine *vi, int op, int 
 {
     if (!view || !host || !vi || !view->lineMgr())
         return;
-    CEditEngine *e = view->getEditEngine();
+    CEngineEdit *e = view->getEngineEdit();
     const bool pastEnd = endLine > e->lineCount();
     const STextPos fromText = e->clampPosition(STextPos(std::max(1, startLine), 0));
     const STextPos toText = pastEnd ? e->clampPosition(STextPos(e->lineCount(), 1 << 30)) : STextPos(endLine, 0);

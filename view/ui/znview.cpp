@@ -145,6 +145,11 @@ const CEngineText *CZnView::getEngineText() const
     return m_engine;
 }
 
+CEngineEdit *CZnView::getEngineEdit() const
+{
+    return m_engine;
+}
+
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
 {
     CViewLineMgr *m = lineMgr();

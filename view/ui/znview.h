@@ -32,6 +32,7 @@
 
 class CArgListWnd;
 class CEditEngine;
+class CEngineEdit;
 class CEngineText;
 class CTypeSettings;
 class CGlobalSettings;
@@ -67,6 +68,8 @@ public:
     CEditEngine *getEditEngine() const;
     // The engine's reading side.
     const CEngineText *getEngineText() const;
+    // The engine's change side.
+    CEngineEdit *getEngineEdit() const;
     CViewCore &viewCore() { return *core; }
     const CViewCore &viewCore() const { return *core; }
     CViewLineMgr *lineMgr() const { return core->getLineMgr(); }
