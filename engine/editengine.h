@@ -22,7 +22,6 @@
 #include "engine/diffmatch.h"
 #include "engine/engineattachment.h"
 #include "engine/engineedit.h"
-#include "engine/enginetext.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
@@ -110,7 +109,8 @@ public:
     // A temporary engine with the given settings (not owned; null = default type).
     static std::unique_ptr<CEditEngine> constructWithSettings(CTypeSettings *ts);
 
-    // ---- reading (CEngineText), per-line flags and state (CEngineState) ----
+    // ---- saved state and undo records (reading, per-line flags and the
+    // document state are the bases') ----
     // The text counts as saved as it stands: not modified, and undo or redo
     // that comes back here finds it unmodified again.
     void markUnmodified();

@@ -8,7 +8,6 @@
 #include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "edit/ui/difflogdlg.h"
-#include "engine/enginetext.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
 #include "engine/ui/filechooser.h"
@@ -416,7 +415,7 @@ public:
         if (!project)
             return false;
         // A saved member's to-do items and definitions are read again.
-        project->rescanMemberDefines(path, *doc->engineText(), doc->engineText()->typeSettings());
+        project->rescanMemberDefines(path, *doc->engineText(), doc->typeSettings());
         return project->updateMemberTags(path, message);
     }
     // A member document closing clears its open mark in the project (not
