@@ -5,12 +5,14 @@
 #include "edit/editops.h"
 
 #include "edit/decimaltext.h"
-#include "edit/viengine.h"
+#include "edit/vioptions.h"
+#include "edit/vihost.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "engine/fieldscan.h"
 #include "engine/timeformat.h"
 #include "settings/globalindex.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "view/viewcore.h"
 
 #include <QDir>
@@ -22,13 +24,13 @@ void CEditOps::insertDateTime(const QString &format, bool recordDot)
         return;
     const QString text = formatCTime(format);
     insertString(text, true, MergeNone, false);
-    if (recordDot && m_vi && m_vi->dotRecording && !m_vi->dotReplaying)
-        m_vi->insertedText += text;
+    if (CViState *vi = viState(m_vi); recordDot && vi && vi->dotRecording && !vi->dotReplaying)
+        vi->insertedText += text;
 }
 
 QString CEditOps::shortTextOf(int n) const
 {
-    const CTypeSettings *ts = m_core ? m_core->getTypeSettings() : nullptr;
+    const STypeValues *ts = typeValuesOf(m_core ? m_core->getTypeSettings() : nullptr);
     if (!ts || n < 1 || n > 10)
         return QString();
     const int index = m_core->selectionKind == SelectionStream ? TS::shortTextSel1 : TS::shortText1;
@@ -142,7 +144,7 @@ bool CEditOps::insertNextListItem()
     if (!m || !isEditable())
         return false;
     QString text = newline();
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const CTypeRules *ts = typeRulesOf(m_core->getTypeSettings());
     const QString line = logicalLineText(m_core->getCursorPos().line);
     if (ts && !line.isEmpty()) {
         const char16_t *b = reinterpret_cast<const char16_t *>(line.constData());
@@ -152,7 +154,7 @@ bool CEditOps::insertNextListItem()
         if (ts->matchOutlineHeading(b, e, match, 0) && nextListItemPrefix(prefix, b, e, match))
             text += prefix;
     }
-    const int u = m_vi ? m_vi->genum(GE::insUndoUnit) : 0;
+    const int u = m_vi ? viOptions(m_vi)->genum(GE::insUndoUnit) : 0;
     insertString(text, true, u == 0 ? MergeWhole : u == 1 ? MergeLine : MergeNone, false);
     return true;
 }

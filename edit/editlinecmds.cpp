@@ -6,10 +6,12 @@
 #include "edit/editops.h"
 
 #include "edit/ruledline.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vioptions.h"
+#include "edit/vihost.h"
+#include "edit/vistate.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/cmdids_convert.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
@@ -31,7 +33,7 @@ bool isRuledElement(QChar c)
 int CEditOps::settingInt(int index) const
 {
     if (m_vi)
-        return m_vi->gint(index);
+        return viOptions(m_vi)->gint(index);
     const CGlobalSettings *s = globalSettingsInstance();
     return s ? s->ints[index] : globalIntTable[index].def;
 }
@@ -39,7 +41,7 @@ int CEditOps::settingInt(int index) const
 QString CEditOps::settingString(int index) const
 {
     if (m_vi)
-        return m_vi->gstring(index);
+        return viOptions(m_vi)->gstring(index);
     const CGlobalSettings *s = globalSettingsInstance();
     return s ? s->getStringByIndex(index) : QString();
 }
@@ -73,7 +75,7 @@ template <typename Motion> bool caretRange(CViewCore *core, SLayoutPos &from, SL
 
 bool CEditOps::deleteToWordEnd()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     CViewLineMgr *m = lineMgr();
     if (m_core->selectionKind == SelectionStream) {
@@ -102,7 +104,7 @@ bool CEditOps::deleteToWordEnd()
 
 bool CEditOps::deleteToLineEnd()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) { return c.moveToLineEnd(true); }))
@@ -112,7 +114,7 @@ bool CEditOps::deleteToLineEnd()
 
 bool CEditOps::deleteFromWordStart()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) {
@@ -126,7 +128,7 @@ bool CEditOps::deleteFromWordStart()
 
 bool CEditOps::deleteToLineStart()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) {
@@ -203,7 +205,7 @@ int CEditOps::registerSelectedDefines()
         definitions << text.mid(rest);
     }
     for (const QString &d : definitions)
-        m_vi->executeExCommand(QStringLiteral("define ") + d);
+        viExecuteExCommand(*m_vi, QStringLiteral("define ") + d);
     return int(definitions.size());
 }
 
@@ -259,9 +261,9 @@ void CEditOps::deleteEmptyLines()
     {
         CUndoStep step(*this);
         for (int line = std::min(last, e->lineCount()); line >= first && line >= 1;) {
-            int len = 0;
-            const QChar *t = e->getLineText(line, len);
-            if (t && len > 0 && lengthWithoutLineEnd(t, len) == 0) {
+            int len = 0, content = 0;
+            const QChar *t = e->getLineText(line, len, content);
+            if (t && len > 0 && content == 0) {
                 // The line and its line end.
                 SLayoutPos from = m->toLayout(STextPos(line, 0));
                 const SLayoutPos to = line < e->lineCount() ? m->toLayout(STextPos(line + 1, 0)) : m->endPos();
@@ -363,11 +365,10 @@ void CEditOps::changeNewlines(const QString &newlineText)
     const int ll = m->logicalLineOf(m->lastSegmentOf(std::min(last, m->lineCount())));
     CUndoStep step(*this);
     for (int line = ll; line >= lf; --line) {
-        int len = 0;
-        const QChar *t = e->getLineText(line, len);
+        int len = 0, content = 0;
+        const QChar *t = e->getLineText(line, len, content);
         if (!t)
             continue;
-        const int content = lengthWithoutLineEnd(t, len);
         if (content == len || QStringView(t + content, len - content) == newlineText)
             continue;
         SLayoutPos ne;

@@ -4,12 +4,11 @@
 #include "edit/editops.h"
 
 #include "edit/decimaltext.h"
-#include "edit/viengine.h"
+#include "edit/vioptions.h"
 #include "engine/asciichar.h"
 #include "engine/charwidth.h"
 #include "engine/enginetext.h"
 #include "settings/globalindex.h"
-#include "engine/lineend.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -143,7 +142,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
         endLine = q <= m->lineCount() ? m->toLogical(SLayoutPos(q, 0)).line : e->lineCount() + 1;
     }
     const QString nl = newline();
-    const QString quote = m_vi ? m_vi->gstring(GS::quoteStr) : QString();
+    const QString quote = m_vi ? viOptions(m_vi)->gstring(GS::quoteStr) : QString();
     auto quoteLevel = [&](QString &text) {
         int level = 0;
         while (!quote.isEmpty() && text.startsWith(quote)) {
@@ -186,7 +185,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     };
     int line = firstLine;
     for (; line < endLine && line <= e->lineCount(); ++line) {
-        QString text = withoutLineEnd(e->lineString(line));
+        QString text = e->lineContent(line).toString();
         if (end < 0 && text.isEmpty() && line > firstLine && !pending)
             break;
         if (text.isEmpty()) {

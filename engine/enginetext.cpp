@@ -36,6 +36,20 @@ bool CEngineText::getLineString(int line, QString &out) const
     return true;
 }
 
+QStringView CEngineText::lineContent(int line) const
+{
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    return QStringView(t, lengthWithoutLineEnd(t, len));
+}
+
+const QChar *CEngineText::getLineText(int line, int &length, int &contentLength) const
+{
+    const QChar *t = getLineText(line, length);
+    contentLength = lengthWithoutLineEnd(t, length);
+    return t;
+}
+
 bool CEngineText::isLineEmpty(int line) const
 {
     int len = 0;

@@ -3,10 +3,11 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "settings/cmdids_search.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "engine/appnotices.h"
 #include "search/linediff.h"
 #include "search/ui/diffdlg.h"
@@ -281,7 +282,7 @@ bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *me
         return false;
     link(pane, other);
     // A table view's partner gets its table blocks measured afresh.
-    if (const CTypeSettings *ts = pane->textView()->getTypeSettings(); ts && ts->bools[TB::ViewCSVMode])
+    if (const STypeValues *ts = typeValuesOf(pane->textView()->getTypeSettings()); ts && ts->bools[TB::ViewCSVMode])
         d->rebuildFolds(false);
     align(pane, other);
     mine->showComparisonOverview();
@@ -797,7 +798,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
         if (!host || !host->textWindowPane(x.view, pane))
             return false;
         if (!pane) {
-            x.vi.message = QStringLiteral("文書ビュー以外の diff は実行できません。");
+            viState(&x.vi)->message = QStringLiteral("文書ビュー以外の diff は実行できません。");
             return false;
         }
         // A '>' asks for the listing in the output; the path ends before it.
@@ -819,7 +820,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
             ok = compareWithPath(pane, arg, output, &message);
         }
         if (!message.isEmpty())
-            x.vi.message = message;
+            viState(&x.vi)->message = message;
         return ok;
     });
 }

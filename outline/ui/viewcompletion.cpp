@@ -4,7 +4,6 @@
 
 #include "edit/editops.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "outline/ui/abbrevfiledlg.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids_edit.h"
@@ -15,6 +14,8 @@
 #include "settings/typesettings.h"
 #include "frame/commandtarget.h"
 #include "edit/ui/textviewhost.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "view/ui/znview.h"
 
 #include "engine/uithreadcall.h"
@@ -192,7 +193,7 @@ void CViewCompletion::endUndoGroup()
 
 int CViewCompletion::viMode()
 {
-    CViEngine *vi = m_host->vi();
+    const CViState *vi = viState(m_host->vi());
     return vi ? int(vi->mode) : -1;
 }
 
@@ -208,7 +209,7 @@ void CViewCompletion::processKey(char16_t ch)
 
 void CViewCompletion::appendInsertedText(const QString &text)
 {
-    if (CViEngine *vi = m_host->vi(); vi && vi->dotRecording && !vi->dotReplaying)
+    if (CViState *vi = viState(m_host->vi()); vi && vi->dotRecording && !vi->dotReplaying)
         vi->insertedText += text;
 }
 
@@ -216,7 +217,7 @@ void CViewCompletion::completeCommandLine()
 {
     if (CViEngine *vi = m_host->vi()) {
         m_host->activate();
-        vi->completeCommandLine();
+        viCompleteCommandLine(*vi);
         m_host->syncMode();
     }
 }
@@ -345,9 +346,9 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
     // The help looks at the words just before the caret: the line is read
     // only that far around it, whatever its length.
     constexpr int kAround = 512;
-    int len = 0;
-    const QChar *t = e->getLineText(pos.line, len);
-    const int content = t ? lengthWithoutLineEnd(t, len) : 0;
+    const QStringView lineText = e->lineContent(pos.line);
+    const QChar *t = lineText.data();
+    const int content = int(lineText.size());
     const int caretAt = std::min<int>(pos.offset, content);
     const int base = std::max(0, caretAt - kAround);
     QString s = t ? QString(t + base, std::min(content, caretAt + kAround) - base) : QString();
@@ -525,7 +526,7 @@ void CViewCompletion::bindCommands(CCommandMap &map)
         if (!zenOn())
             return;
         run([this] {
-            if (CViEngine *vi = m_host->vi())
+            if (CViState *vi = viState(m_host->vi()))
                 vi->insertRepeat = 1;
             m_completion.zenCoding();
         });
@@ -587,7 +588,7 @@ void CViewCompletion::sendViKeys(const QString &keys)
 {
     if (CViEngine *vi = m_host->vi()) {
         m_host->activate();
-        vi->sendKeys(keys);
+        viSendKeys(*vi, keys);
         m_host->syncMode();
     }
 }

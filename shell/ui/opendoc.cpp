@@ -3,7 +3,6 @@
 #include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
-#include "engine/lineend.h"
 #include "shell/ui/viewshostadapter.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
@@ -27,7 +26,7 @@
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
 #include "doc/docregistry.h"
@@ -44,13 +43,13 @@
 #include "textwin/ui/viewvihost.h"
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "outline/ui/outlinebar.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/ui/znapp.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "doc/zndoc_rules.h"
 #include "shell/windowplacement.h"
 #include "doc/docenv.h"
@@ -375,7 +374,7 @@ public:
     void runExCommand(const QString &command) override
     {
         if (CViEngine *vi = app ? app->viEngine() : nullptr)
-            vi->executeExCommand(command);
+            viExecuteExCommand(*vi, command);
     }
     // The dialog's close button sends "c=" to the holder.
     bool askSwitchToHolder(const QString &server, const QString &path) override
@@ -603,7 +602,7 @@ void CDocManager::adopt(CZnDoc *doc)
         doc, &CZnDoc::closeRequested, this, [this, doc] { closeDocument(doc, false); }, Qt::QueuedConnection);
     connect(doc, &CZnDoc::gotoLineRequested, this, [this, doc](int line) {
         gotoLine(doc, line);
-        if (CZnView *v = firstTextView(doc))
+        if (QWidget *v = CTextViewHandle(firstTextView(doc)).widget())
             v->setFocus();
     });
 }
@@ -1075,13 +1074,12 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
         if (CZnDoc *active = activeDocument()) {
             const std::vector<CChildFrame *> frames = framesOf(active);
             CViewPane *pane = frames.empty() ? nullptr : frames.front()->activeView();
-            if (pane && pane->textView() && pane->textView()->lineMgr()) {
-                const STextPos caret =
-                    pane->textView()->lineMgr()->toLogical(pane->textView()->viewCore().getCursorPos());
+            if (const CTextViewHandle view = pane ? pane->textView() : nullptr; view && view.lineMgr()) {
+                const STextPos caret = view.toLogical(view.cursorPos());
                 origin.valid = true;
                 origin.process = quint32(QCoreApplication::applicationPid());
                 // An opaque id the way back looks up among the live views.
-                origin.view = CZnApp::viewId(pane->textView());
+                origin.view = CZnApp::viewId(view.widget());
                 origin.line = caret.line;
                 origin.offset = caret.offset;
             }
@@ -1117,15 +1115,15 @@ void CDocManager::gotoLine(CZnDoc *doc, int line)
 
 void CDocManager::gotoPosition(CZnDoc *doc, int line, int offset)
 {
-    CZnView *view = firstTextView(doc);
-    if (!view || !view->lineMgr() || line < 1)
+    const CTextViewHandle view = firstTextView(doc);
+    if (!view || !view.lineMgr() || line < 1)
         return;
     STextPos p(line, std::max(0, offset));
     p = doc->engine()->clampPosition(p);
-    view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
-    view->ensureCursorVisible();
-    view->redraw();
-    Q_EMIT view->cursorMoved();
+    view.setCursorPos(view.toLayout(p));
+    view.ensureCursorVisible();
+    view.redraw();
+    view.emitCursorMoved();
 }
 
 CZnView *CDocManager::firstTextView(const CZnDoc *doc) const
@@ -1137,10 +1135,10 @@ CZnView *CDocManager::firstTextView(const CZnDoc *doc) const
 
 bool CDocManager::caretOf(const CZnDoc *doc, STextPos &out) const
 {
-    CZnView *view = firstTextView(doc);
-    if (!view || !view->lineMgr())
+    const CTextViewHandle view = firstTextView(doc);
+    if (!view || !view.lineMgr())
         return false;
-    out = view->lineMgr()->toLogical(view->viewCore().getCursorPos());
+    out = view.toLogical(view.cursorPos());
     return true;
 }
 
@@ -1151,7 +1149,7 @@ void CDocManager::placeFirstCursor(CZnDoc *doc, bool keepPosition)
         pending = 0;
         return;
     }
-    const CTypeSettings *ts = doc->typeSettings();
+    const STypeValues *ts = typeValuesOf(doc->typeSettings());
     if (ts && ts->bools[TB::EOFatOpen] && !keepPosition) {
         const STextPos end = doc->engine()->endPosition();
         gotoPosition(doc, end.line, end.offset);
@@ -1353,11 +1351,11 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 continue;
             CZnDoc *doc = openDocumentFile(
                 QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
-            if (CZnView *view = firstTextView(doc))
+            if (QWidget *view = CTextViewHandle(firstTextView(doc)).widget())
                 QMetaObject::invokeMethod(
                     view,
-                    [this, view = QPointer<CZnView>(view)] {
-                        if (view && !view->runCommand(ID_FILE_PRINT_DIRECT))
+                    [this, view = QPointer<QWidget>(view)] {
+                        if (view && !CTextViewHandle::of(view.data()).runCommand(ID_FILE_PRINT_DIRECT))
                             say(QStringLiteral("印刷はまだできません。"));
                     },
                     Qt::QueuedConnection);
@@ -1589,7 +1587,7 @@ qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
         return 0;
     case EFrameMsg::GetLineText:
         if (doc && m.outText && m.lParam >= 1 && m.lParam <= doc->engine()->lineCount()) {
-            *m.outText = withoutLineEnd(doc->engine()->lineString(int(m.lParam)));
+            *m.outText = doc->engine()->lineContent(int(m.lParam)).toString();
         }
         return 0;
     case EFrameMsg::GetLineCount:

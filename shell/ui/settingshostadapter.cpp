@@ -2,8 +2,9 @@
 // the open documents, and what changed settings reach in the windows.
 
 #include "frame/cmdregistry.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "outline/ui/outlinebar.h"
+#include "settings/globalsettings.h"
 #include "settings/ui/colorsheetdlg.h"
 #include "settings/ui/settingshost.h"
 #include "settings/ui/settingswiring.h"
@@ -100,12 +101,12 @@ public:
     void resetViEngine() override
     {
         if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
-            vi->reset();
+            viReset(*vi);
     }
     void reloadCharEquivalents() override
     {
         if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
-            vi->loadCharEquivalents();
+            viLoadCharEquivalents(*vi);
     }
     void setTabBarVisible(bool visible) override { m_frame->setTabBarVisible(visible); }
     void updateModePanes() override { m_frame->updateModePanes(); }

@@ -11,7 +11,7 @@
 #include "settings/cmdids_cursor.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/openrequest.h"
 #include "textwin/ui/childframe.h"
@@ -22,7 +22,7 @@
 #include "shell/ui/opendoc.h"
 #include "doc/docui.h"
 #include "doc/docenv.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "views/bindoc.h"
 #include "views/dirdoc.h"
 #include "views/projectdoc.h"
@@ -167,7 +167,7 @@ bool CZnApp::findOpenDocument(const QString &path, QWidget **firstView) const
         return false;
     if (CZnDoc *d = m->findOpenDocument(path)) {
         if (firstView)
-            *firstView = m->firstTextView(d);
+            *firstView = CTextViewHandle(m->firstTextView(d)).widget();
         return true;
     }
     if (CBinDoc *d = m->findOpenBinary(path)) {
@@ -414,7 +414,7 @@ void CZnApp::reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutlin
         // The outline bar compares this count with the one it saw last.
         e->noteMeaningChanged();
         d->outlineFullRebuild = fullOutline;
-        if (const CTypeSettings *own = d->typeSettings(); own && own->bools[TB::ViewCSVMode])
+        if (const STypeValues *own = typeValuesOf(d->typeSettings()); own && own->bools[TB::ViewCSVMode])
             d->rebuildCsvBlocks(false);
     }
     invalidateAllViews();
@@ -497,9 +497,9 @@ void CZnApp::onDelayedReadDone(CEditEngine *engine)
         d->redrawViews();
         for (CChildFrame *f : m->framesOf(d))
             f->updateFrameTitle();
-        if (const CTypeSettings *ts = d->typeSettings(); ts && ts->bools[TB::EOFatOpen])
+        if (const STypeValues *ts = typeValuesOf(d->typeSettings()); ts && ts->bools[TB::EOFatOpen])
             for (CZnView *v : textViewsOf(d))
-                v->runCommand(ID_DOCUMENT_END);
+                CTextViewHandle(v).runCommand(ID_DOCUMENT_END);
     }
     if (const CGlobalSettings *gs = globals())
         for (CDirDoc *d : m->directoryDocuments())

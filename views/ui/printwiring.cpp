@@ -8,8 +8,8 @@
 #include "settings/cmdids_print.h"
 #include "outline/ui/documentproject.h"
 #include "settings/colorstate.h"
-#include "settings/typesettings.h"
-#include "view/ui/znview.h"
+#include "settings/typevalues.h"
+#include "view/ui/textviewhandle.h"
 #include "views/projectdoc.h"
 #include "views/ui/printsettingsdlg.h"
 #include "views/ui/znviewprint.h"
@@ -42,8 +42,8 @@ std::unique_ptr<CZnViewPrint> makePrint(IPrintPane *pane)
     print->symbolTable = ifdefDefines(*doc->engine());
     if (CProjectDoc *project = getDocumentProject(doc); project && project->symbolTable)
         print->symbolTable = project->symbolTable.get();
-    print->matchPattern = pane->printView()->shownMatchPattern();
-    if (CZnDoc *partner = pane->linkedDocument(); partner && pane->printView()->isComparing()) {
+    print->matchPattern = CTextViewHandle(pane->printView()).shownMatchPattern();
+    if (CZnDoc *partner = pane->linkedDocument(); partner && CTextViewHandle(pane->printView()).isComparing()) {
         print->partnerEngine = partner->engine();
     }
     return print;
@@ -51,7 +51,7 @@ std::unique_ptr<CZnViewPrint> makePrint(IPrintPane *pane)
 
 QPageLayout::Orientation orientationOf(const CEngineText &engine)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const STypeValues *ts = typeValuesOf(engine.typeSettings());
     return ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
@@ -70,8 +70,9 @@ bool printSettings(IPrintPane *pane, IPrintHost *host, bool &orientationChanged)
     if (!runPrintSettings(*doc->engine(), parent, &orientationChanged))
         return false;
     if (doc->typeSettings() != before) {
-        pane->printView()->applyTypeSettings();
-        pane->printView()->redraw();
+        const CTextViewHandle view(pane->printView());
+        view.applyTypeSettings();
+        view.redraw();
     }
     if (orientationChanged) {
         QPointer<QObject> guard(pane->paneObject());
@@ -195,5 +196,5 @@ void runPrintSetup(const CEngineText *engine, QWidget *parent)
     const QPageLayout::Orientation o = printer.pageLayout().orientation();
     // Only a known orientation is stored.
     if (o == QPageLayout::Portrait || o == QPageLayout::Landscape)
-        engine->typeSettings()->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
+        typeValuesOf(engine->typeSettings())->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
 }
