@@ -43,6 +43,10 @@
 // stopped, vim's figures are those of its save of the moved text loaded from
 // a file).
 //
+// Each file size runs in a process of its own, started afresh as the user
+// starts the editor on a file (and as each vim run starts): what the
+// allocator kept from an earlier size does not count in the later one.
+//
 // Usage: bench_window [lines ...]   (default 100000 1000000)
 
 #include "edit/viengine.h"
@@ -73,6 +77,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -795,6 +800,26 @@ int main(int argc, char **argv)
         sizes.push_back(std::max(1, std::atoi(argv[i])));
     if (sizes.empty())
         sizes = {100000, 1000000};
+    if (sizes.size() > 1) {
+        // One process a size, one after the other.
+        int failed = 0;
+        for (int lines : sizes) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const std::string arg = std::to_string(lines);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                char self[] = "/proc/self/exe";
+                char *childArgv[] = {argv[0], const_cast<char *>(arg.c_str()), nullptr};
+                execv(self, childArgv);
+                _exit(127);
+            }
+            int status = 0;
+            if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ++failed;
+        }
+        return failed ? 1 : 0;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     CProfileStore::instance().useFiles(dir.filePath("profile.ini"), dir.filePath("registry.ini"));
