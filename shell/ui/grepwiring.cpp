@@ -3,7 +3,7 @@
 
 #include "compare/ui/greprunner.h"
 #include "edit/viengine.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
@@ -13,7 +13,7 @@ namespace {
 class CAppGrepHost final : public IGrepRunHost {
 public:
     explicit CAppGrepHost(CZnApp *app) : m_app(app) {}
-    QWidget *grepWindow() const override { return m_app->mainFrame(); }
+    QWidget *grepWindow() const override { return frameWindow(m_app->mainFrame()); }
     void searchForward(const QString &text, bool regex) override
     {
         m_app->setSearchPattern(text, regex);
@@ -49,7 +49,7 @@ public:
     void setStatusText(const QString &text) override
     {
         if (CMainFrame *f = m_app->mainFrame())
-            f->setStatusText(text);
+            setFrameStatusText(f, text);
     }
 
 private:

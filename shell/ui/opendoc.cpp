@@ -45,6 +45,7 @@
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
 #include "view/ui/znview.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "outline/ui/outlinebar.h"

@@ -6,6 +6,7 @@
 #include "settings/globalsettings.h"
 #include "compare/ui/compare.h"
 #include "textwin/ui/childframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/projectoutlinehost.h"

@@ -3,6 +3,7 @@
 #include "shell/ui/znapp.h"
 
 #include "textwin/ui/childframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "views/ui/outputbar.h"

@@ -5,6 +5,7 @@
 
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/pathname.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "views/ui/projectoutline.h"
@@ -59,8 +59,8 @@ public:
     }
     QMdiSubWindow *activeSubWindow() override
     {
-        CMainFrame *f = getMainFrame();
-        return f && f->mdiArea() ? f->mdiArea()->activeSubWindow() : nullptr;
+        QMdiArea *area = frameMdiArea(getMainFrame());
+        return area ? area->activeSubWindow() : nullptr;
     }
     void markFrameMember(QWidget *frame, QChar mark) override
     {
@@ -70,12 +70,12 @@ public:
     void setStatusText(const QString &text) override
     {
         if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
+            setFrameStatusText(f, text);
     }
     void addFilesToProject(const QStringList &paths) override
     {
         if (CDocManager *mgr = CDocManager::instance())
-            mgr->addFilesToProject(paths, getMainFrame());
+            mgr->addFilesToProject(paths, frameWindow(getMainFrame()));
     }
 };
 

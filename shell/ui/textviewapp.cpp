@@ -13,6 +13,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "textwin/ui/childframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

@@ -4,6 +4,7 @@
 #include "shell/ui/viewshostadapter.h"
 
 #include "compare/ui/compare.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"

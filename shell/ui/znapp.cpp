@@ -1,5 +1,6 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "shell/ui/appparts.h"
 #include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
 #include "frame/ui/popupshadow.h"
@@ -55,6 +56,7 @@
 #include "handover/handover.h"
 #include "shell/openrequest.h"
 #include "views/outputsink.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
@@ -144,6 +146,41 @@ bool terminationPending()
 CZnApp *znApp()
 {
     return g_app;
+}
+
+CAppState *appState()
+{
+    return g_app;
+}
+
+IAppNavigation *appNavigation()
+{
+    return g_app;
+}
+
+COutputPanes *appOutputPanes()
+{
+    return g_app ? &g_app->outputPanes() : nullptr;
+}
+
+CViEngine *appViEngine()
+{
+    return g_app ? g_app->viEngine() : nullptr;
+}
+
+CGlobalSettings *appGlobalSettings()
+{
+    return g_app ? g_app->getGlobalSettings() : nullptr;
+}
+
+CGrepRunner *appGrepRunner()
+{
+    return g_app ? &g_app->grep() : nullptr;
+}
+
+CMainFrame *appMainFrame()
+{
+    return g_app ? g_app->mainFrame() : nullptr;
 }
 
 namespace {
@@ -936,22 +973,6 @@ void CZnApp::dropNewestJumpBack()
 {
     if (!jumpBackStack.empty())
         jumpBackStack.pop_back();
-}
-
-void CZnApp::updateAlternateFile(const QString &title, const QString &path, QObject *frame)
-{
-    if (suppressAlternateFile)
-        return;
-    if (!path.isEmpty()) {
-        if (path == currentDocument.path)
-            return;
-        if (activeHistoryOn)
-            activeDocumentHistory.add(path);
-    } else if (title == currentDocument.title) {
-        return;
-    }
-    previousDocument = currentDocument;
-    currentDocument = {title, path, frame};
 }
 
 QString CZnApp::previousDocumentPath() const

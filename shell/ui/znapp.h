@@ -4,6 +4,8 @@
 // hooks and exit. Every subsystem reaches it through znApp().
 
 #include "compare/ui/greprunner.h"
+#include "shell/ui/appnavigation.h"
+#include "shell/ui/appstate.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
@@ -12,14 +14,12 @@
 #include "shell/commandline.h"
 #include "frame/commandtarget.h"
 #include "script/shellmacros.h"
-#include "engine/historylist.h"
 #include "search/grep.h"
 #include "search/tags.h"
 #include "views/ui/outputpanes.h"
 
 #include <QApplication>
 #include <QMutex>
-#include <QDateTime>
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
@@ -149,7 +149,7 @@ public:
     virtual void crashMessage(const QString &text);
 };
 
-class CZnApp : public QApplication, public CCommandMapTarget {
+class CZnApp final : public QApplication, public CCommandMapTarget, public CAppState, public IAppNavigation {
     Q_OBJECT
     // The output panes and what they need of the application (made first:
     // the names below refer into them).
@@ -187,9 +187,6 @@ public:
     const SKeyMap &accelTable(int mode) const { return m_accelTables[size_t(mode)]; }
     const CZCommandLineInfo &commandLine() const { return m_cmdInfo; }
     const SCommandLineEnv &commandLineEnv() const { return m_cmdEnv; }
-    QString programPath() const { return m_programPath; }
-    QString programDir() const { return m_programDir; }
-    bool iniMode() const { return m_iniMode; }
 
     // ---- key tables ----
     void rebuildAccelerators();
@@ -211,51 +208,12 @@ public:
     // The framework's help request: the main frame's help without a topic.
     void OnWinHelp();
 
-    // ---- state kept for other parts ----
-    bool boxSelectMode = false;
-    bool ruledLineMode = false;
-    int ruledLineWeight = 1;  // 1 thin, 2 thick
-    bool macroRecording = false;
-    // The most recent keys and commands.
-    CCmdHistory cmdHistory;
-    bool trayWanted = true;
-    bool trayClose = false;  // the tray menu's exit asks for a real close
-    bool closingFlag = false;
-    bool suppressStatusText = false;
-    bool addToRecentFiles = true;
+    // ---- state kept for other parts (the rest is CAppState's) ----
+    // Start-up runs (the name hides QCoreApplication::startingUp).
     bool startingUp = false;
-    bool onceAYear = false;
     // Read by notify on whatever thread delivers an event.
     std::atomic<bool> exceptionGuard{true};
-    bool clipboardHistoryOn = true;
-    bool defaultPosForced = false;
-    bool printPreviewShown = false;
-    bool suppressAlternateFile = false;
-    bool activeHistoryOn = true;
-    // The last activation of a frame came from the outline bar (the view
-    // that takes the focus adds its file to the recent files).
-    bool activatedFromOutlineBar = false;
-    int executedCommands = 0;
-    int pendingLine = 0;
-    QString pendingCommand;  // "-cmd=": run by the first paint of a text view
-    QString homeDir;
-    QString emphasisString;
-    QDateTime creationTime;
-    // The five registered clipboard format numbers, in registration order.
-    std::array<unsigned int, 5> clipboardFormats{};
 
-    // Current and previous document for the alternate file ('#').
-    struct SDocumentRef {
-        QString title, path;
-        QPointer<QObject> frame;
-    };
-    SDocumentRef currentDocument, previousDocument;
-    void updateAlternateFile(const QString &title, const QString &path, QObject *frame);
-    CHistoryList activeDocumentHistory{20};
-    CHistoryList scriptFileHist{20};
-    CHistoryList empMenuStrHist{20};
-    CHistoryList imeReadingHist{20};
-    CHistoryList findHistory{20};  // the program-wide search history
     // The program-wide search text changes: kept with its regex flag
     // (lastSearchText, lastSearchIsRegex), the forced highlight of every
     // match off, the match highlight on, the overview images redrawn (not
@@ -272,13 +230,6 @@ public:
     // The match highlight that every search switches on (Alt+F3 off); the
     // views follow it.
     void setSearchHighlight(bool on);
-    bool searchHighlight = false;
-    // Every match of the program-wide pattern highlighted, whatever the
-    // setting "highlightMatch" says (the find dialog's "ﾏｯﾁ強調").
-    bool highlightAllMatches = false;
-    // While a find or replace dialog runs: its target view.
-    bool findDialogOpen = false;
-    QPointer<QWidget> findDialogTarget;
 
     // ---- grep ----
     // The runs (compare/ui/greprunner.h); what others start goes through here.
@@ -295,8 +246,6 @@ public:
     bool grepBusy() const { return m_grep->busy(); }
     bool focusGrepProgress() { return m_grep->focusProgress(); }
     void stopGrepAndWait() { m_grep->stopAndWait(); }
-    bool lastSearchIsRegex = false;
-    QString lastSearchText;
     // The grep dialog's folder history and favourite folders are the lists
     // grepDirectoryHistory() and favoriteGrepDirectoryList().
 
@@ -315,7 +264,7 @@ public:
     // Pushes a text view's position (a layout position of that view) with
     // its document's path, or its title without the modified mark when it
     // has none; other views are ignored.
-    void pushJumpPosition(QWidget *view, const SLayoutPos &pos);
+    void pushJumpPosition(QWidget *view, const SLayoutPos &pos) override;
     // A record received from another process ("r=" of an open request).
     bool pushJumpRecordFromText(const QString &text);
     // Drops the newest record (a jump that did not happen).
@@ -336,7 +285,7 @@ public:
     // over without a question; with closeUntitled the untouched untitled
     // documents go; a text document whose type analyses outlines gets its
     // headings in the outline bar. The document, or null.
-    QObject *openDocumentByPath(const QString &path, bool closeUntitled);
+    QObject *openDocumentByPath(const QString &path, bool closeUntitled) override;
     // Every open document with a path, with the document line of its first
     // text view's cursor (0 for documents that are no text documents); the
     // session file's lines.
@@ -371,13 +320,6 @@ public:
     // Full path of the entry a dynamic menu item stands for (recent files,
     // favourites, recent folders and projects); empty beyond the list's end.
     std::function<QString(int id)> dynamicMenuPath;
-    // Opens the grep dialog with a pattern.
-    std::function<void(const QString &pattern)> openGrepDialog;
-    // The command history of the key interpreter: keys, commands (0x20000000 + id),
-    // mouse buttons (0x30000000 + button message) and the end mark 0xF0000000.
-    // The hook sees every entry after the history ring (tests).
-    std::function<void(quint32 entry)> recordCommandHistory;
-    void recordHistory(quint32 entry);
     // Committed input-method text typed in insert mode: one mode-0 key per
     // UTF-16 unit.
     void recordTypedString(const QString &text);
@@ -525,7 +467,7 @@ public:
     CProjectDoc *findProjectDocByMember(const QString &path) const;
     // The project that files the frame's document stores the mark for that
     // member (a letter or digit; anything else clears it).
-    void markProjectMember(QWidget *childFrame, QChar mark);
+    void markProjectMember(QWidget *childFrame, QChar mark) override;
     // Makes a project document for a path (projects' own layer installs it;
     // until then none is made).
     std::function<QObject *(const QString &path)> newProjectDocument;
@@ -556,7 +498,7 @@ public:
     // ("binExt") or the open-as-binary choice makes a binary document;
     // otherwise a text document of the type the hint (an extension) names,
     // with the path when one is given. Null when none could be made.
-    QObject *newDocumentForPath(const QString &typeHint, const QString &path);
+    QObject *newDocumentForPath(const QString &typeHint, const QString &path) override;
     // True when the path (relative to the current folder) exists; otherwise,
     // unless quiet, offers to create it and makes a new document for it on
     // Yes (still false: the file does not exist yet).
@@ -693,9 +635,7 @@ private:
     std::unique_ptr<CHandoverServer> m_handover;
     QPointer<CMainFrame> m_frame;
     ICommandLineHost *m_cmdLineHost = nullptr;
-    QString m_programPath, m_programDir;
     std::unique_ptr<CUserMenu> m_userMenu;
-    bool m_iniMode = false;
     bool m_startedUp = false;
     struct {
         int type = 0;

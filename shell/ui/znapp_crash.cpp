@@ -4,7 +4,7 @@
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 
@@ -100,7 +100,7 @@ public:
     int &executedCommandCount() override { return m_app->executedCommands; }
     const CGlobalSettings *crashSettings() const override { return m_app->getGlobalSettings(); }
     QString crashProgramDir() const override { return m_app->programDir(); }
-    QWidget *crashWindow() const override { return m_app->mainFrame(); }
+    QWidget *crashWindow() const override { return frameWindow(m_app->mainFrame()); }
     bool crashDialog(SCrashDialogValues &values, QWidget *parent) override
     {
         return m_app->dialogs().crashDialog(values, parent);

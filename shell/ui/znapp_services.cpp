@@ -10,6 +10,7 @@
 #include "textwin/cmdlinehost.h"
 #include "edit/viengine.h"
 #include "shell/rcfile.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "view/layoutparams.h"

@@ -1,0 +1,19 @@
+#pragma once
+// The parts of the application that its wiring reaches without the
+// application's class. Each is null before the application (or the part)
+// is made.
+
+class CGlobalSettings;
+class CGrepRunner;
+class CMainFrame;
+class COutputPanes;
+class CViEngine;
+
+// The output sink, the output bar and the output documents.
+COutputPanes *appOutputPanes();
+// The one vi engine.
+CViEngine *appViEngine();
+CGlobalSettings *appGlobalSettings();
+// The grep runs.
+CGrepRunner *appGrepRunner();
+CMainFrame *appMainFrame();
