@@ -6,6 +6,8 @@
 class CGlobalSettings;
 class CGrepRunner;
 class CMainFrame;
+class CTagJumper;
+class CTypeSettingsMgr;
 class COutputPanes;
 class CViEngine;
 
@@ -14,6 +16,9 @@ COutputPanes *appOutputPanes();
 // The one vi engine.
 CViEngine *appViEngine();
 CGlobalSettings *appGlobalSettings();
+CTypeSettingsMgr *appTypeSettingsMgr();
 // The grep runs.
 CGrepRunner *appGrepRunner();
 CMainFrame *appMainFrame();
+// The tag jumps and the last jump's definitions.
+CTagJumper *appTagJumper();

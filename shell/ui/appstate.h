@@ -32,6 +32,8 @@ public:
     bool trayWanted = true;
     bool trayClose = false;  // the tray menu's exit asks for a real close
     bool closingFlag = false;
+    // Every document is being closed.
+    bool closingAllDocuments = false;
     bool suppressStatusText = false;
     bool addToRecentFiles = true;
     bool onceAYear = false;

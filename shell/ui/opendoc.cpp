@@ -1636,14 +1636,14 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.readNotify = &g_readNotify;
     g_appHooks = std::make_unique<CDocAppHooks>(app, mgr);
     env.app = g_appHooks.get();
-    installSecondaryViewsHost(app);
+    installSecondaryViewsHost();
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
     g_documentLayer = std::make_unique<CAppDocumentLayer>(mgr);
     app->setDocumentLayer(g_documentLayer.get());
     // "-cmd=": the first paint of a text view takes the command and runs it;
     // a view that shows its caret at once restarts the frame's blink.
     installViewAppHost(app, frame);
-    installViewPointerApp(app, frame);
+    installViewPointerApp(frame);
     installMdiTabs(app, frame);
     installWindowListCommand(app, frame);
     CCommandMap &m = app->commandMap();

@@ -7,7 +7,7 @@
 #include "textwin/ui/childframe.h"
 #include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
+#include "shell/ui/appdocuments.h"
 #include "views/ui/projectoutline.h"
 
 #include <QFileInfo>
@@ -30,7 +30,7 @@ public:
     CZnDoc *openMember(const QString &path) override
     {
         CDocManager *mgr = CDocManager::instance();
-        CZnApp *app = znApp();
+        IAppDocuments *app = appDocuments();
         if (!mgr || !app)
             return nullptr;
         if (QFileInfo::exists(path))
@@ -64,7 +64,7 @@ public:
     }
     void markFrameMember(QWidget *frame, QChar mark) override
     {
-        if (CZnApp *app = znApp())
+        if (IAppDocuments *app = appDocuments())
             app->markProjectMember(frame, mark);
     }
     void setStatusText(const QString &text) override

@@ -1,6 +1,7 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
 #include "shell/ui/appparts.h"
+#include "shell/ui/outputhost.h"
 #include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
 #include "frame/ui/popupshadow.h"
@@ -153,7 +154,17 @@ CAppState *appState()
     return g_app;
 }
 
-IAppNavigation *appNavigation()
+IAppDocuments *appDocuments()
+{
+    return g_app;
+}
+
+IAppShellCommands *appShellCommands()
+{
+    return g_app;
+}
+
+ISearchPatterns *appSearchPatterns()
 {
     return g_app;
 }
@@ -173,6 +184,11 @@ CGlobalSettings *appGlobalSettings()
     return g_app ? g_app->getGlobalSettings() : nullptr;
 }
 
+CTypeSettingsMgr *appTypeSettingsMgr()
+{
+    return g_app ? g_app->getTypeSettingsMgr() : nullptr;
+}
+
 CGrepRunner *appGrepRunner()
 {
     return g_app ? &g_app->grep() : nullptr;
@@ -181,6 +197,11 @@ CGrepRunner *appGrepRunner()
 CMainFrame *appMainFrame()
 {
     return g_app ? g_app->mainFrame() : nullptr;
+}
+
+CTagJumper *appTagJumper()
+{
+    return g_app ? &g_app->tagJumps() : nullptr;
 }
 
 namespace {
@@ -221,7 +242,7 @@ const QStringList &clipboardFormatNames()
 }
 
 CZnApp::CZnApp(int &argc, char **argv)
-    : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this)),
+    : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this, [this] { return mainFrame(); })),
       m_output(std::make_unique<COutputPanes>(*m_outputHost)), outputView(m_output->outputView),
       grepView(m_output->grepView), lastOutputView(m_output->lastOutputView), outputCounter(m_output->outputCounter),
       grepCounter(m_output->grepCounter), creatingOutputView(m_output->creatingOutputView),

@@ -4,7 +4,9 @@
 // hooks and exit. Every subsystem reaches it through znApp().
 
 #include "compare/ui/greprunner.h"
-#include "shell/ui/appnavigation.h"
+#include "edit/ui/textviewhost.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appshellcommands.h"
 #include "shell/ui/appstate.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
@@ -71,26 +73,6 @@ struct SSessionEntry;
 // as the custom MIME types of engine/ui/clipboard.h).
 const QStringList &clipboardFormatNames();
 
-// What the document layer offers the application. Without it no document
-// opens and start-up goes on.
-class IAppDocumentLayer {
-public:
-    virtual ~IAppDocumentLayer() = default;
-    // Opens the documents the command line names; false ends start-up.
-    virtual bool openCommandLineDocuments(const CZCommandLineInfo &info, const SCommandLineEnv &env)
-    {
-        (void)info;
-        (void)env;
-        return true;
-    }
-    // Opens a document by path (dropped files); null when nothing was opened.
-    virtual QObject *openDocumentFile(const QString &path)
-    {
-        (void)path;
-        return nullptr;
-    }
-};
-
 // What the script layer offers the application. Without it there is no
 // script pane and no console.
 class IAppScriptLayer {
@@ -149,7 +131,12 @@ public:
     virtual void crashMessage(const QString &text);
 };
 
-class CZnApp final : public QApplication, public CCommandMapTarget, public CAppState, public IAppNavigation {
+class CZnApp final : public QApplication,
+                     public CCommandMapTarget,
+                     public CAppState,
+                     public IAppDocuments,
+                     public ISearchPatterns,
+                     public IAppShellCommands {
     Q_OBJECT
     // The output panes and what they need of the application (made first:
     // the names below refer into them).
@@ -219,17 +206,18 @@ public:
     // match off, the match highlight on, the overview images redrawn (not
     // while an incremental search runs), the text at the head of the search
     // history. The caller compiles the pattern.
-    void setSearchPattern(const QString &text, bool regex);
+    void setSearchPattern(const QString &text, bool regex) override;
     // The same with the regex flag from bit 0 of the flags word, the
     // program-wide pattern compiled with the flags at once (not while an
     // incremental search runs) and the forced highlight left as it is.
-    void setSearchPatternCompiled(const QString &text, uint32_t flags);
+    void setSearchPatternCompiled(const QString &text, uint32_t flags) override;
     // Every text document marks its views' overview images for rebuilding
     // (they show the matches of the program-wide pattern).
     void invalidateAllOverviewImages();
     // The match highlight that every search switches on (Alt+F3 off); the
     // views follow it.
-    void setSearchHighlight(bool on);
+    void setSearchHighlight(bool on) override;
+    void setLastSearchIsRegex(bool regex) override { lastSearchIsRegex = regex; }
 
     // ---- grep ----
     // The runs (compare/ui/greprunner.h); what others start goes through here.
@@ -302,8 +290,8 @@ public:
     // ---- the layers that fill the application in (not owned; null: the
     // interfaces' defaults) ----
     void setDocumentLayer(IAppDocumentLayer *layer) { m_documentLayer = layer; }
-    IAppDocumentLayer *installedDocumentLayer() const { return m_documentLayer; }
-    IAppDocumentLayer &documentLayer() const;
+    IAppDocumentLayer *installedDocumentLayer() const override { return m_documentLayer; }
+    IAppDocumentLayer &documentLayer() const override;
     void setScriptLayer(IAppScriptLayer *layer) { m_scriptLayer = layer; }
     IAppScriptLayer *installedScriptLayer() const { return m_scriptLayer; }
     IAppScriptLayer &scriptLayer() const;
@@ -337,6 +325,8 @@ public:
 
     // ---- output sink, output bar and output documents (views/ui/outputpanes.h) ----
     COutputPanes &outputPanes() const { return *m_output; }
+    // The documents and the main frame as the output panes see them.
+    IOutputPanesHost &outputPanesHost() const { return *m_outputHost; }
     void appendOutput(const QString &text, bool flush, bool grep) { m_output->appendOutput(text, flush, grep); }
     // Shell commands run through /bin/sh. Without capture the command is
     // started on its own as typed. With capture its placeholders are
@@ -354,13 +344,13 @@ public:
     bool shellCommandRunning() const;
     // The external-command dialog for a text view (or null) and its run;
     // the dialog's result.
-    int runExternalCommand(QWidget *view);
+    int runExternalCommand(QWidget *view) override;
     // Expands the placeholders of a command line for a document path (see
     // script/shellmacros.h): shell quoting for /bin/sh, plain for file
     // arguments and names. tempDir is where "&L" points.
     bool expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message,
                              EMacroQuoting quoting = EMacroQuoting::Shell, bool *fileListUsed = nullptr,
-                             const QString &tempDir = QString());
+                             const QString &tempDir = QString()) override;
     void openOutputView(bool create, bool forGrep) { m_output->openOutputView(create, forGrep); }
     void showOutput() { m_output->showOutput(); }
     void hideOutput() { m_output->hideOutput(); }
@@ -462,7 +452,7 @@ public:
     void closeDocumentsUnderFolder(const QString &folder);
     // Closes, one at a time, every document the project owns (nothing while
     // the program exits or every document is being closed).
-    void closeDocumentsUnder(const CProjectDoc *project);
+    void closeDocumentsUnder(const CProjectDoc *project) override;
     // The first open project that lists the path as a member.
     CProjectDoc *findProjectDocByMember(const QString &path) const;
     // The project that files the frame's document stores the mark for that
@@ -471,7 +461,6 @@ public:
     // Makes a project document for a path (projects' own layer installs it;
     // until then none is made).
     std::function<QObject *(const QString &path)> newProjectDocument;
-    bool closingAllDocuments = false;
     // Closes the empty untitled text documents that are no output documents,
     // keep excepted (nothing while a dialog of the text view runs).
     void closeUnusedUntitledDocs(const QObject *keep);
@@ -484,7 +473,7 @@ public:
     // start again, one change is counted (the outline bar refreshes), the
     // outline subtree is rebuilt in full when fullOutline; table blocks are
     // measured again for "ViewCSVMode"; then every view is redrawn.
-    void reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutline);
+    void reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutline) override;
     // Documents whose type came from their extension look it up again.
     void reassignTypeSettings();
     void invalidateAllViews();
@@ -678,5 +667,4 @@ std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
 std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app);
 // The application as a grep run sees it.
 std::unique_ptr<IGrepRunHost> makeGrepRunHost(CZnApp *app);
-// The documents and the main frame as the output panes see them.
-std::unique_ptr<IOutputPanesHost> makeOutputPanesHost(CZnApp *app);
+

@@ -3,9 +3,9 @@
 
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
+#include "doc/zndoc.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/framestatus.h"
-#include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 
 #include <QMessageBox>
@@ -86,13 +86,11 @@ public:
     std::vector<SCrashDocument> crashDocuments() const override
     {
         std::vector<SCrashDocument> docs;
-        if (CDocManager *mgr = CDocManager::instance()) {
-            for (CZnDoc *doc : mgr->documents()) {
-                SCrashDocument d;
-                d.name = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
-                d.text = doc->engine();
-                docs.push_back(d);
-            }
+        for (CZnDoc *doc : m_app->outputPanesHost().documents()) {
+            SCrashDocument d;
+            d.name = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
+            d.text = doc->engine();
+            docs.push_back(d);
         }
         return docs;
     }

@@ -10,7 +10,6 @@
 #include "settings/cmdids_cursor.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/framestatus.h"
-#include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
@@ -116,9 +115,9 @@ public:
     QWidget *dialogParent() override { return frameWindow(m_app->mainFrame()); }
     void newDocumentWithText(const QString &text) override
     {
-        CDocManager *docs = CDocManager::instance();
-        CZnDoc *d = docs ? docs->newDocument() : nullptr;
-        CViewPane *p = d ? paneOfView(docs->firstTextView(d)) : nullptr;
+        IOutputPanesHost &docs = m_app->outputPanesHost();
+        CZnDoc *d = docs.newDocument();
+        CViewPane *p = d ? paneOfView(docs.firstTextView(d)) : nullptr;
         CViewViHost *host = p ? p->viHost() : nullptr;
         CViewCore *c = host ? host->viewCore() : nullptr;
         if (!c || !host->isEditable() || text.isEmpty())

@@ -5,8 +5,8 @@
 #include "doc/recentlist.h"
 #include "shell/session.h"
 #include "textwin/ui/childframe.h"
+#include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
-#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "views/bindoc.h"
@@ -116,7 +116,7 @@ bool CZnApp::saveSessionFile(const QString &path, QString &message)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         message = QStringLiteral("'%1' をオープンできませんでした。").arg(path);
-        dialogs().sessionMessage(message, frameWindow(mainFrame()));
+        dialogs().sessionMessage(message, m_frame);
         return false;
     }
     message = QStringLiteral("%1個のファイル名を保存しました。").arg(entries.size() - skipped.size());
@@ -129,7 +129,7 @@ bool CZnApp::saveSessionFile(const QString &path, QString &message)
 
 void CZnApp::OnSaveSession()
 {
-    QFileDialog dlg(frameWindow(mainFrame()), QStringLiteral("開文書群情報をセッションファイルに保存"));
+    QFileDialog dlg(m_frame, QStringLiteral("開文書群情報をセッションファイルに保存"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -144,13 +144,13 @@ void CZnApp::OnSaveSession()
 
 void CZnApp::OnOpenSession()
 {
-    const QString path = QFileDialog::getOpenFileName(frameWindow(mainFrame()), QStringLiteral("セッション読込"), QDir::currentPath());
+    const QString path = QFileDialog::getOpenFileName(m_frame, QStringLiteral("セッション読込"), QDir::currentPath());
     CDocManager *mgr = CDocManager::instance();
     if (path.isEmpty() || !mgr)
         return;
     QString message;
     if (!mgr->openSessionFile(path, &message) && !message.isEmpty())
-        QMessageBox::warning(frameWindow(mainFrame()), QStringLiteral("Zuno"), message);
+        QMessageBox::warning(m_frame, QStringLiteral("Zuno"), message);
 }
 
 void CZnApp::installSessionCommands()
