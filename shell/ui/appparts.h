@@ -10,6 +10,7 @@ class CTagJumper;
 class CTypeSettingsMgr;
 class COutputPanes;
 class CViEngine;
+class QWidget;
 
 // The output sink, the output bar and the output documents.
 COutputPanes *appOutputPanes();
@@ -20,5 +21,8 @@ CTypeSettingsMgr *appTypeSettingsMgr();
 // The grep runs.
 CGrepRunner *appGrepRunner();
 CMainFrame *appMainFrame();
+// The view that has the keys: a text view, or the outline bar's selected
+// frame while the bar has the focus.
+QWidget *appActiveView();
 // The tag jumps and the last jump's definitions.
 CTagJumper *appTagJumper();

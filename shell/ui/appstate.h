@@ -17,6 +17,8 @@
 #include <array>
 #include <functional>
 
+class StartPageView;
+
 class CAppState {
 public:
     QString programPath() const { return m_programPath; }
@@ -78,6 +80,8 @@ public:
     // While a find or replace dialog runs: its target view.
     bool findDialogOpen = false;
     QPointer<QWidget> findDialogTarget;
+    // The open start page (null: none).
+    QPointer<StartPageView> startPageView;
     // Opens the grep dialog with a pattern.
     std::function<void(const QString &pattern)> openGrepDialog;
 

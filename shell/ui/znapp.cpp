@@ -1,6 +1,8 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
 #include "shell/ui/appparts.h"
+#include "shell/ui/grephost.h"
+#include "shell/ui/onlinehost.h"
 #include "shell/ui/outputhost.h"
 #include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
@@ -199,6 +201,11 @@ CMainFrame *appMainFrame()
     return g_app ? g_app->mainFrame() : nullptr;
 }
 
+QWidget *appActiveView()
+{
+    return g_app ? g_app->getActiveView() : nullptr;
+}
+
 CTagJumper *appTagJumper()
 {
     return g_app ? &g_app->tagJumps() : nullptr;
@@ -271,9 +278,9 @@ CZnApp::CZnApp(int &argc, char **argv)
     m_keyMaps.nameStandardMaps();
     m_programPath = applicationFilePath();
     m_programDir = programDirOf(m_programPath);
-    m_onlineHost = makeOnlineHost(this);
+    m_onlineHost = makeOnlineHost();
     m_online = new COnlineServices(*m_onlineHost, this);
-    m_grepHost = makeGrepRunHost(this);
+    m_grepHost = makeGrepRunHost();
     m_grep = std::make_unique<CGrepRunner>(*m_grepHost);
     m_tagHost = std::make_unique<CAppTagJumpHost>(this);
     m_tagJumps = std::make_unique<CTagJumper>(*m_tagHost, *m_tagHost);

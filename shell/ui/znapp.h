@@ -549,8 +549,6 @@ public:
     // The start page, the services' dialogs, the release check, the update
     // and the services' web pages (online/ui/onlineservices.h).
     COnlineServices &online() const { return *m_online; }
-    // The open start page (null: none).
-    QPointer<StartPageView> startPageView;
 
     // ---- idle and pre-translation ----
     bool onIdle(int count);
@@ -663,8 +661,4 @@ std::unique_ptr<IAppServices> makeAppServices(CZnApp *app);
 std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app);
 // The application as its lists of recent and favourite paths see it.
 std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
-// The application as the online services see it.
-std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app);
-// The application as a grep run sees it.
-std::unique_ptr<IGrepRunHost> makeGrepRunHost(CZnApp *app);
 
