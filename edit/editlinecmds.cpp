@@ -6,7 +6,10 @@
 #include "edit/editops.h"
 
 #include "edit/ruledline.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vioptions.h"
+#include "edit/vihost.h"
+#include "edit/vistate.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/lineend.h"
@@ -31,7 +34,7 @@ bool isRuledElement(QChar c)
 int CEditOps::settingInt(int index) const
 {
     if (m_vi)
-        return m_vi->gint(index);
+        return viOptions(m_vi)->gint(index);
     const CGlobalSettings *s = globalSettingsInstance();
     return s ? s->ints[index] : globalIntTable[index].def;
 }
@@ -39,7 +42,7 @@ int CEditOps::settingInt(int index) const
 QString CEditOps::settingString(int index) const
 {
     if (m_vi)
-        return m_vi->gstring(index);
+        return viOptions(m_vi)->gstring(index);
     const CGlobalSettings *s = globalSettingsInstance();
     return s ? s->getStringByIndex(index) : QString();
 }
@@ -73,7 +76,7 @@ template <typename Motion> bool caretRange(CViewCore *core, SLayoutPos &from, SL
 
 bool CEditOps::deleteToWordEnd()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     CViewLineMgr *m = lineMgr();
     if (m_core->selectionKind == SelectionStream) {
@@ -102,7 +105,7 @@ bool CEditOps::deleteToWordEnd()
 
 bool CEditOps::deleteToLineEnd()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) { return c.moveToLineEnd(true); }))
@@ -112,7 +115,7 @@ bool CEditOps::deleteToLineEnd()
 
 bool CEditOps::deleteFromWordStart()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) {
@@ -126,7 +129,7 @@ bool CEditOps::deleteFromWordStart()
 
 bool CEditOps::deleteToLineStart()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) {
@@ -203,7 +206,7 @@ int CEditOps::registerSelectedDefines()
         definitions << text.mid(rest);
     }
     for (const QString &d : definitions)
-        m_vi->executeExCommand(QStringLiteral("define ") + d);
+        viExecuteExCommand(*m_vi, QStringLiteral("define ") + d);
     return int(definitions.size());
 }
 

@@ -9,7 +9,7 @@
 #include "shell/ui/appparts.h"
 #include "shell/ui/appstate.h"
 #include "shell/ui/framestatus.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -58,7 +58,7 @@ public:
         const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
         int at = -1;
         for (int i = 0; i < subs.size(); ++i)
-            if (after && subs[i]->isAncestorOf(after))
+            if (after && subs[i]->isAncestorOf(CTextViewHandle(after).widget()))
                 at = i;
         for (int k = 1; k <= subs.size(); ++k) {
             CZnView *v = nullptr;
@@ -70,10 +70,10 @@ public:
     void activateWindowOf(CZnView *v) override
     {
         CDocManager *mgr = CDocManager::instance();
-        auto *doc = dynamic_cast<CZnDoc *>(v->document());
+        auto *doc = dynamic_cast<CZnDoc *>(CTextViewHandle(v).document());
         if (doc && mgr)
             for (CChildFrame *frame : mgr->framesOf(doc))
-                if (frame->isAncestorOf(v)) {
+                if (frame->isAncestorOf(CTextViewHandle(v).widget())) {
                     if (CMainFrame *f = appMainFrame())
                         f->activateChildFrame(frame);
                     break;
@@ -82,7 +82,7 @@ public:
     void pushJumpPosition(CZnView *view) override
     {
         if (IAppDocuments *docs = appDocuments())
-            docs->pushJumpPosition(view, view->viewCore().getCursorPos());
+            docs->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
     }
     bool hasGrepDialog() const override { return appState() && appState()->openGrepDialog; }
     void openGrepDialog(const QString &pattern) override

@@ -5,14 +5,14 @@
 
 #include "compare/ui/greprunner.h"
 #include "edit/ui/textviewhost.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "shell/ui/appdocuments.h"
 #include "shell/ui/appparts.h"
 #include "shell/ui/appstate.h"
 #include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
 #include "views/ui/outputpanes.h"
 
 namespace {
@@ -23,7 +23,7 @@ public:
     void searchForward(const QString &text, bool regex) override
     {
         appSearchPatterns()->setSearchPattern(text, regex);
-        if (CViEngine *vi = appViEngine())
+        if (CViState *vi = viState(appViEngine()))
             vi->searchForward = true;
     }
     QString lastSearchText() const override { return appState()->lastSearchText; }
@@ -32,7 +32,7 @@ public:
     QStringList searchHistory() const override { return appState()->findHistory.entries(); }
     bool outputToBar() const override { return appOutputPanes()->outputToBar(); }
     bool hasGrepView() const override { return appOutputPanes()->grepView != nullptr; }
-    CZnView *grepTextView() const override { return qobject_cast<CZnView *>(appOutputPanes()->grepView.data()); }
+    CZnView *grepTextView() const override { return asTextView(appOutputPanes()->grepView.data()); }
     void openOutputView(bool create, bool forGrep) override { appOutputPanes()->openOutputView(create, forGrep); }
     void clearOutput(bool forGrep) override { appOutputPanes()->clearOutput(forGrep); }
     void appendOutput(const QString &text, bool flush, bool grep) override

@@ -10,7 +10,7 @@
 #include "shell/ui/textviewapp.h"
 #include "textwin/ui/viewvihost.h"
 #include "views/ui/outputpanes.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QPointer>
 
@@ -45,7 +45,7 @@ public:
     void moveViewToFront(CZnView *view) override
     {
         if (COutputPanes *panes = appOutputPanes())
-            panes->moveViewToFront(view);
+            panes->moveViewToFront(CTextViewHandle(view).widget());
     }
     bool isOutputDocument(const CZnView *view) override
     {
@@ -55,7 +55,7 @@ public:
     void pushJumpPosition(CZnView *view) override
     {
         if (IAppDocuments *docs = appDocuments())
-            docs->pushJumpPosition(view, view->viewCore().getCursorPos());
+            docs->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
     }
     bool canOpenDocuments() override
     {
@@ -85,7 +85,8 @@ public:
 private:
     static CViewViHost *hostOf(const CZnView *view)
     {
-        auto *pane = view ? dynamic_cast<CViewPane *>(view->parentWidget()) : nullptr;
+        QWidget *widget = view ? CTextViewHandle(const_cast<CZnView *>(view)).widget() : nullptr;
+        auto *pane = widget ? dynamic_cast<CViewPane *>(widget->parentWidget()) : nullptr;
         return pane ? pane->viHost() : nullptr;
     }
 };
