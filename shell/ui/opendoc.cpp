@@ -1,5 +1,6 @@
 // The open core and the document manager.
 #include "shell/ui/opendoc.h"
+#include "shell/ui/docmanagerenv.h"
 #include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
@@ -461,6 +462,12 @@ QString IDocManagerEnv::folderDialog()
 qint64 IDocManagerEnv::sendTokens(const QString &server, const QStringList &tokens, int waitMs)
 {
     return sendHandoverTokens(server, tokens, waitMs);
+}
+
+IDocManagerEnv *docManagerEnvironment()
+{
+    CDocManager *mgr = CDocManager::instance();
+    return mgr ? &mgr->environment() : nullptr;
 }
 
 IDocManagerEnv &CDocManager::environment() const

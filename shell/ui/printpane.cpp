@@ -6,7 +6,7 @@
 #include "textwin/ui/childframe.h"
 #include "shell/ui/appstate.h"
 #include "shell/ui/framestatus.h"
-#include "shell/ui/opendoc.h"
+#include "shell/ui/docmanagerenv.h"
 #include "views/ui/printwiring.h"
 
 namespace {
@@ -17,8 +17,8 @@ public:
     // Through the document manager's environment when there is a manager.
     void printStatus(const QString &text) override
     {
-        if (CDocManager *m = CDocManager::instance())
-            m->environment().statusText(text);
+        if (IDocManagerEnv *env = docManagerEnvironment())
+            env->statusText(text);
         else if (CMainFrame *f = getMainFrame())
             setFrameStatusText(f, text);
     }
