@@ -9,7 +9,6 @@
 #include "engine/charwidth.h"
 #include "engine/editengine.h"
 #include "settings/globalindex.h"
-#include "engine/lineend.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -186,7 +185,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     };
     int line = firstLine;
     for (; line < endLine && line <= e->lineCount(); ++line) {
-        QString text = withoutLineEnd(e->lineString(line));
+        QString text = e->lineContent(line).toString();
         if (end < 0 && text.isEmpty() && line > firstLine && !pending)
             break;
         if (text.isEmpty()) {

@@ -8,10 +8,9 @@
 #include "engine/charclass.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "settings/globalindex.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <QFile>
@@ -560,11 +559,11 @@ bool CViEngine::findChar(char16_t ch)
     const int n = effectiveCount();
     CViewLineMgr *m = vcore->lineMgr.get();
     const STextPos p = m->toLogical(c->pos());
-    int len = 0;
-    const QChar *t = m->getEngine()->getLineText(p.line, len);
+    const QStringView content = m->getEngine()->lineContent(p.line);
+    const QChar *t = content.data();
     if (!t)
         return false;
-    len = lengthWithoutLineEnd(t, len);
+    const int len = int(content.size());
     const char16_t cmd = pendingMotion;
     int found = 0, at = -1;
     if (cmd == u'f' || cmd == u't') {
@@ -894,7 +893,7 @@ void CViEngine::foldIndentLevel(int level)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
     CEditEngine *e = m->getEngine();
-    CTypeSettings *ts = vcore->getTypeSettings();
+    STypeValues *ts = typeValuesOf(vcore->getTypeSettings());
     const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
     m->unfoldRange(1, m->lineCount() + 1);
     const int lines = e->lineCount();

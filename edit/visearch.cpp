@@ -7,7 +7,6 @@
 
 #include "engine/editengine.h"
 #include "search/programpattern.h"
-#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
@@ -413,9 +412,9 @@ bool CViEngine::repeatSearch(bool forward, QString &notice)
         CEditEngine *e = vcore->getEngine();
         const STextPos logical = vcore->lineMgr->toLogical(c->pos());
         if (e && logical.line < e->lineCount() && c->cursorLineText(t, end)) {
-            int len = 0;
-            const QChar *lt = e->getLineText(logical.line, len);
-            const int content = lengthWithoutLineEnd(lt, len);
+            const QStringView lineText = e->lineContent(logical.line);
+            const QChar *lt = lineText.data();
+            const int content = int(lineText.size());
             int lastChar = content - 1;
             if (lastChar > 0 && lt[lastChar].isLowSurrogate() && lt[lastChar - 1].isHighSurrogate())
                 --lastChar;

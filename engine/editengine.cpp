@@ -197,6 +197,20 @@ bool CEditEngine::getLineString(int line, QString &out) const
     return true;
 }
 
+QStringView CEditEngine::lineContent(int line) const
+{
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    return QStringView(t, lengthWithoutLineEnd(t, len));
+}
+
+const QChar *CEditEngine::getLineText(int line, int &length, int &contentLength) const
+{
+    const QChar *t = getLineText(line, length);
+    contentLength = lengthWithoutLineEnd(t, length);
+    return t;
+}
+
 bool CEditEngine::isLineEmpty(int line) const
 {
     int len = 0;

@@ -176,6 +176,12 @@ public:
     int lineLength(int line) const { return lineMgr->lineLength(line); }
     bool getLineString(int line, QString &out) const;
     QString lineString(int line) const { return lineMgr->lineString(line); }
+    // The line's text without its line end: every trailing CR and LF is left
+    // out. A null view for a line out of range.
+    QStringView lineContent(int line) const;
+    int lineContentLength(int line) const { return int(lineContent(line).size()); }
+    // getLineText, and the length of the content as lineContent gives it.
+    const QChar *getLineText(int line, int &length, int &contentLength) const;
     bool isLineEmpty(int line) const;
     SLineRecord *lineRecord(int line) { return lineMgr->lineRecord(line); }
     const SLineRecord *lineRecord(int line) const { return lineMgr->lineRecord(line); }

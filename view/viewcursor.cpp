@@ -220,6 +220,14 @@ bool CViewCursor::cursorLineText(const QChar *&text, const QChar *&end) const
     return true;
 }
 
+bool CViewCursor::cursorLineContent(const QChar *&text, const QChar *&end) const
+{
+    if (!cursorLineText(text, end))
+        return false;
+    end = text + lengthWithoutLineEnd(text, int(end - text));
+    return true;
+}
+
 int CViewCursor::charClassAtCursor() const
 {
     SLineView lv;

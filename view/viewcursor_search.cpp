@@ -8,7 +8,6 @@
 
 #include "engine/editengine.h"
 #include "search/programpattern.h"
-#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewlinemgr.h"
@@ -205,10 +204,9 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
     // Each line is searched whole, its line end included (the pattern
     // decides whether that can match).
     auto lineText = [&](int line, int &len, int &content) {
-        const QChar *t = engine->getLineText(line, len);
+        const QChar *t = engine->getLineText(line, len, content);
         if (!t)
             len = 0;
-        content = t ? lengthWithoutLineEnd(t, len) : 0;
         return t;
     };
     auto wrapAround = [&]() {

@@ -110,6 +110,9 @@ public:
     bool getLineAndIndent(int n, const QChar *&text, int &length, int &indent) const;
     bool getLineTrimmed(int n, const QChar *&text, int &length, const QChar *&contentEnd) const;
     bool getLineTrimmedAndIndent(int n, const QChar *&text, int &length, const QChar *&contentEnd, int &indent) const;
+    // The text and the length of its content: every trailing CR and LF left
+    // out (contentEnd above leaves out one line end only).
+    bool getLineContent(int n, const QChar *&text, int &content) const;
     bool getLineWithFlags(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,
                           int &flags) const;
     bool getLineWithFlagsAndIndent(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,

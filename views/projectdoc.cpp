@@ -14,8 +14,7 @@
 #include "search/difflog.h"
 #include "search/tagsupdate.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
-#include "settings/typesettingsmgr.h"
+#include "settings/typerules.h"
 
 #include <QDir>
 #include <QFile>
@@ -436,7 +435,7 @@ private:
 // The scan over a source of lines: nextLine(start, length) gives each line in
 // turn (its line end may be included) and false after the last.
 template <class NextLine>
-void scanLines(std::vector<STodoEntry> &list, CSimpleDefineMap &symbolTable, NextLine nextLine, const CTypeSettings *ts,
+void scanLines(std::vector<STodoEntry> &list, CSimpleDefineMap &symbolTable, NextLine nextLine, const CTypeRules *ts,
                const QStringList &keywords, bool scanTodo, bool scanDefines)
 {
     const CKeywordFinder finder(keywords);
@@ -1290,7 +1289,7 @@ void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEditEngin
         start = reinterpret_cast<const char16_t *>(engine.getLineText(ln, length));
         return true;
     };
-    scanLines(list, *symbolTable, next, ts, keywords, scanTodo, scanDefines);
+    scanLines(list, *symbolTable, next, typeRulesOf(ts), keywords, scanTodo, scanDefines);
 }
 
 void CProjectDoc::scanMemberChars(std::vector<STodoEntry> &list, QStringView text, const CTypeSettings *ts,
@@ -1310,7 +1309,7 @@ void CProjectDoc::scanMemberChars(std::vector<STodoEntry> &list, QStringView tex
         length = int(p - start);
         return true;
     };
-    scanLines(list, *symbolTable, next, ts, keywords, scanTodo, scanDefines);
+    scanLines(list, *symbolTable, next, typeRulesOf(ts), keywords, scanTodo, scanDefines);
 }
 
 QString CProjectDoc::decodeMemberBytes(const QByteArray &bytes)

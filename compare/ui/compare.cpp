@@ -7,7 +7,7 @@
 #include "engine/editengine.h"
 #include "settings/cmdids_search.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "engine/appnotices.h"
 #include "search/linediff.h"
 #include "search/ui/diffdlg.h"
@@ -282,7 +282,7 @@ bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *me
         return false;
     link(pane, other);
     // A table view's partner gets its table blocks measured afresh.
-    if (const CTypeSettings *ts = pane->textView()->getTypeSettings(); ts && ts->bools[TB::ViewCSVMode])
+    if (const STypeValues *ts = typeValuesOf(pane->textView()->getTypeSettings()); ts && ts->bools[TB::ViewCSVMode])
         d->rebuildFolds(false);
     align(pane, other);
     mine->showComparisonOverview();

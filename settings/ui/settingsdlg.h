@@ -3,8 +3,6 @@
 // type in one searchable property list, with the scope the result applies
 // to), the display-font size dialog and the file dialog of a settings export.
 
-#include "settings/typesettings.h"
-
 #include <QDialog>
 #include <QFileDialog>
 
@@ -12,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+class CGlobalSettings;
 class CPropListCtrl;
+class CTypeSettings;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;

@@ -5,7 +5,6 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/lockedstring.h"
 #include "engine/uithreadcall.h"
 #include "settings/cmdids_cursor.h"
@@ -152,9 +151,9 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::LineText: {
         QString *out = params.outText;
         const QChar *text = nullptr;
-        int len = 0;
-        if (out && lineOk(wParam) && m->getLine(int(wParam), text, len)) {
-            *out = text ? QString(text, lengthWithoutLineEnd(text, len)) : QString();
+        int content = 0;
+        if (out && lineOk(wParam) && m->getLineContent(int(wParam), text, content)) {
+            *out = text ? QString(text, content) : QString();
             return 1;
         }
         return 0;
@@ -216,10 +215,9 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::SetCursor: {
         const int line = int(std::clamp<qint64>(wParam, 1, std::max(1, m->lastLine())));
         const QChar *text = nullptr;
-        int len = 0;
         int content = 0;
-        if (m->getLine(line, text, len) && text)
-            content = lengthWithoutLineEnd(text, len);
+        if (!m->getLineContent(line, text, content) || !text)
+            content = 0;
         const int offset = int(std::clamp<qint64>(lParam, 0, content));
         core->invalidateCell(core->getCursorPos());
         core->cursor->moveToPos(SLayoutPos(line, offset));

@@ -8,7 +8,7 @@
 #include "settings/cmdids_print.h"
 #include "outline/ui/documentproject.h"
 #include "settings/colorstate.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/ui/textviewhandle.h"
 #include "views/projectdoc.h"
 #include "views/ui/printsettingsdlg.h"
@@ -51,7 +51,7 @@ std::unique_ptr<CZnViewPrint> makePrint(IPrintPane *pane)
 
 QPageLayout::Orientation orientationOf(const CEditEngine &engine)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const STypeValues *ts = typeValuesOf(engine.typeSettings());
     return ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
@@ -196,5 +196,5 @@ void runPrintSetup(CEditEngine *engine, QWidget *parent)
     const QPageLayout::Orientation o = printer.pageLayout().orientation();
     // Only a known orientation is stored.
     if (o == QPageLayout::Portrait || o == QPageLayout::Landscape)
-        engine->typeSettings()->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
+        typeValuesOf(engine->typeSettings())->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
 }
