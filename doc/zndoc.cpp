@@ -150,6 +150,16 @@ CZnDoc::~CZnDoc()
         docEnv().documentDestroyed(this);
 }
 
+const CEngineText *CZnDoc::engineText() const
+{
+    return m_engine.get();
+}
+
+CEngineEdit *CZnDoc::engineEdit() const
+{
+    return m_engine.get();
+}
+
 void CZnDoc::connectEngine()
 {
     m_wordsNotedAt = STextPos(-1, -1);

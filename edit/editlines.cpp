@@ -7,7 +7,7 @@
 #include "edit/vioptions.h"
 #include "engine/asciichar.h"
 #include "engine/charwidth.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
 
@@ -131,7 +131,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     if (!isEditable())
         return;
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m->getEngine();
+    const CEngineText *e = m->engineText();
     m_core->cancelSelection();
     const int firstLine = m->toLogical(SLayoutPos(m->firstSegmentOf(std::max(1, first)), 0)).line;
     int endLine;

@@ -3,7 +3,7 @@
 #include "edit/editops.h"
 #include "edit/textconv.h"
 #include "edit/vihost.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "view/layoutparams.h"
 #include "view/viewcore.h"
 
@@ -21,7 +21,7 @@ struct SLineEdit {
 bool convertSelection(IViHost *host, CViewCore *core, unsigned kind)
 {
     CViewLineMgr *m = core ? core->getLineMgr() : nullptr;
-    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    const CEngineText *engine = m ? m->engineText() : nullptr;
     if (!engine)
         return false;
     CEditOps ops(host, core);

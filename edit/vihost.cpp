@@ -1,6 +1,6 @@
 #include "edit/vihost.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "settings/typerules.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
@@ -11,7 +11,7 @@
 bool IViHost::isEditable() const
 {
     CViewCore *core = const_cast<IViHost *>(this)->viewCore();
-    CEditEngine *engine = core ? core->getEngine() : nullptr;
+    const CEngineText *engine = core ? core->engineText() : nullptr;
     return engine && engine->isEditable();
 }
 
@@ -39,7 +39,7 @@ int IViHost::headingLevel(int layoutLine) const
     if (m->isLayoutMode() && !m->isSegmentStart(layoutLine))
         return 0;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
-    CEditEngine *e = m->getEngine();
+    const CEngineText *e = m->engineText();
     const QStringView t = e ? e->lineContent(p.line) : QStringView();
     if (t.isNull())
         return 0;

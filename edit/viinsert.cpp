@@ -9,7 +9,7 @@
 #include "engine/charwidth.h"
 #include "settings/typehelp.h"
 #include "settings/typelayout.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
 
@@ -272,7 +272,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
     CViewCore *c = v ? v->viewCore() : nullptr;
     if (!c)
         return false;
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     for (int l = p.line; l >= 1; --l) {
         QString t = e->lineContent(l).toString();
@@ -316,7 +316,7 @@ void CViEngine::enterKey(QString &text, int count)
 {
     CViewCore *c = core();
     CEditOps o = ops();
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     boxInsertKind = u'E';
     const SLayoutPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
     const int refLayout = refLayoutPos.line;
@@ -377,7 +377,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         && text != QLatin1String("{") && text != QLatin1String("}"))
         return false;
     CViewCore *c = core();
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     CViewLineMgr *m = c->lineMgr.get();
     const int layoutLine = c->getCursorPos().line;
     const STextPos p = m->toLogical(c->getCursorPos());

@@ -141,7 +141,7 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
     return true;
 }
 
-bool selectionMatches(const CEditEngine &engine, const STextPos &from, const STextPos &to, const QChar *text,
+bool selectionMatches(const CEngineText &engine, const STextPos &from, const STextPos &to, const QChar *text,
                       int length, quint32 flags, CSearchPattern *cache)
 {
     int len = 0;
@@ -197,7 +197,7 @@ bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *text,
     return true;
 }
 
-int findFirstMatchingLine(const CEditEngine &engine, const QString &text, bool ignoreCase)
+int findFirstMatchingLine(const CEngineText &engine, const QString &text, bool ignoreCase)
 {
     CSearchPattern p;
     if (!p.setPattern(text, ignoreCase ? 0x3u : 0x1u))

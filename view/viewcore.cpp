@@ -56,6 +56,17 @@ CEditEngine *CViewCore::getEngine() const
 {
     return lineMgr ? lineMgr->getEngine() : nullptr;
 }
+
+const CEngineText *CViewCore::engineText() const
+{
+    return getEngine();
+}
+
+CEngineEdit *CViewCore::engineEdit() const
+{
+    return getEngine();
+}
+
 CTypeSettings *CViewCore::getTypeSettings() const
 {
     return lineMgr ? lineMgr->getTypeSettings() : nullptr;

@@ -6,7 +6,7 @@
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/vimode.h"
@@ -459,7 +459,7 @@ bool CViewCursor::moveToFirstNonBlank(bool logical)
         line = lastTextLineNo();
         offset = 0;
     }
-    CEditEngine *engine = lineMgr->getEngine();
+    const CEngineText *engine = lineMgr->engineText();
     if (logical && logicalLayout() && lineMgr->isLayoutMode() && engine) {
         const STextPos lp = lineMgr->toLogical(SLayoutPos(line, 0));
         int len = 0;
@@ -1091,7 +1091,7 @@ void CViewCursor::moveToLogical(const STextPos &p)
 std::vector<int> CViewCursor::separatorsOf(int logicalLine) const
 {
     std::vector<int> out;
-    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
     if (!e)
         return out;
     int len = 0;
@@ -1107,7 +1107,7 @@ std::vector<int> CViewCursor::separatorsOf(int logicalLine) const
 
 bool CViewCursor::nextCell(int count)
 {
-    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
     if (!e)
         return false;
     bool moved = false;

@@ -3,7 +3,7 @@
 
 #include "view/viewcursor.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/strutil.h"
 #include "settings/typerules.h"
 #include "view/viewlinemgr.h"
@@ -81,7 +81,7 @@ bool CViewCursor::jumpToMatchingTagStart(int l, int o)
 
 bool CViewCursor::findMatchingEndTag(int l, int o)
 {
-    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
     if (!e)
         return false;
     const CTypeRules *ts = typeRulesOf(e->typeSettings());

@@ -6,7 +6,7 @@
 
 #include "view/viewcursor.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "search/programpattern.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
@@ -138,7 +138,7 @@ bool CViewCursor::find(const QString &pattern, const CGlobalSettings *settings, 
                        bool stopAtCloseBraceLine)
 {
     compileError = false;
-    CEditEngine *engine = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *engine = lineMgr ? lineMgr->engineText() : nullptr;
     const bool cr = engine && engine->newlineCode() == 2;
     const int flags = searchFlagsFor(pattern, settings, regex, options, stopAtCloseBraceLine, cr);
     CSearchPattern &pat = programSearchPattern();
@@ -190,7 +190,7 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                              bool startAtCursor, bool &wrapped, bool stopAtCloseBraceLine)
 {
     wrapped = false;
-    CEditEngine *engine = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *engine = lineMgr ? lineMgr->engineText() : nullptr;
     CSearchPattern &pat = programSearchPattern();
     if (!engine || !pat.hasPattern())
         return false;

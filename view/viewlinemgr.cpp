@@ -128,6 +128,16 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
     }
 }
 
+const CEngineText *CViewLineMgr::engineText() const
+{
+    return engine;
+}
+
+CEngineEdit *CViewLineMgr::engineEdit() const
+{
+    return engine;
+}
+
 CViewLineMgr::~CViewLineMgr()
 {
     m_changeConnection.disconnect();

@@ -27,6 +27,8 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineEdit;
+class CEngineText;
 struct STextChange;
 class CTypeSettings;
 class CSearchPattern;
@@ -70,6 +72,10 @@ public:
 
     // ---- engine pass-throughs ----
     CEditEngine *getEngine() const { return engine; }
+    // The engine's reading side (null without an engine).
+    const CEngineText *engineText() const;
+    // The engine's change side (null without an engine).
+    CEngineEdit *engineEdit() const;
     CTypeSettings *getTypeSettings() const;
     bool endsWithNewline() const;
     bool isModified() const;

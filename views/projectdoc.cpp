@@ -4,7 +4,7 @@
 #include "engine/asciichar.h"
 #include "engine/charcode.h"
 #include "engine/codec.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/fieldscan.h"
 #include "engine/marks.h"
 #include "engine/pathname.h"
@@ -1277,7 +1277,7 @@ bool CProjectDoc::readTodoLogBytes(const QByteArray &bytes, STodoStatistics &sta
 
 // ---- scans ----
 
-void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEditEngine &engine, const CTypeSettings *ts,
+void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEngineText &engine, const CTypeSettings *ts,
                                  const QStringList &keywords, bool scanTodo, bool scanDefines)
 {
     const int count = engine.lineCount();
@@ -1330,7 +1330,7 @@ QString CProjectDoc::decodeMemberBytes(const QByteArray &bytes)
     return decodeText(QByteArrayView(first + bomLength, last), code).text;
 }
 
-bool CProjectDoc::rescanMemberDefines(const QString &path, const CEditEngine &engine, const CTypeSettings *ts)
+bool CProjectDoc::rescanMemberDefines(const QString &path, const CEngineText &engine, const CTypeSettings *ts)
 {
     const int n = findMember(path);
     if (n < 0)
@@ -1368,7 +1368,7 @@ bool CProjectDoc::rescanMemberAt(int n)
     std::vector<STodoEntry> list;
     // An open member is read as its document holds it; any other from its
     // bytes, without the cost of a text engine.
-    if (const CEditEngine *open = windows().openMemberEngine(full)) {
+    if (const CEngineText *open = windows().openMemberEngine(full)) {
         scanMemberText(list, *open, ts, keywords, !todoKeyWord.isEmpty(), autoUpdateDefineList);
     } else {
         QFile f(full);

@@ -59,7 +59,7 @@ public:
     // without settings of the document's own, the copy named "現文書" (the
     // caller takes it).
     CTypeSettings *writtenType() const { return m_written; }
-    std::unique_ptr<CTypeSettings> takeDocumentCopy() { return std::move(m_docCopy); }
+    std::unique_ptr<CTypeSettings> takeDocumentCopy();
 
     CPropListCtrl *list() const { return m_list; }
     QLineEdit *searchEdit() const { return m_search; }

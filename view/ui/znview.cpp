@@ -139,6 +139,16 @@ CEditEngine *CZnView::getEditEngine() const
     return m_engine;
 }
 
+const CEngineText *CZnView::getEngineText() const
+{
+    return m_engine;
+}
+
+CEngineEdit *CZnView::getEngineEdit() const
+{
+    return m_engine;
+}
+
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
 {
     CViewLineMgr *m = lineMgr();

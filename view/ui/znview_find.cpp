@@ -6,7 +6,7 @@
 
 #include "view/ui/znview.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "search/programpattern.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
@@ -59,7 +59,7 @@ void CZnView::selectLogicalRange(const STextPos &fromIn, const STextPos &toIn)
 bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continuing, const STextPos *start)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    CEngineEdit *engine = m ? m->engineEdit() : nullptr;
     showStatus(QString());
     if (!engine || !pattern.hasPattern())
         return false;
@@ -185,7 +185,7 @@ bool CZnView::selectionMatches(const QString &text, uint32_t flags, CSearchPatte
     STextPos from, to;
     if (!m || !m->getEngine() || text.isEmpty() || !selectionRange(from, to) || !(from < to))
         return false;
-    return ::selectionMatches(*m->getEngine(), from, to, text.constData(), int(text.size()), flags, pattern);
+    return ::selectionMatches(*m->engineText(), from, to, text.constData(), int(text.size()), flags, pattern);
 }
 
 bool CZnView::replaceSelection(const QString &text)

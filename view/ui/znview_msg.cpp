@@ -4,7 +4,7 @@
 
 #include "view/ui/znview.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "engine/lockedstring.h"
 #include "engine/uithreadcall.h"
 #include "settings/cmdids_cursor.h"
@@ -125,7 +125,7 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::CursorUp:
         return cursorKeys(ID_CURSOR_UP);
     case EViewMsg::LayoutToLogical: {
-        const CEditEngine *e = m->getEngine();
+        const CEngineText *e = m->engineText();
         const int beyond = (e ? e->lineCount() : 0) + 1;
         if (wParam < 1)
             return 0;
@@ -134,7 +134,7 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
         return m->isLayoutMode() ? std::max(0, m->logicalLineOf(int(wParam))) : wParam;
     }
     case EViewMsg::LogicalToLayout: {
-        const CEditEngine *e = m->getEngine();
+        const CEngineText *e = m->engineText();
         if (!e || wParam < 1 || wParam > e->lineCount())
             return 0;
         if (!m->isLayoutMode())
@@ -194,7 +194,7 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::TypeSettings: {
         // A copy made here: the sender's thread never reads the live settings.
         std::unique_ptr<CTypeSettings> *out = params.outSettings;
-        const CTypeSettings *ts = m->getEngine() ? m->getEngine()->typeSettings() : nullptr;
+        const CTypeSettings *ts = m->getEngine() ? m->engineEdit()->typeSettings() : nullptr;
         if (!out || !ts)
             return 0;
         out->reset(CTypeSettings::cloneAs(*ts, ts->name));
