@@ -1,3 +1,4 @@
+#include "shell/ui/framestatus.h"
 #include "shell/ui/appcmds.h"
 #include "frame/cmdregistry.h"
 
@@ -9,7 +10,6 @@
 #include "settings/typesettingsmgr.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/framecmds.h"
-#include "shell/ui/mainframe.h"
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
@@ -49,7 +49,7 @@ void switchHeaderSource(CZnApp *app)
             return;
         }
     if (CMainFrame *f = app->mainFrame())
-        f->setStatusText(QStringLiteral("ファイルが存在しません。"));
+        setFrameStatusText(f, QStringLiteral("ファイルが存在しません。"));
 }
 
 static void bindApplicationModeCommands(CCommandMap &m, CZnApp *app)
@@ -68,8 +68,8 @@ static void bindApplicationModeCommands(CCommandMap &m, CZnApp *app)
             host->setMode(EViMode::Insert);
         }
         if (CMainFrame *f = app->mainFrame()) {
-            f->setStatusText(QString());
-            f->updateModePanes();
+            setFrameStatusText(f, QString());
+            updateFrameModePanes(f);
         }
     });
     m.onUpdate(ID_VI_ENABLE, [app](SCmdUIState &s) { s.setCheck(globals(app) && globals(app)->bools[GB::vi]); });

@@ -10,11 +10,14 @@
 #include "compare/ui/difflogcmds.h"
 #include "frame/cmdregistry.h"
 #include "textwin/ui/childframe.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
 #include "views/ui/outputbar.h"
+#include "views/ui/outputpanes.h"
 
 namespace {
 
@@ -61,7 +64,7 @@ public:
     }
     QString previousDocumentPath() const override
     {
-        CZnApp *app = znApp();
+        CAppState *app = appState();
         return app ? app->activeDocumentHistory.getAt(1) : QString();
     }
     QStringList lastDroppedFiles() const override
@@ -71,19 +74,19 @@ public:
     }
     int outputBarColumns() const override
     {
-        CZnApp *app = znApp();
-        COutputBar *bar = app ? app->outputBar() : nullptr;
+        COutputPanes *panes = appOutputPanes();
+        COutputBar *bar = panes ? panes->outputBar() : nullptr;
         return bar ? std::max(1, bar->getColumnCount()) : 0;
     }
     void beginOutputBlock() override
     {
-        if (CZnApp *app = znApp())
-            app->beginOutputBlock();
+        if (COutputPanes *panes = appOutputPanes())
+            panes->beginOutputBlock();
     }
     void endOutputBlock() override
     {
-        if (CZnApp *app = znApp())
-            app->endOutputBlock();
+        if (COutputPanes *panes = appOutputPanes())
+            panes->endOutputBlock();
     }
 };
 

@@ -5,7 +5,10 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"
-#include "shell/ui/znapp.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QMdiArea>
@@ -24,33 +27,32 @@ bool isTextView(QMdiSubWindow *sub, CZnView *&view)
 
 class CAppFindApp final : public IFindApp {
 public:
-    CGlobalSettings *globalSettings() override { return znApp() ? znApp()->getGlobalSettings() : nullptr; }
-    CViEngine *viEngine() override { return znApp() ? znApp()->viEngine() : nullptr; }
+    CGlobalSettings *globalSettings() override { return appGlobalSettings(); }
+    CViEngine *viEngine() override { return appViEngine(); }
     ISearchPatterns &searchPatterns() override { return *appSearchPatterns(); }
-    QString lastSearchText() const override { return znApp() ? znApp()->lastSearchText : QString(); }
-    bool lastSearchIsRegex() const override { return znApp() && znApp()->lastSearchIsRegex; }
-    CHistoryList &findHistory() override { return znApp()->findHistory; }
+    QString lastSearchText() const override { return appState() ? appState()->lastSearchText : QString(); }
+    bool lastSearchIsRegex() const override { return appState() && appState()->lastSearchIsRegex; }
+    CHistoryList &findHistory() override { return appState()->findHistory; }
     void setHighlightAllMatches(bool on) override
     {
-        if (CZnApp *app = znApp())
+        if (CAppState *app = appState())
             app->highlightAllMatches = on;
     }
     void setFindDialogTarget(QWidget *view) override
     {
-        if (CZnApp *app = znApp()) {
+        if (CAppState *app = appState()) {
             app->findDialogOpen = view != nullptr;
             app->findDialogTarget = view;
         }
     }
     void setStatusText(const QString &text) override
     {
-        if (CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr)
-            f->setStatusText(text);
+        if (CMainFrame *f = appMainFrame())
+            setFrameStatusText(f, text);
     }
     CZnView *nextTextWindowView(CZnView *after) override
     {
-        CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr;
-        QMdiArea *area = f ? f->mdiArea() : nullptr;
+        QMdiArea *area = frameMdiArea(appMainFrame());
         if (!area)
             return nullptr;
         const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
@@ -72,20 +74,20 @@ public:
         if (doc && mgr)
             for (CChildFrame *frame : mgr->framesOf(doc))
                 if (frame->isAncestorOf(CTextViewHandle(v).widget())) {
-                    if (CMainFrame *f = znApp()->mainFrame())
+                    if (CMainFrame *f = appMainFrame())
                         f->activateChildFrame(frame);
                     break;
                 }
     }
     void pushJumpPosition(CZnView *view) override
     {
-        if (CZnApp *app = znApp())
-            app->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
+        if (IAppDocuments *docs = appDocuments())
+            docs->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
     }
-    bool hasGrepDialog() const override { return znApp() && znApp()->openGrepDialog; }
+    bool hasGrepDialog() const override { return appState() && appState()->openGrepDialog; }
     void openGrepDialog(const QString &pattern) override
     {
-        if (CZnApp *app = znApp(); app && app->openGrepDialog)
+        if (CAppState *app = appState(); app && app->openGrepDialog)
             app->openGrepDialog(pattern);
     }
 };

@@ -1,36 +1,45 @@
 // The application as a grep run sees it: the search text and history, the
 // output sink and views, the documents and the main window.
 
+#include "shell/ui/grephost.h"
+
 #include "compare/ui/greprunner.h"
+#include "edit/ui/textviewhost.h"
 #include "edit/vistate.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
+#include "shell/ui/textviewapp.h"
 #include "view/ui/textviewwidget.h"
+#include "views/ui/outputpanes.h"
 
 namespace {
 
 class CAppGrepHost final : public IGrepRunHost {
 public:
-    explicit CAppGrepHost(CZnApp *app) : m_app(app) {}
-    QWidget *grepWindow() const override { return m_app->mainFrame(); }
+    QWidget *grepWindow() const override { return frameWindow(appMainFrame()); }
     void searchForward(const QString &text, bool regex) override
     {
-        m_app->setSearchPattern(text, regex);
-        if (CViState *vi = viState(m_app->viEngine()))
+        appSearchPatterns()->setSearchPattern(text, regex);
+        if (CViState *vi = viState(appViEngine()))
             vi->searchForward = true;
     }
-    QString lastSearchText() const override { return m_app->lastSearchText; }
-    bool lastSearchIsRegex() const override { return m_app->lastSearchIsRegex; }
-    void setLastSearchIsRegex(bool regex) override { m_app->lastSearchIsRegex = regex; }
-    QStringList searchHistory() const override { return m_app->findHistory.entries(); }
-    bool outputToBar() const override { return m_app->outputToBar(); }
-    bool hasGrepView() const override { return m_app->grepView != nullptr; }
-    CZnView *grepTextView() const override { return asTextView(m_app->grepView.data()); }
-    void openOutputView(bool create, bool forGrep) override { m_app->openOutputView(create, forGrep); }
-    void clearOutput(bool forGrep) override { m_app->clearOutput(forGrep); }
-    void appendOutput(const QString &text, bool flush, bool grep) override { m_app->appendOutput(text, flush, grep); }
-    void openResultFile(const QString &path) override { m_app->documentLayer().openDocumentFile(path); }
+    QString lastSearchText() const override { return appState()->lastSearchText; }
+    bool lastSearchIsRegex() const override { return appState()->lastSearchIsRegex; }
+    void setLastSearchIsRegex(bool regex) override { appState()->lastSearchIsRegex = regex; }
+    QStringList searchHistory() const override { return appState()->findHistory.entries(); }
+    bool outputToBar() const override { return appOutputPanes()->outputToBar(); }
+    bool hasGrepView() const override { return appOutputPanes()->grepView != nullptr; }
+    CZnView *grepTextView() const override { return asTextView(appOutputPanes()->grepView.data()); }
+    void openOutputView(bool create, bool forGrep) override { appOutputPanes()->openOutputView(create, forGrep); }
+    void clearOutput(bool forGrep) override { appOutputPanes()->clearOutput(forGrep); }
+    void appendOutput(const QString &text, bool flush, bool grep) override
+    {
+        appOutputPanes()->appendOutput(text, flush, grep);
+    }
+    void openResultFile(const QString &path) override { appDocuments()->documentLayer().openDocumentFile(path); }
     std::vector<CZnDoc *> openDocuments() const override
     {
         CDocManager *dm = CDocManager::instance();
@@ -43,22 +52,19 @@ public:
     }
     void repaintActiveView() override
     {
-        if (QWidget *v = m_app->getActiveView())
+        if (QWidget *v = appActiveView())
             v->update();
     }
     void setStatusText(const QString &text) override
     {
-        if (CMainFrame *f = m_app->mainFrame())
-            f->setStatusText(text);
+        if (CMainFrame *f = appMainFrame())
+            setFrameStatusText(f, text);
     }
-
-private:
-    CZnApp *m_app;
 };
 
 }  // namespace
 
-std::unique_ptr<IGrepRunHost> makeGrepRunHost(CZnApp *app)
+std::unique_ptr<IGrepRunHost> makeGrepRunHost()
 {
-    return std::make_unique<CAppGrepHost>(app);
+    return std::make_unique<CAppGrepHost>();
 }

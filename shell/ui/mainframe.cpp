@@ -1,5 +1,6 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "frame/cmdregistry.h"
 
 #include "online/ui/startpage.h"
@@ -227,6 +228,33 @@ IOutputPaneHost &outputPaneHost()
 CMainFrame *getMainFrame()
 {
     return g_mainFrame;
+}
+
+QWidget *frameWindow(CMainFrame *frame)
+{
+    return frame;
+}
+
+void setFrameStatusText(CMainFrame *frame, const QString &text)
+{
+    if (frame)
+        frame->setStatusText(text);
+}
+
+void updateFrameModePanes(CMainFrame *frame)
+{
+    if (frame)
+        frame->updateModePanes();
+}
+
+bool runFrameCommand(CMainFrame *frame, int id)
+{
+    return frame && frame->runCommand(id);
+}
+
+QMdiArea *frameMdiArea(CMainFrame *frame)
+{
+    return frame ? frame->mdiArea() : nullptr;
 }
 
 CMDITabs *getMDITabs()

@@ -311,7 +311,5 @@ private:
 // Menu ids whose items stand for entries of the recent and favourite lists.
 bool isDynamicMenuId(int id);
 
-// The single frame (null before it is made).
-CMainFrame *getMainFrame();
 // The tab bar of the main frame, or null.
 class CMDITabs *getMDITabs();

@@ -1,8 +1,10 @@
 // The help file beside the program, shown by the desktop's viewer.
 #include "shell/ui/mainframe.h"
 
-#include "shell/ui/znapp.h"
+#include "shell/ui/appstate.h"
 
+
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,7 @@
 bool CMainFrame::showHelpTopic(const QString &topic, bool contents)
 {
     Q_UNUSED(contents);
-    CZnApp *app = znApp();
+    CAppState *app = appState();
     QString dir = app ? app->programDir() : QCoreApplication::applicationDirPath();
     if (!dir.endsWith(u'/'))
         dir += u'/';

@@ -1,11 +1,14 @@
 // The application as the online services see it: the main window, the
 // settings, the start page's window and the frame's commands.
-#include "shell/ui/znapp.h"
+#include "shell/ui/onlinehost.h"
 
 #include "frame/framemessages.h"
 #include "frame/ui/zstatusbar.h"
 #include "online/ui/onlineservices.h"
 #include "online/ui/startpage.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appstate.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
@@ -17,19 +20,17 @@ namespace {
 
 class CAppOnlineHost final : public IOnlineHost, public IStartPageHost {
 public:
-    explicit CAppOnlineHost(CZnApp *app) : m_app(app) {}
-
-    QWidget *onlineWindow() const override { return m_app->mainFrame(); }
-    CGlobalSettings *onlineSettings() const override { return m_app->getGlobalSettings(); }
-    QString onlineProgramDir() const override { return m_app->programDir(); }
-    void openWebDocument(const QString &url) override { m_app->documentLayer().openDocumentFile(url); }
+    QWidget *onlineWindow() const override { return appMainFrame(); }
+    CGlobalSettings *onlineSettings() const override { return appGlobalSettings(); }
+    QString onlineProgramDir() const override { return appState()->programDir(); }
+    void openWebDocument(const QString &url) override { appDocuments()->documentLayer().openDocumentFile(url); }
 
     bool activateStartPage() override
     {
-        StartPageView *view = m_app->startPageView;
+        StartPageView *view = appState()->startPageView;
         if (!view)
             return false;
-        if (CMainFrame *f = m_app->mainFrame())
+        if (CMainFrame *f = appMainFrame())
             f->activateChildFrame(view);
         view->setFocus(Qt::OtherFocusReason);
         return true;
@@ -38,12 +39,12 @@ public:
     void openStartPage() override
     {
         if (CDocManager *mgr = CDocManager::instance())
-            m_app->startPageView = mgr->openStartPage(*this);
+            appState()->startPageView = mgr->openStartPage(*this);
     }
 
     void postFrameCommand(int id) override
     {
-        CMainFrame *frame = m_app->mainFrame();
+        CMainFrame *frame = appMainFrame();
         if (!frame)
             return;
         QMetaObject::invokeMethod(
@@ -52,15 +53,15 @@ public:
 
     void postReleaseCheck() override
     {
-        if (CMainFrame *f = m_app->mainFrame())
+        if (CMainFrame *f = appMainFrame())
             f->postMessage({EFrameMsg::ReleaseCheck});
     }
 
     // IStartPageHost
-    CViEngine *startPageVi() const override { return m_app->viEngine(); }
+    CViEngine *startPageVi() const override { return appViEngine(); }
     bool runKeyTable(QKeyEvent *e) override
     {
-        CMainFrame *f = m_app->mainFrame();
+        CMainFrame *f = appMainFrame();
         if (!f)
             return false;
         const int cmd = f->commandForKeyEvent(e);
@@ -68,25 +69,25 @@ public:
     }
     void showStatusText(const QString &text) override
     {
-        if (CMainFrame *f = m_app->mainFrame())
+        if (CMainFrame *f = appMainFrame())
             f->setStatusText(text);
     }
     void showCommandLineText(const QString &text) override
     {
-        CMainFrame *f = m_app->mainFrame();
+        CMainFrame *f = appMainFrame();
         if (f && f->zStatusBar())
             f->zStatusBar()->showCommandLine(text, int(text.size()));
     }
     void showViMode() override
     {
-        if (CMainFrame *f = m_app->mainFrame()) {
+        if (CMainFrame *f = appMainFrame()) {
             f->selectAccelTableForMode();
             f->updateModePanes();
         }
     }
     void runFrameCommand(int id) override
     {
-        if (CMainFrame *f = m_app->mainFrame())
+        if (CMainFrame *f = appMainFrame())
             f->runCommand(id);
     }
     void selectTabOf(CZMDIChildWnd *frame) override
@@ -94,16 +95,13 @@ public:
         if (CMDITabs *tabs = getMDITabs())
             tabs->selectTabOf(frame);
     }
-
-private:
-    CZnApp *m_app;
 };
 
 }  // namespace
 
-std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app)
+std::unique_ptr<IOnlineHost> makeOnlineHost()
 {
-    return std::make_unique<CAppOnlineHost>(app);
+    return std::make_unique<CAppOnlineHost>();
 }
 
 // The start page is a document of its own with one frame.

@@ -1,5 +1,6 @@
 // The open core and the document manager.
 #include "shell/ui/opendoc.h"
+#include "shell/ui/docmanagerenv.h"
 #include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
@@ -44,6 +45,7 @@
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
 #include "view/ui/textviewhandle.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "outline/ui/outlinebar.h"
@@ -459,6 +461,12 @@ QString IDocManagerEnv::folderDialog()
 qint64 IDocManagerEnv::sendTokens(const QString &server, const QStringList &tokens, int waitMs)
 {
     return sendHandoverTokens(server, tokens, waitMs);
+}
+
+IDocManagerEnv *docManagerEnvironment()
+{
+    CDocManager *mgr = CDocManager::instance();
+    return mgr ? &mgr->environment() : nullptr;
 }
 
 IDocManagerEnv &CDocManager::environment() const
@@ -1633,14 +1641,14 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.readNotify = &g_readNotify;
     g_appHooks = std::make_unique<CDocAppHooks>(app, mgr);
     env.app = g_appHooks.get();
-    installSecondaryViewsHost(app);
+    installSecondaryViewsHost();
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
     g_documentLayer = std::make_unique<CAppDocumentLayer>(mgr);
     app->setDocumentLayer(g_documentLayer.get());
     // "-cmd=": the first paint of a text view takes the command and runs it;
     // a view that shows its caret at once restarts the frame's blink.
     installViewAppHost(app, frame);
-    installViewPointerApp(app, frame);
+    installViewPointerApp(frame);
     installMdiTabs(app, frame);
     installWindowListCommand(app, frame);
     CCommandMap &m = app->commandMap();

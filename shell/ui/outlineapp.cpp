@@ -5,12 +5,17 @@
 #include "outline/ui/outlinewiring.h"
 #include "settings/globalsettings.h"
 #include "compare/ui/compare.h"
+#include "compare/ui/greprunner.h"
 #include "textwin/ui/childframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/projectoutlinehost.h"
 #include "textwin/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/textviewapp.h"
+#include "views/ui/outputpanes.h"
 #include "views/ui/projectoutline.h"
 
 namespace {
@@ -25,7 +30,7 @@ CViewPane *paneOfFrame(QWidget *frame)
 class CAppOutline final : public IOutlineApp {
 public:
     explicit CAppOutline(CMainFrame *frame) : m_frame(frame) {}
-    CViEngine *viEngine() override { return znApp() ? znApp()->viEngine() : nullptr; }
+    CViEngine *viEngine() override { return appViEngine(); }
     ITextViewHost *textHostOfFrame(QWidget *frame) override
     {
         CViewPane *pane = paneOfFrame(frame);
@@ -39,7 +44,7 @@ public:
     }
     void recordKey(quint32 code) override
     {
-        if (CZnApp *app = znApp())
+        if (CAppState *app = appState())
             app->recordHistory(code);
     }
     void runCommand(int id) override { m_frame->runCommand(id); }
@@ -51,18 +56,18 @@ public:
     }
     void writeOutput(const QString &text) override
     {
-        if (CZnApp *app = znApp())
-            app->appendOutput(text, true, false);
+        if (COutputPanes *panes = appOutputPanes())
+            panes->appendOutput(text, true, false);
     }
     QStringList documentHistory() override
     {
-        CZnApp *app = znApp();
+        CAppState *app = appState();
         return app ? app->activeDocumentHistory.entries() : QStringList();
     }
     void setSearchPattern(const QString &pattern) override
     {
-        if (CZnApp *app = znApp())
-            app->setSearchPattern(pattern, true);
+        if (ISearchPatterns *patterns = appSearchPatterns())
+            patterns->setSearchPattern(pattern, true);
     }
 
 private:
@@ -85,8 +90,8 @@ public:
     }
     void runGrepDialog(const QString &folder, const QString &fileTypes) override
     {
-        if (CZnApp *app = znApp())
-            app->runGrepDialog(QString(), false, folder, fileTypes);
+        if (CGrepRunner *grep = appGrepRunner())
+            grep->runDialog(QString(), false, folder, fileTypes);
     }
 };
 

@@ -1,21 +1,27 @@
 // The documents and the main frame as the application's output panes see
 // them.
-#include "shell/ui/znapp.h"
+#include "shell/ui/outputhost.h"
 
 #include "textwin/ui/childframe.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "views/ui/outputbar.h"
+#include "views/ui/outputpanes.h"
 
 namespace {
 
 class CAppOutputPanesHost final : public IOutputPanesHost {
 public:
-    explicit CAppOutputPanesHost(CZnApp *app) : m_app(app) {}
+    CAppOutputPanesHost(CAppState *state, std::function<CMainFrame *()> frame)
+        : m_state(state), m_frame(std::move(frame))
+    {
+    }
 
     COutputBar *outputBar() const override
     {
-        CMainFrame *f = m_app->mainFrame();
+        CMainFrame *f = m_frame();
         return f ? qobject_cast<COutputBar *>(f->outputBar()) : nullptr;
     }
     CZnDoc *newDocument() override
@@ -69,16 +75,17 @@ public:
     }
     void updateAlternateFile(const QString &title, const QString &path, QObject *frame) override
     {
-        m_app->updateAlternateFile(title, path, frame);
+        m_state->updateAlternateFile(title, path, frame);
     }
 
 private:
-    CZnApp *m_app;
+    CAppState *m_state;
+    std::function<CMainFrame *()> m_frame;
 };
 
 }  // namespace
 
-std::unique_ptr<IOutputPanesHost> makeOutputPanesHost(CZnApp *app)
+std::unique_ptr<IOutputPanesHost> makeOutputPanesHost(CAppState *state, std::function<CMainFrame *()> frame)
 {
-    return std::make_unique<CAppOutputPanesHost>(app);
+    return std::make_unique<CAppOutputPanesHost>(state, std::move(frame));
 }

@@ -4,30 +4,30 @@
 
 #include "frame/cmdregistry.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
+#include "shell/ui/docmanagerenv.h"
 #include "views/ui/printwiring.h"
 
 namespace {
 
 class CAppPrintHost final : public IPrintHost {
 public:
-    QWidget *printWindow() const override { return getMainFrame(); }
+    QWidget *printWindow() const override { return frameWindow(getMainFrame()); }
     // Through the document manager's environment when there is a manager.
     void printStatus(const QString &text) override
     {
-        if (CDocManager *m = CDocManager::instance())
-            m->environment().statusText(text);
+        if (IDocManagerEnv *env = docManagerEnvironment())
+            env->statusText(text);
         else if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
+            setFrameStatusText(f, text);
     }
     void setPrintPreviewShown(bool shown) override
     {
-        if (CZnApp *app = znApp())
+        if (CAppState *app = appState())
             app->printPreviewShown = shown;
-        if (CMainFrame *f = getMainFrame())
-            f->setAcceptDrops(!shown);
+        if (QWidget *w = frameWindow(getMainFrame()))
+            w->setAcceptDrops(!shown);
     }
 };
 

@@ -5,8 +5,12 @@
 
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/znapp.h"
+#include "views/ui/outputpanes.h"
 
 namespace {
 
@@ -14,46 +18,45 @@ class CAppProjectHost final : public IProjectAppHost {
 public:
     CTypeSettings *typeSettingsForExt(const QString &ext) override
     {
-        CZnApp *app = znApp();
-        CTypeSettingsMgr *types = app ? app->getTypeSettingsMgr() : nullptr;
+        CTypeSettingsMgr *types = appTypeSettingsMgr();
         return types ? types->typeSettingsForExt(ext) : nullptr;
     }
     void appendOutput(const QString &text) override
     {
-        if (CZnApp *app = znApp())
-            app->appendOutput(text, true, false);
+        if (COutputPanes *panes = appOutputPanes())
+            panes->appendOutput(text, true, false);
     }
     void closeMemberDocuments(const CProjectDoc *project) override
     {
-        if (CZnApp *app = znApp())
-            app->closeDocumentsUnder(project);
+        if (IAppDocuments *docs = appDocuments())
+            docs->closeDocumentsUnder(project);
     }
     bool closingEverything() const override
     {
-        CZnApp *app = znApp();
+        CAppState *app = appState();
         return app && (app->closingFlag || app->closingAllDocuments);
     }
     void reapplySettings() override
     {
-        if (CZnApp *app = znApp())
-            app->reapplySettingsToDocuments(nullptr, true);
+        if (IAppDocuments *docs = appDocuments())
+            docs->reapplySettingsToDocuments(nullptr, true);
     }
     void openGrep(const QString &symbol) override
     {
-        if (CZnApp *app = znApp(); app && app->openGrepDialog)
+        if (CAppState *app = appState(); app && app->openGrepDialog)
             app->openGrepDialog(symbol);
     }
     void jumpToTag(const QString &symbol) override
     {
-        if (CZnApp *app = znApp())
-            app->tagJumps().jumpToTag(symbol, QString(), nullptr, nullptr, false);
+        if (CTagJumper *tags = appTagJumper())
+            tags->jumpToTag(symbol, QString(), nullptr, nullptr, false);
     }
     void showProjectMenu() override
     {
         if (CMainFrame *mf = getMainFrame())
             mf->showMenuPopup(MenuProjectView);
     }
-    QWidget *dialogOwner() const override { return getMainFrame(); }
+    QWidget *dialogOwner() const override { return frameWindow(getMainFrame()); }
 };
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "engine/pathname.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
+#include "shell/ui/appdocuments.h"
 #include "views/ui/projectoutline.h"
 
 #include <QFileInfo>
@@ -30,7 +30,7 @@ public:
     CZnDoc *openMember(const QString &path) override
     {
         CDocManager *mgr = CDocManager::instance();
-        CZnApp *app = znApp();
+        IAppDocuments *app = appDocuments();
         if (!mgr || !app)
             return nullptr;
         if (QFileInfo::exists(path))
@@ -59,23 +59,23 @@ public:
     }
     QMdiSubWindow *activeSubWindow() override
     {
-        CMainFrame *f = getMainFrame();
-        return f && f->mdiArea() ? f->mdiArea()->activeSubWindow() : nullptr;
+        QMdiArea *area = frameMdiArea(getMainFrame());
+        return area ? area->activeSubWindow() : nullptr;
     }
     void markFrameMember(QWidget *frame, QChar mark) override
     {
-        if (CZnApp *app = znApp())
+        if (IAppDocuments *app = appDocuments())
             app->markProjectMember(frame, mark);
     }
     void setStatusText(const QString &text) override
     {
         if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
+            setFrameStatusText(f, text);
     }
     void addFilesToProject(const QStringList &paths) override
     {
         if (CDocManager *mgr = CDocManager::instance())
-            mgr->addFilesToProject(paths, getMainFrame());
+            mgr->addFilesToProject(paths, frameWindow(getMainFrame()));
     }
 };
 

@@ -1,11 +1,11 @@
 // The tag jumps' side of the application, and the jump-back records the
 // tag and search jumps leave (another instance's record goes back to it).
 
+#include "shell/ui/framestatus.h"
 #include "shell/ui/tagjumphost.h"
 
 #include "engine/pathutil.h"
 #include "handover/ui/handoverlink.h"
-#include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/textviewhandle.h"
@@ -126,7 +126,7 @@ void CAppTagJumpHost::clearOutput()
 void CAppTagJumpHost::setStatusText(const QString &text)
 {
     if (CMainFrame *f = m_app->mainFrame())
-        f->setStatusText(text);
+        setFrameStatusText(f, text);
 }
 
 void CAppTagJumpHost::pushJumpPosition(QObject *view, int layoutLine, int column)
@@ -178,7 +178,7 @@ bool CZnApp::jumpBack()
                    {QStringLiteral("v=%1 %2 %3").arg(e.view, 8, 16, QLatin1Char('0')).arg(e.line).arg(e.column)})
                    < 0) {
             if (CMainFrame *f = mainFrame())
-                f->setStatusText(QStringLiteral("戻り先の Zuno が見つかりません。"));
+                setFrameStatusText(f, QStringLiteral("戻り先の Zuno が見つかりません。"));
         }
         jumpBackStack.pop_back();
         return true;

@@ -13,9 +13,14 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "textwin/ui/childframe.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appshellcommands.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/znapp.h"
+#include "views/ui/outputpanes.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QApplication>
@@ -34,22 +39,22 @@ CChildFrame *frameOf(QWidget *w)
 
 class CAppEditModes final : public IEditModes {
 public:
-    bool ruledLineMode() const override { return znApp() && znApp()->ruledLineMode; }
+    bool ruledLineMode() const override { return appState() && appState()->ruledLineMode; }
     void setRuledLineMode(bool on) override { setAppRuledLineMode(on); }
-    bool boxSelectMode() const override { return znApp() && znApp()->boxSelectMode; }
+    bool boxSelectMode() const override { return appState() && appState()->boxSelectMode; }
     void setBoxSelectMode(bool on) override { setAppBoxSelectMode(on); }
-    int ruledLineWeight() const override { return znApp() ? znApp()->ruledLineWeight : 1; }
+    int ruledLineWeight() const override { return appState() ? appState()->ruledLineWeight : 1; }
     void setRuledLineWeight(int weight) override
     {
-        if (CZnApp *app = znApp())
+        if (CAppState *app = appState())
             app->ruledLineWeight = weight;
     }
 };
 
 class CTextViewApp final : public ITextViewApp {
 public:
-    bool outputPaneFocused() const override { return znApp() && znApp()->outputPaneFocused; }
-    bool clipboardHistoryOn() const override { return znApp() && znApp()->clipboardHistoryOn; }
+    bool outputPaneFocused() const override { return appOutputPanes() && appOutputPanes()->outputPaneFocused; }
+    bool clipboardHistoryOn() const override { return appState() && appState()->clipboardHistoryOn; }
     QStringList clipboardHistory() const override
     {
         CMainFrame *f = getMainFrame();
@@ -78,9 +83,8 @@ public:
     QStringList typeNames() const override
     {
         QStringList types;
-        CZnApp *app = znApp();
-        if (app && app->getTypeSettingsMgr())
-            app->getTypeSettingsMgr()->collectTypeNames(types);
+        if (CTypeSettingsMgr *mgr = appTypeSettingsMgr())
+            mgr->collectTypeNames(types);
         return types;
     }
     void openTypeFlagsSheet(CTypeSettings *type) override
@@ -109,20 +113,20 @@ public:
     }
     void moveWindowToFront(CZnView *view) override
     {
-        CZnApp *app = znApp();
+        COutputPanes *panes = appOutputPanes();
         CChildFrame *f = frameOf(CTextViewHandle(view).widget());
         CViewPane *first = f ? f->viewAt(0, 0) : nullptr;
-        if (app && first && first->textView())
-            app->moveViewToFront(CTextViewHandle(first->textView()).widget());
+        if (panes && first && first->textView())
+            panes->moveViewToFront(CTextViewHandle(first->textView()).widget());
     }
     void runExternalCommand(CZnView *view) override
     {
-        if (CZnApp *app = znApp())
-            app->runExternalCommand(CTextViewHandle(view).widget());
+        if (IAppShellCommands *shell = appShellCommands())
+            shell->runExternalCommand(CTextViewHandle(view).widget());
     }
     bool outlineHeadingAt(CZnView *view, int line, QString &heading) override
     {
-        const CGlobalSettings *g = znApp() ? znApp()->getGlobalSettings() : nullptr;
+        const CGlobalSettings *g = appGlobalSettings();
         COutlineBar *bar = getOutlineBar();
         CEditEngine *e = view ? CTextViewHandle(view).engine() : nullptr;
         if (!g || !g->bools[GB::outlineAnlzCG] || !bar || !e)
@@ -164,32 +168,8 @@ public:
     }
     void openDocument(const QString &path) override
     {
-        if (CZnApp *app = znApp())
-            app->documentLayer().openDocumentFile(path);
-    }
-};
-
-class CAppSearchPatterns final : public ISearchPatterns {
-public:
-    void setSearchPattern(const QString &text, bool regex) override
-    {
-        if (CZnApp *app = znApp())
-            app->setSearchPattern(text, regex);
-    }
-    void setSearchPatternCompiled(const QString &text, uint32_t flags) override
-    {
-        if (CZnApp *app = znApp())
-            app->setSearchPatternCompiled(text, flags);
-    }
-    void setLastSearchIsRegex(bool regex) override
-    {
-        if (CZnApp *app = znApp())
-            app->lastSearchIsRegex = regex;
-    }
-    void setSearchHighlight(bool on) override
-    {
-        if (CZnApp *app = znApp())
-            app->setSearchHighlight(on);
+        if (IAppDocuments *docs = appDocuments())
+            docs->documentLayer().openDocumentFile(path);
     }
 };
 
@@ -198,19 +178,13 @@ public:
 IEditModes *appEditModes()
 {
     static CAppEditModes modes;
-    return znApp() ? &modes : nullptr;
+    return appState() ? &modes : nullptr;
 }
 
 ITextViewApp *textViewApp()
 {
     static CTextViewApp app;
-    return znApp() ? &app : nullptr;
-}
-
-ISearchPatterns *appSearchPatterns()
-{
-    static CAppSearchPatterns patterns;
-    return znApp() ? &patterns : nullptr;
+    return appState() ? &app : nullptr;
 }
 
 IViewCompletionApp *completionApp()
@@ -230,16 +204,9 @@ bool offerWordTip(CZnView &view)
     return wordEditHistory().offerWordTip(doc->wordAfterCursor().text, doc->wordBeforeCursor().text);
 }
 
-void CZnApp::reapplySettingsToDocuments(CZnView *hint)
-{
-    reapplySettingsToViews(hint);
-    if (ITextViewApp *app = textViewApp())
-        app->viewsReapplied();
-}
-
 void setAppRuledLineMode(bool on)
 {
-    CZnApp *app = znApp();
+    CAppState *app = appState();
     if (!app)
         return;
     app->ruledLineMode = on;
@@ -258,7 +225,7 @@ void setAppRuledLineMode(bool on)
 
 void setAppBoxSelectMode(bool on)
 {
-    CZnApp *app = znApp();
+    CAppState *app = appState();
     if (!app)
         return;
     app->boxSelectMode = on;

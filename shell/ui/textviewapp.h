@@ -6,7 +6,6 @@
 #include "edit/ui/textviewhost.h"
 
 class CMainFrame;
-class CZnApp;
 class IFindApp;
 class CZnView;
 class IViewCompletionApp;
@@ -19,7 +18,7 @@ ISearchPatterns *appSearchPatterns();
 // The find and replace dialogs' side (never null).
 IFindApp *appFindApp();
 // The text views' mouse and drops in the application and its main window.
-void installViewPointerApp(CZnApp *app, CMainFrame *frame);
+void installViewPointerApp(CMainFrame *frame);
 // The completion's side of the application (never null).
 IViewCompletionApp *completionApp();
 

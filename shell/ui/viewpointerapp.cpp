@@ -3,11 +3,13 @@
 
 #include "edit/ui/viewmousewiring.h"
 #include "textwin/ui/childframe.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appparts.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"
 #include "textwin/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
+#include "views/ui/outputpanes.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QPointer>
@@ -32,7 +34,6 @@ public:
 
 class CViewPointerApp final : public IViewPointerApp {
 public:
-    QPointer<CZnApp> a;
     CViewPointerFrame frameSide;
 
     IViewPointerFrame *frame() override { return frameSide.f ? &frameSide : nullptr; }
@@ -43,8 +44,8 @@ public:
     }
     void moveViewToFront(CZnView *view) override
     {
-        if (a)
-            a->moveViewToFront(CTextViewHandle(view).widget());
+        if (COutputPanes *panes = appOutputPanes())
+            panes->moveViewToFront(CTextViewHandle(view).widget());
     }
     bool isOutputDocument(const CZnView *view) override
     {
@@ -53,16 +54,20 @@ public:
     }
     void pushJumpPosition(CZnView *view) override
     {
-        if (a)
-            a->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
+        if (IAppDocuments *docs = appDocuments())
+            docs->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
     }
-    bool canOpenDocuments() override { return a && a->installedDocumentLayer(); }
+    bool canOpenDocuments() override
+    {
+        IAppDocuments *docs = appDocuments();
+        return docs && docs->installedDocumentLayer();
+    }
     CZnView *openDocumentFile(const QString &path) override
     {
-        CZnApp *app = znApp();
-        if (!app)
+        IAppDocuments *docs = appDocuments();
+        if (!docs)
             return nullptr;
-        auto *child = qobject_cast<CChildFrame *>(app->documentLayer().openDocumentFile(path));
+        auto *child = qobject_cast<CChildFrame *>(docs->documentLayer().openDocumentFile(path));
         CViewPane *pane = child ? child->activeView() : nullptr;
         return pane ? pane->textView() : nullptr;
     }
@@ -88,10 +93,9 @@ private:
 
 }  // namespace
 
-void installViewPointerApp(CZnApp *app, CMainFrame *frame)
+void installViewPointerApp(CMainFrame *frame)
 {
     static CViewPointerApp host;
-    host.a = app;
     host.frameSide.f = frame;
     installViewMouseHooks(&host);
 }

@@ -4,14 +4,17 @@
 #include "shell/ui/viewshostadapter.h"
 
 #include "compare/ui/compare.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/appshellcommands.h"
+#include "shell/ui/appstate.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textwinwiring.h"
-#include "shell/ui/znapp.h"
+#include "views/ui/outputpanes.h"
 #include "views/ui/viewshost.h"
 
-#include <QPointer>
 
 #include <memory>
 
@@ -19,8 +22,6 @@ namespace {
 
 class CAppViewsHost final : public IViewsFrame, public IViewsApp, public IViewsDocuments {
 public:
-    explicit CAppViewsHost(CZnApp *app) : m_app(app) {}
-
     // IViewsFrame
     void setStatusText(const QString &text) override
     {
@@ -63,36 +64,36 @@ public:
     void focusOutlineBar() override { ::focusOutlineBar(); }
     void showOutput() override
     {
-        if (CZnApp *app = znApp())
-            app->showOutput();
+        if (COutputPanes *panes = appOutputPanes())
+            panes->showOutput();
     }
     IViBridgeFrame &viSide() override { return mainFrameViSide(); }
 
     // IViewsApp
-    CViEngine *viEngine() const override { return m_app ? m_app->viEngine() : nullptr; }
+    CViEngine *viEngine() const override { return appViEngine(); }
     void viewToFront(QWidget *view) override
     {
-        if (CZnApp *app = znApp())
-            app->moveViewToFront(view);
+        if (COutputPanes *panes = appOutputPanes())
+            panes->moveViewToFront(view);
     }
     void viewGone(QWidget *view) override
     {
-        if (CZnApp *app = znApp())
-            app->removeViewFromList(view);
+        if (COutputPanes *panes = appOutputPanes())
+            panes->removeViewFromList(view);
     }
     std::vector<QWidget *> recentViews() const override
     {
-        CZnApp *app = znApp();
-        return app ? app->recentViews() : std::vector<QWidget *>();
+        COutputPanes *panes = appOutputPanes();
+        return panes ? panes->recentViews() : std::vector<QWidget *>();
     }
     void updateAlternateFile(const QString &title, const QString &path, QObject *frame) override
     {
-        if (CZnApp *app = znApp())
+        if (CAppState *app = appState())
             app->updateAlternateFile(title, path, frame);
     }
     bool takeActivatedFromOutlineBar() override
     {
-        CZnApp *app = znApp();
+        CAppState *app = appState();
         if (!app || !app->activatedFromOutlineBar)
             return false;
         app->activatedFromOutlineBar = false;
@@ -100,27 +101,27 @@ public:
     }
     void recordCommand(quint32 code) override
     {
-        if (CZnApp *app = znApp())
+        if (CAppState *app = appState())
             app->cmdHistory.record(code);
     }
     QStringList searchHistory() const override
     {
-        CZnApp *app = znApp();
+        CAppState *app = appState();
         return app ? app->findHistory.entries() : QStringList();
     }
     void addSearchHistory(const QString &text) override
     {
-        if (CZnApp *app = znApp())
+        if (CAppState *app = appState())
             app->findHistory.add(text);
     }
     bool expandMacros(QString &out, const QString &text, const QString &path, QString &message) override
     {
-        CZnApp *app = znApp();
-        if (!app) {
+        IAppShellCommands *shell = appShellCommands();
+        if (!shell) {
             out = text;
             return true;
         }
-        return app->expandCommandMacros(out, text, path, &message, EMacroQuoting::Plain);
+        return shell->expandCommandMacros(out, text, path, &message, EMacroQuoting::Plain);
     }
 
     // IViewsDocuments
@@ -156,16 +157,14 @@ public:
         return mgr && mgr->addFilesToProject(paths, owner);
     }
 
-private:
-    QPointer<CZnApp> m_app;
 };
 
 std::unique_ptr<CAppViewsHost> g_viewsHost;
 SViewsHost g_host;
 
-void makeHost(CZnApp *app)
+void makeHost()
 {
-    g_viewsHost = std::make_unique<CAppViewsHost>(app);
+    g_viewsHost = std::make_unique<CAppViewsHost>();
     g_host.frame = g_viewsHost.get();
     g_host.app = g_viewsHost.get();
     g_host.documents = g_viewsHost.get();
@@ -173,15 +172,15 @@ void makeHost(CZnApp *app)
 
 }  // namespace
 
-void installSecondaryViewsHost(CZnApp *app)
+void installSecondaryViewsHost()
 {
-    makeHost(app);
+    makeHost();
     installSecondaryViews(g_host);
 }
 
 const SViewsHost &secondaryViewsHost()
 {
     if (!g_viewsHost)
-        makeHost(znApp());
+        makeHost();
     return g_host;
 }

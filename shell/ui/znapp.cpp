@@ -1,5 +1,9 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "shell/ui/appparts.h"
+#include "shell/ui/grephost.h"
+#include "shell/ui/onlinehost.h"
+#include "shell/ui/outputhost.h"
 #include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
 #include "frame/ui/popupshadow.h"
@@ -55,6 +59,7 @@
 #include "handover/handover.h"
 #include "shell/openrequest.h"
 #include "views/outputsink.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
@@ -146,6 +151,66 @@ CZnApp *znApp()
     return g_app;
 }
 
+CAppState *appState()
+{
+    return g_app;
+}
+
+IAppDocuments *appDocuments()
+{
+    return g_app;
+}
+
+IAppShellCommands *appShellCommands()
+{
+    return g_app;
+}
+
+ISearchPatterns *appSearchPatterns()
+{
+    return g_app;
+}
+
+COutputPanes *appOutputPanes()
+{
+    return g_app ? &g_app->outputPanes() : nullptr;
+}
+
+CViEngine *appViEngine()
+{
+    return g_app ? g_app->viEngine() : nullptr;
+}
+
+CGlobalSettings *appGlobalSettings()
+{
+    return g_app ? g_app->getGlobalSettings() : nullptr;
+}
+
+CTypeSettingsMgr *appTypeSettingsMgr()
+{
+    return g_app ? g_app->getTypeSettingsMgr() : nullptr;
+}
+
+CGrepRunner *appGrepRunner()
+{
+    return g_app ? &g_app->grep() : nullptr;
+}
+
+CMainFrame *appMainFrame()
+{
+    return g_app ? g_app->mainFrame() : nullptr;
+}
+
+QWidget *appActiveView()
+{
+    return g_app ? g_app->getActiveView() : nullptr;
+}
+
+CTagJumper *appTagJumper()
+{
+    return g_app ? &g_app->tagJumps() : nullptr;
+}
+
 namespace {
 
 // The program's icon: a "Z" on a blue square.
@@ -184,7 +249,7 @@ const QStringList &clipboardFormatNames()
 }
 
 CZnApp::CZnApp(int &argc, char **argv)
-    : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this)),
+    : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this, [this] { return mainFrame(); })),
       m_output(std::make_unique<COutputPanes>(*m_outputHost)), outputView(m_output->outputView),
       grepView(m_output->grepView), lastOutputView(m_output->lastOutputView), outputCounter(m_output->outputCounter),
       grepCounter(m_output->grepCounter), creatingOutputView(m_output->creatingOutputView),
@@ -213,9 +278,9 @@ CZnApp::CZnApp(int &argc, char **argv)
     m_keyMaps.nameStandardMaps();
     m_programPath = applicationFilePath();
     m_programDir = programDirOf(m_programPath);
-    m_onlineHost = makeOnlineHost(this);
+    m_onlineHost = makeOnlineHost();
     m_online = new COnlineServices(*m_onlineHost, this);
-    m_grepHost = makeGrepRunHost(this);
+    m_grepHost = makeGrepRunHost();
     m_grep = std::make_unique<CGrepRunner>(*m_grepHost);
     m_tagHost = std::make_unique<CAppTagJumpHost>(this);
     m_tagJumps = std::make_unique<CTagJumper>(*m_tagHost, *m_tagHost);
@@ -936,22 +1001,6 @@ void CZnApp::dropNewestJumpBack()
 {
     if (!jumpBackStack.empty())
         jumpBackStack.pop_back();
-}
-
-void CZnApp::updateAlternateFile(const QString &title, const QString &path, QObject *frame)
-{
-    if (suppressAlternateFile)
-        return;
-    if (!path.isEmpty()) {
-        if (path == currentDocument.path)
-            return;
-        if (activeHistoryOn)
-            activeDocumentHistory.add(path);
-    } else if (title == currentDocument.title) {
-        return;
-    }
-    previousDocument = currentDocument;
-    currentDocument = {title, path, frame};
 }
 
 QString CZnApp::previousDocumentPath() const

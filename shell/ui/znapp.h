@@ -4,6 +4,10 @@
 // hooks and exit. Every subsystem reaches it through znApp().
 
 #include "compare/ui/greprunner.h"
+#include "edit/ui/textviewhost.h"
+#include "shell/ui/appdocuments.h"
+#include "shell/ui/appshellcommands.h"
+#include "shell/ui/appstate.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
@@ -12,14 +16,12 @@
 #include "shell/commandline.h"
 #include "frame/commandtarget.h"
 #include "script/shellmacros.h"
-#include "engine/historylist.h"
 #include "search/grep.h"
 #include "search/tags.h"
 #include "views/ui/outputpanes.h"
 
 #include <QApplication>
 #include <QMutex>
-#include <QDateTime>
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
@@ -70,26 +72,6 @@ struct SSessionEntry;
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
 const QStringList &clipboardFormatNames();
-
-// What the document layer offers the application. Without it no document
-// opens and start-up goes on.
-class IAppDocumentLayer {
-public:
-    virtual ~IAppDocumentLayer() = default;
-    // Opens the documents the command line names; false ends start-up.
-    virtual bool openCommandLineDocuments(const CZCommandLineInfo &info, const SCommandLineEnv &env)
-    {
-        (void)info;
-        (void)env;
-        return true;
-    }
-    // Opens a document by path (dropped files); null when nothing was opened.
-    virtual QObject *openDocumentFile(const QString &path)
-    {
-        (void)path;
-        return nullptr;
-    }
-};
 
 // What the script layer offers the application. Without it there is no
 // script pane and no console.
@@ -149,7 +131,12 @@ public:
     virtual void crashMessage(const QString &text);
 };
 
-class CZnApp : public QApplication, public CCommandMapTarget {
+class CZnApp final : public QApplication,
+                     public CCommandMapTarget,
+                     public CAppState,
+                     public IAppDocuments,
+                     public ISearchPatterns,
+                     public IAppShellCommands {
     Q_OBJECT
     // The output panes and what they need of the application (made first:
     // the names below refer into them).
@@ -187,9 +174,6 @@ public:
     const SKeyMap &accelTable(int mode) const { return m_accelTables[size_t(mode)]; }
     const CZCommandLineInfo &commandLine() const { return m_cmdInfo; }
     const SCommandLineEnv &commandLineEnv() const { return m_cmdEnv; }
-    QString programPath() const { return m_programPath; }
-    QString programDir() const { return m_programDir; }
-    bool iniMode() const { return m_iniMode; }
 
     // ---- key tables ----
     void rebuildAccelerators();
@@ -211,74 +195,29 @@ public:
     // The framework's help request: the main frame's help without a topic.
     void OnWinHelp();
 
-    // ---- state kept for other parts ----
-    bool boxSelectMode = false;
-    bool ruledLineMode = false;
-    int ruledLineWeight = 1;  // 1 thin, 2 thick
-    bool macroRecording = false;
-    // The most recent keys and commands.
-    CCmdHistory cmdHistory;
-    bool trayWanted = true;
-    bool trayClose = false;  // the tray menu's exit asks for a real close
-    bool closingFlag = false;
-    bool suppressStatusText = false;
-    bool addToRecentFiles = true;
+    // ---- state kept for other parts (the rest is CAppState's) ----
+    // Start-up runs (the name hides QCoreApplication::startingUp).
     bool startingUp = false;
-    bool onceAYear = false;
     // Read by notify on whatever thread delivers an event.
     std::atomic<bool> exceptionGuard{true};
-    bool clipboardHistoryOn = true;
-    bool defaultPosForced = false;
-    bool printPreviewShown = false;
-    bool suppressAlternateFile = false;
-    bool activeHistoryOn = true;
-    // The last activation of a frame came from the outline bar (the view
-    // that takes the focus adds its file to the recent files).
-    bool activatedFromOutlineBar = false;
-    int executedCommands = 0;
-    int pendingLine = 0;
-    QString pendingCommand;  // "-cmd=": run by the first paint of a text view
-    QString homeDir;
-    QString emphasisString;
-    QDateTime creationTime;
-    // The five registered clipboard format numbers, in registration order.
-    std::array<unsigned int, 5> clipboardFormats{};
 
-    // Current and previous document for the alternate file ('#').
-    struct SDocumentRef {
-        QString title, path;
-        QPointer<QObject> frame;
-    };
-    SDocumentRef currentDocument, previousDocument;
-    void updateAlternateFile(const QString &title, const QString &path, QObject *frame);
-    CHistoryList activeDocumentHistory{20};
-    CHistoryList scriptFileHist{20};
-    CHistoryList empMenuStrHist{20};
-    CHistoryList imeReadingHist{20};
-    CHistoryList findHistory{20};  // the program-wide search history
     // The program-wide search text changes: kept with its regex flag
     // (lastSearchText, lastSearchIsRegex), the forced highlight of every
     // match off, the match highlight on, the overview images redrawn (not
     // while an incremental search runs), the text at the head of the search
     // history. The caller compiles the pattern.
-    void setSearchPattern(const QString &text, bool regex);
+    void setSearchPattern(const QString &text, bool regex) override;
     // The same with the regex flag from bit 0 of the flags word, the
     // program-wide pattern compiled with the flags at once (not while an
     // incremental search runs) and the forced highlight left as it is.
-    void setSearchPatternCompiled(const QString &text, uint32_t flags);
+    void setSearchPatternCompiled(const QString &text, uint32_t flags) override;
     // Every text document marks its views' overview images for rebuilding
     // (they show the matches of the program-wide pattern).
     void invalidateAllOverviewImages();
     // The match highlight that every search switches on (Alt+F3 off); the
     // views follow it.
-    void setSearchHighlight(bool on);
-    bool searchHighlight = false;
-    // Every match of the program-wide pattern highlighted, whatever the
-    // setting "highlightMatch" says (the find dialog's "ﾏｯﾁ強調").
-    bool highlightAllMatches = false;
-    // While a find or replace dialog runs: its target view.
-    bool findDialogOpen = false;
-    QPointer<QWidget> findDialogTarget;
+    void setSearchHighlight(bool on) override;
+    void setLastSearchIsRegex(bool regex) override { lastSearchIsRegex = regex; }
 
     // ---- grep ----
     // The runs (compare/ui/greprunner.h); what others start goes through here.
@@ -295,8 +234,6 @@ public:
     bool grepBusy() const { return m_grep->busy(); }
     bool focusGrepProgress() { return m_grep->focusProgress(); }
     void stopGrepAndWait() { m_grep->stopAndWait(); }
-    bool lastSearchIsRegex = false;
-    QString lastSearchText;
     // The grep dialog's folder history and favourite folders are the lists
     // grepDirectoryHistory() and favoriteGrepDirectoryList().
 
@@ -315,7 +252,7 @@ public:
     // Pushes a text view's position (a layout position of that view) with
     // its document's path, or its title without the modified mark when it
     // has none; other views are ignored.
-    void pushJumpPosition(QWidget *view, const SLayoutPos &pos);
+    void pushJumpPosition(QWidget *view, const SLayoutPos &pos) override;
     // A record received from another process ("r=" of an open request).
     bool pushJumpRecordFromText(const QString &text);
     // Drops the newest record (a jump that did not happen).
@@ -336,7 +273,7 @@ public:
     // over without a question; with closeUntitled the untouched untitled
     // documents go; a text document whose type analyses outlines gets its
     // headings in the outline bar. The document, or null.
-    QObject *openDocumentByPath(const QString &path, bool closeUntitled);
+    QObject *openDocumentByPath(const QString &path, bool closeUntitled) override;
     // Every open document with a path, with the document line of its first
     // text view's cursor (0 for documents that are no text documents); the
     // session file's lines.
@@ -353,8 +290,8 @@ public:
     // ---- the layers that fill the application in (not owned; null: the
     // interfaces' defaults) ----
     void setDocumentLayer(IAppDocumentLayer *layer) { m_documentLayer = layer; }
-    IAppDocumentLayer *installedDocumentLayer() const { return m_documentLayer; }
-    IAppDocumentLayer &documentLayer() const;
+    IAppDocumentLayer *installedDocumentLayer() const override { return m_documentLayer; }
+    IAppDocumentLayer &documentLayer() const override;
     void setScriptLayer(IAppScriptLayer *layer) { m_scriptLayer = layer; }
     IAppScriptLayer *installedScriptLayer() const { return m_scriptLayer; }
     IAppScriptLayer &scriptLayer() const;
@@ -371,13 +308,6 @@ public:
     // Full path of the entry a dynamic menu item stands for (recent files,
     // favourites, recent folders and projects); empty beyond the list's end.
     std::function<QString(int id)> dynamicMenuPath;
-    // Opens the grep dialog with a pattern.
-    std::function<void(const QString &pattern)> openGrepDialog;
-    // The command history of the key interpreter: keys, commands (0x20000000 + id),
-    // mouse buttons (0x30000000 + button message) and the end mark 0xF0000000.
-    // The hook sees every entry after the history ring (tests).
-    std::function<void(quint32 entry)> recordCommandHistory;
-    void recordHistory(quint32 entry);
     // Committed input-method text typed in insert mode: one mode-0 key per
     // UTF-16 unit.
     void recordTypedString(const QString &text);
@@ -395,6 +325,8 @@ public:
 
     // ---- output sink, output bar and output documents (views/ui/outputpanes.h) ----
     COutputPanes &outputPanes() const { return *m_output; }
+    // The documents and the main frame as the output panes see them.
+    IOutputPanesHost &outputPanesHost() const { return *m_outputHost; }
     void appendOutput(const QString &text, bool flush, bool grep) { m_output->appendOutput(text, flush, grep); }
     // Shell commands run through /bin/sh. Without capture the command is
     // started on its own as typed. With capture its placeholders are
@@ -412,13 +344,13 @@ public:
     bool shellCommandRunning() const;
     // The external-command dialog for a text view (or null) and its run;
     // the dialog's result.
-    int runExternalCommand(QWidget *view);
+    int runExternalCommand(QWidget *view) override;
     // Expands the placeholders of a command line for a document path (see
     // script/shellmacros.h): shell quoting for /bin/sh, plain for file
     // arguments and names. tempDir is where "&L" points.
     bool expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message,
                              EMacroQuoting quoting = EMacroQuoting::Shell, bool *fileListUsed = nullptr,
-                             const QString &tempDir = QString());
+                             const QString &tempDir = QString()) override;
     void openOutputView(bool create, bool forGrep) { m_output->openOutputView(create, forGrep); }
     void showOutput() { m_output->showOutput(); }
     void hideOutput() { m_output->hideOutput(); }
@@ -520,16 +452,15 @@ public:
     void closeDocumentsUnderFolder(const QString &folder);
     // Closes, one at a time, every document the project owns (nothing while
     // the program exits or every document is being closed).
-    void closeDocumentsUnder(const CProjectDoc *project);
+    void closeDocumentsUnder(const CProjectDoc *project) override;
     // The first open project that lists the path as a member.
     CProjectDoc *findProjectDocByMember(const QString &path) const;
     // The project that files the frame's document stores the mark for that
     // member (a letter or digit; anything else clears it).
-    void markProjectMember(QWidget *childFrame, QChar mark);
+    void markProjectMember(QWidget *childFrame, QChar mark) override;
     // Makes a project document for a path (projects' own layer installs it;
     // until then none is made).
     std::function<QObject *(const QString &path)> newProjectDocument;
-    bool closingAllDocuments = false;
     // Closes the empty untitled text documents that are no output documents,
     // keep excepted (nothing while a dialog of the text view runs).
     void closeUnusedUntitledDocs(const QObject *keep);
@@ -542,7 +473,7 @@ public:
     // start again, one change is counted (the outline bar refreshes), the
     // outline subtree is rebuilt in full when fullOutline; table blocks are
     // measured again for "ViewCSVMode"; then every view is redrawn.
-    void reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutline);
+    void reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutline) override;
     // Documents whose type came from their extension look it up again.
     void reassignTypeSettings();
     void invalidateAllViews();
@@ -556,7 +487,7 @@ public:
     // ("binExt") or the open-as-binary choice makes a binary document;
     // otherwise a text document of the type the hint (an extension) names,
     // with the path when one is given. Null when none could be made.
-    QObject *newDocumentForPath(const QString &typeHint, const QString &path);
+    QObject *newDocumentForPath(const QString &typeHint, const QString &path) override;
     // True when the path (relative to the current folder) exists; otherwise,
     // unless quiet, offers to create it and makes a new document for it on
     // Yes (still false: the file does not exist yet).
@@ -618,8 +549,6 @@ public:
     // The start page, the services' dialogs, the release check, the update
     // and the services' web pages (online/ui/onlineservices.h).
     COnlineServices &online() const { return *m_online; }
-    // The open start page (null: none).
-    QPointer<StartPageView> startPageView;
 
     // ---- idle and pre-translation ----
     bool onIdle(int count);
@@ -693,9 +622,7 @@ private:
     std::unique_ptr<CHandoverServer> m_handover;
     QPointer<CMainFrame> m_frame;
     ICommandLineHost *m_cmdLineHost = nullptr;
-    QString m_programPath, m_programDir;
     std::unique_ptr<CUserMenu> m_userMenu;
-    bool m_iniMode = false;
     bool m_startedUp = false;
     struct {
         int type = 0;
@@ -734,9 +661,4 @@ std::unique_ptr<IAppServices> makeAppServices(CZnApp *app);
 std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app);
 // The application as its lists of recent and favourite paths see it.
 std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
-// The application as the online services see it.
-std::unique_ptr<IOnlineHost> makeOnlineHost(CZnApp *app);
-// The application as a grep run sees it.
-std::unique_ptr<IGrepRunHost> makeGrepRunHost(CZnApp *app);
-// The documents and the main frame as the output panes see them.
-std::unique_ptr<IOutputPanesHost> makeOutputPanesHost(CZnApp *app);
+

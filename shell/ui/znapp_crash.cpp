@@ -3,9 +3,9 @@
 
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
+#include "doc/zndoc.h"
 #include "settings/globalsettings.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/znapp.h"
 
 #include <QMessageBox>
@@ -86,13 +86,11 @@ public:
     std::vector<SCrashDocument> crashDocuments() const override
     {
         std::vector<SCrashDocument> docs;
-        if (CDocManager *mgr = CDocManager::instance()) {
-            for (CZnDoc *doc : mgr->documents()) {
-                SCrashDocument d;
-                d.name = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
-                d.text = doc->engineText();
-                docs.push_back(d);
-            }
+        for (CZnDoc *doc : m_app->outputPanesHost().documents()) {
+            SCrashDocument d;
+            d.name = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
+            d.text = doc->engineText();
+            docs.push_back(d);
         }
         return docs;
     }
@@ -100,7 +98,7 @@ public:
     int &executedCommandCount() override { return m_app->executedCommands; }
     const CGlobalSettings *crashSettings() const override { return m_app->getGlobalSettings(); }
     QString crashProgramDir() const override { return m_app->programDir(); }
-    QWidget *crashWindow() const override { return m_app->mainFrame(); }
+    QWidget *crashWindow() const override { return frameWindow(m_app->mainFrame()); }
     bool crashDialog(SCrashDialogValues &values, QWidget *parent) override
     {
         return m_app->dialogs().crashDialog(values, parent);

@@ -16,10 +16,12 @@
 #include "shell/openrequest.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
+#include "edit/ui/viewdispcmds.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "doc/recentlist.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/textviewapp.h"
 #include "doc/docui.h"
 #include "doc/docenv.h"
 #include "view/ui/textviewhandle.h"
@@ -398,6 +400,13 @@ bool CZnApp::autoSaveDocuments()
         if (d->isModified() && !d->pathName().isEmpty() && !d->readOnly() && !m->saveBinary(d, false))
             ok = false;
     return ok;
+}
+
+void CZnApp::reapplySettingsToDocuments(CZnView *hint)
+{
+    reapplySettingsToViews(hint);
+    if (ITextViewApp *app = textViewApp())
+        app->viewsReapplied();
 }
 
 void CZnApp::reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutline)

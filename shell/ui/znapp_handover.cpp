@@ -5,7 +5,7 @@
 #include "handover/handover.h"
 #include "shell/sharedmemfile.h"
 #include "handover/ui/handoverlink.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 
@@ -21,7 +21,7 @@ namespace {
 void report(const QString &text)
 {
     if (CMainFrame *f = getMainFrame())
-        f->setStatusText(text);
+        setFrameStatusText(f, text);
     else
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }

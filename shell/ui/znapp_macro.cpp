@@ -10,8 +10,7 @@
 #include "script/ui/macrocmds.h"
 #include "settings/cmdids_cursor.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/mainframe.h"
-#include "shell/ui/opendoc.h"
+#include "shell/ui/framestatus.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/textviewwidget.h"
@@ -64,7 +63,7 @@ public:
     void sendCommand(int id) override
     {
         if (CMainFrame *f = m_app->mainFrame())
-            f->runCommand(id);
+            runFrameCommand(f, id);
     }
     void enterViCommandMode() override
     {
@@ -101,12 +100,12 @@ public:
     void showStatus(const QString &text) override
     {
         if (CMainFrame *f = m_app->mainFrame())
-            f->setStatusText(text);
+            setFrameStatusText(f, text);
     }
     void refreshModePanes() override
     {
         if (CMainFrame *f = m_app->mainFrame())
-            f->updateModePanes();
+            updateFrameModePanes(f);
     }
 
     // ---- IMacroCommandHost ----
@@ -114,12 +113,12 @@ public:
     CCmdHistory &commandHistory() override { return m_app->cmdHistory; }
     CKeyboardMacro &keyboardMacro() override { return m_app->keyboardMacro; }
     bool &macroRecording() override { return m_app->macroRecording; }
-    QWidget *dialogParent() override { return m_app->mainFrame(); }
+    QWidget *dialogParent() override { return frameWindow(m_app->mainFrame()); }
     void newDocumentWithText(const QString &text) override
     {
-        CDocManager *docs = CDocManager::instance();
-        CZnDoc *d = docs ? docs->newDocument() : nullptr;
-        CViewPane *p = d ? paneOfView(docs->firstTextView(d)) : nullptr;
+        IOutputPanesHost &docs = m_app->outputPanesHost();
+        CZnDoc *d = docs.newDocument();
+        CViewPane *p = d ? paneOfView(docs.firstTextView(d)) : nullptr;
         CViewViHost *host = p ? p->viHost() : nullptr;
         CViewCore *c = host ? host->viewCore() : nullptr;
         if (!c || !host->isEditable() || text.isEmpty())
@@ -156,13 +155,6 @@ void CZnApp::installMacroCommands()
 IMacroHost &CZnApp::macroHost()
 {
     return *m_macroHost;
-}
-
-void CZnApp::recordHistory(quint32 entry)
-{
-    cmdHistory.record(entry);
-    if (recordCommandHistory)
-        recordCommandHistory(entry);
 }
 
 void CZnApp::recordTypedString(const QString &text)

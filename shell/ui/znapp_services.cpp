@@ -11,7 +11,7 @@
 #include "edit/vientry.h"
 #include "edit/vistate.h"
 #include "shell/rcfile.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "view/layoutparams.h"
 #include "doc/docenv.h"
@@ -78,7 +78,7 @@ public:
     void setStatusText(const QString &text) override
     {
         if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
+            setFrameStatusText(f, text);
     }
 
     bool hasSettingsManager() override { return mgr() != nullptr; }
@@ -109,8 +109,7 @@ public:
             setStatusText(text);
             return;
         }
-        CMainFrame *f = getMainFrame();
-        QMessageBox::information(f, QStringLiteral("Zuno"), text);
+        QMessageBox::information(frameWindow(getMainFrame()), QStringLiteral("Zuno"), text);
     }
 
 private:
@@ -133,7 +132,7 @@ void CZnApp::installDocumentHooks()
 
 void CZnApp::onDocumentDestroyed(QObject *doc)
 {
-    if (closingFlag || reloadingDocument || !m_frame)
+    if (closingFlag || reloadingDocument || !mainFrame())
         return;
     if (CDocManager *mgr = CDocManager::instance())
         for (CZnDoc *d : mgr->documents())
@@ -144,15 +143,16 @@ void CZnApp::onDocumentDestroyed(QObject *doc)
         QDir::setCurrent(homeDir);
     if (!gs || gs->bools[GB::newdocAllclosed]) {
         // After the destructor: the frame's file-new command.
-        QPointer<CMainFrame> frame = m_frame;
+        CMainFrame *frame = mainFrame();
+        QPointer<QWidget> frameAlive = frameWindow(frame);
         QMetaObject::invokeMethod(
             this,
-            [this, frame] {
+            [this, frame, frameAlive] {
                 CDocManager *mgr = CDocManager::instance();
-                if (!frame || closingFlag || !mgr || !mgr->documents().empty())
+                if (!frameAlive || closingFlag || !mgr || !mgr->documents().empty())
                     return;
                 newAfterAllClosed = true;
-                frame->runCommand(ID_FILE_NEW);
+                runFrameCommand(frame, ID_FILE_NEW);
                 newAfterAllClosed = false;
             },
             Qt::QueuedConnection);
@@ -174,8 +174,7 @@ void CZnApp::runRcFile()
         return;
     QString why;
     if (!rcFileIsTrusted(path, &why)) {
-        if (m_frame)
-            m_frame->setStatusText(QStringLiteral("%1 は実行しません (%2)").arg(path, why));
+        setFrameStatusText(mainFrame(), QStringLiteral("%1 は実行しません (%2)").arg(path, why));
         return;
     }
     QFile f(path);

@@ -9,7 +9,7 @@
 #include "settings/globalsettings.h"
 #include "views/outputsink.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/mainframe.h"
+#include "shell/ui/framestatus.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 
@@ -70,9 +70,9 @@ public:
     void setStatusText(const QString &text) override
     {
         if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
+            setFrameStatusText(f, text);
     }
-    QWidget *mainWindow() override { return getMainFrame(); }
+    QWidget *mainWindow() override { return frameWindow(getMainFrame()); }
     void activateTextWindow(IViHost *host, CZnView *view) override
     {
         if (auto *textHost = dynamic_cast<CViewViHost *>(host))

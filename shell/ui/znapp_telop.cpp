@@ -1,12 +1,12 @@
-#include "shell/ui/mainframe.h"
 #include "frame/ui/telopwnd.h"
+#include "shell/ui/framestatus.h"
 #include "shell/ui/znapp.h"
 
 void CZnApp::showTelopWindow()
 {
     if (keyTicker)
         return;
-    auto *w = new CTelopWnd(m_frame);
+    auto *w = new CTelopWnd(frameWindow(mainFrame()));
     keyTicker = w;
     connect(w, &QObject::destroyed, this, [this] { releaseKeyTicker(); });
     w->show();

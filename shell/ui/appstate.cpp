@@ -1,0 +1,26 @@
+// The state the application keeps for the other parts: the alternate file
+// and the command history.
+#include "shell/ui/appstate.h"
+
+void CAppState::updateAlternateFile(const QString &title, const QString &path, QObject *frame)
+{
+    if (suppressAlternateFile)
+        return;
+    if (!path.isEmpty()) {
+        if (path == currentDocument.path)
+            return;
+        if (activeHistoryOn)
+            activeDocumentHistory.add(path);
+    } else if (title == currentDocument.title) {
+        return;
+    }
+    previousDocument = currentDocument;
+    currentDocument = {title, path, frame};
+}
+
+void CAppState::recordHistory(quint32 entry)
+{
+    cmdHistory.record(entry);
+    if (recordCommandHistory)
+        recordCommandHistory(entry);
+}
