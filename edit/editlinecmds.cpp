@@ -14,7 +14,8 @@
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_view.h"
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ int CEditOps::settingInt(int index) const
 {
     if (m_vi)
         return m_vi->gint(index);
-    const CGlobalSettings *s = globalSettingsInstance();
+    const CGlobalValues *s = globalValues();
     return s ? s->ints[index] : globalIntTable[index].def;
 }
 
@@ -40,7 +41,7 @@ QString CEditOps::settingString(int index) const
 {
     if (m_vi)
         return m_vi->gstring(index);
-    const CGlobalSettings *s = globalSettingsInstance();
+    const CGlobalValues *s = globalValues();
     return s ? s->getStringByIndex(index) : QString();
 }
 

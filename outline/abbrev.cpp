@@ -3,7 +3,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "outline/completion.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typesettings.h"
 
 namespace {
@@ -24,7 +24,7 @@ int unitClass(QChar c)
 bool expandAbbreviation(ICompletionView &view)
 {
     const CTypeSettings *ts = view.typeSettings();
-    const CGlobalSettings *g = view.globals();
+    const CGlobalValues *g = view.globals();
     if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
         return false;
     CEditEngine *engine = view.engine();

@@ -1,11 +1,12 @@
 #include "compare/ui/compare.h"
 #include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 
 #include "edit/exregistry.h"
 #include "engine/editengine.h"
 #include "settings/cmdids_search.h"
-#include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "engine/appnotices.h"
 #include "search/linediff.h"
@@ -32,7 +33,7 @@ enum EDiffViewPosition { OnlySrc = 0, SrcLeft, SrcRight, SrcTop, SrcBottom, TwoP
 
 int gEnum(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->enums[index] : globalEnumTable[index].def;
 }
 
@@ -583,7 +584,7 @@ bool makeEqualEnabled(IComparePane *pane, IComparePane *receiver)
 // when the output wraps there, else no limit.
 int charListingWidth()
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     const ICompareHost *host = compareHost();
     if (!gs || !host || !gs->bools[GB::outputViewOrBar])
         return 0;
@@ -648,7 +649,7 @@ bool showDiffDialog(IComparePane *pane, const QString &target, QString *message)
 {
     if (!pane || !pane->document())
         return false;
-    CGlobalSettings *gs = globalSettingsInstance();
+    CGlobalValues *gs = globalValues();
     CDiffDlg dlg(pane->paneWidget()->window());
     CZnDoc *doc = pane->document();
     QString name = doc->pathName();
@@ -802,7 +803,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
         }
         // A '>' asks for the listing in the output; the path ends before it.
         QString arg = x.arg;
-        const CGlobalSettings *gs = globalSettingsInstance();
+        const CGlobalValues *gs = globalValues();
         bool output = gs && gs->bools[GB::diffOutput];
         if (const qsizetype gt = arg.indexOf(u'>'); gt >= 0) {
             output = true;

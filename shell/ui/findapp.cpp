@@ -24,7 +24,7 @@ bool isTextView(QMdiSubWindow *sub, CZnView *&view)
 
 class CAppFindApp final : public IFindApp {
 public:
-    CGlobalSettings *globalSettings() override { return znApp() ? znApp()->getGlobalSettings() : nullptr; }
+    CGlobalValues *globalSettings() override { return znApp() ? znApp()->getGlobalValues() : nullptr; }
     CViEngine *viEngine() override { return znApp() ? znApp()->viEngine() : nullptr; }
     ISearchPatterns &searchPatterns() override { return *appSearchPatterns(); }
     QString lastSearchText() const override { return znApp() ? znApp()->lastSearchText : QString(); }

@@ -20,7 +20,7 @@ public:
     explicit CAppOnlineHost(CZnApp *app) : m_app(app) {}
 
     QWidget *onlineWindow() const override { return m_app->mainFrame(); }
-    CGlobalSettings *onlineSettings() const override { return m_app->getGlobalSettings(); }
+    CGlobalValues *onlineSettings() const override { return m_app->getGlobalValues(); }
     QString onlineProgramDir() const override { return m_app->programDir(); }
     void openWebDocument(const QString &url) override { m_app->documentLayer().openDocumentFile(url); }
 

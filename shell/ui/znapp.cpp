@@ -468,6 +468,11 @@ CGlobalSettings *CZnApp::getGlobalSettings() const
     return m_typeMgr ? m_typeMgr->globalSettings() : nullptr;
 }
 
+CGlobalValues *CZnApp::getGlobalValues() const
+{
+    return getGlobalSettings();
+}
+
 QWidget *CZnApp::getActiveView() const
 {
     // From the outline bar: the frame of its selected item.

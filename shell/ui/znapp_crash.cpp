@@ -3,7 +3,6 @@
 
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
-#include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
@@ -98,7 +97,7 @@ public:
     }
     CCmdHistory &crashCommandHistory() override { return m_app->cmdHistory; }
     int &executedCommandCount() override { return m_app->executedCommands; }
-    const CGlobalSettings *crashSettings() const override { return m_app->getGlobalSettings(); }
+    const CGlobalValues *crashSettings() const override { return m_app->getGlobalValues(); }
     QString crashProgramDir() const override { return m_app->programDir(); }
     QWidget *crashWindow() const override { return m_app->mainFrame(); }
     bool crashDialog(SCrashDialogValues &values, QWidget *parent) override

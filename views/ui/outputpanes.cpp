@@ -7,7 +7,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "engine/lockedstring.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "view/ui/znview.h"
 #include "views/outputsink.h"
 #include "views/ui/outputbar.h"
@@ -18,7 +18,7 @@ namespace {
 
 bool globalOn(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs && gs->bools[index];
 }
 
