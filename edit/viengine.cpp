@@ -1,5 +1,6 @@
 #include "edit/viengine.h"
 #include "frame/typedtextsink.h"
+#include "settings/globaltables.h"
 
 #include "edit/ruledline.h"
 #include "settings/globalsettings.h"
@@ -17,7 +18,7 @@ QString viKeyEscape(int virtualKey, int modifiers)
     return s;
 }
 
-CViEngine::CViEngine(CGlobalSettings *s) : settings(s)
+CViEngine::CViEngine(CGlobalSettings *s) : settings(s), values(s)
 {
     exHistory.setSection(QStringLiteral("excmdHistory"));
     replaceHistory.setSection(QStringLiteral("RecentReplaceStr"));
@@ -36,7 +37,7 @@ CViEngine::~CViEngine()
 
 bool CViEngine::gbool(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GB::COUNT)
         return false;
     return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
@@ -44,7 +45,7 @@ bool CViEngine::gbool(int index) const
 
 int CViEngine::genum(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GE::COUNT)
         return 0;
     return s ? s->getEnum(index) : globalEnumTable[index].def;
@@ -52,7 +53,7 @@ int CViEngine::genum(int index) const
 
 int CViEngine::gint(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GI::COUNT)
         return 0;
     return s ? s->ints[index] : globalIntTable[index].def;
@@ -60,7 +61,7 @@ int CViEngine::gint(int index) const
 
 QString CViEngine::gstring(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     return s ? s->getStringByIndex(index) : QString();
 }
 

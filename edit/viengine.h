@@ -39,6 +39,7 @@
 #include <vector>
 
 class CGlobalSettings;
+class CGlobalValues;
 class IExApplication;
 class CTypeSettings;
 class CViewCore;
@@ -453,6 +454,8 @@ public:
     // (unless viewOnly), then those of the view stage, then the view's host.
     void runRegisteredExCommand(SExCommandArgs &args, bool viewOnly = false);
     CGlobalSettings *globalSettings() const { return settings; }
+    // Their values (null when no settings object was given).
+    CGlobalValues *settingValues() const { return values; }
     // The extension-to-type map listed in the output (all types).
     void printAllTypeMappings();
 
@@ -685,6 +688,7 @@ private:
     void kVisualLine(int n);
 
     CGlobalSettings *settings = nullptr;
+    CGlobalValues *values = nullptr;  // the values of settings
     IViHost *m_view = nullptr;
     // Views forgotten while a key is being handled (until the outermost
     // scope ends, their addresses may not come back as views).

@@ -8,9 +8,9 @@
 #include "engine/charclass.h"
 #include "engine/charwidth.h"
 #include "engine/lineend.h"
+#include "settings/globalvalues.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
-#include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 
@@ -497,7 +497,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
 bool CViEngine::expandAbbreviation(char16_t ch, int count)
 {
     CViewCore *c = core();
-    const CGlobalSettings *gs = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *gs = values ? values : globalValues();
     CTypeSettings *ts = typeSettings();
     const bool isWordKey = ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
     if (!gbool(GB::autoAbbrev) || abbrevGuard || isWordKey || ch == 0x08 || !c || literalNext)

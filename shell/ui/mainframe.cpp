@@ -1,4 +1,5 @@
 // The main frame window.
+#include "settings/globaltables.h"
 #include "shell/ui/mainframe.h"
 #include "frame/cmdregistry.h"
 

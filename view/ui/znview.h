@@ -34,6 +34,7 @@ class CArgListWnd;
 class CEditEngine;
 class CTypeSettings;
 class CGlobalSettings;
+class CGlobalValues;
 class CKeyMapSet;
 class QPainter;
 class CSearchPattern;
@@ -698,7 +699,7 @@ private:
     bool commandLineKey(QKeyEvent *event);
     int caretShape() const;
     const CTypeSettings &paintSettings() const;
-    const CGlobalSettings *globals() const;
+    const CGlobalValues *globals() const;
 
     std::unique_ptr<CViewCore> core;
     CEditEngine *m_engine = nullptr;

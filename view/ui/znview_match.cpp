@@ -6,7 +6,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "settings/colorstate.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typesettings.h"
 #include "view/viewcsv.h"
 #include "view/viewmatch.h"
@@ -56,7 +56,7 @@ void CZnView::updateBracketHighlight()
     m_bracketSerial = m->editSerial();
     m_bracketGeneration = m_textGeneration;
     m_bracketChanges = m_engine->changeCount();
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     if (!g || !g->bools[GB::highlightMatchParen] || grepRunning())
         return;
     const CViewCursor &c = *core->cursor;

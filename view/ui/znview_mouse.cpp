@@ -4,6 +4,7 @@
 // fold buttons, links and tag jumps, the context menu, and the line jump
 // dialog.
 
+#include "settings/globalvalues.h"
 #include "view/ui/znview.h"
 #include "settings/linkmatch.h"
 
@@ -11,7 +12,6 @@
 #include "engine/lineend.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_search.h"
-#include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/ui/jumpdlg.h"
 
@@ -647,7 +647,7 @@ bool CZnView::openTagTarget(const QString &file, const QString &tag)
     IZnViewPointerHost *host = pointerHost();
     QString name = file;
     if (!QFileInfo(name).isDir() && !QFileInfo(name).fileName().contains(u'.')) {
-        const CGlobalSettings *g = globals();
+        const CGlobalValues *g = globals();
         QString ext = g ? g->strings[GS::wikiLinkExt] : QString();
         if (ext.isEmpty())
             ext = QStringLiteral("txt");
