@@ -11,7 +11,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "settings/typesettings.h"
-#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
 
 #include <algorithm>
@@ -369,7 +369,7 @@ bool CEditOps::computeAutoIndent(int layoutLine, int offset, QString &indent, bo
         p.line = e->lineCount();
     if (p.line < 1)
         return false;
-    CIndenter ind(e, m_core->getTypeSettings());
+    CIndenter ind(e, m->getTypeSettings());
     const QString own = ind.lines.text(p.line);
     const QString blanks = indentOf(own);
     if (offset == 0 || (offset > 0 && p.offset <= blanks.size())) {
@@ -402,7 +402,7 @@ bool CEditOps::computeTagIndent(int layoutLine, int length, QString &indent) con
             if (t[i] == QChar(u'<')) {
                 if (i + 1 < t.size() && (t[i + 1] == QChar(u'/') || t[i + 1] == QChar(u'!') || t[i + 1] == QChar(u'?')))
                     return false;
-                const CTypeSettings *ts = m_core->getTypeSettings();
+                const CTypeSettings *ts = m->getTypeSettings();
                 const int tab = tabWidthOf(ts);
                 const int width = displayWidth(t.left(i), tab) + tab;
                 if (ts && ts->bools[TB::softTab])

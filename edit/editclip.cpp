@@ -4,7 +4,9 @@
 
 #include "edit/editops.h"
 
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vihost.h"
+#include "edit/vistate.h"
 #include "engine/charclass.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
@@ -134,7 +136,7 @@ bool CEditOps::copyToClipboard(bool append)
     if (!m_host->setClipboardText(text, ClipboardPlain))
         return false;
     if (m_vi)
-        m_vi->visualMode = 0;
+        viState(m_vi)->visualMode = 0;
     return true;
 }
 
@@ -178,8 +180,8 @@ void CEditOps::pasteClipboard(bool quoted)
     if (settingOn(GB::changeNewLineToDocNewLine))
         convertNewlines(text, newline());
     insertString(text, true, MergeNone, false);
-    if (m_vi && m_vi->dotRecording && !m_vi->dotReplaying)
-        m_vi->insertedText += text;
+    if (CViState *vi = viState(m_vi); vi && vi->dotRecording && !vi->dotReplaying)
+        vi->insertedText += text;
 }
 
 bool CEditOps::pasteRegex(const QString &open, const QString &close, const std::function<void(QString &)> &escape)
@@ -193,8 +195,8 @@ bool CEditOps::pasteRegex(const QString &open, const QString &close, const std::
     if (escape)
         escape(text);
     text = open + text + close;
-    if (m_vi && m_vi->mode == EViMode::CommandLine) {
-        m_vi->insertCommandLineText(text);
+    if (m_vi && viState(m_vi)->mode == EViMode::CommandLine) {
+        viInsertCommandLineText(*m_vi, text);
         return true;
     }
     insertString(text, true, MergeNone, false);
@@ -214,6 +216,6 @@ void CEditOps::useClipboardHistoryEntry(const QString &entry, bool atCursor, boo
         return;
     insertString(entry, true, MergeNone, false);
     m_host->setClipboardText(entry, ClipboardPlain);
-    if (m_vi && m_vi->dotRecording && !m_vi->dotReplaying)
-        m_vi->insertedText += entry;
+    if (CViState *vi = viState(m_vi); vi && vi->dotRecording && !vi->dotReplaying)
+        vi->insertedText += entry;
 }

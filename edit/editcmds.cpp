@@ -5,7 +5,8 @@
 #include "edit/editops.h"
 
 #include "edit/decimaltext.h"
-#include "edit/viengine.h"
+#include "edit/vihost.h"
+#include "edit/vistate.h"
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
@@ -566,7 +567,7 @@ bool CEditOps::copyRangeToClipboard(const SLayoutPos &from, const SLayoutPos &to
     m->getText(from, to, text);
     const bool ok = m_host->setClipboardText(text, lineWise ? ClipboardLineText : ClipboardPlain);
     if (m_vi)
-        m_vi->visualMode = 0;
+        viState(m_vi)->visualMode = 0;
     return ok;
 }
 

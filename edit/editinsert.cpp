@@ -5,7 +5,9 @@
 #include "edit/editops.h"
 
 #include "edit/decimaltext.h"
-#include "edit/viengine.h"
+#include "edit/vioptions.h"
+#include "edit/vihost.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "engine/fieldscan.h"
 #include "engine/timeformat.h"
@@ -22,8 +24,8 @@ void CEditOps::insertDateTime(const QString &format, bool recordDot)
         return;
     const QString text = formatCTime(format);
     insertString(text, true, MergeNone, false);
-    if (recordDot && m_vi && m_vi->dotRecording && !m_vi->dotReplaying)
-        m_vi->insertedText += text;
+    if (CViState *vi = viState(m_vi); recordDot && vi && vi->dotRecording && !vi->dotReplaying)
+        vi->insertedText += text;
 }
 
 QString CEditOps::shortTextOf(int n) const
@@ -152,7 +154,7 @@ bool CEditOps::insertNextListItem()
         if (ts->matchOutlineHeading(b, e, match, 0) && nextListItemPrefix(prefix, b, e, match))
             text += prefix;
     }
-    const int u = m_vi ? m_vi->genum(GE::insUndoUnit) : 0;
+    const int u = m_vi ? viOptions(m_vi)->genum(GE::insUndoUnit) : 0;
     insertString(text, true, u == 0 ? MergeWhole : u == 1 ? MergeLine : MergeNone, false);
     return true;
 }

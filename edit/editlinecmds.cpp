@@ -6,7 +6,10 @@
 #include "edit/editops.h"
 
 #include "edit/ruledline.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vioptions.h"
+#include "edit/vihost.h"
+#include "edit/vistate.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/lineend.h"
@@ -32,7 +35,7 @@ bool isRuledElement(QChar c)
 int CEditOps::settingInt(int index) const
 {
     if (m_vi)
-        return m_vi->gint(index);
+        return viOptions(m_vi)->gint(index);
     const CGlobalValues *s = globalValues();
     return s ? s->ints[index] : globalIntTable[index].def;
 }
@@ -40,7 +43,7 @@ int CEditOps::settingInt(int index) const
 QString CEditOps::settingString(int index) const
 {
     if (m_vi)
-        return m_vi->gstring(index);
+        return viOptions(m_vi)->gstring(index);
     const CGlobalValues *s = globalValues();
     return s ? s->getStringByIndex(index) : QString();
 }
@@ -74,7 +77,7 @@ template <typename Motion> bool caretRange(CViewCore *core, SLayoutPos &from, SL
 
 bool CEditOps::deleteToWordEnd()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     CViewLineMgr *m = lineMgr();
     if (m_core->selectionKind == SelectionStream) {
@@ -103,7 +106,7 @@ bool CEditOps::deleteToWordEnd()
 
 bool CEditOps::deleteToLineEnd()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) { return c.moveToLineEnd(true); }))
@@ -113,7 +116,7 @@ bool CEditOps::deleteToLineEnd()
 
 bool CEditOps::deleteFromWordStart()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) {
@@ -127,7 +130,7 @@ bool CEditOps::deleteFromWordStart()
 
 bool CEditOps::deleteToLineStart()
 {
-    if (!isEditable() || (m_vi && m_vi->mode == EViMode::CommandLine))
+    if (!isEditable() || (m_vi && viState(m_vi)->mode == EViMode::CommandLine))
         return false;
     SLayoutPos from, to;
     if (!caretRange(m_core, from, to, [](CViewCursor &c) {
@@ -204,7 +207,7 @@ int CEditOps::registerSelectedDefines()
         definitions << text.mid(rest);
     }
     for (const QString &d : definitions)
-        m_vi->executeExCommand(QStringLiteral("define ") + d);
+        viExecuteExCommand(*m_vi, QStringLiteral("define ") + d);
     return int(definitions.size());
 }
 

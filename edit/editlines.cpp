@@ -4,7 +4,7 @@
 #include "edit/editops.h"
 
 #include "edit/decimaltext.h"
-#include "edit/viengine.h"
+#include "edit/vioptions.h"
 #include "engine/asciichar.h"
 #include "engine/charwidth.h"
 #include "engine/editengine.h"
@@ -143,7 +143,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
         endLine = q <= m->lineCount() ? m->toLogical(SLayoutPos(q, 0)).line : e->lineCount() + 1;
     }
     const QString nl = newline();
-    const QString quote = m_vi ? m_vi->gstring(GS::quoteStr) : QString();
+    const QString quote = m_vi ? viOptions(m_vi)->gstring(GS::quoteStr) : QString();
     auto quoteLevel = [&](QString &text) {
         int level = 0;
         while (!quote.isEmpty() && text.startsWith(quote)) {

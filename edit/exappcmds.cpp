@@ -6,6 +6,7 @@
 #include "edit/exapp.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
+#include "edit/viengine.h"
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"

@@ -5,10 +5,10 @@
 #include "edit/exapp.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
+#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
 #include "settings/globalindex.h"
-#include "view/viewcore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,8 +38,7 @@ bool directoryPartExists(const QString &full, QString &dirPart)
 
 QString IExApplication::documentPath(IViHost *view)
 {
-    CViewCore *c = view ? view->viewCore() : nullptr;
-    return c ? c->getEngine()->filePath() : QString();
+    return view && view->viewCore() ? view->textEngine()->filePath() : QString();
 }
 
 EExViewKind IExApplication::viewKind(IViHost *view)

@@ -31,7 +31,6 @@
 
 #include "edit/exapp.h"
 #include "edit/excommand.h"
-#include "edit/viengine.h"
 #include "edit/vihost.h"
 
 #include <QString>
@@ -40,6 +39,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+class CViEngine;
 
 // The kinds of view a handler serves (one bit per EExViewKind).
 enum : quint32 {

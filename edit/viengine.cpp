@@ -1,4 +1,5 @@
 #include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "frame/typedtextsink.h"
 #include "settings/globaltables.h"
 
@@ -18,7 +19,7 @@ QString viKeyEscape(int virtualKey, int modifiers)
     return s;
 }
 
-CViEngine::CViEngine(CGlobalSettings *s) : settings(s), values(s)
+CViEngine::CViEngine(CGlobalSettings *s) : CViOptions(s)
 {
     exHistory.setSection(QStringLiteral("excmdHistory"));
     replaceHistory.setSection(QStringLiteral("RecentReplaceStr"));
@@ -35,7 +36,9 @@ CViEngine::~CViEngine()
 // ---------------------------------------------------------------------------
 // Settings
 
-bool CViEngine::gbool(int index) const
+CViOptions::CViOptions(CGlobalSettings *s) : settings(s), values(s) {}
+
+bool CViOptions::gbool(int index) const
 {
     const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GB::COUNT)
@@ -43,7 +46,7 @@ bool CViEngine::gbool(int index) const
     return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
-int CViEngine::genum(int index) const
+int CViOptions::genum(int index) const
 {
     const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GE::COUNT)
@@ -51,7 +54,7 @@ int CViEngine::genum(int index) const
     return s ? s->getEnum(index) : globalEnumTable[index].def;
 }
 
-int CViEngine::gint(int index) const
+int CViOptions::gint(int index) const
 {
     const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GI::COUNT)
@@ -59,7 +62,7 @@ int CViEngine::gint(int index) const
     return s ? s->ints[index] : globalIntTable[index].def;
 }
 
-QString CViEngine::gstring(int index) const
+QString CViOptions::gstring(int index) const
 {
     const CGlobalValues *s = values ? values : globalValues();
     return s ? s->getStringByIndex(index) : QString();
@@ -1663,4 +1666,92 @@ bool CViEngine::searchLineEntered(const QString &line)
     resetCommandState(true, true);
     message = keep;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The engine's parts and calls for files that know it by name only
+
+CViState *viState(CViEngine *vi)
+{
+    return vi;
+}
+
+const CViState *viState(const CViEngine *vi)
+{
+    return vi;
+}
+
+const CViOptions *viOptions(const CViEngine *vi)
+{
+    return vi;
+}
+
+bool viProcessKey(CViEngine &vi, char16_t ch, int count)
+{
+    return vi.processKey(ch, count);
+}
+
+bool viSendKeys(CViEngine &vi, const QString &keys)
+{
+    return vi.sendKeys(keys);
+}
+
+void viSendKeysAsViCommand(CViEngine &vi, const QString &keys)
+{
+    vi.sendKeysAsViCommand(keys);
+}
+
+void viReset(CViEngine &vi)
+{
+    vi.reset();
+}
+
+void viSetMode(CViEngine &vi, EViMode mode)
+{
+    vi.setMode(mode);
+}
+
+void viEnterInsertMode(CViEngine &vi, bool keepCount, bool redraw)
+{
+    vi.enterInsertMode(keepCount, redraw);
+}
+
+void viExecuteExCommand(CViEngine &vi, const QString &text)
+{
+    vi.executeExCommand(text);
+}
+
+void viInsertCommandLineText(CViEngine &vi, const QString &text)
+{
+    vi.insertCommandLineText(text);
+}
+
+void viCompleteCommandLine(CViEngine &vi)
+{
+    vi.completeCommandLine();
+}
+
+void viCommandLineTextChanged(CViEngine &vi, const QString &text, int caret)
+{
+    vi.commandLineTextChanged(text, caret);
+}
+
+void viSymbolJumpKey(CViEngine &vi, char16_t ch, const QString &selectedLine)
+{
+    vi.symbolJumpKey(ch, selectedLine);
+}
+
+bool viJumpToMark(CViEngine &vi, char16_t ch, bool lineOnly)
+{
+    return lineOnly ? vi.jumpToMarkLine(ch) : vi.jumpToMark(ch);
+}
+
+bool viSetMarkCommand(CViEngine &vi, char16_t ch)
+{
+    return vi.setMarkCommand(ch);
+}
+
+void viLoadCharEquivalents(CViEngine &vi)
+{
+    vi.loadCharEquivalents();
 }

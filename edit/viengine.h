@@ -19,13 +19,16 @@
 // U+0008 and Tab U+0009 as themselves.
 //
 // The engine hands out the views it works on as IViHost (targetView and the
-// view members), so its header brings the host interface along.
+// view members), so its header brings the host interface along. The state
+// the rest of the program reads (CViState) and the settings reader
+// (CViOptions) are its bases.
 
 #include "edit/editops.h"
 #include "edit/excommand.h"
 #include "edit/vihost.h"
 #include "edit/vilimits.h"
-#include "engine/historylist.h"
+#include "edit/vioptions.h"
+#include "edit/vistate.h"
 #include "engine/textpos.h"
 #include "settings/vimode.h"
 
@@ -39,7 +42,6 @@
 #include <vector>
 
 class CGlobalSettings;
-class CGlobalValues;
 class IExApplication;
 class CTypeSettings;
 class CViewCore;
@@ -88,9 +90,7 @@ struct SViKeyMapTable {
     std::map<QString, SKeyMapEntry> maps;  // exact, case-sensitive keys
 };
 
-class CViEngine;
-
-class CViEngine {
+class CViEngine : public CViOptions, public CViState {
 public:
     // One row of the ex command table: its name, its flags (ExRange...,
     // ExFileArgument, ExEdits of edit/excommand.h), the handler that runs it
@@ -104,22 +104,6 @@ public:
         const char16_t *description;
     };
 
-    // Bits of flags.
-    enum : quint32 {
-        FlagCount1 = 0x1,
-        FlagCount2 = 0x2,
-        FlagCursorPlaced = 0x4000,
-        FlagJump = 0x8000,
-        FlagMoved = 0x10000,
-        FlagHorizontal = 0x20000,
-        FlagEdited = 0x40000,
-        FlagVisualEntered = 0x400000,
-        FlagNoPullBack = 0x800000,
-        FlagIncomplete = 0x80000000u,
-        MotionHorizontal = 0x30000,
-        MotionVertical = 0x10000,
-        MotionJump = 0x38000,
-    };
     // Bits of the key table's flags.
     enum : quint32 {
         KeyEdits = 0x01,
@@ -146,8 +130,6 @@ public:
     CViEngine &operator=(const CViEngine &) = delete;
 
     // ---- views ----
-    // The application's active view (null: none).
-    void setActiveView(IViHost *view) { activeView = view; }
     IViHost *targetView() const;
     // A view going away (a ":q" may close the one a key works on): the
     // engine forgets it wherever it holds it.
@@ -167,11 +149,7 @@ public:
 
     // ---- counts, flags, registers ----
     int effectiveCount() const;
-    bool countGiven() const { return flags & (FlagCount1 | FlagCount2); }
-    bool testFlag(quint32 f) const { return (flags & f) != 0; }
-    void setFlag(quint32 f) { flags |= f; }
     bool awaitsCharArgument() const;
-    void setCommandLineCursor(int index) { commandLineCursor = index; }
     int registerIndex();
     QString &currentRegister();
     std::vector<int> &currentFoldRecord();
@@ -347,12 +325,6 @@ public:
     // Refreshes the incremental search after a change of the search line;
     // Esc on the line puts the caret and the pattern back.
     void incrementalSearch();
-    // The command line is open as a search line ('/' or '?').
-    bool inSearchLine() const
-    {
-        return mode == ModeCommandLine && !commandLine.isEmpty()
-               && (commandLine[0] == QChar(u'/') || commandLine[0] == QChar(u'?'));
-    }
     void cancelIncrementalSearch();
     // The suffix of a search line ("/w", "/il" …) into option bits; false
     // when the line has none. The delimiter is found by findUnescaped.
@@ -453,33 +425,25 @@ public:
     // registered handlers (edit/exregistry.h) of the application stage
     // (unless viewOnly), then those of the view stage, then the view's host.
     void runRegisteredExCommand(SExCommandArgs &args, bool viewOnly = false);
-    CGlobalSettings *globalSettings() const { return settings; }
-    // Their values (null when no settings object was given).
-    CGlobalValues *settingValues() const { return values; }
     // The extension-to-type map listed in the output (all types).
     void printAllTypeMappings();
 
-    // ---- state (names as the rest of the program uses them) ----
+    // ---- state (names as the rest of the program uses them; what it reads
+    // without driving the engine is in CViState) ----
     IViHost *defaultView = nullptr;
     IViHost *explicitView = nullptr;
-    IViHost *activeView = nullptr;
-    bool outlineCommandLine = false;
     bool newUndoUnit = false;
     bool abort = false;
     char16_t lastFindCommand = 0;
     char16_t lastFindChar = 0;
     quint8 registerName = 0;
     bool registerAppend = false;
-    bool searchForward = true;
     bool literalSendKeys = false;
     bool imeOpenAtInsertEnd = false;
     bool imeOpenAtCommandLine = false;
     bool dispatchEnabled = true;
     bool mapPartialMatch = true;
-    bool recordExHistory = true;
     bool suppressIncSearch = false;
-    bool incSearchCommand = false;
-    bool incSearchActive = false;
     bool abbrevGuard = false;
     bool lineMotion = false;
     quint8 atDepth = 0;
@@ -488,22 +452,13 @@ public:
     int dotCount = 0;
     quint8 dotRegister = 0;
     int commandCount = 1;
-    QString dotRecord;
     SRegister unnamed;
     std::array<SRegister, 36> registers;
     int globalLineCount = 0;
-    EViMode mode = ModeInsert;
-    EViMode prevMode = ModeInsert;
-    bool countEntry = false;
-    quint32 flags = 0;
     char16_t lastKey = 0;
     char16_t pendingOperator = 0;
     char16_t pendingPrefix = 0;
     char16_t pendingMotion = 0;
-    int count1 = 0;
-    int count2 = 0;
-    bool dotRecording = false;
-    bool dotReplaying = false;
     bool keepUndoGroup = false;
     // The pattern the lines of a running :g substituted with, told to the
     // window when the run ends.
@@ -511,9 +466,6 @@ public:
     bool lineWise = false;
     bool inMapExpansion = false;
     bool replayingPending = false;
-    qint16 visualMode = 0;
-    bool literalNext = false;
-    QString insertedText;
     QString overwrittenText;
     // Per character typed in overwrite mode, how many characters of
     // overwrittenText it replaced (Backspace gives them all back).
@@ -523,15 +475,8 @@ public:
     std::vector<IViHost *> jumpRecordedViews;
     // The tag name typed so far while the symbol candidates are shown.
     QString completionPrefix;
-    QString pendingKeys;
-    QString commandLine;
     QString commandLineBody;
-    int commandLineCursor = 0;
-    QString message;
     quint32 searchOptions = 0;
-    QString lastSearchText;
-    bool lastSearchIsRegex = true;
-    bool lastSearchSucceeded = false;
     bool romajiSearch = false;
     // The romaji search: the query expanded into a regular expression (by a
     // dictionary; it is then the last pattern), the query and its words.
@@ -552,14 +497,9 @@ public:
         int cursor = -1;
     } commandLineShownByKey;
     QString lastExCommand;
-    int insertRepeat = 0;
     int historyIndex = -1;
     // What was typed when Up or Down started stepping through a history.
     QString historyPrefix;
-    CHistoryList exHistory{20};
-    CHistoryList replaceHistory{20};
-    CHistoryList directoryHistory{20};
-    CHistoryList viCommandHistory{20};
     std::map<QString, QString> exAliases;
     SViKeyMapTable keyMap;
     std::array<QString, 95> charEquivalents;
@@ -572,11 +512,6 @@ public:
     char16_t boxInsertKind = 0;
     int boxTop = 0, boxBottom = 0, boxLeft = 0, boxRight = 0;
 
-    // Global settings (named values; defaults when no settings object).
-    bool gbool(int index) const;
-    int genum(int index) const;
-    int gint(int index) const;
-    QString gstring(int index) const;
     // Type settings of the target view's document (null when none).
     CTypeSettings *typeSettings() const;
     bool tbool(int index) const;
@@ -687,8 +622,6 @@ private:
     void kVisual(int n);
     void kVisualLine(int n);
 
-    CGlobalSettings *settings = nullptr;
-    CGlobalValues *values = nullptr;  // the values of settings
     IViHost *m_view = nullptr;
     // Views forgotten while a key is being handled (until the outermost
     // scope ends, their addresses may not come back as views).

@@ -17,6 +17,12 @@ bool IViHost::isEditable() const
     return engine && engine->isEditable();
 }
 
+CEditEngine *IViHost::textEngine()
+{
+    CViewCore *core = viewCore();
+    return core ? core->getEngine() : nullptr;
+}
+
 QString IViHost::currentDirectory() const
 {
     return QDir::currentPath();

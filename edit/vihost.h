@@ -36,6 +36,8 @@ public:
     virtual CViewCore *viewCore() = 0;
     // The vi cursor the view keeps beside its caret (over the same lines).
     virtual CViewCursor *viCursor() = 0;
+    // The engine of the text core; null for other views.
+    CEditEngine *textEngine();
     // The view's edit check: false while the document is read-only under the
     // read-only protection or still loading.
     virtual bool isEditable() const;

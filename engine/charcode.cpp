@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using uchar = unsigned char;
@@ -243,6 +247,22 @@ const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end, bool
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     constexpr std::ptrdiff_t kGiveBackEvery = std::ptrdiff_t(1) << 20;
     const uchar *readFrom = q;
+#ifdef __SSE2__
+    // Thirty-two bytes a step where the processor has the vector unit.
+    const __m128i escape = _mm_set1_epi8(0x1B);
+    while (end - q >= 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16));
+        const __m128i esc = _mm_or_si128(_mm_cmpeq_epi8(a, escape), _mm_cmpeq_epi8(b, escape));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), esc)) != 0)
+            break;
+        q += 32;
+        if (mappedFile && q - readFrom >= kGiveBackEvery) {
+            releaseMappedPages(readFrom, 0, q - readFrom);
+            readFrom = q;
+        }
+    }
+#endif
     while (end - q >= 8) {
         std::uint64_t x;
         std::memcpy(&x, q, 8);

@@ -439,12 +439,18 @@ const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out
     const uchar *stop;
     switch (code) {
     case CharCodeSjis:
-        // without byte forms to record the decode tables alone do (the
-        // first decode of a process builds no more than those)
-        stop = decodeMbcs(forms ? sjisTables() : sjisDecodeTables(), p, end, o, invalid, final, forms);
-        break;
     case CharCodeEucJp:
-        stop = decodeMbcs(forms ? eucJpTables() : eucJpDecodeTables(), p, end, o, invalid, final, forms);
+        // A run of ASCII needs no table; without byte forms to record the
+        // decode tables alone do (the first decode of a process builds no
+        // more than those), and a piece that is ASCII throughout builds
+        // none at all.
+        widenAscii(p, end, o);
+        if (p == end)
+            stop = p;
+        else if (code == CharCodeSjis)
+            stop = decodeMbcs(forms ? sjisTables() : sjisDecodeTables(), p, end, o, invalid, final, forms);
+        else
+            stop = decodeMbcs(forms ? eucJpTables() : eucJpDecodeTables(), p, end, o, invalid, final, forms);
         break;
     case CharCodeJis:
         stop = decodeJis(p, end, o, invalid, jisMode, final, forms);
@@ -829,10 +835,11 @@ void encodeRun(int code, const char16_t *s, const char16_t *end, uchar *&o, SEnc
 {
     switch (code) {
     case CharCodeSjis:
-        encodeMbcs(sjisTables(), s, end, o, st);
-        break;
     case CharCodeEucJp:
-        encodeMbcs(eucJpTables(), s, end, o, st);
+        // As in decoding, a run of ASCII needs no table.
+        narrowAscii(s, end, o);
+        if (s < end)
+            encodeMbcs(code == CharCodeSjis ? sjisTables() : eucJpTables(), s, end, o, st);
         break;
     case CharCodeJis:
         encodeJis(s, end, o, st);

@@ -8,7 +8,9 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "doc/zndoc.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
 
 #include <QDBusConnection>
 #include <QApplication>
@@ -85,7 +87,7 @@ CZnView *CZunoApp::textView() const
 {
     // The active frame's active pane, when it shows text.
     CZnView *v = m_host->activeTextView();
-    return v && v->lineMgr() ? v : nullptr;
+    return v && CTextViewHandle(v).lineMgr() ? v : nullptr;
 }
 
 void CZunoApp::vicmd(const QString &keys)
@@ -141,10 +143,10 @@ void CZunoApp::showWindow(int command)
 
 QString CZunoApp::getLineText(int layoutLine)
 {
-    CZnView *v = textView();
+    const CTextViewHandle v = textView();
     if (!v)
         return QString();
-    CViewLineMgr *lm = v->lineMgr();
+    CViewLineMgr *lm = v.lineMgr();
     if (layoutLine < 1 || layoutLine > lm->lineCount() || lm->isNonTextLine(layoutLine))
         return QString();
     // A line too long for a reply is refused before it is copied.
@@ -155,20 +157,20 @@ QString CZunoApp::getLineText(int layoutLine)
 
 int CZunoApp::getCursorLine()
 {
-    CZnView *v = textView();
-    return v ? v->viewCore().cursor->line : -1;
+    const CTextViewHandle v = textView();
+    return v ? v.cursor()->line : -1;
 }
 
 int CZunoApp::getCursorOffset()
 {
-    CZnView *v = textView();
-    return v ? v->viewCore().cursor->offset : -1;
+    const CTextViewHandle v = textView();
+    return v ? v.cursor()->offset : -1;
 }
 
 int CZunoApp::getCursorColumn()
 {
-    CZnView *v = textView();
-    return v ? v->viewCore().cursor->column : -1;
+    const CTextViewHandle v = textView();
+    return v ? v.cursor()->column : -1;
 }
 
 void CZunoApp::sendKeys(const QString &keys)
@@ -217,8 +219,8 @@ void CZunoApp::setDefaultTypeSettings(const QString &typeName)
 
 bool CZunoApp::isSIfCmntOut(int line)
 {
-    CZnView *v = textView();
-    auto *doc = v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+    const CTextViewHandle v = textView();
+    auto *doc = v ? dynamic_cast<CZnDoc *>(v.document()) : nullptr;
     CEditEngine *e = doc ? doc->engine() : nullptr;
     if (!e || line < 1 || line > e->lineCount())
         return false;
@@ -227,8 +229,8 @@ bool CZunoApp::isSIfCmntOut(int line)
 
 void CZunoApp::redrawWindow()
 {
-    if (CZnView *v = textView())
-        v->viewport()->repaint();
+    if (const CTextViewHandle v = textView())
+        v.viewport()->repaint();
     else if (QWidget *w = m_host->activeView())
         w->repaint();
 }
@@ -243,17 +245,17 @@ void CZunoApp::bringWindowToTop()
 
 QString CZunoApp::getSelectedText()
 {
-    CZnView *v = textView();
+    const CTextViewHandle v = textView();
     QString out;
     if (v)
-        v->getSelectedText(out);
+        v.getSelectedText(out);
     return bounded(out);
 }
 
 int CZunoApp::getLineCount()
 {
-    CZnView *v = textView();
-    return v ? v->lineMgr()->lineCount() : -1;
+    const CTextViewHandle v = textView();
+    return v ? v.lineMgr()->lineCount() : -1;
 }
 
 QString CZunoApp::getTitle()
@@ -261,8 +263,8 @@ QString CZunoApp::getTitle()
     QWidget *w = m_host->activeView();
     if (!w)
         return QString();
-    if (CZnView *v = textView())
-        if (auto *doc = dynamic_cast<CZnDoc *>(v->document()))
+    if (const CTextViewHandle v = textView())
+        if (auto *doc = dynamic_cast<CZnDoc *>(v.document()))
             return doc->title();
     for (QWidget *p = w; p; p = p->parentWidget())
         if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
@@ -273,14 +275,13 @@ QString CZunoApp::getTitle()
 void CZunoApp::appendText(const QString &text)
 {
     CNoDialogWait noWait(this);
-    CZnView *v = textView();
-    if (!v || text.isEmpty() || !v->isEditable())
+    const CTextViewHandle v = textView();
+    if (!v || text.isEmpty() || !v.isEditable())
         return;
-    CViewCore &core = v->viewCore();
-    v->lineMgr()->beginUndoGroup();
-    core.insertAtCursor(text);
-    v->lineMgr()->endUndoGroup();
-    v->redraw();
+    v.lineMgr()->beginUndoGroup();
+    v.insertAtCursor(text);
+    v.lineMgr()->endUndoGroup();
+    v.redraw();
 }
 
 bool CZunoApp::doCommand(ushort id)
@@ -304,16 +305,16 @@ void CZunoApp::setGlobStgBoolval(int n, bool value)
 
 short CZunoApp::getDiffFlag(int layoutLine)
 {
-    CZnView *v = textView();
+    const CTextViewHandle v = textView();
     if (!v)
         return 0;
-    CViewLineMgr *lm = v->lineMgr();
+    CViewLineMgr *lm = v.lineMgr();
     if (layoutLine < 1 || layoutLine > lm->lineCount())
         return 0;
     const int logical = lm->logicalLineOf(layoutLine);
     if (lm->isNonTextLine(layoutLine) || lm->toLayout(STextPos(logical, 0)).line != layoutLine)
         return '-';
-    auto *doc = dynamic_cast<CZnDoc *>(v->document());
+    auto *doc = dynamic_cast<CZnDoc *>(v.document());
     const int mark = doc && doc->engine() ? doc->engine()->getLineDiffMark(logical) : 0;
     if (mark & 1)
         return '!';

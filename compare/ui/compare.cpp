@@ -5,6 +5,7 @@
 #include "settings/globalvalues.h"
 
 #include "edit/exregistry.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "settings/cmdids_search.h"
 #include "settings/typesettings.h"
@@ -798,7 +799,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
         if (!host || !host->textWindowPane(x.view, pane))
             return false;
         if (!pane) {
-            x.vi.message = QStringLiteral("文書ビュー以外の diff は実行できません。");
+            viState(&x.vi)->message = QStringLiteral("文書ビュー以外の diff は実行できません。");
             return false;
         }
         // A '>' asks for the listing in the output; the path ends before it.
@@ -820,7 +821,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
             ok = compareWithPath(pane, arg, output, &message);
         }
         if (!message.isEmpty())
-            x.vi.message = message;
+            viState(&x.vi)->message = message;
         return ok;
     });
 }

@@ -5,6 +5,7 @@
 #include "settings/globalvalues.h"
 
 #include "edit/exregistry.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "search/difflog.h"
 #include "search/linediff.h"
@@ -13,7 +14,8 @@
 #include "doc/docui.h"
 #include "doc/docenv.h"
 #include "doc/zndoc.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/viewlinemgr.h"
 
 #include <QDate>
 #include <QDir>
@@ -43,19 +45,19 @@ bool revisionText(const QString &logPath, const QString &date, const QString &nu
 // Replaces the document's whole text (one undo step) and marks it modified.
 bool replaceDocumentText(IComparePane *pane, const QString &text)
 {
-    CZnView *v = pane->textView();
-    CViewLineMgr *m = v->lineMgr();
-    if (!m || !v->isEditable())
+    const CTextViewHandle v(pane->textView());
+    CViewLineMgr *m = v.lineMgr();
+    if (!m || !v.isEditable())
         return false;
     endCompare(pane);
-    v->viewCore().cancelSelection();
+    v.cancelSelection();
     SLayoutPos end;
     if (!m->replaceText(SLayoutPos(1, 0), m->endPos(), end, text))
         return false;
-    v->viewCore().setCursorPos(SLayoutPos(1, 0));
+    v.setCursorPos(SLayoutPos(1, 0));
     pane->document()->setModifiedFlag(true);
-    v->viewCore().updateScrollBars();
-    v->redraw();
+    v.updateScrollBars();
+    v.redraw();
     return true;
 }
 
@@ -174,7 +176,7 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
         QString message;
         manageGenerationBackups(pane, &message);
         if (!message.isEmpty())
-            x.vi.message = message;
+            viState(&x.vi)->message = message;
         return message.isEmpty();
     });
     r.add(EExCommand::DiffLogGet, serves, stage, [](SExCall &x) {
@@ -184,7 +186,7 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
         QString message;
         const bool ok = restoreRevision(pane, x.arg, &message);
         if (!message.isEmpty())
-            x.vi.message = message;
+            viState(&x.vi)->message = message;
         return ok;
     });
     r.add(EExCommand::DiffLogComment, serves, stage, [](SExCall &x) {

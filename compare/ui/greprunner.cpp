@@ -11,7 +11,8 @@
 #include "search/programpattern.h"
 #include "search/searchpattern.h"
 #include "settings/globalvalues.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/viewlinemgr.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ struct CGrepRunner::SState {
     std::unique_ptr<CWorkerHost> host;
     std::thread worker;
     QPointer<CTermGrepDlg> progress;
-    QPointer<CZnView> undoView;  // the grep view whose undo group spans the run
+    QPointer<QWidget> undoView;  // the grep view whose undo group spans the run
     QElapsedTimer clock;
 
     ~SState()
@@ -230,12 +231,13 @@ void CGrepRunner::start(const QString &pattern, const QString &folder, const QSt
     if (gs && gs->getEnum(GE::insUndoUnit) == 0 && !m_host.outputToBar()) {
         if (!m_host.hasGrepView())
             m_host.openOutputView(false, true);
-        s.undoView = m_host.grepTextView();
-        if (s.undoView && s.undoView->lineMgr())
-            s.undoView->lineMgr()->beginUndoGroup();
+        const CTextViewHandle grepView(m_host.grepTextView());
+        s.undoView = grepView ? grepView.widget() : nullptr;
+        if (grepView && grepView.lineMgr())
+            grepView.lineMgr()->beginUndoGroup();
     }
     m_running = true;
-    CZnView::setGrepRunning(true);
+    CTextViewHandle::setGrepRunning(true);
     s.job.queue(grepHeaderText(s.job));
     if (!s.host)
         s.host = std::make_unique<CWorkerHost>(this);
@@ -267,11 +269,11 @@ void CGrepRunner::finished()
     s.job.busy = false;
     s.job.documents.clear();
     m_running = false;
-    CZnView::setGrepRunning(false);
-    if (CZnView *v = s.undoView) {
-        if (v->lineMgr())
-            v->lineMgr()->endUndoGroup();
-        v->redraw();
+    CTextViewHandle::setGrepRunning(false);
+    if (const CTextViewHandle v = CTextViewHandle::of(s.undoView.data())) {
+        if (v.lineMgr())
+            v.lineMgr()->endUndoGroup();
+        v.redraw();
     }
     s.undoView = nullptr;
     // the program-wide pattern becomes the grep pattern: its matches are

@@ -14,7 +14,7 @@
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_views.h"
 #include "settings/globalvalues.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -180,7 +180,7 @@ void registerRecentFileCommands(CCommandMap &m, CRecentFiles &recent, std::funct
         list.writeList();
     });
     m.onUpdateRange(ID_FAVORITE_INSERT_FILE_FIRST, ID_FAVORITE_INSERT_FILE_LAST, [host](SCmdUIState &s) {
-        s.enable(qobject_cast<CZnView *>(host->activeView()) != nullptr);
+        s.enable(bool(CTextViewHandle::of(host->activeView())));
     });
     auto grepIn = [host](CZRecentFileList &list, int n, bool favourite) {
         QString folder = list.useFolderEntry(n, favourite);
@@ -188,8 +188,8 @@ void registerRecentFileCommands(CCommandMap &m, CRecentFiles &recent, std::funct
             return;
         normalizePath(folder, true);
         QString pattern;
-        if (auto *view = qobject_cast<CZnView *>(host->activeView()))
-            view->viewCore().getSelectedText(pattern);
+        if (const CTextViewHandle view = CTextViewHandle::of(host->activeView()))
+            view.getStreamSelectedText(pattern);
         host->runGrepDialog(pattern, folder);
     };
     m.onRange(ID_GREP_MRU_DIRECTORY_FIRST, ID_GREP_MRU_DIRECTORY_LAST, [grepIn](int id) {

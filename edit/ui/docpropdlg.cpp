@@ -1,7 +1,6 @@
 #include "edit/ui/docpropdlg.h"
 
 #include "doc/zndoc.h"
-#include "view/ui/znview.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -128,14 +127,13 @@ SDocProperties CDocPropDlg::properties() const
     return p;
 }
 
-bool showDocumentProperties(CZnView *view, const QStringList &typeNames,
+bool showDocumentProperties(CZnDoc *doc, QWidget *parent, const QStringList &typeNames,
                             const std::function<void(const QString &)> &report)
 {
-    auto *doc = view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
     if (!doc)
         return false;
     const SDocProperties shown = collectDocProperties(*doc);
-    CDocPropDlg dlg(shown, typeNames, view->window());
+    CDocPropDlg dlg(shown, typeNames, parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     QString message;

@@ -13,7 +13,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class CZnView;
+class CZnDoc;
 
 class CDocPropDlg : public QDialog {
     Q_OBJECT
@@ -42,9 +42,9 @@ private:
     QComboBox *m_type;
 };
 
-// The dialog for the view's document, its type list holding typeNames; on
-// "更新" the choices are applied and every view of the document redrawn; a
-// type that does not exist is reported. False when there is no document or
-// the dialog was closed.
-bool showDocumentProperties(CZnView *view, const QStringList &typeNames,
+// The dialog for a view's document over the view's window, its type list
+// holding typeNames; on "更新" the choices are applied and every view of the
+// document redrawn; a type that does not exist is reported. False when there
+// is no document or the dialog was closed.
+bool showDocumentProperties(CZnDoc *doc, QWidget *parent, const QStringList &typeNames,
                             const std::function<void(const QString &)> &report);

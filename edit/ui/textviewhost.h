@@ -11,7 +11,6 @@
 // (ITextViewApp). They are null while there is no application (a bare view
 // in a test); a command then does nothing that needs them.
 
-#include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "view/viewedits.h"
 #include "view/viewinputsink.h"
@@ -22,6 +21,7 @@
 #include <vector>
 
 class CTypeSettings;
+class CViEngine;
 class CZnDoc;
 class CZnView;
 

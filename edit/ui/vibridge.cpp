@@ -1,29 +1,30 @@
 #include "edit/ui/vibridge.h"
 
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 
 CViBridge::CViBridge(CViEngine *vi, IViBridgeFrame *frame) : m_vi(vi), m_frame(frame) {}
 
 CViBridge::~CViBridge()
 {
-    if (m_vi && m_vi->activeView == this)
-        m_vi->setActiveView(nullptr);
+    if (CViState *vi = viState(m_vi); vi && vi->activeView == this)
+        vi->setActiveView(nullptr);
 }
 
 void CViBridge::activate()
 {
     if (m_vi)
-        m_vi->setActiveView(this);
+        viState(m_vi)->setActiveView(this);
 }
 
 bool CViBridge::isEngineActiveView() const
 {
-    return m_vi && m_vi->activeView == this;
+    return m_vi && viState(m_vi)->activeView == this;
 }
 
 EViMode CViBridge::engineMode(EViMode fallback) const
 {
-    return m_vi ? m_vi->mode : fallback;
+    return m_vi ? viState(m_vi)->mode : fallback;
 }
 
 void CViBridge::passToEngine(char16_t ch, int count)
@@ -31,12 +32,13 @@ void CViBridge::passToEngine(char16_t ch, int count)
     if (!m_vi)
         return;
     activate();
+    CViState *vi = viState(m_vi);
     if (count > 0) {
-        m_vi->count1 = count;
-        m_vi->flags |= CViEngine::FlagCount1;
+        vi->count1 = count;
+        vi->flags |= CViState::FlagCount1;
     }
-    m_vi->processKey(ch, 1);
-    modeChanged(m_vi->mode);
+    viProcessKey(*m_vi, ch, 1);
+    modeChanged(vi->mode);
 }
 
 void CViBridge::sendKeysToEngine(const QString &keys)
@@ -44,20 +46,17 @@ void CViBridge::sendKeysToEngine(const QString &keys)
     if (!m_vi)
         return;
     activate();
-    m_vi->reset();
+    viReset(*m_vi);
     for (QChar c : keys)
-        m_vi->processKey(c.unicode(), 1);
-    modeChanged(m_vi->mode);
+        viProcessKey(*m_vi, c.unicode(), 1);
+    modeChanged(viState(m_vi)->mode);
 }
 
 void CViBridge::jumpToEngineMark(char16_t letter, bool lineOnly)
 {
     if (!m_vi)
         return;
-    if (lineOnly)
-        m_vi->jumpToMarkLine(letter);
-    else
-        m_vi->jumpToMark(letter);
+    viJumpToMark(*m_vi, letter, lineOnly);
 }
 
 void CViBridge::showStatus(const QString &text)

@@ -22,6 +22,8 @@
 #include "edit/ui/fileinsdlg.h"
 #include "edit/ui/retcodedlg.h"
 #include "edit/ui/textviewhost.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "view/ui/znview.h"
 #include "doc/docenv.h"
 #include "doc/zndoc_rules.h"
@@ -137,7 +139,7 @@ void markPosition(ITextViewHost *host)
     if (letter.unicode() < u'a' || letter.unicode() > u'z')
         return;
     host->activate();
-    host->vi()->setMarkCommand(letter.unicode());
+    viSetMarkCommand(*host->vi(), letter.unicode());
     host->redraw();
 }
 
@@ -268,7 +270,7 @@ static void bindViewEditCommands(CCommandMap &map, ITextViewHost *host)
     }
     // Delete: in vi command mode the key stays vi's own.
     map.on(ID_DELETE, [host] {
-        CViEngine *vi = host->vi();
+        const CViState *vi = viState(host->vi());
         if (vi && (vi->mode == EViMode::Command || vi->mode == EViMode::CommandLine)) {
             if (CZnView *v = host->view())
                 v->processChar(u'\x7f', 1);

@@ -4,7 +4,8 @@
 #include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "settings/globalvalues.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/ui/znviewhost.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -17,7 +18,7 @@
 
 namespace {
 
-void openLink(IViewPointerApp *app, CZnView *view, int kind, const QString &text)
+void openLink(IViewPointerApp *app, QWidget *view, int kind, const QString &text)
 {
     const CGlobalValues *g = globalValues();
     if (kind == 2) {
@@ -90,7 +91,7 @@ public:
         // click comes before the main window has its activation back (a
         // message box just closed): the keys that follow go to it.
         QMdiSubWindow *sub = nullptr;
-        for (QWidget *w = view; w && !sub; w = w->parentWidget())
+        for (QWidget *w = CTextViewHandle(view).widget(); w && !sub; w = w->parentWidget())
             sub = qobject_cast<QMdiSubWindow *>(w);
         IViewPointerFrame *f = a->frame();
         if (f && sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
@@ -103,7 +104,7 @@ public:
             return false;
         if (f->trackUserPopup(hasSelection ? 2 : 1, globalPos))
             return true;
-        QMenu menu(view);
+        QMenu menu(CTextViewHandle(view).widget());
         fillBuiltinViewContextMenu(&menu);
         f->updateCommandActions(menu.actions());
         QAction *chosen = menu.exec(globalPos);
@@ -111,10 +112,13 @@ public:
             f->runCommand(chosen->data().toInt());
         return true;
     }
-    void openLink(CZnView *view, int kind, const QString &text) override { ::openLink(a, view, kind, text); }
+    void openLink(CZnView *view, int kind, const QString &text) override
+    {
+        ::openLink(a, CTextViewHandle(view).widget(), kind, text);
+    }
     int linkAt(CZnView *view, const SLayoutPos &pos, QString &text, QString &tag) override
     {
-        return view->getLinkAtPos(pos, text, tag);
+        return CTextViewHandle(view).getLinkAtPos(pos, text, tag);
     }
     bool isOutputDocument(const CZnView *view) override { return a->isOutputDocument(view); }
     void pushJumpBack(CZnView *view) override { a->pushJumpPosition(view); }
@@ -149,5 +153,5 @@ void installViewMouseHooks(IViewPointerApp *app)
 {
     static CViewPointerHost host;
     host.a = app;
-    CZnView::setPointerHost(app ? &host : nullptr);
+    CTextViewHandle::setPointerHost(app ? &host : nullptr);
 }

@@ -18,6 +18,8 @@
 #include "frame/commandtarget.h"
 #include "doc/recentlist.h"
 #include "edit/ui/textviewhost.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
@@ -56,7 +58,7 @@ static void searchWordAtCaret(ITextViewHost *host, bool forward, bool selectionO
     if (!v || !v->lineMgr())
         return;
     CViewCore &core = v->viewCore();
-    CViEngine *vi = host->vi();
+    CViState *vi = viState(host->vi());
     if (core.selectionKind == SelectionStream) {
         QString text;
         if (core.getSelStart().line == core.getSelEnd().line && core.getSelectedText(text) && !text.isEmpty()) {
@@ -127,7 +129,7 @@ static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
         if (text.isEmpty())
             return;
         patterns->setSearchPatternCompiled(text, flags);
-        if (CViEngine *vi = host->vi())
+        if (CViState *vi = viState(host->vi()))
             vi->searchForward = true;
         patterns->setSearchHighlight(true);
         v->redraw();
@@ -136,20 +138,21 @@ static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
     // the mode it came from.
     map.on(ID_INCREMENTAL_SEARCH, [host] {
         CViEngine *vi = host->vi();
-        if (!vi || (vi->mode != EViMode::Insert && vi->mode != EViMode::Command))
+        CViState *state = viState(vi);
+        if (!state || (state->mode != EViMode::Insert && state->mode != EViMode::Command))
             return;
         host->activate();
-        vi->prevMode = vi->mode;
-        vi->incSearchCommand = true;
-        vi->sendKeysAsViCommand(QStringLiteral("/"));
+        state->prevMode = state->mode;
+        state->incSearchCommand = true;
+        viSendKeysAsViCommand(*vi, QStringLiteral("/"));
         host->syncMode();
     });
     map.on(ID_ROMAJI_SEARCH, [host] {
         CViEngine *vi = host->vi();
-        if (!vi || (vi->mode != EViMode::Insert && vi->mode != EViMode::Command))
+        if (!vi || (viState(vi)->mode != EViMode::Insert && viState(vi)->mode != EViMode::Command))
             return;
         host->activate();
-        vi->sendKeysAsViCommand(QStringLiteral("g/"));
+        viSendKeysAsViCommand(*vi, QStringLiteral("g/"));
         host->syncMode();
     });
 
@@ -188,7 +191,7 @@ static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
             v->redraw();
     });
     map.on(ID_INSERT_EMPTY_LINE_BEFORE, [host, ops] {
-        CViEngine *vi = host->vi();
+        const CViState *vi = viState(host->vi());
         CViewCore *c = host->viewCore();
         if (!c || (vi && vi->mode != EViMode::Insert))
             return;
@@ -262,7 +265,7 @@ static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
     // Every type's extensions, as the ex command prints them.
     map.on(ID_PRINT_TYPE_MAPPINGS, [host] {
         if (CViEngine *vi = host->vi())
-            vi->executeExCommand(QStringLiteral("printtype"));
+            viExecuteExCommand(*vi, QStringLiteral("printtype"));
     });
 }
 

@@ -17,6 +17,7 @@
 #include "settings/cmdids_tools.h"
 #include "edit/ui/docpropdlg.h"
 #include "edit/ui/textviewhost.h"
+#include "edit/vientry.h"
 #include "view/ui/znview.h"
 #include "doc/zndoc.h"
 #include "engine/lockedstring.h"
@@ -184,7 +185,7 @@ qint64 answerViewMessage(ITextViewHost *host, EViewMsg message, const SViewParam
         const QString keys = CZnView::scriptKeyQueue().takeAll();
         if (CViEngine *vi = host->vi(); vi && !keys.isEmpty()) {
             host->activate();
-            vi->sendKeysAsViCommand(keys);
+            viSendKeysAsViCommand(*vi, keys);
             host->syncMode();
         }
         break;
@@ -336,9 +337,11 @@ static void bindViewToolCommands(CCommandMap &map, ITextViewHost *host)
 
     map.on(ID_DOCUMENT_INFO, [host] {
         ITextViewApp *app = host->viewApp();
-        showDocumentProperties(host->view(), app ? app->typeNames() : QStringList(), [host](const QString &text) {
-            host->messageBox(text);
-        });
+        CZnView *view = host->view();
+        showDocumentProperties(view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr,
+                               view ? view->window() : nullptr,
+                               app ? app->typeNames() : QStringList(),
+                               [host](const QString &text) { host->messageBox(text); });
     });
 
     // The add-record tool (outside a table: a ruled row after the line).

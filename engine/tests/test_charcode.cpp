@@ -220,6 +220,12 @@ TEST(CharCodeDetect, PlainAsciiWindowsLookFurther)
     EXPECT_EQ(detect(tail + b), CharCodeUtf8);
     // A JIS escape beyond the window is seen as well.
     EXPECT_EQ(detect(b + "\x1B$B"), CharCodeJis);
+    // Wherever the first such byte falls in the scan's steps.
+    for (int pad = 0; pad < 40; ++pad) {
+        const QByteArray padded = b + QByteArray(pad, 'x');
+        EXPECT_EQ(detect(padded + tail), CharCodeUtf8) << pad;
+        EXPECT_EQ(detect(padded + "\x1B$B" + b), CharCodeJis) << pad;
+    }
     // Plain ASCII all through: the rule for undecided texts.
     EXPECT_EQ(detect(b), CharCodeSjis);
     // A window that holds non-ASCII bytes decides alone: only its first

@@ -1,6 +1,7 @@
 #include "online/ui/startpage.h"
 
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "frame/ui/nofocusedit.h"
 #include "frame/ui/viewbridge.h"
 #include "online/ui/webserviceui.h"
@@ -22,7 +23,7 @@ StartPageView::StartPageView(StartPageDoc *doc, IStartPageHost &host, QWidget *p
 
 StartPageView::~StartPageView()
 {
-    if (CViEngine *vi = m_host.startPageVi(); vi && vi->activeView == this)
+    if (CViState *vi = viState(m_host.startPageVi()); vi && vi->activeView == this)
         vi->setActiveView(nullptr);
 }
 
@@ -58,7 +59,8 @@ void StartPageView::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
         return;
     }
-    const bool commandLine = vi->mode == EViMode::CommandLine;
+    CViState *state = viState(vi);
+    const bool commandLine = state->mode == EViMode::CommandLine;
     char16_t ch = 0;
     if (commandLine) {
         ch = viCommandLineChar(e, false);
@@ -72,15 +74,15 @@ void StartPageView::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    vi->setActiveView(this);
-    vi->processKey(ch, 1);
-    modeChanged(vi->mode);
+    state->setActiveView(this);
+    viProcessKey(*vi, ch, 1);
+    modeChanged(state->mode);
 }
 
 void StartPageView::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
-    if (CViEngine *vi = m_host.startPageVi())
+    if (CViState *vi = viState(m_host.startPageVi()))
         vi->setActiveView(this);
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *frame = qobject_cast<StartPageChildFrame *>(w)) {

@@ -5,30 +5,31 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "view/viewcursor.h"
 #include "view/viewedits.h"
 
 #include <algorithm>
 
-void runHeadingRangeOp(CZnView *view, IViHost *host, CViEngine *vi, int op, int startLine, int endLine)
+void runHeadingRangeOp(CZnView *textView, IViHost *host, CViEngine *vi, int op, int startLine, int endLine)
 {
-    if (!view || !host || !vi || !view->lineMgr())
+    const CTextViewHandle view(textView);
+    if (!view || !host || !vi || !view.lineMgr())
         return;
-    CEditEngine *e = view->getEditEngine();
+    CEditEngine *e = view.engine();
     const bool pastEnd = endLine > e->lineCount();
     const STextPos fromText = e->clampPosition(STextPos(std::max(1, startLine), 0));
     const STextPos toText = pastEnd ? e->clampPosition(STextPos(e->lineCount(), 1 << 30)) : STextPos(endLine, 0);
-    const SLayoutPos from = view->lineMgr()->toLayout(fromText);
-    const SLayoutPos to = view->lineMgr()->toLayout(toText);
+    const SLayoutPos from = view.toLayout(fromText);
+    const SLayoutPos to = view.toLayout(toText);
     vi->setActiveView(host);
-    view->viewCore().cancelSelection();
+    view.cancelSelection();
     switch (op) {
     case COutlineBar::HeadingYank:
         vi->yankRange(from, to, true, false);
         break;
     case COutlineBar::HeadingDelete:
-        if (IViewEditOps *ops = view->editOps()) {
+        if (IViewEditOps *ops = view.editOps()) {
             ops->beginUndoGroup();
             ops->deleteRange(from, to);
             ops->endUndoGroup();
@@ -39,9 +40,9 @@ void runHeadingRangeOp(CZnView *view, IViHost *host, CViEngine *vi, int op, int 
         // start or the end of the range; after the last line it follows it.
         const bool after = op == COutlineBar::HeadingPutAfter && pastEnd;
         const SLayoutPos at = op == COutlineBar::HeadingPutBefore ? from : after ? SLayoutPos(to.line, 0) : to;
-        view->viewCore().setCursorPos(at);
+        view.setCursorPos(at);
         if (CViewCursor *cur = host->viCursor())
-            *cur = *view->viewCore().cursor;
+            *cur = *view.cursor();
         if (after)
             vi->putAfter(1);
         else
@@ -49,6 +50,6 @@ void runHeadingRangeOp(CZnView *view, IViHost *host, CViEngine *vi, int op, int 
         break;
     }
     }
-    view->ensureCursorVisible();
-    view->redraw();
+    view.ensureCursorVisible();
+    view.redraw();
 }

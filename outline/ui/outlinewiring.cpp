@@ -1,9 +1,10 @@
 #include "outline/ui/outlinewiring.h"
 
 #include "edit/ui/textviewhost.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "outline/ui/headingrangeop.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <algorithm>
 
@@ -12,14 +13,14 @@ void COutlineAppHost::openCommandLine(char16_t key)
     CViEngine *vi = m_app.viEngine();
     if (!vi)
         return;
-    vi->reset();
-    vi->outlineCommandLine = true;
-    vi->processKey(key, 1);
+    viReset(*vi);
+    viState(vi)->outlineCommandLine = true;
+    viProcessKey(*vi, key, 1);
 }
 
 bool COutlineAppHost::commandLineBusy()
 {
-    const CViEngine *vi = m_app.viEngine();
+    const CViState *vi = viState(m_app.viEngine());
     if (!vi || vi->mode != EViMode::CommandLine || vi->commandLine.isEmpty())
         return false;
     const QChar first = vi->commandLine[0];
@@ -29,7 +30,7 @@ bool COutlineAppHost::commandLineBusy()
 void COutlineAppHost::passToCommandLine(char16_t ch)
 {
     if (CViEngine *vi = m_app.viEngine())
-        vi->processKey(ch, 1);
+        viProcessKey(*vi, ch, 1);
 }
 
 void COutlineAppHost::headingRangeOp(QWidget *frame, int op, int startLine, int endLine)
@@ -37,11 +38,11 @@ void COutlineAppHost::headingRangeOp(QWidget *frame, int op, int startLine, int 
     ITextViewHost *host = m_app.textHostOfFrame(frame);
     CZnView *view = host ? host->view() : nullptr;
     CViEngine *vi = m_app.viEngine();
-    if (!view || !vi || !view->lineMgr())
+    if (!view || !vi || !CTextViewHandle(view).lineMgr())
         return;
     runHeadingRangeOp(view, host, vi, op, startLine, endLine);
-    if (!vi->message.isEmpty())
-        m_app.setStatusText(vi->message);
+    if (!viState(vi)->message.isEmpty())
+        m_app.setStatusText(viState(vi)->message);
 }
 
 QStringList COutlineAppHost::documentHistory()
@@ -54,6 +55,6 @@ QStringList COutlineAppHost::documentHistory()
 void COutlineAppHost::searchPatternChosen(const QString &pattern, bool forward)
 {
     m_app.setSearchPattern(pattern);
-    if (CViEngine *vi = m_app.viEngine())
+    if (CViState *vi = viState(m_app.viEngine()))
         vi->searchForward = forward;
 }

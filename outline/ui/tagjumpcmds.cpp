@@ -5,7 +5,9 @@
 #include "frame/cmdregistry.h"
 #include "outline/ui/tagjumper.h"
 #include "settings/cmdids_cursor.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -76,7 +78,7 @@ void registerTagsExCommands(CExCommandRegistry &r)
             scope = x.arg.left(sep);
             name = x.arg.mid(sep + 2);
         }
-        jumper->jumpToTag(name, scope, nullptr, host->view(), false);
+        jumper->jumpToTag(name, scope, nullptr, textViewWidget(host->view()), false);
         return true;
     });
 }

@@ -6,25 +6,26 @@
 
 #include "doc/docui.h"
 #include "doc/zndoc.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
 #include "outline/tagjump.h"
 #include "search/enginesearch.h"
 #include "settings/globalvalues.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 
 CTagJumper *g_jumper = nullptr;
 
-CZnDoc *docOfView(const CZnView *view)
+CZnDoc *docOfView(CTextViewHandle view)
 {
-    return view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
+    return view ? dynamic_cast<CZnDoc *>(view.document()) : nullptr;
 }
 
 class CAppTagJumpActions : public ITagJumpActions {
@@ -42,16 +43,16 @@ public:
     bool openDiffTarget(const QString &file, int line) override
     {
         CZnDoc *doc = m_docs.openTextFile(file, 0, true);
-        auto *view = doc ? qobject_cast<CZnView *>(doc->findViewInTwoPaneCompare()) : nullptr;
-        if (!view || !view->lineMgr())
+        const CTextViewHandle view = doc ? CTextViewHandle::of(doc->findViewInTwoPaneCompare()) : nullptr;
+        if (!view || !view.lineMgr())
             return false;
         const STextPos p = doc->engine()->clampPosition(STextPos(std::max(1, line), 0));
-        view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
-        view->ensureCursorVisible();
-        view->syncLinkedCarets();
-        view->redraw();
+        view.setCursorPos(view.toLayout(p));
+        view.ensureCursorVisible();
+        view.syncLinkedCarets();
+        view.redraw();
         m_docs.activateDocument(doc);
-        view->setFocus();
+        view.widget()->setFocus();
         return true;
     }
     bool jumpToTagLine(const QString &text) override { return m_jumper.jumpToTagLine(text); }
@@ -203,7 +204,7 @@ QStringList CTagJumper::tagsFileList(const QString &tagsFiles) const
 bool CTagJumper::jumpToTag(const QString &name, const QString &scope, const std::vector<STagMatch> *given,
                            QObject *viewObject, bool classesOnly, const QString &tagsFiles)
 {
-    if (CViEngine *vi = m_app.viEngine())
+    if (CViState *vi = viState(m_app.viEngine()))
         vi->visualMode = 0;
     std::vector<STagMatch> matches;
     QString error;
@@ -214,14 +215,14 @@ bool CTagJumper::jumpToTag(const QString &name, const QString &scope, const std:
         docUi().message(error);
         return false;
     }
-    auto *view = qobject_cast<CZnView *>(viewObject);
+    CTextViewHandle view = CTextViewHandle::of(viewObject);
     if (!view)
         view = m_docs.activeTextView();
     const CGlobalValues *g = m_app.globalSettings();
     const bool listThem = g && g->bools[GB::tagsJumpListDef];
-    if (view && view->lineMgr()) {
-        const SLayoutPos at = view->viewCore().getCursorPos();
-        m_app.pushJumpPosition(view, at.line, at.offset);
+    if (view && view.lineMgr()) {
+        const SLayoutPos at = view.cursorPos();
+        m_app.pushJumpPosition(view.widget(), at.line, at.offset);
     }
     if (matches.size() == 1 || !listThem) {
         const STagMatch &m = matches.front();

@@ -7,18 +7,21 @@
 #include "outline/sourcereader.h"
 #include "outline/tagjump.h"
 #include "settings/typesettings.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/viewlinemgr.h"
 #include "view/viewcursor.h"
 
 #include <QPointer>
+#include <QWidget>
 
-bool tagJumpFromView(CZnView *view, ITagJumps &jumps)
+bool tagJumpFromView(CZnView *textView, ITagJumps &jumps)
 {
-    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    const CTextViewHandle view(textView);
+    CViewLineMgr *m = view ? view.lineMgr() : nullptr;
     if (!m)
         return false;
-    const SLayoutPos at = view->viewCore().getCursorPos();
-    QPointer<CZnView> guard(view);
+    const SLayoutPos at = view.cursorPos();
+    QPointer<QObject> guard(view.widget());
     const auto lineAt = [m](int n, QString &text) {
         if (n < 1 || n > m->lastLine())
             return false;
@@ -28,10 +31,10 @@ bool tagJumpFromView(CZnView *view, ITagJumps &jumps)
         text.clear();
         return m->getText(SLayoutPos(n, 0), to, text);
     };
-    if (!jumps.tagJumpAtCursor(view, at.line, lineAt))
+    if (!jumps.tagJumpAtCursor(view.widget(), at.line, lineAt))
         return false;
     if (guard)
-        jumps.pushJumpPosition(static_cast<QObject *>(guard.data()), at.line, at.offset);
+        jumps.pushJumpPosition(guard.data(), at.line, at.offset);
     return true;
 }
 
@@ -43,12 +46,12 @@ bool isNameChar(QChar c)
 }
 
 // The name under the view's cursor (or just before it).
-QString nameAtCursor(CZnView *view)
+QString nameAtCursor(CTextViewHandle view)
 {
-    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    CViewLineMgr *m = view ? view.lineMgr() : nullptr;
     if (!m)
         return QString();
-    const STextPos p = m->toLogical(view->viewCore().getCursorPos());
+    const STextPos p = m->toLogical(view.cursorPos());
     QString text;
     if (CEditEngine *e = m->getEngine())
         e->getLineString(p.line, text);
@@ -70,23 +73,23 @@ QString nameAtCursor(CZnView *view)
 
 }  // namespace
 
-bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes, ITagJumps &jumps)
+bool tagsJumpAtCaret(CZnView *textView, bool declOnly, bool allTypes, ITagJumps &jumps)
 {
-    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    const CTextViewHandle view(textView);
+    CViewLineMgr *m = view ? view.lineMgr() : nullptr;
     CEditEngine *engine = m ? m->getEngine() : nullptr;
     if (!engine)
         return false;
-    CViewCore &core = view->viewCore();
     STagsAtCaret in;
     in.declOnly = declOnly;
     in.allTypes = allTypes;
-    if (core.selectionKind == SelectionStream) {
+    if (view.hasStreamSelection()) {
         in.hasSelection = true;
-        core.getSelectionText(in.selection);
-        core.cancelSelection();
-        view->redraw();
-    } else if (core.cursor) {
-        CViewCursor start = *core.cursor;
+        view.getSelectedText(in.selection);
+        view.cancelSelection();
+        view.redraw();
+    } else if (CViewCursor *cursor = view.cursor()) {
+        CViewCursor start = *cursor;
         start.moveToWordStart();
         CViewCursor end = start;
         end.moveToWordEnd();
@@ -101,7 +104,7 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes, ITagJumps &jum
         CViewCursor back = start;
         in.wordBefore = back.wordBeforeCursor();
         in.objectName = back.wordBeforeCursor();
-        in.logicalLine = m->toLogical(core.cursor->pos()).line;
+        in.logicalLine = m->toLogical(cursor->pos()).line;
         if (const CTypeSettings *ts = engine->typeSettings())
             in.fileTypeName = ts->typeName();
     }
@@ -140,7 +143,7 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes, ITagJumps &jum
     std::vector<STagMatch> locals;
     for (const QString &p : call->localPositions)
         locals.push_back({call->name, QString(), p});
-    return jumps.jumpToTag(call->name, call->scope, locals.empty() ? nullptr : &locals, view, call->declOnly);
+    return jumps.jumpToTag(call->name, call->scope, locals.empty() ? nullptr : &locals, view.widget(), call->declOnly);
 }
 
 bool jumpToTagLineFromView(CZnView *view, const QString &line, ITagJumps &jumps)
@@ -148,7 +151,7 @@ bool jumpToTagLineFromView(CZnView *view, const QString &line, ITagJumps &jumps)
     if (line.count(u'\t') < 2)
         return false;
     // The record goes again when nothing was jumped to.
-    if (view && view->lineMgr())
-        jumps.pushJumpPosition(static_cast<QWidget *>(view), view->viewCore().getCursorPos());
+    if (const CTextViewHandle handle(view); handle && handle.lineMgr())
+        jumps.pushJumpPosition(handle.widget(), handle.cursorPos());
     return jumps.jumpToTagLine(line);
 }

@@ -15,6 +15,8 @@
 #include "settings/typesettings.h"
 #include "frame/commandtarget.h"
 #include "edit/ui/textviewhost.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "view/ui/znview.h"
 
 #include "engine/uithreadcall.h"
@@ -192,7 +194,7 @@ void CViewCompletion::endUndoGroup()
 
 int CViewCompletion::viMode()
 {
-    CViEngine *vi = m_host->vi();
+    const CViState *vi = viState(m_host->vi());
     return vi ? int(vi->mode) : -1;
 }
 
@@ -208,7 +210,7 @@ void CViewCompletion::processKey(char16_t ch)
 
 void CViewCompletion::appendInsertedText(const QString &text)
 {
-    if (CViEngine *vi = m_host->vi(); vi && vi->dotRecording && !vi->dotReplaying)
+    if (CViState *vi = viState(m_host->vi()); vi && vi->dotRecording && !vi->dotReplaying)
         vi->insertedText += text;
 }
 
@@ -216,7 +218,7 @@ void CViewCompletion::completeCommandLine()
 {
     if (CViEngine *vi = m_host->vi()) {
         m_host->activate();
-        vi->completeCommandLine();
+        viCompleteCommandLine(*vi);
         m_host->syncMode();
     }
 }
@@ -525,7 +527,7 @@ void CViewCompletion::bindCommands(CCommandMap &map)
         if (!zenOn())
             return;
         run([this] {
-            if (CViEngine *vi = m_host->vi())
+            if (CViState *vi = viState(m_host->vi()))
                 vi->insertRepeat = 1;
             m_completion.zenCoding();
         });
@@ -587,7 +589,7 @@ void CViewCompletion::sendViKeys(const QString &keys)
 {
     if (CViEngine *vi = m_host->vi()) {
         m_host->activate();
-        vi->sendKeys(keys);
+        viSendKeys(*vi, keys);
         m_host->syncMode();
     }
 }

@@ -8,7 +8,8 @@
 #include "frame/commandtarget.h"
 #include "doc/wordedit.h"
 #include "edit/ui/textviewhost.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/viewlinemgr.h"
 #include "view/viewcursor.h"
 
 #include <QPointer>
@@ -21,15 +22,15 @@ QStringList g_rows;
 // flags word).
 constexpr uint32_t kSearchFlags = 0x60000;
 
-STextPos logical(CZnView *v, const CViewCursor &c)
+STextPos logical(CTextViewHandle v, const CViewCursor &c)
 {
-    return v->lineMgr()->toLogical(c.pos());
+    return v.lineMgr()->toLogical(c.pos());
 }
 
 // The text between two logical positions of one line (empty otherwise).
-QString lineSpan(CZnView *v, const STextPos &a, const STextPos &b)
+QString lineSpan(CTextViewHandle v, const STextPos &a, const STextPos &b)
 {
-    CEditEngine *e = v->lineMgr() ? v->lineMgr()->getEngine() : nullptr;
+    CEditEngine *e = v.lineMgr() ? v.lineMgr()->getEngine() : nullptr;
     if (!e || a.line != b.line || b.offset < a.offset)
         return QString();
     int len = 0;
@@ -41,17 +42,18 @@ QString lineSpan(CZnView *v, const STextPos &a, const STextPos &b)
 
 void replaceWord(ITextViewHost *host, const CViewCursor &from, const CViewCursor &to, const QString &text)
 {
+    // The host's core is its view's.
     CViewCore *c = host->viewCore();
-    c->cancelSelection();
+    CTextViewHandle(host->view()).cancelSelection();
     CEditOps ops(host, c, host->vi());
     QString t = text;
     ops.toDocumentNewlines(t);
     ops.replaceRange(from.pos(), to.pos(), t);
-    if (CZnView *v = host->view())
-        v->redraw();
+    if (const CTextViewHandle v = host->view())
+        v.redraw();
 }
 
-void hidePopup(CZnView *v)
+void hidePopup(QWidget *v)
 {
     wordEditHistory().popupActive = false;
     CPopupWnd *p = CPopupWnd::instance();
@@ -68,13 +70,13 @@ QStringList wordEditPredictionRows()
 
 bool showWordEditPrediction(ITextViewHost *host)
 {
-    CZnView *v = host ? host->view() : nullptr;
+    const CTextViewHandle v = host ? host->view() : nullptr;
     CViewCore *core = host ? host->viewCore() : nullptr;
-    if (!v || !core || !core->cursor || !v->lineMgr())
+    if (!v || !core || !v.cursor() || !v.lineMgr())
         return false;
-    v->closeHintWindows();
+    v.closeHintWindows();
     host->closePopups(true);
-    const CViewCursor &caretCursor = *core->cursor;
+    const CViewCursor &caretCursor = *v.cursor();
     CViewCursor start = caretCursor;
     start.moveToWordStart();
     CViewCursor end = start;
@@ -100,11 +102,11 @@ bool showWordEditPrediction(ITextViewHost *host)
     if (g_rows.isEmpty())
         return false;
     h.popupActive = true;
-    CPopupWnd *popup = CPopupWnd::createInstance(v);
+    CPopupWnd *popup = CPopupWnd::createInstance(v.widget());
     if (popup->isShown())
         popup->hidePopup();
-    QPointer<CZnView> guard(v);
-    popup->setOwner(v, [host, guard](char16_t ch) {
+    QPointer<QWidget> guard(v.widget());
+    popup->setOwner(v.widget(), [host, guard](char16_t ch) {
         if (!guard)
             return;
         if (ch == 0x1B) {
@@ -117,31 +119,31 @@ bool showWordEditPrediction(ITextViewHost *host)
         if (!word)
             guard->setFocus(Qt::OtherFocusReason);
         if (ch != 0)
-            guard->processChar(ch, 1);
+            CTextViewHandle::of(guard.data()).processChar(ch, 1);
     });
-    const QSize size = popup->setCandidates(g_rows, v->viewFont(), 0, 0);
-    popup->showPopup(v->popupPosition(caretCursor.pos(), size));
+    const QSize size = popup->setCandidates(g_rows, v.viewFont(), 0, 0);
+    popup->showPopup(v.popupPosition(caretCursor.pos(), size));
     return true;
 }
 
 void applyWordEditPrediction(ITextViewHost *host, char16_t ch)
 {
-    CZnView *v = host ? host->view() : nullptr;
+    const CTextViewHandle v = host ? host->view() : nullptr;
     CWordEditHistory &h = wordEditHistory();
     CPopupWnd *popup = CPopupWnd::instance();
-    if (!v || !h.popupActive || !popup || !popup->isShown() || popup->owner() != v)
+    if (!v || !h.popupActive || !popup || !popup->isShown() || popup->owner() != v.widget())
         return;
     if (ch < 0x80 && (QChar(ch).isLetter() || ch == u'_'))
         return;
     const int row = popup->selectedIndex();
     const auto &entries = h.entries();
     CViewCore *core = host->viewCore();
-    if (row >= 0 && row < int(h.candidates.size()) && core && core->cursor && v->lineMgr()
+    if (row >= 0 && row < int(h.candidates.size()) && core && v.cursor() && v.lineMgr()
         && h.candidates[size_t(row)].index < int(entries.size())) {
         const auto cand = h.candidates[size_t(row)];
         const SWordEdit e = entries[size_t(cand.index)];
         if (cand.isReplacement) {
-            const CViewCursor &caretCursor = *core->cursor;
+            const CViewCursor &caretCursor = *v.cursor();
             CViewCursor start = caretCursor;
             start.moveToWordStart();
             CViewCursor end = start;
@@ -159,10 +161,10 @@ void applyWordEditPrediction(ITextViewHost *host, char16_t ch)
                     replaceWord(host, prev, prevEnd, e.after);
             }
         } else {
-            v->findText(e.before, kSearchFlags, 1);
+            v.findText(e.before, kSearchFlags, 1);
         }
     }
-    hidePopup(v);
+    hidePopup(v.widget());
 }
 
 static void bindWordPredictionCommands(CCommandMap &map, ITextViewHost *host)

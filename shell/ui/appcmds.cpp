@@ -13,7 +13,7 @@
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/znapp.h"
 #include "doc/zndoc.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
 
 #include <QFileInfo>
 
@@ -37,7 +37,7 @@ void saveGlobalsAndTypeMap(CZnApp *app)
 void switchHeaderSource(CZnApp *app)
 {
     CZnView *view = activeTextViewOf(app->getActiveView());
-    auto *doc = view && view->document() ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
+    auto *doc = view && textViewDocument(view) ? dynamic_cast<CZnDoc *>(textViewDocument(view)) : nullptr;
     if (!doc || doc->pathName().isEmpty())
         return;
     const QStringList candidates = headerSourceCandidates(doc->pathName());

@@ -6,7 +6,7 @@
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
 
 #include <QDockWidget>
 
@@ -21,7 +21,7 @@ public:
     CZnView *activeTextView() override
     {
         QWidget *w = m_app->getActiveView();
-        CZnView *v = qobject_cast<CZnView *>(w);
+        CZnView *v = asTextView(w);
         if (auto *frame = qobject_cast<CChildFrame *>(w))
             if (CViewPane *pane = frame->activeView())
                 v = pane->textView();

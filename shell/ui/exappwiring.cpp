@@ -5,7 +5,7 @@
 
 #include "edit/cmdhistory.h"
 #include "edit/editops.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/documentproject.h"
 #include "outline/ui/tagjumper.h"
@@ -32,7 +32,8 @@
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "online/ui/crashcapture.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/ui/znviewhost.h"
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/dirview.h"
@@ -58,7 +59,7 @@ CZnView *textViewOf(IViHost *v)
 
 CViewPane *paneOf(IViHost *v)
 {
-    for (QWidget *w = textViewOf(v); w; w = w->parentWidget())
+    for (QWidget *w = CTextViewHandle(textViewOf(v)).widget(); w; w = w->parentWidget())
         if (auto *p = qobject_cast<CViewPane *>(w))
             return p;
     return nullptr;
@@ -282,7 +283,7 @@ public:
         CViewPane *p = paneOf(view);
         QString message;
         if (p && !::restoreRevision(p, revision, &message) && !message.isEmpty() && m_app->viEngine())
-            m_app->viEngine()->message = message;
+            viState(m_app->viEngine())->message = message;
     }
     bool saveWithComment(IViHost *view, const QString &comment) override
     {
@@ -323,10 +324,11 @@ public:
     }
     void showDocumentProperties(IViHost *view) override
     {
-        if (CZnView *v = textViewOf(view))
+        if (const CTextViewHandle v = textViewOf(view))
         {
             ITextViewApp *app = textViewApp();
-            ::showDocumentProperties(v, app ? app->typeNames() : QStringList(),
+            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()), v.widget()->window(),
+                                     app ? app->typeNames() : QStringList(),
                                      [view](const QString &text) { view->messageBox(text); });
         }
     }
@@ -380,7 +382,7 @@ public:
             text += m_app->getOutputLine(i);
         CZnDoc *d = docs() ? docs()->newDocument() : nullptr;
         CZnView *v = d ? docs()->firstTextView(d) : nullptr;
-        for (QWidget *w = v; w; w = w->parentWidget())
+        for (QWidget *w = CTextViewHandle(v).widget(); w; w = w->parentWidget())
             if (auto *p = qobject_cast<CViewPane *>(w)) {
                 insertIntoView(p->viHost(), text);
                 break;
@@ -473,7 +475,7 @@ public:
 
     void saveDirectoryHistory() override
     {
-        if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
+        if (CViState *vi = viState(m_app ? m_app->viEngine() : nullptr))
             vi->directoryHistory.saveLater();
     }
     void directoryViewShow(IViHost *view, const QString &dir) override
@@ -510,11 +512,11 @@ public:
     QString linkAtCaret(IViHost *view) override
     {
         CZnView *v = textViewOf(view);
-        IZnViewPointerHost *host = CZnView::pointerHost();
+        IZnViewPointerHost *host = CTextViewHandle::pointerHost();
         if (!v || !host)
             return QString();
         QString text, tag;
-        return host->linkAt(v, v->viewCore().getCursorPos(), text, tag) == 2 ? text : QString();
+        return host->linkAt(v, CTextViewHandle(v).cursorPos(), text, tag) == 2 ? text : QString();
     }
     bool openUrlExternally(const QString &url) override
     {

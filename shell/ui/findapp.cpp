@@ -6,7 +6,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -56,7 +56,7 @@ public:
         const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
         int at = -1;
         for (int i = 0; i < subs.size(); ++i)
-            if (after && subs[i]->isAncestorOf(after))
+            if (after && subs[i]->isAncestorOf(CTextViewHandle(after).widget()))
                 at = i;
         for (int k = 1; k <= subs.size(); ++k) {
             CZnView *v = nullptr;
@@ -68,10 +68,10 @@ public:
     void activateWindowOf(CZnView *v) override
     {
         CDocManager *mgr = CDocManager::instance();
-        auto *doc = dynamic_cast<CZnDoc *>(v->document());
+        auto *doc = dynamic_cast<CZnDoc *>(CTextViewHandle(v).document());
         if (doc && mgr)
             for (CChildFrame *frame : mgr->framesOf(doc))
-                if (frame->isAncestorOf(v)) {
+                if (frame->isAncestorOf(CTextViewHandle(v).widget())) {
                     if (CMainFrame *f = znApp()->mainFrame())
                         f->activateChildFrame(frame);
                     break;
@@ -80,7 +80,7 @@ public:
     void pushJumpPosition(CZnView *view) override
     {
         if (CZnApp *app = znApp())
-            app->pushJumpPosition(view, view->viewCore().getCursorPos());
+            app->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
     }
     bool hasGrepDialog() const override { return znApp() && znApp()->openGrepDialog; }
     void openGrepDialog(const QString &pattern) override

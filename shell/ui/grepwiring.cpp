@@ -2,11 +2,11 @@
 // output sink and views, the documents and the main window.
 
 #include "compare/ui/greprunner.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ public:
     void searchForward(const QString &text, bool regex) override
     {
         m_app->setSearchPattern(text, regex);
-        if (CViEngine *vi = m_app->viEngine())
+        if (CViState *vi = viState(m_app->viEngine()))
             vi->searchForward = true;
     }
     QString lastSearchText() const override { return m_app->lastSearchText; }
@@ -26,7 +26,7 @@ public:
     QStringList searchHistory() const override { return m_app->findHistory.entries(); }
     bool outputToBar() const override { return m_app->outputToBar(); }
     bool hasGrepView() const override { return m_app->grepView != nullptr; }
-    CZnView *grepTextView() const override { return qobject_cast<CZnView *>(m_app->grepView.data()); }
+    CZnView *grepTextView() const override { return asTextView(m_app->grepView.data()); }
     void openOutputView(bool create, bool forGrep) override { m_app->openOutputView(create, forGrep); }
     void clearOutput(bool forGrep) override { m_app->clearOutput(forGrep); }
     void appendOutput(const QString &text, bool flush, bool grep) override { m_app->appendOutput(text, flush, grep); }

@@ -36,7 +36,7 @@
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
 #include "engine/editengine.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/textviewapp.h"
 
@@ -68,7 +68,8 @@
 #include <QDir>
 #include "doc/recentlist.h"
 #include "handover/ui/handoverlink.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "engine/ui/clipboard.h"
 #include "doc/zndoc_rules.h"
 #include <QDockWidget>
@@ -299,8 +300,8 @@ void CMainFrame::buildCommandMap()
     m.on(ID_OUTLINE_HEADING_SETTINGS, [this] {
         auto *frame = qobject_cast<CChildFrame *>(getActiveView());
         CViewPane *active = frame ? frame->activeView() : nullptr;
-        CZnView *view = active ? active->textView() : nullptr;
-        CEditEngine *engine = view ? view->getEditEngine() : nullptr;
+        const CTextViewHandle view = active ? active->textView() : nullptr;
+        CEditEngine *engine = view ? view.engine() : nullptr;
         CTypeSettings *ts = engine ? engine->typeSettings() : nullptr;
         CGlobalSettings *g = globalSettingsInstance();
         if (!ts || !g)
@@ -319,8 +320,8 @@ void CMainFrame::buildCommandMap()
                 QTreeWidgetItem *item = bar->findFrameItem(sub->widget());
                 auto *child = qobject_cast<CChildFrame *>(sub->widget());
                 CViewPane *pane = child ? child->activeView() : nullptr;
-                CZnView *v = pane ? pane->textView() : nullptr;
-                if (item && item->childCount() && v && v->getEditEngine() && v->getEditEngine()->typeSettings() == ts)
+                const CTextViewHandle v = pane ? pane->textView() : nullptr;
+                if (item && item->childCount() && v && v.engine() && v.engine()->typeSettings() == ts)
                     bar->refreshHeadings(item, true);
             }
         }
@@ -340,13 +341,13 @@ void CMainFrame::buildCommandMap()
     // The escaped clipboard text into an open command line, as literal text.
     m.on(ID_PASTE_REGEX_ESCAPED, [this] {
         CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
-        if (!vi || vi->mode != EViMode::CommandLine)
+        if (!vi || viState(vi)->mode != EViMode::CommandLine)
             return;
         QString text;
         if (!::getClipboardText(text) || text.isEmpty())
             return;
         escapeRegexChars(text, false);
-        vi->insertCommandLineText(text);
+        viInsertCommandLineText(*vi, text);
     });
 }
 
@@ -559,21 +560,21 @@ void CMainFrame::buildDockBars()
     connect(tree, &COutlineBar::headingLineChosen, this, [this](QWidget *frame, int line, bool focus) {
         auto *child = qobject_cast<CChildFrame *>(frame);
         CViewPane *pane = child ? child->activeView() : nullptr;
-        CZnView *view = pane ? pane->textView() : nullptr;
-        if (!view || !view->lineMgr())
+        const CTextViewHandle view = pane ? pane->textView() : nullptr;
+        if (!view || !view.lineMgr())
             return;
         if (focus) {
             if (m_app)
                 m_app->activatedFromOutlineBar = true;
             activateChildFrame(frame);
         }
-        const STextPos p = view->getEditEngine()->clampPosition(STextPos(std::max(1, line), 0));
-        view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
-        view->ensureCursorVisible();
-        view->syncLinkedCarets();
-        view->redraw();
+        const STextPos p = view.engine()->clampPosition(STextPos(std::max(1, line), 0));
+        view.setCursorPos(view.toLayout(p));
+        view.ensureCursorVisible();
+        view.syncLinkedCarets();
+        view.redraw();
         if (focus)
-            view->setFocus(Qt::OtherFocusReason);
+            view.widget()->setFocus(Qt::OtherFocusReason);
     });
     connect(tree, &COutlineBar::viewFocusRequested, this, [this](QWidget *frame, bool hide) {
         if (hide)
@@ -591,9 +592,9 @@ void CMainFrame::buildDockBars()
         for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
             auto *child = qobject_cast<CChildFrame *>(sub->widget());
             CViewPane *pane = child ? child->activeView() : nullptr;
-            if (CZnView *view = pane ? pane->textView() : nullptr; view && view->paintState.outlineHasFocus != in) {
-                view->paintState.outlineHasFocus = in;
-                view->redraw();
+            if (const CTextViewHandle view = pane ? pane->textView() : nullptr; view && view.outlineHasFocus() != in) {
+                view.setOutlineHasFocus(in);
+                view.redraw();
             }
         }
     });
@@ -706,7 +707,7 @@ void CMainFrame::updateModePanes()
         text = QStringLiteral("罫線");
     } else {
         // The visual-mode kind of the vi engine: " vi ", "visu" (v) or "VISU" (V).
-        const CViEngine *vi = m_app->viEngine();
+        const CViState *vi = viState(m_app->viEngine());
         const int vm = vi ? vi->visualMode : 0;
         const QString visual = vm == 1   ? QStringLiteral("visu")
                                : vm == 2 ? QStringLiteral("VISU")
@@ -833,7 +834,7 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     // A text view runs the mode's key table itself and keeps the keys its
     // table leaves alone as characters.
     for (QWidget *p = w; p; p = p->parentWidget())
-        if (qobject_cast<CZnView *>(p))
+        if (CTextViewHandle::of(p))
             return false;
     // A directory pane routes its keys before the key table and hands back
     // the ones it leaves.
@@ -1449,10 +1450,11 @@ void CMainFrame::onCaretTick()
 {
     if (m_mdiTabs)
         m_mdiTabs->checkHover();
-    if (auto *text = qobject_cast<CZnView *>(QApplication::focusWidget()); text && text->window() == this) {
+    if (const CTextViewHandle text = CTextViewHandle::of(QApplication::focusWidget());
+        text && text.widget()->window() == this) {
         if (++m_blinkCounter >= 10)
             m_blinkCounter = 0;
-        text->onBlinkTimer(m_blinkCounter < 5);
+        text.onBlinkTimer(m_blinkCounter < 5);
         return;
     }
     QWidget *view = getActiveView();

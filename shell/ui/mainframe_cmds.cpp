@@ -4,7 +4,8 @@
 // popup above the status bar, the edit-position history, the output target
 // and the other frame-level rows of the command table.
 
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "engine/effectgate.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
@@ -31,7 +32,7 @@
 #include "views/ui/outputbar.h"
 #include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "frame/ui/zmdichildwnd.h"
 
 #include <QApplication>
@@ -61,9 +62,9 @@ CGlobalValues *globals()
     return app && app->getGlobalValues() ? app->getGlobalValues() : globalValues();
 }
 
-CZnDoc *textDocOf(const CZnView *v)
+CZnDoc *textDocOf(CTextViewHandle v)
 {
-    return v && v->document() ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+    return v && v.document() ? dynamic_cast<CZnDoc *>(v.document()) : nullptr;
 }
 
 // The command-line editing keys: virtual key and modifier bits.
@@ -99,7 +100,7 @@ bool typedByTextView(int id)
 bool focusInTextView()
 {
     for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (qobject_cast<CZnView *>(w))
+        if (CTextViewHandle::of(w))
             return true;
     return false;
 }
@@ -118,7 +119,7 @@ QWidget *CMainFrame::activeViewWidget() const
     QWidget *frame = getActiveView();
     if (!frame)
         return nullptr;
-    if (CZnView *v = activeTextViewOf(frame))
+    if (QWidget *v = CTextViewHandle(activeTextViewOf(frame)).widget())
         return v;
     if (auto *child = qobject_cast<CZMDIChildWnd *>(frame))
         if (QWidget *pane = child->activePane())
@@ -213,7 +214,7 @@ void CMainFrame::arrangeWithAlternate(bool vertical)
         auto *doc = qobject_cast<CZnDoc *>(m_app->openDocumentByPath(path, false));
         CDocManager *mgr = CDocManager::instance();
         CZnView *view = doc && mgr ? mgr->firstTextView(doc) : nullptr;
-        b = subWindowOf(view);
+        b = subWindowOf(CTextViewHandle(view).widget());
     }
     if (b && b != a)
         arrangeTwoChildFrames(a, b, vertical);
@@ -295,7 +296,8 @@ void CMainFrame::cycleOutput()
 
 void CMainFrame::pasteIntoCommandLine()
 {
-    CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+    CViEngine *engine = m_app ? m_app->viEngine() : nullptr;
+    const CViState *vi = viState(engine);
     if (!vi || vi->mode != EViMode::CommandLine || vi->commandLine.isEmpty())
         return;
     QString text;
@@ -306,7 +308,7 @@ void CMainFrame::pasteIntoCommandLine()
     const int at = std::clamp(vi->commandLineCursor, 1, int(vi->commandLine.size()));
     QString line = vi->commandLine;
     line.insert(at, text);
-    vi->commandLineTextChanged(line, at + int(text.size()));
+    viCommandLineTextChanged(*engine, line, at + int(text.size()));
     if (ICommandLineHost *host = m_app->commandLineHost())
         host->showCommandLine(QString(), false);
 }
@@ -386,7 +388,7 @@ void CMainFrame::onSymbolJump(char16_t ch)
     CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
     if (!p || p->owner() != this || !vi)
         return;
-    vi->symbolJumpKey(ch, p->getSelectedText());
+    viSymbolJumpKey(*vi, ch, p->getSelectedText());
 }
 
 void CMainFrame::stepEditPosition(bool back)
@@ -401,13 +403,13 @@ void CMainFrame::stepEditPosition(bool back)
             doc = d;
     if (!doc && !e->path.isEmpty() && m_app)
         doc = qobject_cast<CZnDoc *>(m_app->openDocumentByPath(e->path, false));
-    CZnView *view = doc ? mgr->firstTextView(doc) : nullptr;
-    if (!view || !view->lineMgr())
+    const CTextViewHandle view = doc ? mgr->firstTextView(doc) : nullptr;
+    if (!view || !view.lineMgr())
         return;
-    activateChildFrame(view);
-    view->setFocus(Qt::OtherFocusReason);
-    view->moveCursorTo(view->lineMgr()->toLayout(e->pos));
-    view->ensureCursorVisible();
+    activateChildFrame(view.widget());
+    view.widget()->setFocus(Qt::OtherFocusReason);
+    view.moveCursorTo(view.toLayout(e->pos));
+    view.ensureCursorVisible();
 }
 
 void CMainFrame::buildWindowCommands()
@@ -539,16 +541,16 @@ void CMainFrame::buildWindowCommands()
             ICommandLineHost *h = inCommandLine();
             if (!h || !m_app->viEngine())
                 return;
-            m_app->viEngine()->completeCommandLine();
+            viCompleteCommandLine(*m_app->viEngine());
             h->showCommandLine(QString(), false);
         });
     m.on(ID_COUNT_ENTRY, [this] {
-        CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+        CViState *vi = viState(m_app ? m_app->viEngine() : nullptr);
         if (vi && vi->mode != EViMode::CommandLine && vi->pendingKeys.isEmpty())
             vi->countEntry = true;
     });
     m.on(ID_INSERT_CONTROL_CODE, [this] {
-        CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+        CViState *vi = viState(m_app ? m_app->viEngine() : nullptr);
         if (vi && activeTextViewOf(getActiveView())
             && (vi->mode == EViMode::Insert || vi->mode == EViMode::CommandLine))
             vi->literalNext = true;

@@ -9,7 +9,7 @@
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "view/ui/winlistdlg.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "shell/ui/znapp.h"
 
 #include <QCoreApplication>
@@ -254,19 +254,19 @@ void installWindowListCommand(CZnApp *app, CMainFrame *frame)
             return;
         std::vector<CWinListDlg::SEntry> entries;
         for (QWidget *w : app->recentViews()) {
-            auto *view = qobject_cast<CZnView *>(w);
+            const CTextViewHandle view = CTextViewHandle::of(w);
             CZMDIChildWnd *child = frameOf(w);
-            if (!view || !child || view->isOutputPane())
+            if (!view || !child || view.isOutputPane())
                 continue;
-            entries.push_back({w, child->windowText(), view->document() ? view->document()->filePath() : QString()});
+            entries.push_back({w, child->windowText(), view.document() ? view.document()->filePath() : QString()});
         }
         CWinListDlg dlg(entries, f);
         dlg.closeView = [](QWidget *view) {
             CZMDIChildWnd *child = frameOf(view);
             if (!child)
                 return false;
-            auto *v = qobject_cast<CZnView *>(view);
-            if (v && v->document() && v->document()->isModified())
+            const CTextViewHandle v = CTextViewHandle::of(view);
+            if (v && v.document() && v.document()->isModified())
                 if (CMDITabs *tabs = getMDITabs())
                     tabs->selectTabOf(child);
             return child->close();

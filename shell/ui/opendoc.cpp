@@ -45,13 +45,13 @@
 #include "textwin/ui/viewvihost.h"
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "outline/ui/outlinebar.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/ui/znapp.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "doc/zndoc_rules.h"
 #include "shell/windowplacement.h"
 #include "doc/docenv.h"
@@ -376,7 +376,7 @@ public:
     void runExCommand(const QString &command) override
     {
         if (CViEngine *vi = app ? app->viEngine() : nullptr)
-            vi->executeExCommand(command);
+            viExecuteExCommand(*vi, command);
     }
     // The dialog's close button sends "c=" to the holder.
     bool askSwitchToHolder(const QString &server, const QString &path) override
@@ -604,7 +604,7 @@ void CDocManager::adopt(CZnDoc *doc)
         doc, &CZnDoc::closeRequested, this, [this, doc] { closeDocument(doc, false); }, Qt::QueuedConnection);
     connect(doc, &CZnDoc::gotoLineRequested, this, [this, doc](int line) {
         gotoLine(doc, line);
-        if (CZnView *v = firstTextView(doc))
+        if (QWidget *v = CTextViewHandle(firstTextView(doc)).widget())
             v->setFocus();
     });
 }
@@ -1076,13 +1076,12 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
         if (CZnDoc *active = activeDocument()) {
             const std::vector<CChildFrame *> frames = framesOf(active);
             CViewPane *pane = frames.empty() ? nullptr : frames.front()->activeView();
-            if (pane && pane->textView() && pane->textView()->lineMgr()) {
-                const STextPos caret =
-                    pane->textView()->lineMgr()->toLogical(pane->textView()->viewCore().getCursorPos());
+            if (const CTextViewHandle view = pane ? pane->textView() : nullptr; view && view.lineMgr()) {
+                const STextPos caret = view.toLogical(view.cursorPos());
                 origin.valid = true;
                 origin.process = quint32(QCoreApplication::applicationPid());
                 // An opaque id the way back looks up among the live views.
-                origin.view = CZnApp::viewId(pane->textView());
+                origin.view = CZnApp::viewId(view.widget());
                 origin.line = caret.line;
                 origin.offset = caret.offset;
             }
@@ -1118,15 +1117,15 @@ void CDocManager::gotoLine(CZnDoc *doc, int line)
 
 void CDocManager::gotoPosition(CZnDoc *doc, int line, int offset)
 {
-    CZnView *view = firstTextView(doc);
-    if (!view || !view->lineMgr() || line < 1)
+    const CTextViewHandle view = firstTextView(doc);
+    if (!view || !view.lineMgr() || line < 1)
         return;
     STextPos p(line, std::max(0, offset));
     p = doc->engine()->clampPosition(p);
-    view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
-    view->ensureCursorVisible();
-    view->redraw();
-    Q_EMIT view->cursorMoved();
+    view.setCursorPos(view.toLayout(p));
+    view.ensureCursorVisible();
+    view.redraw();
+    view.emitCursorMoved();
 }
 
 CZnView *CDocManager::firstTextView(const CZnDoc *doc) const
@@ -1138,10 +1137,10 @@ CZnView *CDocManager::firstTextView(const CZnDoc *doc) const
 
 bool CDocManager::caretOf(const CZnDoc *doc, STextPos &out) const
 {
-    CZnView *view = firstTextView(doc);
-    if (!view || !view->lineMgr())
+    const CTextViewHandle view = firstTextView(doc);
+    if (!view || !view.lineMgr())
         return false;
-    out = view->lineMgr()->toLogical(view->viewCore().getCursorPos());
+    out = view.toLogical(view.cursorPos());
     return true;
 }
 
@@ -1354,11 +1353,11 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 continue;
             CZnDoc *doc = openDocumentFile(
                 QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
-            if (CZnView *view = firstTextView(doc))
+            if (QWidget *view = CTextViewHandle(firstTextView(doc)).widget())
                 QMetaObject::invokeMethod(
                     view,
-                    [this, view = QPointer<CZnView>(view)] {
-                        if (view && !view->runCommand(ID_FILE_PRINT_DIRECT))
+                    [this, view = QPointer<QWidget>(view)] {
+                        if (view && !CTextViewHandle::of(view.data()).runCommand(ID_FILE_PRINT_DIRECT))
                             say(QStringLiteral("印刷はまだできません。"));
                     },
                     Qt::QueuedConnection);

@@ -9,7 +9,7 @@
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
 
 std::optional<QStringList> IAppDialogs::deleteDialog(const QStringList &entries, QWidget *parent)
 {
@@ -62,7 +62,7 @@ public:
     }
     bool insertFileAtCursor(const QString &path) override
     {
-        auto *view = qobject_cast<CZnView *>(m_app->getActiveView());
+        QWidget *view = textViewWidget(asTextView(m_app->getActiveView()));
         auto *pane = view ? qobject_cast<CViewPane *>(view->parentWidget()) : nullptr;
         CViewViHost *host = pane ? pane->viHost() : nullptr;
         if (!host)

@@ -2,7 +2,7 @@
 // the open documents, and what changed settings reach in the windows.
 
 #include "frame/cmdregistry.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/ui/colorsheetdlg.h"
 #include "settings/ui/settingshost.h"
@@ -100,12 +100,12 @@ public:
     void resetViEngine() override
     {
         if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
-            vi->reset();
+            viReset(*vi);
     }
     void reloadCharEquivalents() override
     {
         if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
-            vi->loadCharEquivalents();
+            viLoadCharEquivalents(*vi);
     }
     void setTabBarVisible(bool visible) override { m_frame->setTabBarVisible(visible); }
     void updateModePanes() override { m_frame->updateModePanes(); }

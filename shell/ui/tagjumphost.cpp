@@ -8,7 +8,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "outline/ui/documentproject.h"
 #include "views/projectdoc.h"
 
@@ -16,9 +16,9 @@
 
 namespace {
 
-CZnDoc *docOfView(const CZnView *view)
+CZnDoc *docOfView(CTextViewHandle view)
 {
-    return view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
+    return view ? dynamic_cast<CZnDoc *>(view.document()) : nullptr;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void CAppTagJumpHost::showPosition(CZnDoc *doc, int line, int column)
     if (line > 0)
         mgr->gotoPosition(doc, line, column);
     if (CZnView *v = mgr->firstTextView(doc))
-        v->setFocus();
+        CTextViewHandle(v).widget()->setFocus();
 }
 
 CZnDoc *CAppTagJumpHost::openTextFile(const QString &file, int line, bool handOver)
@@ -148,16 +148,16 @@ bool CAppTagJumpHost::jumpBack()
 
 void CZnApp::pushJumpPosition(QObject *viewObject, int layoutLine, int column)
 {
-    auto *view = qobject_cast<CZnView *>(viewObject);
+    const CTextViewHandle view = CTextViewHandle::of(viewObject);
     CZnDoc *doc = docOfView(view);
-    if (!doc || !view->lineMgr())
+    if (!doc || !view.lineMgr())
         return;
     SJumpBackEntry e;
     e.process = quint32(QCoreApplication::applicationPid());
-    e.view = viewId(view);
+    e.view = viewId(view.widget());
     e.hasPath = !doc->pathName().isEmpty();
     e.path = e.hasPath ? doc->pathName() : doc->getTitleWithoutModifiedMark();
-    const STextPos p = view->lineMgr()->toLogical(SLayoutPos(layoutLine, column));
+    const STextPos p = view.toLogical(SLayoutPos(layoutLine, column));
     e.line = p.line;
     e.column = p.offset;
     pushJumpBack(e);

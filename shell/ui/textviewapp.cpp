@@ -16,7 +16,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -102,7 +102,7 @@ public:
     }
     void activateWindowOf(CZnView *view) override
     {
-        CChildFrame *frame = view ? frameOf(view->parentWidget()) : nullptr;
+        CChildFrame *frame = view ? frameOf(CTextViewHandle(view).widget()->parentWidget()) : nullptr;
         CMainFrame *f = getMainFrame();
         if (frame && f)
             f->activateChildFrame(frame);
@@ -110,24 +110,24 @@ public:
     void moveWindowToFront(CZnView *view) override
     {
         CZnApp *app = znApp();
-        CChildFrame *f = frameOf(view);
+        CChildFrame *f = frameOf(CTextViewHandle(view).widget());
         CViewPane *first = f ? f->viewAt(0, 0) : nullptr;
         if (app && first && first->textView())
-            app->moveViewToFront(first->textView());
+            app->moveViewToFront(CTextViewHandle(first->textView()).widget());
     }
     void runExternalCommand(CZnView *view) override
     {
         if (CZnApp *app = znApp())
-            app->runExternalCommand(view);
+            app->runExternalCommand(CTextViewHandle(view).widget());
     }
     bool outlineHeadingAt(CZnView *view, int line, QString &heading) override
     {
         const CGlobalValues *g = znApp() ? znApp()->getGlobalValues() : nullptr;
         COutlineBar *bar = getOutlineBar();
-        CEditEngine *e = view ? view->getEditEngine() : nullptr;
+        CEditEngine *e = view ? CTextViewHandle(view).engine() : nullptr;
         if (!g || !g->bools[GB::outlineAnlzCG] || !bar || !e)
             return false;
-        QWidget *frame = view->parentWidget();
+        QWidget *frame = CTextViewHandle(view).widget()->parentWidget();
         while (frame && !qobject_cast<CZMDIChildWnd *>(frame))
             frame = frame->parentWidget();
         if (QTreeWidgetItem *item = frame ? bar->findFrameItem(frame) : nullptr)
@@ -222,7 +222,7 @@ IViewCompletionApp *completionApp()
 bool offerWordTip(CZnView &view)
 {
     CZnDoc *doc = nullptr;
-    for (QWidget *w = &view; w && !doc; w = w->parentWidget())
+    for (QWidget *w = CTextViewHandle(&view).widget(); w && !doc; w = w->parentWidget())
         if (auto *p = qobject_cast<CViewPane *>(w))
             doc = p->document();
     if (!doc || !doc->recordWordEdits)
@@ -248,8 +248,8 @@ void setAppRuledLineMode(bool on)
         app->boxSelectMode = false;
     // Every text view reads its keys through the tables of the mode.
     for (QWidget *w : QApplication::allWidgets())
-        if (auto *v = qobject_cast<CZnView *>(w))
-            v->setRuledLineMode(on);
+        if (const CTextViewHandle v = CTextViewHandle::of(w))
+            v.setRuledLineMode(on);
     if (CMainFrame *f = getMainFrame()) {
         f->selectAccelTableForMode();
         f->updateModePanes();

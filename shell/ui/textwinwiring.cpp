@@ -4,7 +4,7 @@
 #include "doc/wordedit.h"
 #include "edit/exregistry.h"
 #include "edit/ui/vibridge.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "frame/ui/zstatusbar.h"
 #include "settings/globalvalues.h"
 #include "views/outputsink.h"
@@ -52,7 +52,7 @@ public:
         if (auto *pane = dynamic_cast<CViewPane *>(view.parentWidget()); pane && pane->viHost())
             pane->viHost()->activate();
         if (CViEngine *vi = app->viEngine())
-            vi->executeExCommand(command);
+            viExecuteExCommand(*vi, command);
         return true;
     }
     // A text view that shows its caret at once restarts the frame's blink.

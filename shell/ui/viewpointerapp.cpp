@@ -8,7 +8,7 @@
 #include "shell/ui/textviewapp.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 
 #include <QPointer>
 
@@ -44,7 +44,7 @@ public:
     void moveViewToFront(CZnView *view) override
     {
         if (a)
-            a->moveViewToFront(view);
+            a->moveViewToFront(CTextViewHandle(view).widget());
     }
     bool isOutputDocument(const CZnView *view) override
     {
@@ -54,7 +54,7 @@ public:
     void pushJumpPosition(CZnView *view) override
     {
         if (a)
-            a->pushJumpPosition(view, view->viewCore().getCursorPos());
+            a->pushJumpPosition(CTextViewHandle(view).widget(), CTextViewHandle(view).cursorPos());
     }
     bool canOpenDocuments() override { return a && a->installedDocumentLayer(); }
     CZnView *openDocumentFile(const QString &path) override
@@ -80,7 +80,8 @@ public:
 private:
     static CViewViHost *hostOf(const CZnView *view)
     {
-        auto *pane = view ? dynamic_cast<CViewPane *>(view->parentWidget()) : nullptr;
+        QWidget *widget = view ? CTextViewHandle(const_cast<CZnView *>(view)).widget() : nullptr;
+        auto *pane = widget ? dynamic_cast<CViewPane *>(widget->parentWidget()) : nullptr;
         return pane ? pane->viHost() : nullptr;
     }
 };

@@ -61,7 +61,7 @@
 #include "shell/ui/tagjumphost.h"
 #include "shell/ui/textviewapp.h"
 #include "edit/ui/finddialogs.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "edit/viengine.h"
 #include "edit/viewinfo.h"
 #include "frame/ui/zstatusbar.h"
@@ -378,7 +378,7 @@ void CZnApp::setSearchPatternCompiled(const QString &text, uint32_t flags)
 void CZnApp::setSearchHighlight(bool on)
 {
     searchHighlight = on;
-    CZnView::setMatchHighlightOn(on);
+    CTextViewHandle::setMatchHighlightOn(on);
 }
 
 void CZnApp::storeSearchPattern(const QString &text, bool regex)
@@ -785,8 +785,8 @@ bool CZnApp::initInstance()
         // The view of the command line's file stays active (an empty
         // untitled one is not kept).
         QPointer<QWidget> active = getActiveView();
-        if (auto *v = qobject_cast<CZnView *>(active.data()))
-            if (auto *doc = dynamic_cast<CZnDoc *>(v->document());
+        if (const CTextViewHandle v = CTextViewHandle::of(active.data()))
+            if (auto *doc = dynamic_cast<CZnDoc *>(v.document());
                 !doc || (doc->pathName().isEmpty() && doc->isEmpty()))
                 active = nullptr;
         m_frame->runCommand(ID_FILE_OPEN_LAST_SESSION_FILES);
@@ -903,11 +903,11 @@ void CZnApp::pushJumpBack(const SJumpBackEntry &e)
 
 void CZnApp::pushJumpPosition(QWidget *view, const SLayoutPos &pos)
 {
-    auto *v = qobject_cast<CZnView *>(view);
-    auto *doc = v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
-    if (!doc || !v->lineMgr())
+    const CTextViewHandle v = CTextViewHandle::of(view);
+    auto *doc = v ? dynamic_cast<CZnDoc *>(v.document()) : nullptr;
+    if (!doc || !v.lineMgr())
         return;
-    const STextPos at = v->lineMgr()->toLogical(pos);
+    const STextPos at = v.toLogical(pos);
     SJumpBackEntry e;
     e.process = quint32(QCoreApplication::applicationPid());
     e.view = quint32(doc->id());
@@ -1021,7 +1021,7 @@ bool CZnApp::onIdle(int count)
     if (count == 50 && m_frame && m_frame->zStatusBar() && m_frame->zStatusBar()->paneText(ZnPane::Message).isEmpty())
         if (auto *frame = qobject_cast<CChildFrame *>(m_frame->getActiveView()))
             if (CViewPane *pane = frame->activeView(); pane && pane->viHost() && pane->textView())
-                showFoldedLinesStatus(pane->viHost(), &pane->textView()->viewCore());
+                showFoldedLinesStatus(pane->viHost(), CTextViewHandle(pane->textView()).core());
     return count < 100;
 }
 

@@ -22,7 +22,7 @@
 #include "shell/ui/opendoc.h"
 #include "doc/docui.h"
 #include "doc/docenv.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "views/bindoc.h"
 #include "views/dirdoc.h"
 #include "views/projectdoc.h"
@@ -167,7 +167,7 @@ bool CZnApp::findOpenDocument(const QString &path, QWidget **firstView) const
         return false;
     if (CZnDoc *d = m->findOpenDocument(path)) {
         if (firstView)
-            *firstView = m->firstTextView(d);
+            *firstView = CTextViewHandle(m->firstTextView(d)).widget();
         return true;
     }
     if (CBinDoc *d = m->findOpenBinary(path)) {
@@ -499,7 +499,7 @@ void CZnApp::onDelayedReadDone(CEditEngine *engine)
             f->updateFrameTitle();
         if (const CTypeSettings *ts = d->typeSettings(); ts && ts->bools[TB::EOFatOpen])
             for (CZnView *v : textViewsOf(d))
-                v->runCommand(ID_DOCUMENT_END);
+                CTextViewHandle(v).runCommand(ID_DOCUMENT_END);
     }
     if (const CGlobalValues *gs = globals())
         for (CDirDoc *d : m->directoryDocuments())

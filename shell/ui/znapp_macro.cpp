@@ -4,7 +4,8 @@
 
 #include "edit/cmdhistory.h"
 #include "edit/editops.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "outline/ui/tagjumpcmds.h"
 #include "script/ui/macrocmds.h"
 #include "settings/cmdids_cursor.h"
@@ -13,7 +14,7 @@
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewwidget.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -32,7 +33,7 @@ CViewPane *paneOfView(QWidget *view)
 
 CZnView *activeTextViewOf(QWidget *active)
 {
-    if (auto *v = qobject_cast<CZnView *>(active))
+    if (CZnView *v = asTextView(active))
         return v;
     auto *child = qobject_cast<CChildFrame *>(active);
     CViewPane *pane = child ? child->activeView() : nullptr;
@@ -45,11 +46,11 @@ CZnView *activeTextViewOf(QWidget *active)
 class CAppMacroHost : public IMacroHost, public IMacroCommandHost {
 public:
     explicit CAppMacroHost(CZnApp *app) : m_app(app) {}
-    CZnView *view() const { return activeTextViewOf(m_app->getActiveView()); }
+    QWidget *view() const { return textViewWidget(activeTextViewOf(m_app->getActiveView())); }
     QObject *activeTextView() override { return view(); }
     EViMode viMode() const override
     {
-        const CViEngine *vi = m_app->viEngine();
+        const CViState *vi = viState(m_app->viEngine());
         return vi ? vi->mode : EViMode::Insert;
     }
     void processKey(char16_t ch) override
@@ -58,7 +59,7 @@ public:
         if (p && p->viHost())
             p->viHost()->viewChar(ch, 1);
         else if (CViEngine *vi = m_app->viEngine())
-            vi->processKey(ch, 1);
+            viProcessKey(*vi, ch, 1);
     }
     void sendCommand(int id) override
     {
@@ -68,25 +69,25 @@ public:
     void enterViCommandMode() override
     {
         if (CViEngine *vi = m_app->viEngine())
-            vi->setMode(CViEngine::ModeCommand);
+            viSetMode(*vi, EViMode::Command);
         syncView();
     }
     void enterInsertMode() override
     {
-        if (CViEngine *vi = m_app->viEngine(); vi && vi->mode != CViEngine::ModeInsert)
-            vi->enterInsertMode(false, true);
+        if (CViEngine *vi = m_app->viEngine(); vi && viState(vi)->mode != EViMode::Insert)
+            viEnterInsertMode(*vi, false, true);
         syncView();
     }
     QString pendingKeys() const override
     {
-        const CViEngine *vi = m_app->viEngine();
+        const CViState *vi = viState(m_app->viEngine());
         return vi ? vi->pendingKeys : QString();
     }
     void resetVi() override
     {
         if (CViEngine *vi = m_app->viEngine()) {
-            vi->countEntry = false;
-            vi->reset();
+            viState(vi)->countEntry = false;
+            viReset(*vi);
         }
         syncView();
     }

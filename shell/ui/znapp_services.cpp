@@ -8,7 +8,8 @@
 #include "settings/typevalueservices.h"
 #include "settings/typesettingsmgr.h"
 #include "textwin/cmdlinehost.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "shell/rcfile.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -181,11 +182,12 @@ void CZnApp::runRcFile()
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QStringList lines = rcFileCommands(f.readAll());
-    const bool keep = m_vi->recordExHistory;
-    m_vi->recordExHistory = false;
+    CViState *vi = viState(m_vi.get());
+    const bool keep = vi->recordExHistory;
+    vi->recordExHistory = false;
     for (const QString &line : lines)
-        m_vi->executeExCommand(line);
-    m_vi->recordExHistory = keep;
+        viExecuteExCommand(*m_vi, line);
+    vi->recordExHistory = keep;
 }
 
 void CZnApp::playSound(const QString &file)

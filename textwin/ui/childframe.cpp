@@ -11,7 +11,7 @@
 #include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "doc/zndoc_rules.h"
-#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "engine/appnotices.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/tagjumpview.h"
@@ -233,7 +233,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     m_view->setFrameHost(this);
     if (CViEngine *vi = app ? app->viEngine() : nullptr) {
         m_viHost = std::make_unique<CViewViHost>(m_view, vi);
-        m_view->setViMode(vi->mode);
+        m_view->setViMode(viState(vi)->mode);
     }
     bindEngine();
     if (doc) {

@@ -7,6 +7,7 @@
 #include "textwin/ui/textwinhost.h"
 
 #include "edit/vicomplete.h"
+#include "edit/viengine.h"
 #include "outline/ui/completiondlg.h"
 #include "settings/ui/keycustomizedlg.h"
 
@@ -930,7 +931,9 @@ void registerTextViewExCommands(CExCommandRegistry &r)
         if (!t)
             return false;
         ITextViewApp *app = g_textWinApp->viewApp();
-        showDocumentProperties(t.host->view(),
+        CZnView *view = t.host->view();
+        showDocumentProperties(view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr,
+                               view ? view->window() : nullptr,
                                app ? app->typeNames() : QStringList(),
                                [host = t.host](const QString &text) { host->messageBox(text); });
         return true;

@@ -2,6 +2,7 @@
 // for and reaches the application through the pane's environment.
 
 #include "edit/exregistry.h"
+#include "edit/vistate.h"
 #include "settings/cmdids_file.h"
 #include "views/ui/binview.h"
 
@@ -52,7 +53,7 @@ void registerBinaryViewExCommands(CExCommandRegistry &r)
         const qint64 last = fm.hasMatch() && !fm.captured(2).isEmpty() ? exNumber(fm.captured(2)) : first;
         const qint64 value = fm.hasMatch() ? exNumber(fm.captured(3)) : -1;
         if (first < 0 || last < first || value < 0 || value > 255) {
-            x.vi.message = QStringLiteral("アドレスまたは値の指定が不正です。");
+            viState(&x.vi)->message = QStringLiteral("アドレスまたは値の指定が不正です。");
             return false;
         }
         v->core().fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)),
@@ -66,7 +67,7 @@ void registerBinaryViewExCommands(CExCommandRegistry &r)
             return false;
         const qint64 n = exNumber(x.arg);
         if (n < 0) {
-            x.vi.message = QStringLiteral("サイズの指定が不正です。");
+            viState(&x.vi)->message = QStringLiteral("サイズの指定が不正です。");
             return false;
         }
         return v->core().setDataSize(n);

@@ -2,6 +2,7 @@
 // for and reaches the application through the pane's environment.
 
 #include "edit/exregistry.h"
+#include "edit/vistate.h"
 #include "engine/effectgate.h"
 #include "engine/pathquery.h"
 #include "engine/pathutil.h"
@@ -45,7 +46,7 @@ void registerDirectoryViewExCommands(CExCommandRegistry &r)
         if (x.args.bang)
             return v->env->openDirectoryView(path);
         if (!isDirectory(path)) {
-            x.vi.message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
+            viState(&x.vi)->message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
             return false;
         }
         return v->pane().setDirectory(path, false, true);
@@ -64,7 +65,7 @@ void registerDirectoryViewExCommands(CExCommandRegistry &r)
         QString message;
         const bool ok = v->renameEntry(x.arg, message);
         if (!message.isEmpty())
-            x.vi.message = message;
+            viState(&x.vi)->message = message;
         return ok;
     });
     r.add(EExCommand::MakeDirectory, serves, stage, [](SExCall &x) {
@@ -75,7 +76,7 @@ void registerDirectoryViewExCommands(CExCommandRegistry &r)
         if (!effectAllowed(EEffect::File, path))
             return false;
         if (!QDir().mkpath(path)) {
-            x.vi.message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+            viState(&x.vi)->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
             return false;
         }
         v->refreshAndSelect(path);
@@ -87,7 +88,7 @@ void registerDirectoryViewExCommands(CExCommandRegistry &r)
             return false;
         const QString path = fullPath(v, x.arg);
         if (!v->insertFileEntry(path)) {
-            x.vi.message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+            viState(&x.vi)->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
             return false;
         }
         return true;

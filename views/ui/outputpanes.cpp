@@ -8,7 +8,8 @@
 #include "engine/lineend.h"
 #include "engine/lockedstring.h"
 #include "settings/globalvalues.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
+#include "view/viewlinemgr.h"
 #include "views/outputsink.h"
 #include "views/ui/outputbar.h"
 
@@ -22,14 +23,14 @@ bool globalOn(int index)
     return gs && gs->bools[index];
 }
 
-CZnView *asView(const QPointer<QWidget> &w)
+CTextViewHandle asView(const QPointer<QWidget> &w)
 {
-    return qobject_cast<CZnView *>(w.data());
+    return CTextViewHandle::of(w.data());
 }
 
-CZnDoc *docOfView(const CZnView *v)
+CZnDoc *docOfView(CTextViewHandle v)
 {
-    return v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+    return v ? dynamic_cast<CZnDoc *>(v.document()) : nullptr;
 }
 
 // The sink's destinations in the running application.
@@ -51,12 +52,11 @@ public:
     void openOutputView(bool create, bool forGrep) override { m_app->openOutputView(create, forGrep); }
     void writeToView(bool forGrep, const QString &text) override
     {
-        CZnView *v = asView(forGrep ? m_app->grepView : m_app->outputView);
-        CViewLineMgr *m = v ? v->lineMgr() : nullptr;
+        const CTextViewHandle v = asView(forGrep ? m_app->grepView : m_app->outputView);
+        CViewLineMgr *m = v ? v.lineMgr() : nullptr;
         if (!m)
             return;
-        CViewCore &core = v->viewCore();
-        core.cancelSelection();
+        v.cancelSelection();
         SLayoutPos at = m->endPos();
         CZnDoc *doc = docOfView(v);
         if (doc)
@@ -64,10 +64,10 @@ public:
         m->insertText(at, text);
         if (doc)
             doc->quietModified = false;
-        core.setCursorPos(at);
-        core.updateScrollBars();
-        v->ensureCursorVisible(true);
-        v->redraw();
+        v.setCursorPos(at);
+        v.updateScrollBars();
+        v.ensureCursorVisible(true);
+        v.redraw();
         // What the output view receives leaves it unmodified unless the
         // output is to count as an edit.
         if (doc)
@@ -138,7 +138,7 @@ void COutputPanes::openOutputView(bool create, bool forGrep)
     doc->isConsole = true;
     doc->setTitle(forGrep ? QStringLiteral("Grep%1").arg(++grepCounter)
                           : QStringLiteral("Output%1").arg(++outputCounter));
-    CZnView *v = m_host.firstTextView(doc);
+    QWidget *v = CTextViewHandle(m_host.firstTextView(doc)).widget();
     slot = v;
     if (v)
         lastOutputView = v;
@@ -170,16 +170,16 @@ void COutputPanes::clearOutput(bool forGrep)
 {
     if (COutputBar *bar = outputBar())
         bar->clear();
-    CZnView *v = asView(forGrep ? grepView : outputView);
-    CViewLineMgr *m = v ? v->lineMgr() : nullptr;
+    const CTextViewHandle v = asView(forGrep ? grepView : outputView);
+    CViewLineMgr *m = v ? v.lineMgr() : nullptr;
     if (!m)
         return;
-    v->viewCore().cancelSelection();
+    v.cancelSelection();
     SLayoutPos from(1, 0);
     m->deleteText(from, m->endPos());
-    v->viewCore().setCursorPos(SLayoutPos(1, 0));
-    v->viewCore().updateScrollBars();
-    v->redraw();
+    v.setCursorPos(SLayoutPos(1, 0));
+    v.updateScrollBars();
+    v.redraw();
     if (CZnDoc *doc = docOfView(v))
         doc->setModifiedFlag(false);
 }
@@ -189,16 +189,16 @@ void COutputPanes::beginOutputBlock()
     openOutputView(false, false);
     if (globalOn(GB::outputViewOrBar))
         return;
-    if (CZnView *v = asView(outputView); v && v->lineMgr())
-        v->lineMgr()->beginUndoGroup();
+    if (const CTextViewHandle v = asView(outputView); v && v.lineMgr())
+        v.lineMgr()->beginUndoGroup();
 }
 
 void COutputPanes::endOutputBlock()
 {
     if (globalOn(GB::outputViewOrBar))
         return;
-    if (CZnView *v = asView(outputView); v && v->lineMgr())
-        v->lineMgr()->endUndoGroup();
+    if (const CTextViewHandle v = asView(outputView); v && v.lineMgr())
+        v.lineMgr()->endUndoGroup();
 }
 
 void COutputPanes::flushPendingOutput()
@@ -225,8 +225,8 @@ int COutputPanes::getOutputLineCount() const
         COutputBar *bar = outputBar();
         return bar && bar->pane()->lineMgr() ? bar->pane()->lineMgr()->lineCount() : 0;
     }
-    CZnView *v = asView(outputView);
-    return v && v->lineMgr() ? v->lineMgr()->lineCount() : 0;
+    const CTextViewHandle v = asView(outputView);
+    return v && v.lineMgr() ? v.lineMgr()->lineCount() : 0;
 }
 
 QString COutputPanes::getOutputLine(int n) const
@@ -235,8 +235,8 @@ QString COutputPanes::getOutputLine(int n) const
     if (globalOn(GB::outputViewOrBar)) {
         if (COutputBar *bar = outputBar())
             e = bar->pane()->engine();
-    } else if (CZnView *v = asView(outputView)) {
-        e = v->getEditEngine();
+    } else if (const CTextViewHandle v = asView(outputView)) {
+        e = v.engine();
     }
     QString text;
     if (e && n >= 1 && n <= e->lineCount())
@@ -249,16 +249,16 @@ void COutputPanes::setOutputCursor(int column, int line)
     showOutput();
     if (globalOn(GB::outputViewOrBar))
         return;
-    CZnView *v = asView(outputView);
-    CViewLineMgr *m = v ? v->lineMgr() : nullptr;
+    const CTextViewHandle v = asView(outputView);
+    CViewLineMgr *m = v ? v.lineMgr() : nullptr;
     if (!m || line < 1 || line > m->lineCount())
         return;
-    v->invalidateCursor(true);
+    v.invalidateCursor(true);
     int col = column;
     const int offset = m->columnToOffset(line, col);
-    v->viewCore().setCursorPos(SLayoutPos(line, offset));
-    v->invalidateCursor(true);
-    v->ensureCursorVisible(true);
+    v.setCursorPos(SLayoutPos(line, offset));
+    v.invalidateCursor(true);
+    v.ensureCursorVisible(true);
 }
 
 bool COutputPanes::loadOutputText(int kind, const QString &text)
@@ -279,11 +279,12 @@ bool COutputPanes::loadOutputText(int kind, const QString &text)
 void COutputPanes::trackActiveViews(QApplication *app)
 {
     m_focusTracking = QObject::connect(app, &QApplication::focusChanged, app, [this](QWidget *, QWidget *now) {
-        auto *v = qobject_cast<CZnView *>(now);
-        if (!v || v->isOutputPane())
+        const CTextViewHandle view = CTextViewHandle::of(now);
+        if (!view || view.isOutputPane())
             return;
+        QWidget *v = view.widget();
         moveViewToFront(v);
-        CZnDoc *doc = docOfView(v);
+        CZnDoc *doc = docOfView(view);
         if (doc && doc->isConsole)
             lastOutputView = v;
         // The current and previous documents (the previous-file command).
@@ -323,7 +324,7 @@ quint32 COutputPanes::viewId(const QWidget *view)
 {
     // Ids are handed out on first use and never reused within a run.
     static quint32 next = 0;
-    if (!qobject_cast<const CZnView *>(view))
+    if (!CTextViewHandle::of(const_cast<QWidget *>(view)))
         return 0;
     const QVariant v = view->property("znViewId");
     if (v.isValid())
@@ -346,14 +347,14 @@ bool COutputPanes::activateViewFromToken(const QString &text)
         return false;
     for (CZnDoc *doc : m_host.documents())
         for (QObject *o : doc->views()) {
-            CZnView *v = m_host.textViewOf(o);
-            if (!v || v->property("znViewId").toUInt() != id)
+            const CTextViewHandle v = m_host.textViewOf(o);
+            if (!v || v.widget()->property("znViewId").toUInt() != id)
                 continue;
-            m_host.activateView(v, doc);
-            if (v->lineMgr())
-                v->viewCore().jumpToPos(std::max(1, line), false, std::max(0, offset));
-            v->ensureCursorVisible();
-            v->redraw();
+            m_host.activateView(v.get(), doc);
+            if (v.lineMgr())
+                v.jumpToPos(std::max(1, line), false, std::max(0, offset));
+            v.ensureCursorVisible();
+            v.redraw();
             return true;
         }
     return false;

@@ -9,7 +9,7 @@
 #include "outline/ui/documentproject.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "views/projectdoc.h"
 #include "views/ui/printsettingsdlg.h"
 #include "views/ui/znviewprint.h"
@@ -42,8 +42,8 @@ std::unique_ptr<CZnViewPrint> makePrint(IPrintPane *pane)
     print->symbolTable = ifdefDefines(*doc->engine());
     if (CProjectDoc *project = getDocumentProject(doc); project && project->symbolTable)
         print->symbolTable = project->symbolTable.get();
-    print->matchPattern = pane->printView()->shownMatchPattern();
-    if (CZnDoc *partner = pane->linkedDocument(); partner && pane->printView()->isComparing()) {
+    print->matchPattern = CTextViewHandle(pane->printView()).shownMatchPattern();
+    if (CZnDoc *partner = pane->linkedDocument(); partner && CTextViewHandle(pane->printView()).isComparing()) {
         print->partnerEngine = partner->engine();
     }
     return print;
@@ -70,8 +70,9 @@ bool printSettings(IPrintPane *pane, IPrintHost *host, bool &orientationChanged)
     if (!runPrintSettings(*doc->engine(), parent, &orientationChanged))
         return false;
     if (doc->engine()->typeSettings() != before) {
-        pane->printView()->applyTypeSettings();
-        pane->printView()->redraw();
+        const CTextViewHandle view(pane->printView());
+        view.applyTypeSettings();
+        view.redraw();
     }
     if (orientationChanged) {
         QPointer<QObject> guard(pane->paneObject());

@@ -4,7 +4,8 @@
 #include "views/ui/projectwiring.h"
 
 #include "edit/ui/vibridge.h"
-#include "edit/viengine.h"
+#include "edit/vientry.h"
+#include "edit/vistate.h"
 #include "engine/ui/filechooser.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/menu.h"
@@ -108,7 +109,7 @@ public:
         return m_views.frame->trackUserPopup(MenuProjectViewContext, pos);
     }
 
-    EViMode viMode() const override { return m_vi ? m_vi->mode : EViMode::Insert; }
+    EViMode viMode() const override { return m_vi ? viState(m_vi)->mode : EViMode::Insert; }
     void passToVi(QChar c, bool reset) override
     {
         if (!m_vi)
@@ -121,7 +122,7 @@ public:
     void completeCommandLine() override
     {
         if (m_vi)
-            m_vi->completeCommandLine();
+            viCompleteCommandLine(*m_vi);
     }
     void jumpToMark(QChar letter, bool lineOnly) override
     {

@@ -9,7 +9,7 @@
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
 #include "settings/typesettings.h"
-#include "view/ui/znview.h"
+#include "view/ui/textviewhandle.h"
 #include "view/viewcsv.h"
 #include "view/ui/colorref.h"
 
@@ -169,9 +169,9 @@ bool CZnViewPrint::prepareForPaper(int W, int H, QString *message)
     job.diffDocuments = diffDocuments;
     job.settings = settings;
     job.selection = SPrintSelection();
-    if (view && view->viewCore().selectionKind == SelectionStream) {
+    if (const CTextViewHandle v(view); v && v.hasStreamSelection()) {
         STextPos from, to;
-        if (view->selectionRange(from, to)) {
+        if (v.selectionRange(from, to)) {
             job.selection.stream = true;
             job.selection.start = from;
             job.selection.end = to;

@@ -1,0 +1,93 @@
+#pragma once
+// CViState: the part of the vi engine's state the rest of the program reads
+// and sets without driving the engine: the mode, the count and flags of the
+// command being typed, the visual mode, the command line as typed and the
+// message, the search direction and text, the '.' record of an insert, and
+// the histories. A non-virtual base of CViEngine; viState() hands it out
+// where the engine is known by name only (its calls are in edit/vientry.h).
+
+#include "engine/historylist.h"
+#include "settings/vimode.h"
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+class CViEngine;
+class IViHost;
+
+class CViState {
+public:
+    // Bits of flags.
+    enum : quint32 {
+        FlagCount1 = 0x1,
+        FlagCount2 = 0x2,
+        FlagCursorPlaced = 0x4000,
+        FlagJump = 0x8000,
+        FlagMoved = 0x10000,
+        FlagHorizontal = 0x20000,
+        FlagEdited = 0x40000,
+        FlagVisualEntered = 0x400000,
+        FlagNoPullBack = 0x800000,
+        FlagIncomplete = 0x80000000u,
+        MotionHorizontal = 0x30000,
+        MotionVertical = 0x10000,
+        MotionJump = 0x38000,
+    };
+
+    // The application's active view (null: none).
+    void setActiveView(IViHost *view) { activeView = view; }
+
+    bool countGiven() const { return flags & (FlagCount1 | FlagCount2); }
+    bool testFlag(quint32 f) const { return (flags & f) != 0; }
+    void setFlag(quint32 f) { flags |= f; }
+    void setCommandLineCursor(int index) { commandLineCursor = index; }
+
+    // The command line is open as a search line ('/' or '?').
+    bool inSearchLine() const
+    {
+        return mode == EViMode::CommandLine && !commandLine.isEmpty()
+               && (commandLine[0] == QChar(u'/') || commandLine[0] == QChar(u'?'));
+    }
+
+    IViHost *activeView = nullptr;
+    EViMode mode = EViMode::Insert;
+    EViMode prevMode = EViMode::Insert;
+    // Digits typed next form the count of the following command.
+    bool countEntry = false;
+    quint32 flags = 0;
+    int count1 = 0;
+    int count2 = 0;
+    qint16 visualMode = 0;
+    bool literalNext = false;
+    QString pendingKeys;
+    bool outlineCommandLine = false;
+    QString commandLine;
+    int commandLineCursor = 0;
+    QString message;
+    bool recordExHistory = true;
+    bool searchForward = true;
+    bool incSearchCommand = false;
+    bool incSearchActive = false;
+    QString lastSearchText;
+    bool lastSearchIsRegex = true;
+    bool lastSearchSucceeded = false;
+    bool dotRecording = false;
+    bool dotReplaying = false;
+    QString dotRecord;
+    QString insertedText;
+    int insertRepeat = 0;
+    CHistoryList exHistory{20};
+    CHistoryList replaceHistory{20};
+    CHistoryList directoryHistory{20};
+    CHistoryList viCommandHistory{20};
+
+protected:
+    // Only the engine is one; nothing is deleted through this base.
+    CViState() = default;
+    ~CViState() = default;
+};
+
+// The engine's state (null for a null engine).
+CViState *viState(CViEngine *vi);
+const CViState *viState(const CViEngine *vi);
