@@ -1,8 +1,9 @@
 #pragma once
 // The values of the global settings, read and written by table index
 // (settings/globalindex.h), the directory aliases, the global abbreviations,
-// and the tests and paths derived from the values. Only CGlobalSettings, which adds names, defaults and
-// storage, is one of these; globalValues() is the process-wide one.
+// and the tests and paths derived from the values. A non-virtual base of
+// CGlobalSettings, which adds names, defaults and storage, and only ever
+// made as part of one; globalValues() is the process-wide one.
 
 #include "settings/globalindex.h"
 
