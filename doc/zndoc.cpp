@@ -13,7 +13,6 @@
 #include "engine/fieldscan.h"
 #include "engine/fileload.h"
 #include "engine/fileops.h"
-#include "engine/lineend.h"
 #include "engine/marks.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
@@ -26,7 +25,7 @@
 #include "settings/cmdids_view.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "doc/docregistry.h"
 #include "doc/recentlist.h"
 #include "doc/zndoc_rules.h"
@@ -152,6 +151,16 @@ CZnDoc::~CZnDoc()
         docEnv().documentDestroyed(this);
 }
 
+const CEngineText *CZnDoc::engineText() const
+{
+    return m_engine.get();
+}
+
+CEngineEdit *CZnDoc::engineEdit() const
+{
+    return m_engine.get();
+}
+
 void CZnDoc::connectEngine()
 {
     m_wordsNotedAt = STextPos(-1, -1);
@@ -233,7 +242,7 @@ void CZnDoc::buildCommandMap()
     m.on(ID_COPY_TITLE, [this] { docUi().setClipboardText(getTitleWithoutModifiedMark()); });
     m.on(ID_VIEW_IN_BROWSER, [this] { onViewInBrowser(); });
     m.onUpdate(ID_VIEW_IN_BROWSER, [this](SCmdUIState &s) {
-        const CTypeSettings *ts = m_engine->typeSettings();
+        const STypeValues *ts = typeValuesOf(m_engine->typeSettings());
         s.enable(ts && ts->bools[TB::openBrowser] && !m_path.isEmpty());
     });
     m.on(ID_CLEAR_ALL_MARKS, [this] { clearAllMarks(); });
@@ -305,7 +314,7 @@ CTypeSettings *CZnDoc::typeSettings() const
 
 QString CZnDoc::typeName() const
 {
-    return m_engine->typeSettings() ? m_engine->typeSettings()->name : QString();
+    return m_engine->typeSettings() ? typeValuesOf(m_engine->typeSettings())->name : QString();
 }
 
 bool CZnDoc::setDocumentType(const QString &name)
@@ -418,7 +427,7 @@ int CZnDoc::openCodeFor(const QString &path)
     if (docEnv().openCharCode != 0)
         return docEnv().openCharCode;
     IDocTypeProvider *types = docTypeProvider();
-    CTypeSettings *ts = types ? types->typeForExt(extOf(path)) : nullptr;
+    STypeValues *ts = typeValuesOf(types ? types->typeForExt(extOf(path)) : nullptr);
     return ts ? ts->getEnum(TE::openCharCode) : 0;
 }
 
@@ -673,11 +682,10 @@ bool CZnDoc::saveEngineTo(const QString &path)
     if (m_convertNewlines) {
         const QString nl = m_engine->newlineString();
         for (int line = 1; line <= m_engine->lineCount() && !convert; ++line) {
-            int len = 0;
-            const QChar *t = m_engine->getLineText(line, len);
+            int len = 0, end = 0;
+            const QChar *t = m_engine->getLineText(line, len, end);
             if (!t)
                 continue;
-            const int end = lengthWithoutLineEnd(t, len);
             convert = end < len && QStringView(t + end, len - end) != nl;
         }
     }
@@ -688,10 +696,10 @@ bool CZnDoc::saveEngineTo(const QString &path)
     const QString nl = m_engine->newlineString();
     QString text;
     for (int line = 1; line <= m_engine->lineCount(); ++line) {
-        const QString t = m_engine->lineString(line);
-        const qsizetype end = lengthWithoutLineEnd(t);
-        text += QStringView(t).left(end);
-        if (end < t.size())
+        int len = 0, end = 0;
+        const QChar *t = m_engine->getLineText(line, len, end);
+        text += QStringView(t, end);
+        if (end < len)
             text += nl;
     }
     CEditEngine copy(text.constData(), int(text.size()), m_engine->typeSettings());
@@ -721,7 +729,7 @@ bool CZnDoc::onSaveDocument(const QString &path)
     if (!fileWriteAllowed(path, m_engine->filePath()))
         return false;
     countCommandsInProfile();
-    if (CTypeSettings *ts = m_engine->typeSettings()) {
+    if (STypeValues *ts = typeValuesOf(m_engine->typeSettings())) {
         const QString script = ts->strings[TS::saveScript];
         if (!script.isEmpty() && docEnv().runScriptFile)
             docEnv().runScriptFile(script, this);
@@ -746,7 +754,7 @@ bool CZnDoc::onSaveDocument(const QString &path)
 
 void CZnDoc::updateTagsFile()
 {
-    CTypeSettings *ts = m_engine->typeSettings();
+    STypeValues *ts = typeValuesOf(m_engine->typeSettings());
     const QString path = m_savedPathForTags;
     if (path.isEmpty() || isWebAddress(path))
         return;

@@ -20,6 +20,8 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineEdit;
+class CEngineText;
 struct STextPos;
 struct STextChange;
 class CTypeSettings;
@@ -37,6 +39,10 @@ public:
     // The document's id in the registry of open documents.
     quint64 id() const { return m_id; }
     CEditEngine *engine() const { return m_engine.get(); }
+    // The engine's reading side (null like engine()).
+    const CEngineText *engineText() const;
+    // The engine's change side (null like engine()).
+    CEngineEdit *engineEdit() const;
 
     // ---- title, path, modified flag ----
     QString title() const { return m_title; }

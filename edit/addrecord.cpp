@@ -3,7 +3,6 @@
 #include "edit/editops.h"
 #include "edit/ruledpen.h"
 #include "edit/vihost.h"
-#include "engine/lineend.h"
 #include "view/viewcore.h"
 
 #include <QDate>
@@ -143,7 +142,12 @@ bool addRecord(IViHost *host, CViewCore *core, int ruledWeight)
     // In the cell view mode the record is an empty CSV record.
     if (ops.insertEmptyCsvRecord(true))
         return true;
-    const auto lineText = [m](int n) { return withoutLineEnd(m->getLineString(n)); };
+    const auto lineText = [m](int n) {
+        const QChar *text = nullptr;
+        int content = 0;
+        m->getLineContent(n, text, content);
+        return QString(text, content);
+    };
     const auto startsLogical = [m](int n) { return n == 1 || m->logicalLineOf(n) != m->logicalLineOf(n - 1); };
     // The table start, upward from the cursor's line.
     int start = 0;

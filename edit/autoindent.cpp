@@ -9,8 +9,7 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
-#include "settings/typesettings.h"
+#include "settings/typelayout.h"
 #include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
 
@@ -98,11 +97,7 @@ public:
     {
         if (!m_e || line < 1 || line > count())
             return QString();
-        int len = 0;
-        const QChar *p = m_e->getLineText(line, len);
-        if (!p)
-            return QString();
-        return QString(p, lengthWithoutLineEnd(p, len));
+        return m_e->lineContent(line).toString();
     }
 
 private:
@@ -171,7 +166,7 @@ bool isCaseLabel(const QString &t)
 // The indent-word rule: the line's first ';' (if any) does not end the
 // line's code, and its text after an optional leading '}' begins with one
 // of the type's indent words.
-bool isIndentWordLine(const QString &t, const CTypeSettings *ts)
+bool isIndentWordLine(const QString &t, const STypeLayout *ts)
 {
     if (!ts)
         return false;
@@ -196,7 +191,7 @@ bool isIndentWordLine(const QString &t, const CTypeSettings *ts)
     return i > start && ts->isIndentWord(t.mid(start, i - start));
 }
 
-int tabWidthOf(const CTypeSettings *ts)
+int tabWidthOf(const STypeLayout *ts)
 {
     return std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
 }
@@ -211,7 +206,7 @@ int displayWidth(const QString &blanks, int tab)
 
 // One indent step after an indentation: a tab, or with soft tabs the spaces
 // up to the next tab stop.
-QString indentStep(const QString &indent, const CTypeSettings *ts)
+QString indentStep(const QString &indent, const STypeLayout *ts)
 {
     if (!ts || !ts->bools[TB::softTab])
         return QStringLiteral("\t");
@@ -222,7 +217,7 @@ QString indentStep(const QString &indent, const CTypeSettings *ts)
 
 class CIndenter {
 public:
-    CIndenter(CEditEngine *e, const CTypeSettings *ts) : lines(e), ts(ts) {}
+    CIndenter(CEditEngine *e, const STypeLayout *ts) : lines(e), ts(ts) {}
 
     bool flag(int index) const { return ts && ts->bools[index]; }
 
@@ -350,7 +345,7 @@ public:
     }
 
     CLines lines;
-    const CTypeSettings *ts;
+    const STypeLayout *ts;
 };
 
 }  // namespace
@@ -369,7 +364,7 @@ bool CEditOps::computeAutoIndent(int layoutLine, int offset, QString &indent, bo
         p.line = e->lineCount();
     if (p.line < 1)
         return false;
-    CIndenter ind(e, m->getTypeSettings());
+    CIndenter ind(e, typeLayoutOf(m->getTypeSettings()));
     const QString own = ind.lines.text(p.line);
     const QString blanks = indentOf(own);
     if (offset == 0 || (offset > 0 && p.offset <= blanks.size())) {
@@ -402,7 +397,7 @@ bool CEditOps::computeTagIndent(int layoutLine, int length, QString &indent) con
             if (t[i] == QChar(u'<')) {
                 if (i + 1 < t.size() && (t[i + 1] == QChar(u'/') || t[i + 1] == QChar(u'!') || t[i + 1] == QChar(u'?')))
                     return false;
-                const CTypeSettings *ts = m->getTypeSettings();
+                const STypeLayout *ts = typeLayoutOf(m->getTypeSettings());
                 const int tab = tabWidthOf(ts);
                 const int width = displayWidth(t.left(i), tab) + tab;
                 if (ts && ts->bools[TB::softTab])

@@ -12,7 +12,7 @@
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/lineend.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <QFileInfo>
@@ -139,7 +139,7 @@ bool CEditOps::cellCommand(ECellCommand kind)
 {
     CViewLineMgr *m = lineMgr();
     CEditEngine *e = m ? m->getEngine() : nullptr;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
     auto run = [&](const STextPos &from, const STextPos &to, bool group) {
@@ -185,7 +185,7 @@ bool CEditOps::insertEmptyCsvRecord(bool after)
 {
     CViewLineMgr *m = lineMgr();
     CEditEngine *e = m ? m->getEngine() : nullptr;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
     const STextPos lp = m->toLogical(m_core->getCursorPos());
@@ -236,7 +236,7 @@ bool CEditOps::shiftArgument(bool right)
     CViewLineMgr *m = lineMgr();
     if (!m || !isEditable())
         return false;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (ts && ts->bools[TB::ViewCSVMode]) {
         if (m_core->selectionKind == SelectionBox) {
             int first, last, left, right_;
@@ -461,7 +461,7 @@ bool CEditOps::incrementAtCaret(qint64 delta)
         int start, end;
         wordAround(line, at, start, end);
         const QString word = line.mid(start, end - start);
-        const CTypeSettings *ts = m_core->getTypeSettings();
+        const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
         const QString list = ts ? ts->strings[TS::keywordList] : QString();
         for (const QString &group : list.split(QChar(u','))) {
             const QStringList words = group.split(QChar(u';'));

@@ -12,7 +12,7 @@
 #include "engine/fieldscan.h"
 #include "engine/timeformat.h"
 #include "settings/globalindex.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "view/viewcore.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ void CEditOps::insertDateTime(const QString &format, bool recordDot)
 
 QString CEditOps::shortTextOf(int n) const
 {
-    const CTypeSettings *ts = m_core ? m_core->getTypeSettings() : nullptr;
+    const STypeValues *ts = typeValuesOf(m_core ? m_core->getTypeSettings() : nullptr);
     if (!ts || n < 1 || n > 10)
         return QString();
     const int index = m_core->selectionKind == SelectionStream ? TS::shortTextSel1 : TS::shortText1;
@@ -144,7 +144,7 @@ bool CEditOps::insertNextListItem()
     if (!m || !isEditable())
         return false;
     QString text = newline();
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const CTypeRules *ts = typeRulesOf(m_core->getTypeSettings());
     const QString line = logicalLineText(m_core->getCursorPos().line);
     if (ts && !line.isEmpty()) {
         const char16_t *b = reinterpret_cast<const char16_t *>(line.constData());

@@ -12,7 +12,6 @@
 #include "edit/vistate.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/cmdids_convert.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
@@ -263,9 +262,9 @@ void CEditOps::deleteEmptyLines()
     {
         CUndoStep step(*this);
         for (int line = std::min(last, e->lineCount()); line >= first && line >= 1;) {
-            int len = 0;
-            const QChar *t = e->getLineText(line, len);
-            if (t && len > 0 && lengthWithoutLineEnd(t, len) == 0) {
+            int len = 0, content = 0;
+            const QChar *t = e->getLineText(line, len, content);
+            if (t && len > 0 && content == 0) {
                 // The line and its line end.
                 SLayoutPos from = m->toLayout(STextPos(line, 0));
                 const SLayoutPos to = line < e->lineCount() ? m->toLayout(STextPos(line + 1, 0)) : m->endPos();
@@ -367,11 +366,10 @@ void CEditOps::changeNewlines(const QString &newlineText)
     const int ll = m->logicalLineOf(m->lastSegmentOf(std::min(last, m->lineCount())));
     CUndoStep step(*this);
     for (int line = ll; line >= lf; --line) {
-        int len = 0;
-        const QChar *t = e->getLineText(line, len);
+        int len = 0, content = 0;
+        const QChar *t = e->getLineText(line, len, content);
         if (!t)
             continue;
-        const int content = lengthWithoutLineEnd(t, len);
         if (content == len || QStringView(t + content, len - content) == newlineText)
             continue;
         SLayoutPos ne;

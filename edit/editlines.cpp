@@ -7,9 +7,8 @@
 #include "edit/vioptions.h"
 #include "engine/asciichar.h"
 #include "engine/charwidth.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "settings/globalindex.h"
-#include "engine/lineend.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -132,7 +131,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     if (!isEditable())
         return;
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m->getEngine();
+    const CEngineText *e = m->engineText();
     m_core->cancelSelection();
     const int firstLine = m->toLogical(SLayoutPos(m->firstSegmentOf(std::max(1, first)), 0)).line;
     int endLine;
@@ -186,7 +185,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     };
     int line = firstLine;
     for (; line < endLine && line <= e->lineCount(); ++line) {
-        QString text = withoutLineEnd(e->lineString(line));
+        QString text = e->lineContent(line).toString();
         if (end < 0 && text.isEmpty() && line > firstLine && !pending)
             break;
         if (text.isEmpty()) {

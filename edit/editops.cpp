@@ -7,9 +7,8 @@
 #include "edit/viengine.h"
 #include "engine/charwidth.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/marks.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -117,11 +116,8 @@ QString CEditOps::logicalLineText(int layoutLine) const
         return QString();
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CEditEngine *e = m->getEngine();
-    int len = 0;
-    const QChar *t = e ? e->getLineText(p.line, len) : nullptr;
-    if (!t)
-        return QString();
-    return QString(t, lengthWithoutLineEnd(t, len));
+    const QStringView t = e ? e->lineContent(p.line) : QStringView();
+    return t.toString();
 }
 
 void CEditOps::pushPositionHistory()
@@ -573,7 +569,7 @@ bool CEditOps::openLineBelow(int line, int indentLine, bool byLogical)
     if (m->isFoldedAt(line))
         m->unfoldAt(line);
     QString indent;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (ts && ts->bools[TB::autoIndent])
         computeAutoIndent(indentLine, -1, indent, true);
     CViewCursor c = *m_core->cursor;
@@ -606,7 +602,7 @@ bool CEditOps::openLineAbove(int line, int indentLine, bool byLogical)
         line = std::max(1, m->firstSegmentOf(line));
     }
     QString indent;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (ts && ts->bools[TB::autoIndent])
         computeAutoIndent(indentLine, -1, indent, false);
     if (m_vi) {
@@ -783,7 +779,7 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
     CEditEngine *e = m ? m->getEngine() : nullptr;
     if (!e)
         return false;
-    const CTypeSettings *ts = m_core->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     QStringList ignore;
     if (ts)
         for (const QString &part : ts->strings[TS::ignoreTagList].split(u','))
@@ -801,7 +797,7 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
         return t.mid(from, k - from);
     };
     for (int line = std::min(pos.line, e->lineCount()); line >= 1; --line) {
-        const QString t = withoutLineEnd(e->lineString(line));
+        const QString t = e->lineContent(line).toString();
         int i = (line == pos.line ? std::min(pos.offset, int(t.size())) : int(t.size())) - 1;
         for (; i >= 0; --i) {
             const QChar c = t[i];

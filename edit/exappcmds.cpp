@@ -15,7 +15,8 @@
 #include "search/grep.h"
 #include "settings/globalvalues.h"
 #include "settings/ppeval.h"
-#include "settings/typesettings.h"
+#include "settings/typehelp.h"
+#include "settings/typename.h"
 #include "settings/typesettingsmgr.h"
 #include "view/viewcore.h"
 
@@ -362,8 +363,8 @@ void registerApplicationExCommands(CExCommandRegistry &r)
             for (const auto &[k, x] : gs->abbreviations())
                 out += k + QChar(u' ') + x + QStringLiteral("\r\n");
             if (CTypeSettings *ts = text ? vi.typeSettings() : nullptr) {
-                out += QStringLiteral("type ") + ts->name + QStringLiteral(" ab:\r\n");
-                for (const auto &[k, x] : ts->abbrevMap)
+                out += QStringLiteral("type ") + typeNameOf(ts) + QStringLiteral(" ab:\r\n");
+                for (const auto &[k, x] : typeHelpOf(ts)->abbrevMap)
                     out += k + QChar(u' ') + x + QStringLiteral("\r\n");
             }
             vi.printToOutput(out);

@@ -5,7 +5,6 @@
 #include "edit/viengine.h"
 
 #include "engine/charwidth.h"
-#include "engine/lineend.h"
 #include "settings/cmdids_file.h"
 #include "engine/editengine.h"
 #include "settings/globalindex.h"
@@ -747,7 +746,7 @@ void CViEngine::kJoin(int n)
         if (line >= e->lineCount() && !(line == e->lineCount() && e->endsWithNewline()))
             break;
         QString cur = e->lineString(line);
-        const int contentLen = lengthWithoutLineEnd(cur);
+        const int contentLen = e->lineContentLength(line);
         const bool lineNonBlank = !CEditOps::leadingBlanks(cur.left(contentLen)).isEmpty()
                                       ? contentLen > CEditOps::leadingBlanks(cur.left(contentLen)).size()
                                       : contentLen > 0;
@@ -766,7 +765,7 @@ void CViEngine::kJoin(int n)
         while (skip < next.size() && (next[skip] == QChar(u' ') || next[skip] == QChar(u'\t')))
             ++skip;
         // Leading blanks are never line-end characters, so the content reaches at least `skip`.
-        const bool nextNonBlank = lengthWithoutLineEnd(next) > skip;
+        const bool nextNonBlank = e->lineContentLength(line + 1) > skip;
         bool space = false;
         switch (kind) {
         case 0:

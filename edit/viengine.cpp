@@ -5,7 +5,7 @@
 
 #include "edit/ruledline.h"
 #include "settings/globalsettings.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ CTypeSettings *CViEngine::typeSettings() const
 
 bool CViEngine::tbool(int index) const
 {
-    CTypeSettings *ts = typeSettings();
+    STypeValues *ts = typeValuesOf(typeSettings());
     return ts && index >= 0 && index < TB::COUNT && ts->bools[index];
 }
 

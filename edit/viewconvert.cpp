@@ -3,8 +3,7 @@
 #include "edit/editops.h"
 #include "edit/textconv.h"
 #include "edit/vihost.h"
-#include "engine/editengine.h"
-#include "engine/lineend.h"
+#include "engine/enginetext.h"
 #include "view/layoutparams.h"
 #include "view/viewcore.h"
 
@@ -22,7 +21,7 @@ struct SLineEdit {
 bool convertSelection(IViHost *host, CViewCore *core, unsigned kind)
 {
     CViewLineMgr *m = core ? core->getLineMgr() : nullptr;
-    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    const CEngineText *engine = m ? m->engineText() : nullptr;
     if (!engine)
         return false;
     CEditOps ops(host, core);
@@ -55,7 +54,7 @@ bool convertSelection(IViHost *host, CViewCore *core, unsigned kind)
     SConvertReport report;
     for (int line = to.line; line >= from.line; --line) {
         const QString text = engine->lineString(line);
-        const int content = lengthWithoutLineEnd(text.constData(), int(text.size()));
+        const int content = engine->lineContentLength(line);
         const int a = line == from.line ? std::min(from.offset, content) : 0;
         const int b = line == to.line ? std::min(to.offset, content) : content;
         if (b <= a)

@@ -3,7 +3,7 @@
 #include "edit/editops.h"
 #include "edit/vihost.h"
 #include "engine/codec.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/jis.h"
 #include "search/difflog.h"
 #include "view/viewcore.h"
@@ -219,7 +219,7 @@ bool dumpSelectionCharCodes(IViHost *host, CViewCore *core)
     QString text;
     if (!core || core->selectionKind != SelectionStream || !core->getSelectedText(text) || text.isEmpty())
         return false;
-    const CEditEngine *engine = core->getEngine();
+    const CEngineText *engine = core->engineText();
     int code = engine ? int(engine->charCode()) : int(CharCodeSjis);
     if (code < CharCodeSjis || code > CharCodeUtf8)
         code = CharCodeSjis;

@@ -7,7 +7,7 @@
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "settings/globalvalues.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "settings/colorrules.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
@@ -374,7 +374,7 @@ void CViEngine::exSwap(CViEngine *vi, SExCommandArgs *a)
     int nth = words.size() > 1 ? words[1].toInt() : 0;
     if (nth <= 0)
         nth = 1;
-    CTypeSettings *ts = c->getTypeSettings();
+    CTypeRules *ts = typeRulesOf(c->getTypeSettings());
     const bool parens = ts && ts->bools[TB::swapParenEffective];
     const bool semicolon = ts && ts->bools[TB::swapSmclnEffective];
     QStringList commentStarts;

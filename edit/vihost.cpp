@@ -1,9 +1,7 @@
 #include "edit/vihost.h"
 
-#include "engine/editengine.h"
-#include "engine/lineend.h"
-#include "engine/unitaccess.h"
-#include "settings/typesettings.h"
+#include "engine/enginetext.h"
+#include "settings/typerules.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"
@@ -13,7 +11,7 @@
 bool IViHost::isEditable() const
 {
     CViewCore *core = const_cast<IViHost *>(this)->viewCore();
-    CEditEngine *engine = core ? core->getEngine() : nullptr;
+    const CEngineText *engine = core ? core->engineText() : nullptr;
     return engine && engine->isEditable();
 }
 
@@ -33,7 +31,7 @@ int IViHost::headingLevel(int layoutLine) const
     CViewCore *core = const_cast<IViHost *>(this)->viewCore();
     if (!core || !core->lineMgr)
         return 0;
-    const CTypeSettings *ts = core->getTypeSettings();
+    const CTypeRules *ts = typeRulesOf(core->getTypeSettings());
     if (!ts || ts->outlineHeadings.empty())
         return 0;
     CViewLineMgr *m = core->lineMgr.get();
@@ -41,13 +39,11 @@ int IViHost::headingLevel(int layoutLine) const
     if (m->isLayoutMode() && !m->isSegmentStart(layoutLine))
         return 0;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
-    CEditEngine *e = m->getEngine();
-    int len = 0;
-    const QChar *t = e ? e->getLineText(p.line, len) : nullptr;
-    if (!t)
+    const CEngineText *e = m->engineText();
+    const QStringView t = e ? e->lineContent(p.line) : QStringView();
+    if (t.isNull())
         return 0;
-    const char16_t *b = u16(t);
-    return ts->outlineHeadingLevel(b, b + lengthWithoutLineEnd(b, len));
+    return ts->outlineHeadingLevel(t.utf16(), t.utf16() + t.size());
 }
 
 bool IViHost::foldRangeEnd(int n, int &last)
@@ -79,10 +75,10 @@ bool IViHost::foldRangeEnd(int n, int &last)
         return true;
     }
     const QChar *text = nullptr;
-    int len = 0;
-    if (!m->getLine(n, text, len) || !text)
+    int content = 0;
+    if (!m->getLineContent(n, text, content) || !text)
         return false;
-    const QChar *end = text + lengthWithoutLineEnd(text, len);
+    const QChar *end = text + content;
     // An #if line: down to the line before the next directive of its chain.
     if (directiveKindOf(text, end) == DirectiveIf) {
         CViewCursor c(m);

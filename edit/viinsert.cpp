@@ -7,11 +7,10 @@
 #include "engine/asciichar.h"
 #include "engine/charclass.h"
 #include "engine/charwidth.h"
-#include "engine/lineend.h"
 #include "settings/globalvalues.h"
-#include "settings/typesettings.h"
-#include "engine/editengine.h"
-#include "settings/typesettings.h"
+#include "settings/typehelp.h"
+#include "settings/typelayout.h"
+#include "engine/engineedit.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -273,10 +272,10 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
     CViewCore *c = v ? v->viewCore() : nullptr;
     if (!c)
         return false;
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     for (int l = p.line; l >= 1; --l) {
-        QString t = withoutLineEnd(e->lineString(l));
+        QString t = e->lineContent(l).toString();
         if (l == p.line)
             t = t.left(p.offset);
         const QString trimmed = t.trimmed();
@@ -292,7 +291,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
         if (t[i] == QChar(u')')) {
             int depth = 0;
             for (int ll = l; ll >= 1; --ll) {
-                const QString s = withoutLineEnd(e->lineString(ll));
+                const QString s = e->lineContent(ll).toString();
                 for (int k = ll == l ? i : int(s.size()) - 1; k >= 0; --k) {
                     if (s[k] == QChar(u')'))
                         ++depth;
@@ -317,12 +316,12 @@ void CViEngine::enterKey(QString &text, int count)
 {
     CViewCore *c = core();
     CEditOps o = ops();
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     boxInsertKind = u'E';
     const SLayoutPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
     const int refLayout = refLayoutPos.line;
     const STextPos ref = c->lineMgr->toLogical(refLayoutPos);
-    const QString line = withoutLineEnd(e->lineString(ref.line));
+    const QString line = e->lineContent(ref.line).toString();
     const int caretOff = std::min<int>(ref.offset, int(line.size()));
     int off = caretOff;
     bool onlyBlanksBefore = true;
@@ -378,11 +377,11 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         && text != QLatin1String("{") && text != QLatin1String("}"))
         return false;
     CViewCore *c = core();
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     CViewLineMgr *m = c->lineMgr.get();
     const int layoutLine = c->getCursorPos().line;
     const STextPos p = m->toLogical(c->getCursorPos());
-    const QString line = withoutLineEnd(e->lineString(p.line));
+    const QString line = e->lineContent(p.line).toString();
     const int off = std::min<int>(p.offset, int(line.size()));
     bool onlyBlanksBefore = true;
     for (int i = 0; i < off && onlyBlanksBefore; ++i)
@@ -421,13 +420,13 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             }
         }
         if (tbool(TB::autoIndentLabel) && !lead.isEmpty() && isIdentifier(word)) {
-            CTypeSettings *ts = typeSettings();
+            STypeLayout *ts = typeLayoutOf(typeSettings());
             const bool access = word == QLatin1String("public") || word == QLatin1String("protected")
                                 || word == QLatin1String("private");
             if (access && ts && ts->typeName() == QLatin1String("CPP")) {
                 int depth = 0;
                 for (int l = p.line - 1; l >= 1; --l) {
-                    const QString s = withoutLineEnd(e->lineString(l));
+                    const QString s = e->lineContent(l).toString();
                     const QString t = s.trimmed();
                     if (t.startsWith(QChar(u'}')))
                         ++depth;
@@ -498,7 +497,7 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
 {
     CViewCore *c = core();
     const CGlobalValues *gs = values ? values : globalValues();
-    CTypeSettings *ts = typeSettings();
+    const STypeHelp *ts = typeHelpOf(typeSettings());
     const bool isWordKey = ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
     if (!gbool(GB::autoAbbrev) || abbrevGuard || isWordKey || ch == 0x08 || !c || literalNext)
         return false;
@@ -614,7 +613,7 @@ void CViEngine::insertModeChar(char16_t ch, int count)
         if (ch < 0x20 && ch != u'\t')
             return;
         if (ch == u'\t' && tbool(TB::softTab)) {
-            CTypeSettings *ts = typeSettings();
+            STypeLayout *ts = typeLayoutOf(typeSettings());
             const int col = c->cursor->column;
             const int next = ts ? ts->nextTabStop(col) : ((col - 1) / 8 + 1) * 8 + 1;
             text = QString(std::max(1, next - col), QChar(u' '));

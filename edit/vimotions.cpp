@@ -7,11 +7,10 @@
 
 #include "engine/charclass.h"
 #include "engine/codec.h"
-#include "engine/editengine.h"
-#include "engine/lineend.h"
+#include "engine/enginetext.h"
 #include "engine/strutil.h"
 #include "settings/globalindex.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <QFile>
@@ -381,7 +380,7 @@ void CViEngine::kGoto(int n)
     if (countGiven()) {
         line = n;
         if (m->isLayoutMode()) {
-            const int l = m->layoutLineOf(std::min(n, std::max(1, m->getEngine()->lineCount())));
+            const int l = m->layoutLineOf(std::min(n, std::max(1, m->engineText()->lineCount())));
             line = l > 0 ? l : layoutLines;
         }
     } else {
@@ -560,11 +559,11 @@ bool CViEngine::findChar(char16_t ch)
     const int n = effectiveCount();
     CViewLineMgr *m = vcore->lineMgr.get();
     const STextPos p = m->toLogical(c->pos());
-    int len = 0;
-    const QChar *t = m->getEngine()->getLineText(p.line, len);
+    const QStringView content = m->engineText()->lineContent(p.line);
+    const QChar *t = content.data();
     if (!t)
         return false;
-    len = lengthWithoutLineEnd(t, len);
+    const int len = int(content.size());
     const char16_t cmd = pendingMotion;
     int found = 0, at = -1;
     if (cmd == u'f' || cmd == u't') {
@@ -893,8 +892,8 @@ void CViEngine::foldIndentLevel(int level)
     if (!vcore)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
-    CEditEngine *e = m->getEngine();
-    CTypeSettings *ts = vcore->getTypeSettings();
+    const CEngineText *e = m->engineText();
+    STypeValues *ts = typeValuesOf(vcore->getTypeSettings());
     const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
     m->unfoldRange(1, m->lineCount() + 1);
     const int lines = e->lineCount();

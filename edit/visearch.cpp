@@ -5,9 +5,8 @@
 
 #include "edit/viengine.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "search/programpattern.h"
-#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
@@ -362,7 +361,7 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
         found = c->findAnyWord(romajiWords, forward, genum(GE::wrapScan2), true, false);
     } else if (searchOptions & SearchOptHighlight) {
         // Only the pattern and its highlight.
-        CEditEngine *e = core() ? core()->getEngine() : nullptr;
+        const CEngineText *e = core() ? core()->engineText() : nullptr;
         programSearchPattern().setPattern(
             pattern,
             uint32_t(searchFlagsFor(pattern, values, regex, int(searchOptions), false, e && e->newlineCode() == 2)));
@@ -410,12 +409,12 @@ bool CViEngine::repeatSearch(bool forward, QString &notice)
         // from the next line, so that a match at the line end is not found
         // again.
         const QChar *t = nullptr, *end = nullptr;
-        CEditEngine *e = vcore->getEngine();
+        const CEngineText *e = vcore->engineText();
         const STextPos logical = vcore->lineMgr->toLogical(c->pos());
         if (e && logical.line < e->lineCount() && c->cursorLineText(t, end)) {
-            int len = 0;
-            const QChar *lt = e->getLineText(logical.line, len);
-            const int content = lengthWithoutLineEnd(lt, len);
+            const QStringView lineText = e->lineContent(logical.line);
+            const QChar *lt = lineText.data();
+            const int content = int(lineText.size());
             int lastChar = content - 1;
             if (lastChar > 0 && lt[lastChar].isLowSurrogate() && lt[lastChar - 1].isHighSurrogate())
                 --lastChar;
@@ -453,7 +452,7 @@ void CViEngine::searchNext(int n)
     const bool romajiWords = romajiSearch && !romajiExpanded && !this->romajiWords.isEmpty();
     CSearchPattern &pat = programSearchPattern();
     if (!romajiWords && (!pat.hasPattern() || pat.patternText() != lastSearchText)) {
-        CEditEngine *e = vcore->getEngine();
+        const CEngineText *e = vcore->engineText();
         if (!pat.setPattern(lastSearchText,
                             uint32_t(searchFlagsFor(lastSearchText,
                                                     values,

@@ -13,7 +13,6 @@
 #include "engine/editengine.h"
 #include "search/programpattern.h"
 #include "search/replacetemplate.h"
-#include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 #include "view/viewcore.h"
@@ -438,11 +437,10 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 }
                 if (marked && !e->isLineGlobalCmdMarked(line))
                     continue;
-                int L = 0;
-                const QChar *t = e->getLineText(line, L);
+                int L = 0, C = 0;
+                const QChar *t = e->getLineText(line, L, C);
                 if (!t)
                     break;
-                const int C = lengthWithoutLineEnd(t, L);
                 scanLine(t, L, C);
                 if (!scan.any)
                     continue;
@@ -521,11 +519,10 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 ++line;
                 continue;
             }
-            int L = 0;
-            const QChar *t = e->getLineText(line, L);
+            int L = 0, C = 0;
+            const QChar *t = e->getLineText(line, L, C);
             if (!t)
                 break;
-            const int C = lengthWithoutLineEnd(t, L);
             scanLine(t, L, C);
             count += scan.matches;
             if (scan.failed) {
@@ -601,11 +598,10 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
         int col = 0, replacedEnd = -1;
         bool lineDone = false;
         while (!lineDone && !stop) {
-            int L = 0;
-            const QChar *t = e->getLineText(line, L);
+            int L = 0, C = 0;
+            const QChar *t = e->getLineText(line, L, C);
             if (!t || !pat.find(t, t + L, t + col))
                 break;
-            const int C = lengthWithoutLineEnd(t, L);
             const int mb = std::min(int(pat.matchBeginChar() - t), C);
             const int me = std::max(mb, int(pat.matchEndChar() - t));
             const bool empty = me == mb;
@@ -664,9 +660,7 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
                     }
                 }
             }
-            int L2 = 0;
-            const QChar *t2 = e->getLineText(line, L2);
-            const int C2 = t2 ? lengthWithoutLineEnd(t2, L2) : 0;
+            const int C2 = e->lineContentLength(line);
             if (!joined && ((remaining < 1 && !global) || col >= C2 || anchored))
                 break;
             if (joined && col > C2)

@@ -2,11 +2,11 @@
 
 #include "engine/appservices.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 
-doc_iterator::doc_iterator(const CEditEngine *doc, const STextPos &position)
+doc_iterator::doc_iterator(const CEngineText *doc, const STextPos &position)
     : line(position.line), offset(position.offset), document(doc)
 {
 }

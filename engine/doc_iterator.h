@@ -12,18 +12,18 @@
 
 #include "engine/textpos.h"
 
-class CEditEngine;
+class CEngineText;
 
 class doc_iterator {
 public:
     doc_iterator() = default;
-    doc_iterator(const CEditEngine *document, const STextPos &position);
+    doc_iterator(const CEngineText *document, const STextPos &position);
     doc_iterator(const doc_iterator &) = default;
     doc_iterator &operator=(const doc_iterator &) = default;
 
     int line = 1;
     int offset = 0;
-    const CEditEngine *document = nullptr;
+    const CEngineText *document = nullptr;
 
     STextPos position() const { return STextPos(line, offset); }
     void setPosition(const STextPos &p)
@@ -68,7 +68,7 @@ private:
         bool valid = false;
     };
     struct SCachedLine {
-        const CEditEngine *document = nullptr;
+        const CEngineText *document = nullptr;
         int number = 0;
         SLine line;
     };
@@ -87,13 +87,13 @@ private:
     mutable SCachedLine m_lines[2];
     mutable int m_newest = 0;
     // endLine(), read once.
-    mutable const CEditEngine *m_endDocument = nullptr;
+    mutable const CEngineText *m_endDocument = nullptr;
     mutable int m_endLine = 0;
     int endLine() const;
     void readSettings(bool &htmlTag, bool &dollarPrefix) const;
     // The word settings, read once per iterator and its copies (a word
     // walk reads them at every step otherwise).
-    mutable const CEditEngine *m_settingsDocument = nullptr;
+    mutable const CEngineText *m_settingsDocument = nullptr;
     mutable bool m_htmlTag = false;
     mutable bool m_dollarPrefix = false;
     bool stepWordForward(bool htmlTag, bool dollarPrefix);

@@ -90,15 +90,6 @@ bool isConditionalDirective(const QChar *text, int length)
            || word == u"endif";
 }
 
-const QChar *CLineIterator::text(int &length) const
-{
-    return engine->getLineText(line, length);
-}
-const SLineRecord *CLineIterator::record() const
-{
-    return engine->lineRecord(line);
-}
-
 // ---- construction ----
 
 void CEditEngine::initCommon()
@@ -172,181 +163,8 @@ CEditEngine::~CEditEngine()
     // a dangling pointer to it.
     unbindEngineMarks(this);
     // The buffers are freed with the remaining members; the line table,
-    // declared first, goes last and never reads the borrowed characters.
-}
-
-// ---- reading ----
-
-STextPos CEditEngine::endPosition() const
-{
-    const int n = lineCount();
-    if (n == 0)
-        return STextPos(1, 0);
-    if (endsWithNewline())
-        return STextPos(n + 1, 0);
-    return STextPos(n, lineLength(n));
-}
-
-bool CEditEngine::getLineString(int line, QString &out) const
-{
-    if (line < 1 || line > lineCount()) {
-        out.clear();
-        return false;
-    }
-    out = lineMgr->lineString(line);
-    return true;
-}
-
-bool CEditEngine::isLineEmpty(int line) const
-{
-    int len = 0;
-    const QChar *t = getLineText(line, len);
-    return t && lengthWithoutLineEnd(t, len) == 0;
-}
-
-bool CEditEngine::getText(const STextPos &from, const STextPos &to, QString &out, bool crlf, int *lineCountOut) const
-{
-    out.clear();
-    if (from >= to || from.line < 1 || from.offset < 0)
-        return false;
-    const STextPos endPos = endPosition();
-    const STextPos end = std::min(to, endPos);
-    int firstLen = 0;
-    const QChar *first = getLineText(from.line, firstLen);
-    if (!first || from.offset >= firstLen)
-        return false;
-    static const QString crlfText = QStringLiteral("\r\n");
-
-    if (end.line == from.line) {
-        const int stop = std::min(end.offset, firstLen);
-        if (stop <= from.offset)
-            return false;
-        const int content = lengthWithoutLineEnd(first, firstLen);
-        if (crlf && stop > content) {
-            if (from.offset < content)
-                out.append(first + from.offset, content - from.offset);
-            out.append(crlfText);
-        } else {
-            out.append(first + from.offset, stop - from.offset);
-        }
-        if (lineCountOut)
-            *lineCountOut = 1;
-        return true;
-    }
-
-    const int n = lineCount();
-    if (end.line == n && endsWithNewline() && end.offset >= lineLength(n))
-        return false;
-
-    // Compute the size first, then fill one buffer.
-    qsizetype total = 0;
-    for (int l = from.line; l <= std::min(end.line, n); ++l)
-        total += lineLength(l) + 1;
-    out.reserve(total);
-
-    auto appendLine = [&](const QChar *t, int len, int startOffset) {
-        if (!crlf) {
-            out.append(t + startOffset, len - startOffset);
-            return;
-        }
-        const int content = lengthWithoutLineEnd(t, len);
-        if (startOffset < content)
-            out.append(t + startOffset, content - startOffset);
-        if (content < len)
-            out.append(crlfText);
-    };
-    appendLine(first, firstLen, from.offset);
-    int lines = 1;
-    for (int l = from.line + 1; l < end.line && l <= n; ++l) {
-        int len = 0;
-        const QChar *t = getLineText(l, len);
-        appendLine(t, len, 0);
-        ++lines;
-    }
-    if (end.line <= n && end.offset > 0) {
-        int len = 0;
-        const QChar *t = getLineText(end.line, len);
-        const int stop = std::min(end.offset, len);
-        const int content = lengthWithoutLineEnd(t, len);
-        if (crlf && stop > content) {
-            out.append(t, content);
-            out.append(crlfText);
-        } else {
-            out.append(t, stop);
-        }
-        ++lines;
-    }
-    if (lineCountOut)
-        *lineCountOut = lines;
-    return true;
-}
-
-QString CEditEngine::text() const
-{
-    QString out;
-    qsizetype total = 0;
-    for (int l = 1; l <= lineCount(); ++l)
-        total += lineLength(l);
-    out.reserve(total);
-    for (int l = 1; l <= lineCount(); ++l) {
-        int len = 0;
-        const QChar *t = getLineText(l, len);
-        out.append(t, len);
-    }
-    return out;
-}
-
-QString CEditEngine::newlineString() const
-{
-    switch (effectiveNewlineCode(m_newlineCode)) {
-    case NewlineLf:
-        return QStringLiteral("\n");
-    case NewlineCr:
-        return QStringLiteral("\r");
-    default:
-        return QStringLiteral("\r\n");
-    }
-}
-
-void CEditEngine::convertNewlines(QString &text) const
-{
-    const QString nl = newlineString();
-    QString out;
-    out.reserve(text.size());
-    const int n = int(text.size());
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        out.append(QStringView(text).mid(start, i - start));
-        out.append(nl);
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    out.append(QStringView(text).mid(start));
-    text = out;
-}
-
-int CEditEngine::countCharacters(int &nonBlank, int &all) const
-{
-    nonBlank = 0;
-    all = 0;
-    int total = 0;
-    for (int l = 1; l <= lineCount(); ++l) {
-        int len = 0;
-        const QChar *t = getLineText(l, len);
-        total += len;
-        const int content = lengthWithoutLineEnd(t, len);
-        all += content;
-        for (int i = 0; i < content; ++i) {
-            const ushort u = t[i].unicode();
-            if (u != ' ' && u != '\t' && u != 0x3000)
-                ++nonBlank;
-        }
-    }
-    return total * 2;
+    // held by the reading base, goes last and never reads the borrowed
+    // characters.
 }
 
 void CEditEngine::freeDiffMatches()
@@ -360,93 +178,15 @@ bool CEditEngine::holdsOpenFile() const
     return m_load.fileHandle && m_load.fileHandle->isOpen();
 }
 
-bool CEditEngine::isEditable() const
+bool CEngineState::isEditable() const
 {
-    if (m_load.delayedReadBusy.load())
+    // The state is only ever made as part of an engine.
+    const auto &engine = static_cast<const CEditEngine &>(*this);
+    if (engine.m_load.delayedReadBusy.load())
         return false;
     if (m_readOnly && appServices().globalBool(QStringLiteral("noEditReadOnlyFile"), false))
         return false;
     return true;
-}
-
-STextPos CEditEngine::clampPosition(const STextPos &pos) const
-{
-    const STextPos endPos = endPosition();
-    if (pos.line < 1)
-        return STextPos(1, 0);
-    if (pos >= endPos)
-        return endPos;
-    const int len = lineLength(pos.line);
-    const bool last = pos.line == lineCount() && !endsWithNewline();
-    int off = std::max(0, pos.offset);
-    off = std::min(off, last ? len : std::max(0, len - 1));
-    return STextPos(pos.line, off);
-}
-
-// ---- per-line flags ----
-
-int CEditEngine::getLineColorState(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->colorState() : 0;
-}
-
-void CEditEngine::setLineColorState(int line, int state)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setColorState(state);
-}
-
-int CEditEngine::getLineColorSubState(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->colorSubState() : 255;
-}
-
-void CEditEngine::setLineColorSubState(int line, int state)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setColorSubState(state);
-}
-
-int CEditEngine::getLineDiffMark(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r ? r->diffMark() : 0;
-}
-
-void CEditEngine::setLineDiffMark(int line, int mark)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setDiffMark(mark);
-}
-
-void CEditEngine::resetDiffMarks()
-{
-    for (int l = 1; l <= lineCount(); ++l)
-        setLineDiffMark(l, 0);
-}
-
-void CEditEngine::clearDiffMarkBits()
-{
-    lineMgr->forEachRecord([](SLineRecord &r) { r.flags &= ~LineFlags::DiffMarkMask; });
-}
-
-bool CEditEngine::isLineGlobalCmdMarked(int line) const
-{
-    const SLineRecord *r = lineRecord(line);
-    return r && r->flag(LineFlags::GlobalCmdMark);
-}
-
-void CEditEngine::setLineGlobalCmdMarked(int line, bool on)
-{
-    if (SLineRecord *r = lineRecord(line))
-        r->setFlag(LineFlags::GlobalCmdMark, on);
-}
-
-void CEditEngine::invalidateHeadingLevels()
-{
-    lineMgr->forEachRecord([](SLineRecord &r) { r.setHeadingLevel(LineFlags::HeadingLevelUnknown); });
 }
 
 // ---- the change event ----
@@ -1355,7 +1095,56 @@ void CEditEngine::saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBi
     lineMgr->saveChangeMarks(first, std::min(last, lineCount()), v23, v24);
 }
 
-bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
+// ---- the change side (CEngineEdit) ----
+// Only an engine is ever made as a CEngineEdit: the calls go to its work.
+
+bool CEngineEdit::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
+{
+    return static_cast<CEditEngine &>(*this).doInsertText(pos, text, kind, unmarked);
+}
+
+bool CEngineEdit::deleteText(const STextPos &from, const STextPos &to, bool keepCursor)
+{
+    return static_cast<CEditEngine &>(*this).doDeleteText(from, to, keepCursor);
+}
+
+bool CEngineEdit::replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                              QString *removed, int kind)
+{
+    return static_cast<CEditEngine &>(*this).doReplaceText(from, to, text, newEnd, removed, kind);
+}
+
+bool CEngineEdit::canUndo() const
+{
+    return static_cast<const CEditEngine &>(*this).undoMgr->canUndo();
+}
+
+bool CEngineEdit::canRedo() const
+{
+    return static_cast<const CEditEngine &>(*this).undoMgr->canRedo();
+}
+
+bool CEngineEdit::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+{
+    return static_cast<CEditEngine &>(*this).doUndo(cursor, from, to, pause);
+}
+
+bool CEngineEdit::redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+{
+    return static_cast<CEditEngine &>(*this).doRedo(cursor, from, to, pause);
+}
+
+void CEngineEdit::beginUndoGroup()
+{
+    static_cast<CEditEngine &>(*this).undoMgr->beginGroup();
+}
+
+void CEngineEdit::endUndoGroup()
+{
+    static_cast<CEditEngine &>(*this).undoMgr->endGroup();
+}
+
+bool CEditEngine::doInsertText(STextPos &pos, const QString &text, int kind, bool unmarked)
 {
     if (text.isEmpty() || pos.line < 1 || pos.offset < 0)
         return false;
@@ -1389,7 +1178,7 @@ bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool 
     return true;
 }
 
-bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool keepCursor)
+bool CEditEngine::doDeleteText(const STextPos &fromIn, const STextPos &toIn, bool keepCursor)
 {
     if (fromIn >= toIn || fromIn.line < 1 || fromIn.offset < 0)
         return false;
@@ -1418,8 +1207,8 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     return true;
 }
 
-bool CEditEngine::replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                              QString *removed, int kind)
+bool CEditEngine::doReplaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                                QString *removed, int kind)
 {
     return replaceTextTold(from, to, text, newEnd, removed, kind, true);
 }
@@ -1727,7 +1516,7 @@ void CEditEngine::markUnmodified()
     undoMgr->markSavePoint();
 }
 
-bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+bool CEditEngine::doUndo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     if (!undoMgr->canUndo())
         return false;
@@ -1742,7 +1531,7 @@ bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to, const std
     return true;
 }
 
-bool CEditEngine::redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
+bool CEditEngine::doRedo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
 {
     if (!undoMgr->canRedo())
         return false;

@@ -3,6 +3,10 @@
 // changes document text only through this class: line access, positions,
 // the three editing layers (line-level operations, raw primitives, the change
 // API with undo), the change signal, the per-line flag accessors and marks.
+// Its narrower sides are its bases: CEngineState (engine/enginestate.h, the
+// document state), CEngineText (engine/enginetext.h, reading and per-line
+// flags) and CEngineEdit (engine/engineedit.h, the change API and undo);
+// code that needs no more takes one of those.
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
@@ -17,10 +21,12 @@
 #include "engine/csvblock.h"
 #include "engine/diffmatch.h"
 #include "engine/engineattachment.h"
+#include "engine/engineedit.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
 #include "engine/outlineitem.h"
+#include "engine/textchange.h"
 #include "engine/textpos.h"
 #include "engine/undo.h"
 
@@ -54,66 +60,6 @@ struct SSaveOptions;
 
 class CEditEngine;
 
-// Why the text changed.
-enum class ETextChangeReason : quint8 {
-    Edit,    // an edit, a line-range operation, or a line-level change outside them
-    Undo,    // one undo step
-    Redo,    // one redo step
-    Load,    // a file or text was loaded (or the text cleared for one)
-    Merge,   // the lines of a background read were merged in
-    Reload,  // the whole text was read again from its file
-};
-
-// One change of the text, told once per operation by CEditEngine::changeSignal
-// after the text, the undo record and the modified flag are all up to date:
-// lines firstLine … firstLine + linesRemoved - 1 of the text before became
-// lines firstLine … firstLine + linesInserted - 1 of the text after; every
-// other line is the same, those after the range moved by lineDelta(). Either
-// count may be 0 (whole lines inserted or removed before firstLine). `from`
-// … `to` is the changed text in the text after the change (from == to for
-// a pure deletion).
-struct STextChange {
-    int firstLine = 1;
-    int linesRemoved = 0;
-    int linesInserted = 0;
-    STextPos from;
-    STextPos to;
-    ETextChangeReason reason = ETextChangeReason::Edit;
-    // Edits of single lines made as one batch (a substitution over a range,
-    // the lines of a :g run): the single-line signal did not tell them.
-    bool batch = false;
-    int lineDelta() const { return linesInserted - linesRemoved; }
-};
-
-// One rewrite of CEditEngine::rewriteLines(): the units from `from` to `to`
-// of the line's content become textLength units of the batch's text,
-// starting at textBegin.
-struct SLineRewrite {
-    int line = 0;
-    int from = 0;
-    int to = 0;
-    int textBegin = 0;
-    int textLength = 0;
-};
-
-// Iterator over the lines of an engine.
-struct CLineIterator {
-    const CEditEngine *engine = nullptr;
-    int line = 0;
-    CLineIterator &operator++()
-    {
-        ++line;
-        return *this;
-    }
-    friend bool operator==(const CLineIterator &a, const CLineIterator &b)
-    {
-        return a.engine == b.engine && a.line == b.line;
-    }
-    friend bool operator!=(const CLineIterator &a, const CLineIterator &b) { return !(a == b); }
-    const QChar *text(int &length) const;
-    const SLineRecord *record() const;
-};
-
 // What a load leaves in the engine and a save reads back: the decoded text
 // the loaded lines borrow from, the file kept open, the background read's
 // job, and what the read found. The loader and the save (fileload.cpp,
@@ -141,7 +87,7 @@ struct SEngineLoadState {
     QByteArray jisReadBytes;
 };
 
-class CEditEngine {
+class CEditEngine : public CEngineEdit {
 public:
     using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
     using ChangeSignal = boost::signals2::signal<void(const STextChange &)>;
@@ -163,68 +109,12 @@ public:
     // A temporary engine with the given settings (not owned; null = default type).
     static std::unique_ptr<CEditEngine> constructWithSettings(CTypeSettings *ts);
 
-    // ---- reading ----
-    int lineCount() const { return lineMgr->nLines; }
-    bool endsWithNewline() const { return lineMgr->endsWithNewline; }
-    STextPos endPosition() const;
-    STextPos &endPosition(STextPos &out) const
-    {
-        out = endPosition();
-        return out;
-    }
-    const QChar *getLineText(int line, int &length) const { return lineMgr->getLineText(line, length); }
-    int lineLength(int line) const { return lineMgr->lineLength(line); }
-    bool getLineString(int line, QString &out) const;
-    QString lineString(int line) const { return lineMgr->lineString(line); }
-    bool isLineEmpty(int line) const;
-    SLineRecord *lineRecord(int line) { return lineMgr->lineRecord(line); }
-    const SLineRecord *lineRecord(int line) const { return lineMgr->lineRecord(line); }
-    bool findLineRecord(int line, SLineRecord *&record) { return lineMgr->findRecord(line, record); }
-    bool getText(const STextPos &from, const STextPos &to, QString &out, bool crlf = false,
-                 int *lineCountOut = nullptr) const;
-    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut, bool crlf) const
-    {
-        return getText(from, to, out, crlf, lineCountOut);
-    }
-    // The whole text.
-    QString text() const;
-    void getNewlineString(QString &out) const { out = newlineString(); }
-    QString newlineString() const;
-    void convertNewlines(QString &text) const;
-    int countCharacters(int &nonBlank, int &all) const;
-    bool isEditable() const;
-    bool isModified() const { return modified; }
+    // ---- saved state and undo records (reading, per-line flags and the
+    // document state are the bases') ----
     // The text counts as saved as it stands: not modified, and undo or redo
     // that comes back here finds it unmodified again.
     void markUnmodified();
     CUndoMgr *undoManager() { return undoMgr.get(); }
-    const QDateTime *getFileTime() const { return m_hasFileTime ? &fileTime : nullptr; }
-    void setFileTime(const QDateTime &t)
-    {
-        fileTime = t;
-        m_hasFileTime = true;
-    }
-    CLineIterator linesBegin() const { return CLineIterator{this, 1}; }
-    CLineIterator linesEnd() const { return CLineIterator{this, lineCount() + 1}; }
-    bool isConsistent() const { return lineMgr->isConsistent(); }
-    // The position clamped into the text (line 1 … end, offset within the line).
-    STextPos clampPosition(const STextPos &pos) const;
-
-    // ---- per-line flags ----
-    int getLineColorState(int line) const;
-    void setLineColorState(int line, int state);
-    int getLineColorSubState(int line) const;
-    void setLineColorSubState(int line, int state);
-    int getLineDiffMark(int line) const;
-    void setLineDiffMark(int line, int mark);
-    void resetDiffMarks();
-    void clearDiffMarkBits();
-    bool isLineGlobalCmdMarked(int line) const;
-    void setLineGlobalCmdMarked(int line, bool on);
-    bool isLineChanged(int line) const { return lineMgr->isLineChanged(line); }
-    void clearChangeMarks() { lineMgr->clearChangeMarks(); }
-    void markAllLinesSaved() { lineMgr->markAllLinesSaved(); }
-    void invalidateHeadingLevels();
 
     // ---- comparison with another engine (search/doccompare.cpp) ----
     // Frees both engines' match lists, diffs this text (first) against the
@@ -332,13 +222,7 @@ public:
     void saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBits &v24) const;
 
     // ---- layer 3: the change API (undo, marks, single-line signal, modified) ----
-    // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.
-    bool insertText(STextPos &pos, const QString &text, int kind = 0, bool unmarked = false);
-    bool deleteText(const STextPos &from, const STextPos &to, bool keepCursor = false);
-    // kind as for insertText: a replace made by typing over a selection
-    // takes the typing that follows into its undo step.
-    bool replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                     QString *removed = nullptr, int kind = 0);
+    // insertText(), deleteText() and replaceText() are CEngineEdit's.
     // replaceText() as one of many replacements of one operation (a replace
     // over a range): the same undo item, marks and modified flag, but no
     // single-line signal; the operation's change event tells them all.
@@ -370,16 +254,7 @@ public:
     // blocks or inline images to follow.
     bool removeLines(const std::vector<int> &lines);
 
-    // ---- undo ----
-    bool canUndo() const { return undoMgr->canUndo(); }
-    bool canRedo() const { return undoMgr->canRedo(); }
-    // One undo (redo) step. A step of several records may pause between two
-    // of them when it has worked for a while (pause: lets the window paint;
-    // it must not change the text): the records done so far are first told
-    // to the listeners as a change of their own, so that what runs in the
-    // pause sees a text its listeners have caught up with. Should the text
-    // change in a pause all the same, the step ends there.
-    bool undo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
+    // ---- undo (the steps and groups are CEngineEdit's) ----
     // A change is being gathered (a CChangeScope is open): its listeners have
     // not heard of it yet.
     bool changeOpen() const { return m_changeDepth > 0; }
@@ -387,20 +262,10 @@ public:
     // pauses between its records has told what it did so far, though its
     // scope is still open).
     bool changeUntold() const { return m_pending.any; }
-    bool redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
     bool getUndoRange(STextPos &from, STextPos &to) const;
     bool getRedoRange(STextPos &from, STextPos &to) const;
-    void beginUndoGroup() { undoMgr->beginGroup(); }
-    void endUndoGroup() { undoMgr->endGroup(); }
 
-    // ---- marks ----
-    // The first of 'a'-'z' whose mark is unset; 0 when all are set.
-    QChar firstFreeMarkLetter() const;
-    // Letter of a mark on the line ('a'-'z', then '<' '>' unless lettersOnly,
-    // then global marks of this engine 'A'…); 0 when none.
-    QChar markCharAtLine(int line, bool lettersOnly) const;
-    bool clearMarksAt(const STextPos &pos);
-    void clearMarks();
+    // ---- marks (the local marks and their letters: CEngineState) ----
     // Moves local marks, this engine's global marks and history entries after
     // an insertion or deletion of from … to; a deletion records removed marks
     // in `saved`, an insertion puts the records of `saved` back.
@@ -408,9 +273,6 @@ public:
     // (null: at from itself).
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                      bool keepAtStart = false, const STextPos *fromAfter = nullptr);
-    // Whether a local mark, a global mark or a history entry of this engine
-    // lies on the line.
-    bool anyMarkOnLine(int line) const;
 
     // ---- line-range operations (linerange.cpp; the pattern-based ones are
     // free functions of search/enginesearch.h, which has the search pattern) ----
@@ -507,20 +369,6 @@ public:
     void noteLineRemoved(int line);
 
     // ---- state ----
-    // The line table, for the undo records, the loader and the colouring
-    // upkeep that work on its records directly.
-    CLineMgrImpl &lineTable() { return *lineMgr; }
-    const CLineMgrImpl &lineTable() const { return *lineMgr; }
-    quint8 newlineCode() const { return m_newlineCode; }
-    void setNewlineCode(quint8 code) { m_newlineCode = code; }
-    // Grows with every line-level change (the bracket and outline caches compare it).
-    int changeCount() const { return m_changeCount; }
-    // Counts a change of what the text means without a change of the text
-    // (a new type, new colouring rules): the caches that compare the count
-    // build themselves again.
-    void noteMeaningChanged() { ++m_changeCount; }
-    const QString &filePath() const { return m_filePath; }
-    void setFilePath(const QString &path) { m_filePath = path; }
     IProjectDocLink *projectDoc() const { return m_projectDoc; }
     void setProjectDoc(IProjectDocLink *link) { m_projectDoc = link; }
     // The process-wide mark tables (global marks, the position history) have
@@ -537,19 +385,6 @@ public:
     // state the walk over them left at each.
     const std::vector<SDirectiveEntry> &directiveLines() const { return m_directiveLines; }
     void setDirectiveState(std::size_t index, int state) { m_directiveLines[index].state = state; }
-    quint8 charCode() const { return m_charCode; }
-    void setCharCode(quint8 code) { m_charCode = code; }
-    // Write protection the user or a rule asked for.
-    bool readOnlyForced() const { return m_readOnlyForced; }
-    void setReadOnlyForced(bool on) { m_readOnlyForced = on; }
-    // The file's own write protection.
-    bool readOnlyAttribute() const { return m_readOnlyAttribute; }
-    void setReadOnlyAttribute(bool on) { m_readOnlyAttribute = on; }
-    bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool on) { m_readOnly = on; }
-    // Line ends were changed by a whole-text conversion since the last save.
-    bool newlinesChanged() const { return m_newlinesChanged; }
-    void setNewlinesChanged(bool on) { m_newlinesChanged = on; }
     // The next load reads everything at once (no background read).
     bool noDelayedRead() const { return m_load.noDelayedRead; }
     void setNoDelayedRead(bool on) { m_load.noDelayedRead = on; }
@@ -560,33 +395,12 @@ public:
     void setKeepFileOpen(bool on) { m_load.keepFileOpen = on; }
     // The file the engine keeps open since its load or save.
     bool holdsOpenFile() const;
-    // The last save took the blanks at the ends of lines away in the text.
-    bool trailingBlanksRemoved() const { return m_trailingBlanksRemoved; }
-    // saveFile writes every line end as the document's newline (the lines
-    // themselves keep theirs).
-    bool convertNewlinesAtSave() const { return m_convertNewlinesAtSave; }
-    void setConvertNewlinesAtSave(bool on) { m_convertNewlinesAtSave = on; }
-    bool backupAllowed() const { return m_backupAllowed; }
-    void setBackupAllowed(bool on) { m_backupAllowed = on; }
-    // The type settings belong to this engine alone (setTypeSettings(…, true)).
-    bool typeSettingsOwned() const { return m_typeSettingsOwned; }
-    // The user chose the type: a new name does not choose another.
-    bool typeForced() const { return m_typeForced; }
-    void setTypeForced(bool on) { m_typeForced = on; }
-    CTypeSettings *typeSettings() const { return m_typeSettings; }
-    // Where the last edit ended.
-    const STextPos &lastEditPos() const { return m_lastEditPos; }
-    // The local marks ('a'-'z' and the selection marks).
-    const std::array<STextPos, LocalMarkCount> &marks() const { return m_marks; }
-    void setLocalMark(int index, const STextPos &pos) { m_marks[size_t(index)] = pos; }
     // A change that stays within one line, made through the change API
     // (position, units removed, units inserted), as it happens; quiet while
     // a CBatchScope is open.
     TextChangedSignal &textChangedSignal() { return m_textChangedSignal; }
     // Every change of the text, whatever made it, once per operation.
     ChangeSignal &changeSignal() { return m_changeSignal; }
-    // Grows with every change event.
-    quint64 changeSerial() const { return m_changeSerial; }
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
@@ -637,10 +451,6 @@ public:
     // The changed text of the operation in progress, when the operation
     // knows it better than by whole lines.
     void noteChangedRange(const STextPos &from, const STextPos &to);
-    bool hasBom() const { return m_hasBom; }
-    void setHasBom(bool on) { m_hasBom = on; }
-    bool hasFileTime() const { return m_hasFileTime; }
-    void clearFileTime() { m_hasFileTime = false; }
 
     // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
     // Reads a local file or an http(s) address into the engine after `line`
@@ -679,52 +489,35 @@ public:
     qint64 invalidByteCount() const { return m_load.invalidByteCount; }
     // Set by the background reader when it is told to stop.
     const std::atomic<bool> &delayedReadAbortFlag() const { return m_load.delayedReadAbort; }
-    // Why the last save failed (empty after a success).
-    const QString &lastSaveError() const { return m_lastSaveError; }
-    void setLastSaveError(const QString &error) { m_lastSaveError = error; }
 
 private:
     friend class CUndoMgr;           // records a change: the text is modified
     friend class CEngineLoadAccess;  // the loader and the save reach the load state
+    friend class CEngineState;       // isEditable() reads the load state
+    friend class CEngineEdit;        // its changes are made here
     SDiffMatch *m_diffMatchList = nullptr;
     DiffCharRangeMap m_diffCharRanges;
     std::vector<SImageEntry> imageEntries;  // sorted by line
     std::vector<SCsvBlock> m_csvBlocks;
     bool m_csvBlocksValid = false;
-    std::unique_ptr<CLineMgrImpl> lineMgr;
-    quint8 m_newlineCode = NewlineUnknown;
-    int m_changeCount = 0;
-    QString m_filePath;
     IProjectDocLink *m_projectDoc = nullptr;
     std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
     std::vector<SDirectiveEntry> m_directiveLines;
-    quint8 m_charCode = CharCodeUnknown;
-    bool m_readOnlyForced = false;
-    bool m_readOnlyAttribute = false;
-    bool m_readOnly = false;
-    bool m_newlinesChanged = false;
-    bool m_trailingBlanksRemoved = false;
-    bool m_convertNewlinesAtSave = false;
-    bool m_backupAllowed = true;
-    bool m_typeSettingsOwned = false;
-    bool m_typeForced = false;
     bool csvWidthsFrozen = false;
-    CTypeSettings *m_typeSettings = nullptr;
-    STextPos m_lastEditPos;
-    std::array<STextPos, LocalMarkCount> m_marks{};
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
-    quint64 m_changeSerial = 0;
-    bool m_hasBom = false;
-    bool m_hasFileTime = false;
-    QDateTime fileTime;
-    QString m_lastSaveError;
     SEngineLoadState m_load;
-    bool modified = false;
     bool m_inMarkTables = false;
     std::unique_ptr<CUndoMgr> undoMgr;
     // Declared last: destroyed first, while the engine is still whole.
     std::vector<std::unique_ptr<IEngineAttachment>> m_attachments;
+    // The change API and the undo steps of CEngineEdit.
+    bool doInsertText(STextPos &pos, const QString &text, int kind, bool unmarked);
+    bool doDeleteText(const STextPos &from, const STextPos &to, bool keepCursor);
+    bool doReplaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                       QString *removed, int kind);
+    bool doUndo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause);
+    bool doRedo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause);
     // replaceText(), with or without the single-line signal.
     bool replaceTextTold(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                          QString *removed, int kind, bool lineSignal);

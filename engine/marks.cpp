@@ -185,7 +185,7 @@ SMarkEntry *positionHistoryForward()
 
 // ---- the engine's marks ----
 
-QChar CEditEngine::firstFreeMarkLetter() const
+QChar CEngineState::firstFreeMarkLetter() const
 {
     for (int i = 0; i < 26; ++i) {
         if (m_marks[size_t(i)].line == 0)
@@ -194,7 +194,7 @@ QChar CEditEngine::firstFreeMarkLetter() const
     return QChar();
 }
 
-QChar CEditEngine::markCharAtLine(int line, bool lettersOnly) const
+QChar CEngineState::markCharAtLine(int line, bool lettersOnly) const
 {
     if (line <= 0)
         return QChar();
@@ -216,7 +216,7 @@ QChar CEditEngine::markCharAtLine(int line, bool lettersOnly) const
     return QChar();
 }
 
-bool CEditEngine::clearMarksAt(const STextPos &pos)
+bool CEngineState::clearMarksAt(const STextPos &pos)
 {
     bool any = false;
     for (STextPos &m : m_marks) {
@@ -228,7 +228,7 @@ bool CEditEngine::clearMarksAt(const STextPos &pos)
     return any;
 }
 
-void CEditEngine::clearMarks()
+void CEngineState::clearMarks()
 {
     for (STextPos &m : m_marks)
         m = STextPos();
@@ -303,7 +303,7 @@ bool putBackSavedMarks(const CEditEngine *engine, std::array<STextPos, LocalMark
 
 }  // namespace
 
-bool CEditEngine::anyMarkOnLine(int line) const
+bool CEngineState::anyMarkOnLine(int line) const
 {
     for (const STextPos &m : m_marks)
         if (m.line == line)

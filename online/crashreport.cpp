@@ -1,6 +1,6 @@
 #include "online/crashreport.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "online/programinfo.h"
 
 #include <QDir>

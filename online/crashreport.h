@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-class CEditEngine;
+class CEngineText;
 
 // Names of the crash files inside the crash folder.
 QString crashFileName();    // "zunocrsh.out"
@@ -38,7 +38,7 @@ QString crashFolder(const QString &homeDir, const QString &programDir);
 // One open document as the crash file writes it.
 struct SCrashDocument {
     QString name;                       // its path, its title without one
-    const CEditEngine *text = nullptr;  // a text document's lines
+    const CEngineText *text = nullptr;  // a text document's lines
     QStringList projectLines;           // a project document's file lines
     bool project = false;
 };

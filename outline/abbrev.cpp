@@ -1,10 +1,9 @@
 // The abbreviation command.
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "outline/completion.h"
 #include "settings/globalvalues.h"
-#include "settings/typesettings.h"
+#include "settings/typehelp.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ int unitClass(QChar c)
 
 bool expandAbbreviation(ICompletionView &view)
 {
-    const CTypeSettings *ts = view.typeSettings();
+    const STypeHelp *ts = typeHelpOf(view.typeSettings());
     const CGlobalValues *g = view.globals();
     if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
         return false;
@@ -37,7 +36,7 @@ bool expandAbbreviation(ICompletionView &view)
         engine->getText(from, to, key);
     } else {
         to = view.caret();
-        const QString line = withoutLineEnd(engine->lineString(to.line));
+        const QString line = engine->lineContent(to.line).toString();
         const int caret = std::min<int>(to.offset, int(line.size()));
         if (caret == 0)
             return false;

@@ -7,11 +7,10 @@
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/colorrules.h"
 #include "settings/globalvalues.h"
 #include "settings/stgfile.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "outline/htmlcompletion.h"
 
 #include <QDir>
@@ -42,7 +41,7 @@ QString lineOf(const CEditEngine &engine, int line)
 {
     if (line < 1 || line > engine.lineCount())
         return QString();
-    QString s = withoutLineEnd(engine.lineString(line));
+    QString s = engine.lineContent(line).toString();
     return s;
 }
 
@@ -276,7 +275,7 @@ const CTypeSettings *CCompletion::type()
 
 bool CCompletion::typeBool(int index)
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     return ts && ts->bools[index];
 }
 
@@ -287,13 +286,13 @@ QString CCompletion::lineText(int line)
 
 bool CCompletion::isCpp()
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     return ts && ts->name == QStringLiteral("CPP");
 }
 
 bool CCompletion::isHtml()
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     return ts && ts->name == QStringLiteral("HTML");
 }
 
@@ -388,7 +387,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
     m_inString = false;
     m_closingTagMode = false;
 
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     const int off = std::min<int>(caret.offset, int(line.size()));
     const QChar before = off > 0 ? line[off - 1] : QChar();
     int kind = 0;
@@ -549,7 +548,8 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
 
 void CCompletion::collectStatic()
 {
-    const CTypeSettings *ts = type();
+    const CTypeSettings *settings = type();
+    const CTypeRules *ts = typeRulesOf(settings);
     if (!ts)
         return;
     QStringList files;
@@ -564,7 +564,7 @@ void CCompletion::collectStatic()
         QString text;
         if (!readTextFileAutoCode(programRelativePath(f.trimmed()), text))
             continue;
-        CEditEngine temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(ts));
+        CEditEngine temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(settings));
         scanWordsForCompletion(temp, m_prefix, 0, true, true, STextPos(0, 0));
     }
     addCandidate(m_prefix, STextPos(0, 0));
@@ -578,7 +578,7 @@ void CCompletion::collectStatic()
 void CCompletion::scanWordsForCompletion(CEditEngine &engine, const QString &key, int kind, bool fromFile,
                                          bool lineMode, const STextPos &caret)
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     m_ignoreTags.clear();
     if (ts)
         for (const QString &t : ts->strings[TS::ignoreTagList].split(u',', Qt::SkipEmptyParts))
@@ -608,12 +608,10 @@ void CCompletion::scanWordsForCompletion(CEditEngine &engine, const QString &key
     const bool tagKey = key.startsWith(u'<');
     const qsizetype keyLen = key.size();
     for (int l = 1; l <= count; ++l) {
-        int len = 0;
-        const QChar *text = engine.getLineText(l, len);
-        if (!text)
+        const QStringView s = engine.lineContent(l);
+        if (s.isNull())
             continue;
-        len = lengthWithoutLineEnd(text, len);
-        const QStringView s(text, len);
+        const int len = int(s.size());
         if (followIncludes && len > 8 && s.contains(u'#'))
             scanIncludes(s.toString(), key);
         const bool caretLine = l == caret.line;
@@ -699,7 +697,7 @@ void CCompletion::scanHeadings(CEditEngine &engine, const QString &key, const ST
 {
     if (!key.isEmpty())
         addCandidate(key, caret);
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     if (!ts)
         return;
     bool sequenceTaken = false;
@@ -744,7 +742,7 @@ void CCompletion::addNumberFormats()
 
 bool CCompletion::collectColumnValues(int column, const STextPos &caret)
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     CEditEngine *engine = m_view->engine();
     if (!ts)
         return false;
@@ -791,7 +789,7 @@ bool CCompletion::collectColumnValues(int column, const STextPos &caret)
 
 QStringList CCompletion::completionExtensions()
 {
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     QStringList out;
     if (ts)
         for (const QString &e : ts->strings[TS::fnameCmpExt].toLower().split(u',', Qt::SkipEmptyParts))
@@ -931,7 +929,7 @@ void CCompletion::braceCompletion()
     int braceOffset = 0;
     if (!lastTokenIsOpenBrace(text, braceOffset))
         return;
-    const CTypeSettings *ts = type();
+    const CTypeRules *ts = typeRulesOf(type());
     const int o = firstNonBlank(text);
     auto columnOf = [ts](const QString &s, int offset) {
         if (!ts)

@@ -4,7 +4,6 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "outline/completion.h"
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
@@ -34,7 +33,7 @@ QString lineOf(const CEditEngine &engine, int line)
 {
     if (line < 1 || line > engine.lineCount())
         return QString();
-    QString s = withoutLineEnd(engine.lineString(line));
+    QString s = engine.lineContent(line).toString();
     return s;
 }
 

@@ -2,7 +2,7 @@
 
 #include "outline/headingrules.h"
 
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 #include <algorithm>
 
@@ -61,14 +61,14 @@ int CHeadingRuleRows::patternKind(const QString &pattern)
     return pattern.contains(u'1') ? 2 : 1;
 }
 
-void CHeadingRuleRows::loadFrom(const CTypeSettings &ts)
+void CHeadingRuleRows::loadFrom(const CTypeRules &ts)
 {
     m_rows.clear();
     for (const SOutlineHeading &h : ts.outlineHeadings)
         m_rows.push_back(SHeadingRuleRow{h.level, h.icon, h.pattern, h.headingTemplate});
 }
 
-void CHeadingRuleRows::storeTo(CTypeSettings &ts) const
+void CHeadingRuleRows::storeTo(CTypeRules &ts) const
 {
     ts.outlineHeadings.clear();
     for (const SHeadingRuleRow &r : m_rows)

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class CTypeSettings;
+class CTypeRules;
 
 struct SHeadingRuleRow {
     int level = 1;  // 1 (the highest) to 20
@@ -40,9 +40,9 @@ public:
     // Kind of a rule pattern: 3 regular expression, 2 sequence number, 1 literal.
     static int patternKind(const QString &pattern);
 
-    void loadFrom(const CTypeSettings &ts);
+    void loadFrom(const CTypeRules &ts);
     // Replaces the type's rules by the rows and compiles them.
-    void storeTo(CTypeSettings &ts) const;
+    void storeTo(CTypeRules &ts) const;
 
 private:
     std::vector<SHeadingRuleRow> m_rows;

@@ -3,9 +3,8 @@
 #include "outline/htmlcompletion.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "outline/completion.h"
-#include "settings/typesettings.h"
+#include "settings/typelayout.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ int tagAt(const QString &line, int offset, std::initializer_list<const char *> n
 bool htmlNextItemTags(const CEditEngine &engine, int line, QString &startTag, QString &endTag)
 {
     for (int l = line - 1; l >= 1; --l) {
-        QString s = withoutLineEnd(engine.lineString(l));
+        QString s = engine.lineContent(l).toString();
         const QStringList tokens = codeTokens(s, true);
         if (tokens.isEmpty())
             return false;
@@ -303,7 +302,7 @@ bool CCompletion::insertEndStartTag()
 
 bool CCompletion::zenCoding()
 {
-    const CTypeSettings *ts = type();
+    const STypeLayout *ts = typeLayoutOf(type());
     if (!ts || !ts->bools[TB::HTMZenCoding])
         return false;
     const STextPos caret = m_view->caret();

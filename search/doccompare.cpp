@@ -4,7 +4,6 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "search/linediff.h"
 
 #include <algorithm>
@@ -28,11 +27,10 @@ void rangesFromBoundaries(CEditEngine &e, int first, int end, const std::vector<
     bool open = false;
     int openCol = 0, off = 0;
     for (int l = first; l < end && l <= e.lineCount(); ++l) {
-        int len = 0;
-        const QChar *t = e.getLineText(l, len);
+        int len = 0, textLen = 0;
+        const QChar *t = e.getLineText(l, len, textLen);
         if (!t)
             break;
-        const int textLen = lengthWithoutLineEnd(t, len);
         std::vector<SDiffCharRange> ranges;
         if (open)
             openCol = 0;

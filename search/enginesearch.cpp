@@ -4,7 +4,6 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 
@@ -66,12 +65,11 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
     int line = from.line;
     int start = std::max(0, from.offset);
     while (line <= endLine && line <= engine.lineCount()) {
-        int len = 0;
-        const QChar *t = engine.getLineText(line, len);
+        int len = 0, content = 0;
+        const QChar *t = engine.getLineText(line, len, content);
         const bool lastOfRange = line == endLine;
         const int searched = lastOfRange ? std::min(endOffset, len) : len;
-        const int limit =
-            lastOfRange ? std::min(endOffset, lengthWithoutLineEnd(t, len)) : lengthWithoutLineEnd(t, len);
+        const int limit = lastOfRange ? std::min(endOffset, content) : content;
         start = std::min(start, searched);
         const QChar *end = t + searched;
         if (!t || !pattern->find(t, end, t + start) || pattern->matchBeginChar() > t + limit) {
@@ -143,7 +141,7 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
     return true;
 }
 
-bool selectionMatches(const CEditEngine &engine, const STextPos &from, const STextPos &to, const QChar *text,
+bool selectionMatches(const CEngineText &engine, const STextPos &from, const STextPos &to, const QChar *text,
                       int length, quint32 flags, CSearchPattern *cache)
 {
     int len = 0;
@@ -191,15 +189,15 @@ bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *text,
     first = std::max(first, 1);
     last = std::min(last, engine.lineCount());
     for (int line = first; line <= last; ++line) {
-        int len = 0;
-        const QChar *t = engine.getLineText(line, len);
-        const bool found = t && p->find(t, t + lengthWithoutLineEnd(t, len), t);
+        int len = 0, content = 0;
+        const QChar *t = engine.getLineText(line, len, content);
+        const bool found = t && p->find(t, t + content, t);
         engine.setLineGlobalCmdMarked(line, found == wanted);
     }
     return true;
 }
 
-int findFirstMatchingLine(const CEditEngine &engine, const QString &text, bool ignoreCase)
+int findFirstMatchingLine(const CEngineText &engine, const QString &text, bool ignoreCase)
 {
     CSearchPattern p;
     if (!p.setPattern(text, ignoreCase ? 0x3u : 0x1u))
@@ -207,9 +205,9 @@ int findFirstMatchingLine(const CEditEngine &engine, const QString &text, bool i
     // Every line is tested, the last one too: a tag defined on the last line
     // is still found.
     for (int line = 1; line <= engine.lineCount(); ++line) {
-        int len = 0;
-        const QChar *t = engine.getLineText(line, len);
-        if (t && p.find(t, t + lengthWithoutLineEnd(t, len), t))
+        int len = 0, content = 0;
+        const QChar *t = engine.getLineText(line, len, content);
+        if (t && p.find(t, t + content, t))
             return line;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 class CEditEngine;
+class CEngineText;
 class CSearchPattern;
 
 // Replacement routines of replaceAllInRange: the template routine expands
@@ -27,10 +28,10 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
                        CSearchPattern *pattern, const QString &replacement, ReplaceTemplateProc templateProc,
                        ReplaceExpressionProc expressionProc, void *value, int *count, int *lineDelta);
 // Whether the pattern matches exactly the text from … to on one line.
-bool selectionMatches(const CEditEngine &engine, const STextPos &from, const STextPos &to, const QChar *pattern,
+bool selectionMatches(const CEngineText &engine, const STextPos &from, const STextPos &to, const QChar *pattern,
                       int length, quint32 flags, CSearchPattern *cache);
 // The :g / :v marks: each line's mark := (line matches) == wanted.
 bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *pattern, int length, int first, int last,
                             CSearchPattern *regex);
 // The first line the regular expression is found in; 0 when none.
-int findFirstMatchingLine(const CEditEngine &engine, const QString &pattern, bool ignoreCase);
+int findFirstMatchingLine(const CEngineText &engine, const QString &pattern, bool ignoreCase);

@@ -3,7 +3,7 @@
 #include "engine/asciichar.h"
 #include "engine/charclass.h"
 #include "engine/charwidth.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/keypeek.h"
 #include "engine/lineend.h"
 
@@ -57,7 +57,7 @@ struct SDiffLineText {
     int n = 0;
 };
 
-SDiffLineText lineOf(const CEditEngine &doc, int line, bool withLineEnd = false)
+SDiffLineText lineOf(const CEngineText &doc, int line, bool withLineEnd = false)
 {
     SDiffLineText t;
     if (line < 1 || line > doc.lineCount())
@@ -141,7 +141,7 @@ bool compareLinesTrimmed(SDiffLineText a, SDiffLineText b, int options)
 // The comparator of one line comparison, fixed before it starts.
 class CLineComparator {
 public:
-    CLineComparator(int options, const CEditEngine &x, const CEditEngine &y)
+    CLineComparator(int options, const CEngineText &x, const CEngineText &y)
         : m_options(options), m_x(x), m_y(y), m_endX(diffEndLine(x)), m_endY(diffEndLine(y))
     {
     }
@@ -156,7 +156,7 @@ public:
         return equalTexts(ta, tb);
     }
     // The text of a line as the options compare it.
-    SDiffLineText text(const CEditEngine &doc, int line) const
+    SDiffLineText text(const CEngineText &doc, int line) const
     {
         return lineOf(doc, line, m_options & DiffCompareLineEnds);
     }
@@ -205,8 +205,8 @@ public:
 
 private:
     int m_options;
-    const CEditEngine &m_x;
-    const CEditEngine &m_y;
+    const CEngineText &m_x;
+    const CEngineText &m_y;
     int m_endX;
     int m_endY;
 };
@@ -419,12 +419,12 @@ bool textStartsWithBrace(SDiffLineText t)
     return false;
 }
 
-bool lineIsEmpty(const CEditEngine &doc, int line)
+bool lineIsEmpty(const CEngineText &doc, int line)
 {
     return textIsEmpty(lineOf(doc, line));
 }
 
-bool lineStartsWithBrace(const CEditEngine &doc, int line)
+bool lineStartsWithBrace(const CEngineText &doc, int line)
 {
     return textStartsWithBrace(lineOf(doc, line));
 }
@@ -492,7 +492,7 @@ void slideLines(SDiffMatch *h, int bCount, int aCount, const Equal &equal, const
     });
 }
 
-void slideLineMatch(SDiffMatch *h, const CEditEngine &bDoc, const CEditEngine &aDoc, const CLineComparator &cmp)
+void slideLineMatch(SDiffMatch *h, const CEngineText &bDoc, const CEngineText &aDoc, const CLineComparator &cmp)
 {
     slideLines(
         h,
@@ -563,7 +563,7 @@ QString numbers(int first, int last)
 
 }  // namespace
 
-int diffEndLine(const CEditEngine &doc)
+int diffEndLine(const CEngineText &doc)
 {
     const int n = doc.lineCount();
     return n + ((doc.endsWithNewline() || n == 0) ? 1 : 0);
@@ -572,12 +572,12 @@ int diffEndLine(const CEditEngine &doc)
 namespace {
 
 struct SLineRanges {
-    const CEditEngine *bDoc, *aDoc;
+    const CEngineText *bDoc, *aDoc;
     int bFirst, aFirst, N, M;
     bool swapped;
 };
 
-SLineRanges orderRanges(const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2)
+SLineRanges orderRanges(const CEngineText &doc1, int first1, int end1, const CEngineText &doc2, int first2, int end2)
 {
     const int n1 = std::max(0, end1 - first1), n2 = std::max(0, end2 - first2);
     if (n2 > n1)
@@ -681,7 +681,7 @@ template <class Eq, class Match> SDiffMatch *diffLineClasses(int N, int M, Eq eq
 
 }  // namespace
 
-int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2,
+int diffLines(int options, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2, int first2, int end2,
               bool &tooMany)
 {
     tooMany = false;
@@ -700,7 +700,7 @@ int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const 
     return np.delta + 2 * P;
 }
 
-SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+SDiffMatch *diffLineRanges(int options, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2,
                            int first2, int end2, bool &tooMany)
 {
     tooMany = false;
@@ -720,7 +720,7 @@ SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int
     return head;
 }
 
-SDiffMatch *diffDocuments(int options, const CEditEngine &doc1, const CEditEngine &doc2, bool &tooMany)
+SDiffMatch *diffDocuments(int options, const CEngineText &doc1, const CEngineText &doc2, bool &tooMany)
 {
     return diffLineRanges(options, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, tooMany);
 }
@@ -761,7 +761,7 @@ template <class T> using PageVector = std::vector<T, SPageAllocator<T>>;
 
 }  // namespace
 
-SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CEditEngine &second, int &firstLines,
+SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CEngineText &second, int &firstLines,
                                    bool &tooMany, bool &failed)
 {
     tooMany = false;
@@ -918,7 +918,7 @@ SDiffMatch *diffCharStrings(const QString &a, const QString &b, bool &ok)
     return diffChars(ua.data(), int(ua.size()), ub.data(), int(ub.size()), ok);
 }
 
-QString rangeText(const CEditEngine &doc, int first, int end)
+QString rangeText(const CEngineText &doc, int first, int end)
 {
     QString out;
     for (int l = std::max(1, first); l < end && l <= doc.lineCount(); ++l) {
@@ -930,7 +930,7 @@ QString rangeText(const CEditEngine &doc, int first, int end)
     return out;
 }
 
-SDiffMatch *diffRangesByChar(int, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2,
+SDiffMatch *diffRangesByChar(int, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2, int first2,
                              int end2, bool &ok)
 {
     return diffCharStrings(rangeText(doc1, first1, end1), rangeText(doc2, first2, end2), ok);
@@ -941,7 +941,7 @@ bool wordRecordsEqual(const SDiffWord &a, const SDiffWord &b)
     return a.length == b.length && std::equal(a.text, a.text + a.length, b.text);
 }
 
-void collectWordRecords(std::vector<SDiffWord> &words, const CEditEngine &doc, int first, int end)
+void collectWordRecords(std::vector<SDiffWord> &words, const CEngineText &doc, int first, int end)
 {
     words.clear();
     for (int l = std::max(1, first); l < end && l <= doc.lineCount(); ++l) {
@@ -1041,7 +1041,7 @@ int writeListing(const SDiffMatch *list, int first1, int end1, int first2, int e
 
 // Lists lines of a document.
 struct SDocumentLines {
-    const CEditEngine &doc;
+    const CEngineText &doc;
     const DiffTextSink &sink;
     void operator()(int from, int end, QStringView prefix) const
     {
@@ -1055,19 +1055,19 @@ struct SDocumentLines {
 
 }  // namespace
 
-int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+int writeDiffListing(const SDiffMatch *list, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2,
                      int first2, int end2, const DiffTextSink &sink)
 {
     return writeListing(list, first1, end1, first2, end2, SDocumentLines{doc1, sink}, SDocumentLines{doc2, sink}, sink);
 }
 
-int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, const CEditEngine &doc2,
+int writeDocumentDiffListing(const SDiffMatch *list, const CEngineText &doc1, const CEngineText &doc2,
                              const DiffTextSink &sink)
 {
     return writeDiffListing(list, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, sink);
 }
 
-int writeSourceDiffListing(const SDiffMatch *list, IDiffLineSource &first, int firstLines, const CEditEngine &second,
+int writeSourceDiffListing(const SDiffMatch *list, IDiffLineSource &first, int firstLines, const CEngineText &second,
                            const DiffTextSink &sink)
 {
     // The source's lines are read once, in order: the blocks ascend.

@@ -30,7 +30,7 @@
 #include <functional>
 #include <vector>
 
-class CEditEngine;
+class CEngineText;
 
 // Option bits of a line comparison.
 enum : int {
@@ -51,18 +51,18 @@ inline constexpr std::int64_t kDiffDirectionTableCap = std::int64_t(1) << 30;
 
 // One past the last real line: the line count, plus one when the text ends
 // with a newline or is empty.
-int diffEndLine(const CEditEngine &doc);
+int diffEndLine(const CEngineText &doc);
 
 // Edit distance D between lines [first1, end1) and [first2, end2); -1 with
 // tooMany when the distance pass gives up.
-int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2,
+int diffLines(int options, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2, int first2, int end2,
               bool &tooMany);
 // The runs of equal lines (document line numbers); null with tooMany set when
 // there are too many differences.
-SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+SDiffMatch *diffLineRanges(int options, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2,
                            int first2, int end2, bool &tooMany);
 // diffLineRanges over lines 1 to lineCount of both.
-SDiffMatch *diffDocuments(int options, const CEditEngine &doc1, const CEditEngine &doc2, bool &tooMany);
+SDiffMatch *diffDocuments(int options, const CEngineText &doc1, const CEngineText &doc2, bool &tooMany);
 
 // The lines of a text read front to back, pass after pass: a side of a
 // comparison that is not held in memory (a file, engine/fileload.h).
@@ -83,7 +83,7 @@ public:
 // `second` are hashed into a table; each source line is looked up as it is
 // read). firstLines receives the source's line count. Null with tooMany set
 // as diffDocuments; null with failed set when the source cannot be read.
-SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CEditEngine &second, int &firstLines,
+SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CEngineText &second, int &firstLines,
                                    bool &tooMany, bool &failed);
 
 // Runs of equal units (0-based positions); null with ok false when there are
@@ -91,10 +91,10 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
 SDiffMatch *diffChars(const char16_t *a, int na, const char16_t *b, int nb, bool &ok);
 SDiffMatch *diffCharStrings(const QString &a, const QString &b, bool &ok);
 // diffChars over the text of each line range, line ends included.
-SDiffMatch *diffRangesByChar(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+SDiffMatch *diffRangesByChar(int options, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2,
                              int first2, int end2, bool &ok);
 // The text of lines [first, end) with their own line ends.
-QString rangeText(const CEditEngine &doc, int first, int end);
+QString rangeText(const CEngineText &doc, int first, int end);
 
 // A word of a line: units that share a character class (Japanese classes
 // also take the iteration marks).
@@ -106,20 +106,20 @@ struct SDiffWord {
 };
 bool wordRecordsEqual(const SDiffWord &a, const SDiffWord &b);
 // Fills words (cleared first) from lines [first, end).
-void collectWordRecords(std::vector<SDiffWord> &words, const CEditEngine &doc, int first, int end);
+void collectWordRecords(std::vector<SDiffWord> &words, const CEngineText &doc, int first, int end);
 // Runs of equal records (0-based indices), without sliding.
 SDiffMatch *diffRecords(const std::vector<SDiffWord> &a, const std::vector<SDiffWord> &b, bool &ok);
 
 // The normal-diff listing ("3,4d2", "< " and "> " lines, "---") of a match
 // list over the two ranges. Returns the number of differences, -1 when
 // Escape stopped it (what was written stays). A null sink only counts.
-int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+int writeDiffListing(const SDiffMatch *list, const CEngineText &doc1, int first1, int end1, const CEngineText &doc2,
                      int first2, int end2, const DiffTextSink &sink);
-int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, const CEditEngine &doc2,
+int writeDocumentDiffListing(const SDiffMatch *list, const CEngineText &doc1, const CEngineText &doc2,
                              const DiffTextSink &sink);
 // writeDocumentDiffListing with the first side read from a source of
 // firstLines lines (one pass, only when the sink is set).
-int writeSourceDiffListing(const SDiffMatch *list, IDiffLineSource &first, int firstLines, const CEditEngine &second,
+int writeSourceDiffListing(const SDiffMatch *list, IDiffLineSource &first, int firstLines, const CEngineText &second,
                            const DiffTextSink &sink);
 
 // The character listing of two texts and their unit match list (0-based

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class CEditEngine;
+class CEngineText;
 class CSearchPattern;
 
 // What a replacement template reads of the view's document ("\F", "\P").
@@ -20,7 +20,7 @@ public:
 // (LF without an engine), "\r" "\t" "\f" "\b", "\F" and "\P" the document's
 // title and path (nothing without a view), "\xHH" a character, "\&" "&".
 void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
-                           const ITemplateDocument *view, const CEditEngine *engine);
+                           const ITemplateDocument *view, const CEngineText *engine);
 // The same, with the document's newline given directly.
 void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
                            const ITemplateDocument *view, const QString &newline);

@@ -3,6 +3,47 @@
 // every lookup is a linear scan in table order where the first match wins.
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids_help.h"
+#include "settings/menucmdregistry.h"
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+// The catalogue with the registered rows: a copy of the built-in categories,
+// where a category that gained rows holds a copy of its built-in rows, the
+// registered ones after them and the closing id-0 entry.
+struct SMergedCatalogue {
+    std::vector<SCommandCategory> categories;
+    std::deque<std::vector<SCommandEntry>> entries;  // the grown categories' rows
+
+    SMergedCatalogue()
+    {
+        const std::span<const SCommandCategory> builtin = builtinCommandCatalogue();
+        categories.assign(builtin.begin(), builtin.end());
+        std::vector<std::vector<SCommandEntry>> added(categories.size());
+        for (const CMenuCommandRegistry::SEntry &e : CMenuCommandRegistry::instance().seal())
+            added[size_t(e.row.group)].push_back({quint32(e.row.id), e.row.name});
+        for (size_t i = 0; i < categories.size(); ++i) {
+            if (added[i].empty())
+                continue;
+            SCommandCategory &cat = categories[i];
+            std::vector<SCommandEntry> &rows = entries.emplace_back(cat.entries, cat.entries + cat.count);
+            rows.insert(rows.end(), added[i].begin(), added[i].end());
+            cat.count = int(rows.size());
+            rows.push_back({0, nullptr});
+            cat.entries = rows.data();
+        }
+    }
+};
+
+}  // namespace
+
+std::span<const SCommandCategory> commandCatalogue()
+{
+    static const SMergedCatalogue merged;
+    return merged.categories;
+}
 
 QString commandNameFromId(quint32 id)
 {

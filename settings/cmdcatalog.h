@@ -44,8 +44,11 @@ struct SKeyNameGroup {
     std::span<const SKeyName> keys() const { return {rows, size_t(count)}; }
 };
 
-// The 19 categories in catalogue order.
+// The 19 categories in catalogue order, each with the rows that features
+// register (settings/menucmdregistry.h) after its built-in rows.
 std::span<const SCommandCategory> commandCatalogue();
+// The built-in table alone.
+std::span<const SCommandCategory> builtinCommandCatalogue();
 // The 6 key-name groups in order.
 std::span<const SKeyNameGroup> keyNameTable();
 

@@ -18,6 +18,7 @@
 #include "settings/cmdids_view.h"
 #include "settings/cmdids_views.h"
 #include "settings/cmdids_window.h"
+#include "settings/menucmdregistry.h"
 
 namespace {
 // clang-format off
@@ -769,9 +770,11 @@ const SKeyNameGroup kKeyGroups[] = {
 };
 
 // clang-format on
+
+static_assert(std::size(kCategories) == size_t(ECmdGroup::Count));
 }  // namespace
 
-std::span<const SCommandCategory> commandCatalogue()
+std::span<const SCommandCategory> builtinCommandCatalogue()
 {
     return kCategories;
 }

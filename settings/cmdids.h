@@ -2,7 +2,9 @@
 // the command catalogue names, and the blocks of ids of the dynamic menus.
 // The ids themselves are named in one header per group of the catalogue
 // (settings/cmdids_file.h, settings/cmdids_edit.h …): a feature includes the
-// groups it handles, the menu and key tables the groups they show.
+// groups it handles, the menu and key tables the groups they show. A
+// feature's own commands are named in its folder's cmdids_<feature>.h and
+// registered with their catalogue rows (settings/menucmdregistry.h).
 #pragma once
 
 #include "settings/cmdids_convert.h"

@@ -3,10 +3,9 @@
 #include "settings/colorstate.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/colorrules.h"
 #include "settings/displaytoken.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 #include <QHash>
 
@@ -26,15 +25,10 @@ struct SColorStateAttachment : IEngineAttachment {
 // The line's content without its newline.
 bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, const char16_t *&last)
 {
-    int len = 0;
-    const QChar *t = engine.getLineText(line, len);
-    first = reinterpret_cast<const char16_t *>(t);
-    if (!t) {
-        last = first;
-        return false;
-    }
-    last = first + lengthWithoutLineEnd(first, len);
-    return true;
+    const QStringView content = engine.lineContent(line);
+    first = content.utf16();
+    last = first + content.size();
+    return !content.isNull();
 }
 
 const CMapStringToDefInfo *defineMapOf(const CEditEngine &engine)
@@ -104,7 +98,7 @@ std::size_t entriesBefore(const CEditEngine &engine, int line)
 
 quint64 directiveSignature(const CEditEngine &engine)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return 0;
     quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines().size());
@@ -132,9 +126,18 @@ void forgetColorStates(const CEditEngine &engine)
     directiveMemo().erase(&engine);
 }
 
-bool colorStatesKept(const CTypeSettings *ts)
+namespace {
+
+bool statesKept(const CTypeRules *ts)
 {
     return ts && (ts->bools[TB::ifCmntoutColor] || !ts->ruleLists[2].empty());
+}
+
+}  // namespace
+
+bool colorStatesKept(const CTypeSettings *ts)
+{
+    return statesKept(typeRulesOf(ts));
 }
 
 void resetColorStates(CEditEngine &engine)
@@ -179,7 +182,7 @@ void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
 
 void computeColorStatesUpTo(CEditEngine &engine, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     const int count = engine.lineCount();
     if (!ts || count == 0 || line < 1 || line > count)
         return;
@@ -187,7 +190,7 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
         engine.setLineColorState(1, 0);
         return;
     }
-    if (engine.getLineColorState(line) != kNotComputed || !colorStatesKept(ts))
+    if (engine.getLineColorState(line) != kNotComputed || !statesKept(ts))
         return;
     const int lowest = std::max(1, line - kColorSearchBackLimit);
     int start = lowest;
@@ -215,10 +218,10 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
 
 bool updateColorStatesFrom(CEditEngine &engine, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (!ts)
         return false;
-    if (!colorStatesKept(ts))
+    if (!statesKept(ts))
         return true;
     const int count = engine.lineCount();
     line = std::max(line, 1);
@@ -272,7 +275,7 @@ int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
     if (level != LineFlags::HeadingLevelUnknown)
         return level;
     level = LineFlags::HeadingLevelNone;
-    if (const CTypeSettings *ts = engine.typeSettings()) {
+    if (const CTypeRules *ts = typeRulesOf(engine.typeSettings())) {
         const char16_t *first = nullptr;
         const char16_t *last = nullptr;
         if (lineContent(engine, line, first, last)) {
@@ -287,7 +290,7 @@ int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
 
 void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return;
     const bool evaluate = ts->bools[TB::evalIfdef] != 0;
@@ -315,7 +318,7 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 SIfdefWalk getIfdefStateWalk(CEditEngine &engine, int line)
 {
     SIfdefWalk walk;
-    const CTypeSettings *ts = engine.typeSettings();
+    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
     if (line <= 1 || !ts || !ts->bools[TB::ifCmntoutColor])
         return walk;
     // Start from the last entry a walk under the same directives has stored.

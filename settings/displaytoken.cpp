@@ -5,7 +5,7 @@
 #include "engine/charwidth.h"
 #include "settings/colorrules.h"
 #include "settings/linkmatch.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ const char *displayTokenKindName(EDisplayTokenKind kind)
     return "?";
 }
 
-CDisplayTokenizer::CDisplayTokenizer(const CTypeSettings &ts) : m_ts(ts) {}
+CDisplayTokenizer::CDisplayTokenizer(const CTypeRules &ts) : m_ts(ts) {}
 
 void CDisplayTokenizer::beginLine()
 {

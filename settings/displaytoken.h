@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-class CTypeSettings;
+class CTypeRules;
 
 enum class EDisplayTokenKind : uint8_t {
     Plain,      // ordinary run in the base colour
@@ -74,7 +74,7 @@ constexpr int kNoBlockCommentRule = 15;
 
 class CDisplayTokenizer {
 public:
-    explicit CDisplayTokenizer(const CTypeSettings &ts);
+    explicit CDisplayTokenizer(const CTypeRules &ts);
 
     // ---- state kept by the caller between calls ----
     uint16_t lineFlags = 0;   // reset at each logical line
@@ -106,7 +106,7 @@ public:
     // only for the states it leaves (beginLine and endLine included).
     void tokenizeLine(const char16_t *lineStart, const char16_t *lineEnd);
 
-    const CTypeSettings &settings() const { return m_ts; }
+    const CTypeRules &settings() const { return m_ts; }
 
 private:
     const SDisplayToken &takePending(const char16_t *&pos, const char16_t *rangeEnd);
@@ -131,7 +131,7 @@ private:
     int entityAt(const char16_t *p, const char16_t *rangeEnd) const;
     int linkAt(const char16_t *p, const char16_t *lineEnd, bool inTag) const;
 
-    const CTypeSettings &m_ts;
+    const CTypeRules &m_ts;
     SDisplayToken m_tok;
     int m_pendingLength = 0;
     uint32_t m_pendingColour = 0;

@@ -128,8 +128,11 @@ struct SDefaultMenuEntry {
     const char16_t *text;
 };
 
-// The built-in definition's top level (15 popups).
+// The default definition's top level (15 popups): the built-in one with
+// the commands that features place in it (settings/menucmdregistry.h).
 const SDefaultMenuEntry *defaultMenuTable();
+// The built-in definition alone.
+const SDefaultMenuEntry *builtinDefaultMenuTable();
 
 // Limit of a text in the stored blob (its length byte).
 constexpr int kMenuBlobTextMax = 255;

@@ -17,6 +17,13 @@
 #include "settings/cmdids_views.h"
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
+#include "settings/menucmdregistry.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace {
 // clang-format off
@@ -1719,7 +1726,68 @@ const SDefaultMenuEntry kMenuTop[] = {
 // clang-format on
 }  // namespace
 
-const SDefaultMenuEntry *defaultMenuTable()
+const SDefaultMenuEntry *builtinDefaultMenuTable()
 {
     return kMenuTop;
+}
+
+namespace {
+
+// The default definition with the registered commands: a copy of the
+// built-in tables with each placed command after the items it follows.
+class CMergedMenu {
+public:
+    CMergedMenu() : m_entries(CMenuCommandRegistry::instance().seal())
+    {
+        m_top = copyLevel(kMenuTop, -1);
+        for (const CMenuCommandRegistry::SEntry &e : m_entries)
+            if (e.place.after != 0 && std::find(m_placed.begin(), m_placed.end(), e.row.id) == m_placed.end())
+                qWarning("menu commands: the default menu has no item %d for %d of \"%s\" to follow",
+                         e.place.after,
+                         e.row.id,
+                         e.feature.c_str());
+    }
+    const SDefaultMenuEntry *top() const { return m_top; }
+
+private:
+    // A copy of one level; topLevel is the index of the top-level popup it
+    // lies in (-1 for the top level itself).
+    const SDefaultMenuEntry *copyLevel(const SDefaultMenuEntry *table, int topLevel)
+    {
+        std::vector<SDefaultMenuEntry> level;
+        for (int i = 0; table[i].kind != 0 || table[i].id != 0 || table[i].children || table[i].text; ++i) {
+            SDefaultMenuEntry e = table[i];
+            if (e.children)
+                e.children = copyLevel(e.children, topLevel < 0 ? i : topLevel);
+            level.push_back(e);
+            if (e.kind == MenuItemCommand && e.id != 0)
+                appendFollowers(level, int(e.id), topLevel);
+        }
+        level.push_back({0, 0, 0, nullptr, nullptr});
+        return m_levels.emplace_back(std::move(level)).data();
+    }
+    // The commands placed after `id`, each followed by its own followers.
+    void appendFollowers(std::vector<SDefaultMenuEntry> &level, int id, int topLevel)
+    {
+        for (const CMenuCommandRegistry::SEntry &e : m_entries) {
+            if (e.place.after != id || (e.place.topLevel >= 0 && e.place.topLevel != topLevel))
+                continue;
+            level.push_back({MenuItemCommand, e.place.mnemonic, quint32(e.row.id), nullptr, nullptr});
+            m_placed.push_back(e.row.id);
+            appendFollowers(level, e.row.id, topLevel);
+        }
+    }
+
+    std::vector<CMenuCommandRegistry::SEntry> m_entries;
+    std::deque<std::vector<SDefaultMenuEntry>> m_levels;
+    std::vector<int> m_placed;  // the ids placed, once per item
+    const SDefaultMenuEntry *m_top = nullptr;
+};
+
+}  // namespace
+
+const SDefaultMenuEntry *defaultMenuTable()
+{
+    static const CMergedMenu merged;
+    return merged.top();
 }

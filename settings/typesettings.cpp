@@ -13,6 +13,7 @@
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 #include "settings/typename.h"
+#include "settings/typesettingsrestorer.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -161,8 +162,10 @@ bool SOutlineHeading::parse(const QString &text, SOutlineHeading &out)
 
 // ---- construction ----
 
-CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g)
+CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g)
 {
+    name = n;
+    global = g;
     setTypeSettingsDeleter([](CTypeSettings *ts) { delete ts; });
 }
 
@@ -171,6 +174,51 @@ CTypeSettings::~CTypeSettings()
     // Deleting the handle does not unload the library: it stays loaded, as
     // parsed outlines may still refer to it.
     delete m_parserLib;
+}
+
+STypeValues *typeValuesOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const STypeValues *typeValuesOf(const CTypeSettings *ts)
+{
+    return ts;
+}
+
+QString typeNameOf(const CTypeSettings *ts)
+{
+    return ts ? ts->name : QString();
+}
+
+STypeLayout *typeLayoutOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const STypeLayout *typeLayoutOf(const CTypeSettings *ts)
+{
+    return ts;
+}
+
+CTypeRules *typeRulesOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const CTypeRules *typeRulesOf(const CTypeSettings *ts)
+{
+    return ts;
+}
+
+STypeHelp *typeHelpOf(CTypeSettings *ts)
+{
+    return ts;
+}
+
+const STypeHelp *typeHelpOf(const CTypeSettings *ts)
+{
+    return ts;
 }
 
 CTypeSettings *CTypeSettings::cloneAs(const CTypeSettings &o, const QString &newName)
@@ -230,31 +278,6 @@ CTypeSettingsRestorer::~CTypeSettingsRestorer()
 }
 
 // ---- by index ----
-
-QString CTypeSettings::getStringByIndex(int n) const
-{
-    return (n >= 0 && n < TS::COUNT) ? strings[n] : QString();
-}
-
-void CTypeSettings::setStringByIndex(int n, const QString &text)
-{
-    if (n < 0 || n >= TS::COUNT)
-        return;
-    strings[n] = text;
-    if (n == TS::indentWords)
-        parseIndentWords();
-}
-
-int CTypeSettings::getEnum(int n) const
-{
-    return (n >= 0 && n < TE::COUNT) ? enums[n] : 0;
-}
-
-void CTypeSettings::setEnum(int n, int value)
-{
-    if (n >= 0 && n < TE::COUNT)
-        enums[n] = uint8_t(value);
-}
 
 QString CTypeSettings::enumValueName(int n) const
 {

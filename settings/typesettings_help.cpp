@@ -135,7 +135,7 @@ void CTypeSettings::loadHelpFiles()
     }
 }
 
-bool CTypeSettings::parseAbbreviationLine(const QString &line, QString &key, QString &expansion)
+bool STypeHelp::parseAbbreviationLine(const QString &line, QString &key, QString &expansion)
 {
     QString l = line;
     while (!l.isEmpty() && l.back().isSpace())
@@ -156,7 +156,7 @@ bool CTypeSettings::parseAbbreviationLine(const QString &line, QString &key, QSt
     return true;
 }
 
-bool CTypeSettings::lookupAbbreviation(const QString &word, QString &out) const
+bool STypeHelp::lookupAbbreviation(const QString &word, QString &out) const
 {
     const auto it = abbrevMap.find(word);
     if (it == abbrevMap.end())
@@ -165,7 +165,7 @@ bool CTypeSettings::lookupAbbreviation(const QString &word, QString &out) const
     return true;
 }
 
-bool CTypeSettings::lookupTagHelp(const QString &tag, QString &out) const
+bool STypeHelp::lookupTagHelp(const QString &tag, QString &out) const
 {
     const auto it = tagHelpMap.find(tag.toLower());
     if (it == tagHelpMap.end())
@@ -174,7 +174,7 @@ bool CTypeSettings::lookupTagHelp(const QString &tag, QString &out) const
     return true;
 }
 
-bool CTypeSettings::lookupCssHelp(const QString &property, char16_t ch, QString &out) const
+bool STypeHelp::lookupCssHelp(const QString &property, char16_t ch, QString &out) const
 {
     QString key = property.toLower();
     const qsizetype dash = key.indexOf(u'-');

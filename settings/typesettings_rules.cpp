@@ -1,18 +1,24 @@
-// Type settings: colouring-rule lists, outline headings, layout helpers and fonts.
+// Type settings: colouring-rule lists, outline headings, the colour dialog
+// record and values by setting name.
 
 #include "settings/typesettings.h"
+#include "settings/typebyname.h"
 
 #include "engine/asciichar.h"
 #include "engine/charwidth.h"
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
+#include "settings/typecolorrecord.h"
 
 #include <algorithm>
 
 // ---- rule lists ----
 
-bool CTypeSettings::matchLineComment(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column,
-                                     uint32_t &color, int &length, int context) const
+CTypeRules::CTypeRules() = default;
+CTypeRules::~CTypeRules() = default;
+
+bool CTypeRules::matchLineComment(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column,
+                                  uint32_t &color, int &length, int context) const
 {
     for (const auto &r : ruleLists[1]) {
         if (!r)
@@ -28,8 +34,8 @@ bool CTypeSettings::matchLineComment(const char16_t *lineStart, const char16_t *
     return false;
 }
 
-int CTypeSettings::matchBlockCommentBegin(const char16_t *pos, const char16_t *end, int &length, uint32_t &color,
-                                          int context) const
+int CTypeRules::matchBlockCommentBegin(const char16_t *pos, const char16_t *end, int &length, uint32_t &color,
+                                       int context) const
 {
     const auto &list = ruleLists[2];
     for (size_t n = 0; n < list.size() && n < 15; ++n) {
@@ -46,14 +52,14 @@ int CTypeSettings::matchBlockCommentBegin(const char16_t *pos, const char16_t *e
     return 15;
 }
 
-uint32_t CTypeSettings::blockCommentColor(int n) const
+uint32_t CTypeRules::blockCommentColor(int n) const
 {
     if (n < 0 || size_t(n) >= ruleLists[2].size() || !ruleLists[2][n])
         return ints[TI::colorChar];
     return ruleLists[2][n]->color;
 }
 
-bool CTypeSettings::matchBlockCommentEnd(const char16_t *pos, const char16_t *end, int &length) const
+bool CTypeRules::matchBlockCommentEnd(const char16_t *pos, const char16_t *end, int &length) const
 {
     for (const auto &r : ruleLists[2]) {
         if (r && static_cast<const CStgBlockComment *>(r.get())->matchEnd(pos, end, length))
@@ -62,14 +68,14 @@ bool CTypeSettings::matchBlockCommentEnd(const char16_t *pos, const char16_t *en
     return false;
 }
 
-bool CTypeSettings::matchBlockCommentEndOf(const char16_t *pos, const char16_t *end, int &length, int n) const
+bool CTypeRules::matchBlockCommentEndOf(const char16_t *pos, const char16_t *end, int &length, int n) const
 {
     if (n < 0 || size_t(n) >= ruleLists[2].size() || !ruleLists[2][n])
         return false;
     return static_cast<const CStgBlockComment *>(ruleLists[2][n].get())->matchEnd(pos, end, length);
 }
 
-const char16_t *CTypeSettings::findBlockCommentEnd(const char16_t *first, const char16_t *last, int n) const
+const char16_t *CTypeRules::findBlockCommentEnd(const char16_t *first, const char16_t *last, int n) const
 {
     int len = 0;
     for (const char16_t *p = first; p < last; ++p) {
@@ -79,8 +85,8 @@ const char16_t *CTypeSettings::findBlockCommentEnd(const char16_t *first, const 
     return last;
 }
 
-bool CTypeSettings::matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color,
-                                   bool &bold, int context, const char16_t *lineStart) const
+bool CTypeRules::matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color,
+                                bool &bold, int context, const char16_t *lineStart) const
 {
     for (const auto &r : ruleLists[0]) {
         if (!r)
@@ -98,7 +104,7 @@ bool CTypeSettings::matchHighlight(const char16_t *pos, const char16_t *end, int
     return false;
 }
 
-void CTypeSettings::setItemList(int n, const QStringList &texts)
+void CTypeRules::setItemList(int n, const QStringList &texts)
 {
     if (n < 0 || n > 2)
         return;
@@ -107,7 +113,7 @@ void CTypeSettings::setItemList(int n, const QStringList &texts)
         ruleLists[n].push_back(makeStgItem(n, t));
 }
 
-QStringList CTypeSettings::itemTexts(int n) const
+QStringList CTypeRules::itemTexts(int n) const
 {
     QStringList out;
     if (n < 0 || n > 2)
@@ -119,14 +125,14 @@ QStringList CTypeSettings::itemTexts(int n) const
     return out;
 }
 
-void CTypeSettings::copyColorsTo(STypeColorRecord &record) const
+void CTypeRules::copyColorsTo(STypeColorRecord &record) const
 {
     std::copy(std::begin(ints), std::end(ints), record.ints);
     for (int k = 0; k < 3; ++k)
         record.ruleTexts[k] = itemTexts(k);
 }
 
-void CTypeSettings::takeColorsFrom(const STypeColorRecord &record)
+void CTypeRules::takeColorsFrom(const STypeColorRecord &record)
 {
     std::copy(std::begin(record.ints), std::end(record.ints), ints);
     for (int k = 0; k < 3; ++k)
@@ -138,7 +144,7 @@ void CTypeSettings::takeColorsFrom(const STypeColorRecord &record)
 
 // ---- outline headings ----
 
-void CTypeSettings::compileOutlineHeadings()
+void CTypeRules::compileOutlineHeadings()
 {
     for (SOutlineHeading &h : outlineHeadings) {
         h.compiled.reset();
@@ -217,8 +223,8 @@ const char16_t *matchSeqPattern(const QString &pattern, const char16_t *p, const
 
 }  // namespace
 
-const SOutlineHeading *CTypeSettings::matchOutlineHeading(const char16_t *line, const char16_t *end,
-                                                          SOutlineMatch &result, int skipRegex) const
+const SOutlineHeading *CTypeRules::matchOutlineHeading(const char16_t *line, const char16_t *end, SOutlineMatch &result,
+                                                       int skipRegex) const
 {
     result = SOutlineMatch();
     if (!line || line > end)
@@ -266,15 +272,14 @@ const SOutlineHeading *CTypeSettings::matchOutlineHeading(const char16_t *line, 
     return result.rule;
 }
 
-int CTypeSettings::outlineHeadingLevel(const char16_t *line, const char16_t *end) const
+int CTypeRules::outlineHeadingLevel(const char16_t *line, const char16_t *end) const
 {
     SOutlineMatch m;
     const SOutlineHeading *h = matchOutlineHeading(line, end, m, 0);
     return h ? h->level : 0;
 }
 
-int CTypeSettings::parseOutlineHeading(const char16_t *line, const char16_t *end, QString &marker,
-                                       QString &heading) const
+int CTypeRules::parseOutlineHeading(const char16_t *line, const char16_t *end, QString &marker, QString &heading) const
 {
     marker.clear();
     heading.clear();
@@ -295,132 +300,6 @@ int CTypeSettings::parseOutlineHeading(const char16_t *line, const char16_t *end
     while (!heading.isEmpty() && heading.back().isSpace())
         heading.chop(1);
     return h->level;
-}
-
-// ---- layout helpers ----
-
-int CTypeSettings::nextTabStop(int column) const
-{
-    for (int stop : tabStops) {
-        if (stop > column)
-            return stop;
-    }
-    const int w = std::max(1, int(ints[TI::tabWidth]));
-    return column + w - ((column - 1) % w + w) % w;
-}
-
-int CTypeSettings::columnAfter(const char16_t *text, int count, int startColumn) const
-{
-    int col = startColumn + 1;
-    for (int i = 0; i < count; ++i)
-        col = text[i] == u'\t' ? nextTabStop(col) : col + getCharWidth(text[i]);
-    return col;
-}
-
-int CTypeSettings::indexAtColumn(const char16_t *first, const char16_t *last, int &column, int startColumn) const
-{
-    int col = startColumn + 1;
-    int n = 0;
-    for (const char16_t *p = first; p < last; ++p) {
-        const int next = *p == u'\t' ? nextTabStop(col) : col + getCharWidth(*p);
-        if (next > column)
-            break;
-        col = next;
-        ++n;
-    }
-    column = col;
-    return n;
-}
-
-char16_t CTypeSettings::cellSeparator() const
-{
-    if (cellSeparatorOverride)
-        return cellSeparatorOverride;
-    switch (enums[TE::XSV]) {
-    case 1:
-        return u'\t';
-    case 2: {
-        const QString &s = strings[TS::DSVChar];
-        if (s.isEmpty())
-            return 0;
-        const char16_t c = s[0].unicode();
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))
-            return 0;
-        return c;
-    }
-    default:
-        return u',';
-    }
-}
-
-bool CTypeSettings::isIndentWord(const QString &word) const
-{
-    return indentWordList.contains(word);
-}
-
-namespace {
-
-std::vector<int> parseColumnList(const QString &text, int minimum)
-{
-    std::vector<int> out;
-    int pos = 0;
-    while (pos < text.size()) {
-        const int before = pos;
-        const QString f = readEscapedField(text, pos);
-        bool ok = false;
-        const int v = f.trimmed().toInt(&ok);
-        if (ok && v > minimum)
-            out.push_back(v);
-        if (pos == before)
-            break;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-}  // namespace
-
-void CTypeSettings::parseIndentWords()
-{
-    indentWordList.clear();
-    const QString &text = strings[TS::indentWords];
-    int pos = 0;
-    while (pos < text.size()) {
-        const int before = pos;
-        const QString f = readEscapedField(text, pos);
-        if (!f.isEmpty())
-            indentWordList.append(f);
-        if (pos == before)
-            break;
-    }
-}
-
-void CTypeSettings::parseTabPositions()
-{
-    tabStops = parseColumnList(strings[TS::tabPos], 1);
-}
-
-void CTypeSettings::parseVertKeisenCols()
-{
-    vertKeisenCols = parseColumnList(strings[TS::viewVertKeisenCols], 0);
-}
-
-// ---- fonts ----
-
-void CTypeSettings::setDpi(int resolution)
-{
-    fontHeight = std::max(2, int(ints[TI::fontSize]) * resolution / 72);
-    lineHeight = std::max(2, fontHeight * (int(ints[TI::lineSpace]) + 100) / 100);
-    createFont();
-    const IDisplayMetrics *metrics = displayMetrics();
-    const int measured = metrics ? metrics->charWidth(font) : 0;
-    charWidth = std::max(1, measured > 0 ? measured : fontHeight / 2);
-}
-
-void CTypeSettings::createFont()
-{
-    font.family = strings[TS::fontFace];
-    font.pixelSize = fontHeight > 0 ? fontHeight : 0;
 }
 
 bool typeBoolByName(const CTypeSettings *ts, const QString &name)

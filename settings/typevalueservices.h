@@ -3,7 +3,7 @@
 // values read by setting name and the cell separator, as the application
 // reads them. Base is IAppServices or one of its fakes.
 
-#include "settings/typesettings.h"
+#include "settings/typebyname.h"
 
 #include <QString>
 

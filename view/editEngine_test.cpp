@@ -8,6 +8,7 @@
 #include "engine/testframework.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
+#include "settings/typesettingsrestorer.h"
 #include "view/viewmatch.h"
 
 #include <QStringList>

@@ -1,10 +1,11 @@
 #include "view/layoutparams.h"
 
 #include "engine/charwidth.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
-SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)
+SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *settings)
 {
+    const CTypeRules *ts = typeRulesOf(settings);
     SLayoutParams p;
     if (!ts)
         return p;

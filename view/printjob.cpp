@@ -1,7 +1,6 @@
 #include "view/printjob.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "search/linediff.h"
 #include "settings/typesettings.h"
@@ -98,9 +97,7 @@ namespace {
 
 int endOfLineContent(const CEditEngine &engine, int line)
 {
-    int length = 0;
-    const QChar *text = engine.getLineText(line, length);
-    return text ? lengthWithoutLineEnd(text, length) : 0;
+    return engine.lineContentLength(line);
 }
 
 }  // namespace
@@ -249,10 +246,9 @@ void CPrintJob::paginate(int first, int endScan)
     int anchor = 0;
     for (int x = first; x < endScan; ++x) {
         const QChar *text = nullptr;
-        int length = 0;
-        if (!printLineMgr->getLine(x, text, length) || !text)
-            length = 0;
-        const int content = length > 0 ? lengthWithoutLineEnd(text, length) : 0;
+        int content = 0;
+        if (!printLineMgr->getLineContent(x, text, content) || !text)
+            content = 0;
         const int flags = printLineMgr->lineFlags(x);
         if (flags & LayoutFlags::ImageLine) {
             // The column would begin inside an image: it begins at the

@@ -1,7 +1,6 @@
 #include "view/printruled.h"
 
 #include "engine/charwidth.h"
-#include "engine/lineend.h"
 #include "view/layoutparams.h"
 #include "view/viewlinemgr.h"
 
@@ -22,9 +21,8 @@ int bitsAtColumn(const CViewLineMgr *mgr, int x, int column, const SLayoutParams
         return 0;
     const QChar *text = nullptr;
     int length = 0;
-    if (!mgr->getLine(x, text, length) || !text)
+    if (!mgr->getLineContent(x, text, length) || !text)
         return 0;
-    length = lengthWithoutLineEnd(text, length);
     int c = 1;
     for (int i = 0; i < length; ++i) {
         const char16_t u = text[i].unicode();

@@ -8,7 +8,8 @@
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/testframework.h"
-#include "settings/typesettings.h"
+#include "settings/typesettingsrestorer.h"
+#include "settings/typevalues.h"
 #include "settings/vimode.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"
@@ -79,7 +80,7 @@ void groupCommandMode(CTestCase &tc)
 void groupFold(CTestCase &tc, bool layout)
 {
     CEditEngine e;
-    CTypeSettings *ts = e.typeSettings();
+    STypeValues *ts = typeValuesOf(e.typeSettings());
     if (ts)
         ts->setStringByIndex(TS::CSVHeaderStartChar, QStringLiteral("#"));
     appendLines(e, kBraces);
@@ -235,7 +236,7 @@ struct SCellFixture {
 
     explicit SCellFixture(const SCellGroup &g, char16_t separator = u',', int xsv = 0)
     {
-        CTypeSettings *ts = e.typeSettings();
+        STypeValues *ts = typeValuesOf(e.typeSettings());
         if (g.headerFirst && ts)
             ts->setStringByIndex(TS::CSVHeaderStartChar, QStringLiteral("#"));
         for (int i = 0; i < g.lines.size(); ++i)

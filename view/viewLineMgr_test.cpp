@@ -7,7 +7,8 @@
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/testframework.h"
-#include "settings/typesettings.h"
+#include "settings/typesettingsrestorer.h"
+#include "settings/typevalues.h"
 #include "view/viewlinemgr.h"
 #include "view/viewsuites.h"
 
@@ -209,7 +210,7 @@ void groupCompare()
 // manager reads them again after they change.
 void setHeaderText(CViewLineMgr *m, CEditEngine &e)
 {
-    if (CTypeSettings *ts = e.typeSettings())
+    if (STypeValues *ts = typeValuesOf(e.typeSettings()))
         ts->setStringByIndex(TS::CSVHeaderStartChar, QStringLiteral("#"));
     if (m)
         m->refreshParams();
@@ -217,7 +218,7 @@ void setHeaderText(CViewLineMgr *m, CEditEngine &e)
 
 void setCsvMode(CViewLineMgr &m, CEditEngine &e)
 {
-    if (CTypeSettings *ts = e.typeSettings()) {
+    if (STypeValues *ts = typeValuesOf(e.typeSettings())) {
         ts->bools[TB::ViewCSVMode] = 1;
         ts->setEnum(TE::XSV, 0);
     }
@@ -226,7 +227,7 @@ void setCsvMode(CViewLineMgr &m, CEditEngine &e)
 
 void setOverride(CViewLineMgr &m, CEditEngine &e, char16_t separator)
 {
-    if (CTypeSettings *ts = e.typeSettings())
+    if (STypeValues *ts = typeValuesOf(e.typeSettings()))
         ts->cellSeparatorOverride = separator;
     m.refreshParams();
 }
@@ -326,7 +327,7 @@ void groupWideTabQuotes(CTestCase &tc)
     appendLines(e, {QStringLiteral("◎,ab,x\tyz"), QStringLiteral("'◎','xyz'")});
     CViewLineMgr m(&e);
     setCsvMode(m, e);
-    VT_TRUE(e.typeSettings() && e.typeSettings()->bools[TB::ViewCSVMode]);
+    VT_TRUE(e.typeSettings() && typeValuesOf(e.typeSettings())->bools[TB::ViewCSVMode]);
     rebuildBlocks(e);
     VT_INT(2, m.lineCount());
     // The first two columns: "'◎'" with its quotes and "'xyz'".

@@ -4,23 +4,15 @@
 #include "view/viewcore.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/marks.h"
 #include "engine/unitaccess.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_select.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 
 #include <algorithm>
 
 IViewCoreHost CViewCore::s_nullHost;
-
-namespace {
-inline const char16_t *cu(const QChar *p)
-{
-    return reinterpret_cast<const char16_t *>(p);
-}
-}  // namespace
 
 CViewCore::CViewCore(bool textView, IViewCoreHost *h, CEditEngine *engine) : host(h), isTextView(textView)
 {
@@ -64,6 +56,17 @@ CEditEngine *CViewCore::getEngine() const
 {
     return lineMgr ? lineMgr->getEngine() : nullptr;
 }
+
+const CEngineText *CViewCore::engineText() const
+{
+    return getEngine();
+}
+
+CEngineEdit *CViewCore::engineEdit() const
+{
+    return getEngine();
+}
+
 CTypeSettings *CViewCore::getTypeSettings() const
 {
     return lineMgr ? lineMgr->getTypeSettings() : nullptr;
@@ -185,14 +188,14 @@ bool CViewCore::hitTest(int x, int y, SLayoutPos &pos, bool &leftOfText, bool &a
     }
     leftOfText = false;
     atEdge = false;
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     if (isTextView && ts && ts->bools[TB::ViewCSVMode])
         --column;
-    const QChar *text = nullptr;
+    const QChar *text = nullptr, *contentEnd = nullptr;
     int len = 0;
     int offset = 0;
-    if (lineMgr->getLine(line, text, len)) {
-        const int content = int(lineContentEnd(cu(text), len) - cu(text));
+    if (lineMgr->getLineTrimmed(line, text, len, contentEnd)) {
+        const int content = int(contentEnd - text);
         const int wanted = column + hScroll.pos();
         int reached = wanted;
         offset = lineMgr->textColumnToOffset(line, text, text + content, reached, lineMgr->lineIndent(line));
@@ -633,11 +636,11 @@ bool CViewCore::deleteSelection()
         lineMgr->beginUndoGroup();
         SLayoutPos first(boxFirstLine, 0);
         for (int n = boxLastLine; n >= boxFirstLine; --n) {
-            const QChar *text = nullptr;
+            const QChar *text = nullptr, *contentEnd = nullptr;
             int len = 0;
-            if (!lineMgr->getLine(n, text, len))
+            if (!lineMgr->getLineTrimmed(n, text, len, contentEnd))
                 continue;
-            const int content = int(lineContentEnd(cu(text), len) - cu(text));
+            const int content = int(contentEnd - text);
             int col = boxFirstColumn;
             const int s = std::min(lineMgr->textColumnToOffset(n, text, text + content, col, 0), content);
             col = boxLastColumn;

@@ -16,6 +16,8 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineEdit;
+class CEngineText;
 class CTypeSettings;
 
 // Virtual-key codes of the cursor keys, as the key tables name them.
@@ -103,6 +105,10 @@ public:
 
     // ---- helpers ----
     CEditEngine *getEngine() const;
+    // The engine's reading side.
+    const CEngineText *engineText() const;
+    // The engine's change side.
+    CEngineEdit *engineEdit() const;
     CTypeSettings *getTypeSettings() const;
     CViewLineMgr *getLineMgr() const { return lineMgr.get(); }
     bool isLayoutMode() const { return lineMgr && lineMgr->isLayoutMode(); }

@@ -6,7 +6,7 @@
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/vimode.h"
@@ -217,6 +217,14 @@ bool CViewCursor::cursorLineText(const QChar *&text, const QChar *&end) const
     }
     text = lv.text;
     end = lv.text + lv.length;
+    return true;
+}
+
+bool CViewCursor::cursorLineContent(const QChar *&text, const QChar *&end) const
+{
+    if (!cursorLineText(text, end))
+        return false;
+    end = text + lengthWithoutLineEnd(text, int(end - text));
     return true;
 }
 
@@ -451,7 +459,7 @@ bool CViewCursor::moveToFirstNonBlank(bool logical)
         line = lastTextLineNo();
         offset = 0;
     }
-    CEditEngine *engine = lineMgr->getEngine();
+    const CEngineText *engine = lineMgr->engineText();
     if (logical && logicalLayout() && lineMgr->isLayoutMode() && engine) {
         const STextPos lp = lineMgr->toLogical(SLayoutPos(line, 0));
         int len = 0;
@@ -1083,7 +1091,7 @@ void CViewCursor::moveToLogical(const STextPos &p)
 std::vector<int> CViewCursor::separatorsOf(int logicalLine) const
 {
     std::vector<int> out;
-    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
     if (!e)
         return out;
     int len = 0;
@@ -1099,7 +1107,7 @@ std::vector<int> CViewCursor::separatorsOf(int logicalLine) const
 
 bool CViewCursor::nextCell(int count)
 {
-    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
     if (!e)
         return false;
     bool moved = false;

@@ -80,6 +80,8 @@ public:
     bool isAtDocStart() const { return line <= 1 && offset <= 0; }
     bool isAtDocEnd() const { return charClassAtCursor() == 0; }
     bool cursorLineText(const QChar *&text, const QChar *&end) const;
+    // The same with end at the end of the content: every trailing CR and LF left out.
+    bool cursorLineContent(const QChar *&text, const QChar *&end) const;
     QString wordAtCursor() const;
     QString wordBeforeCursor();
     int charClassAtCursor() const;

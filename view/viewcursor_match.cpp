@@ -3,10 +3,9 @@
 
 #include "view/viewcursor.h"
 
-#include "engine/editengine.h"
-#include "engine/lineend.h"
+#include "engine/enginetext.h"
 #include "engine/strutil.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
 
@@ -82,21 +81,21 @@ bool CViewCursor::jumpToMatchingTagStart(int l, int o)
 
 bool CViewCursor::findMatchingEndTag(int l, int o)
 {
-    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
     if (!e)
         return false;
-    const CTypeSettings *ts = e->typeSettings();
+    const CTypeRules *ts = typeRulesOf(e->typeSettings());
     const STextPos p = lineMgr->toLogical(SLayoutPos(l, o));
     std::vector<QString> stack;
     bool inTag = false;
     bool inComment = false;
     int rule = 0;
     for (int line = p.line; line <= e->lineCount(); ++line) {
-        int len = 0;
-        const QChar *text = e->getLineText(line, len);
+        const QStringView content = e->lineContent(line);
+        const QChar *text = content.data();
         if (!text)
             continue;
-        const QChar *end = text + lengthWithoutLineEnd(text, len);
+        const QChar *end = text + content.size();
         const char16_t *t = reinterpret_cast<const char16_t *>(text);
         const int n = int(end - text);
         int i = line == p.line ? p.offset : 0;
@@ -168,9 +167,8 @@ bool CViewCursor::findMatchingEndTag(int l, int o)
 bool CViewCursor::jumpToPair(int lineLimit, bool onlyAtCursor, bool *wasDirective)
 {
     const QChar *text = nullptr, *end = nullptr;
-    if (!lineMgr || !lineMgr->getEngine() || !cursorLineText(text, end))
+    if (!lineMgr || !lineMgr->getEngine() || !cursorLineContent(text, end))
         return false;
-    end = text + lengthWithoutLineEnd(text, int(end - text));
     // #if-chain lines: the place of the cursor on the line does not matter.
     const int kind = lineMgr->isSegmentStart(line) ? directiveKindOf(text, end) : DirectiveNone;
     if (kind != DirectiveNone) {

@@ -6,9 +6,8 @@
 
 #include "view/viewcursor.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "search/programpattern.h"
-#include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/globalvalues.h"
 #include "view/viewlinemgr.h"
@@ -139,7 +138,7 @@ bool CViewCursor::find(const QString &pattern, const CGlobalValues *settings, QS
                        bool stopAtCloseBraceLine)
 {
     compileError = false;
-    CEditEngine *engine = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *engine = lineMgr ? lineMgr->engineText() : nullptr;
     const bool cr = engine && engine->newlineCode() == 2;
     const int flags = searchFlagsFor(pattern, settings, regex, options, stopAtCloseBraceLine, cr);
     CSearchPattern &pat = programSearchPattern();
@@ -191,7 +190,7 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                              bool startAtCursor, bool &wrapped, bool stopAtCloseBraceLine)
 {
     wrapped = false;
-    CEditEngine *engine = lineMgr ? lineMgr->getEngine() : nullptr;
+    const CEngineText *engine = lineMgr ? lineMgr->engineText() : nullptr;
     CSearchPattern &pat = programSearchPattern();
     if (!engine || !pat.hasPattern())
         return false;
@@ -205,10 +204,9 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
     // Each line is searched whole, its line end included (the pattern
     // decides whether that can match).
     auto lineText = [&](int line, int &len, int &content) {
-        const QChar *t = engine->getLineText(line, len);
+        const QChar *t = engine->getLineText(line, len, content);
         if (!t)
             len = 0;
-        content = t ? lengthWithoutLineEnd(t, len) : 0;
         return t;
     };
     auto wrapAround = [&]() {

@@ -8,7 +8,7 @@
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 #include "settings/colorstate.h"
 
@@ -128,6 +128,16 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
     }
 }
 
+const CEngineText *CViewLineMgr::engineText() const
+{
+    return engine;
+}
+
+CEngineEdit *CViewLineMgr::engineEdit() const
+{
+    return engine;
+}
+
 CViewLineMgr::~CViewLineMgr()
 {
     m_changeConnection.disconnect();
@@ -184,7 +194,7 @@ void CViewLineMgr::refreshParams()
         // before the next rebuild reads them again.
         CEditEngine *e = engine;
         m_params.headingLength = [e](const char16_t *first, const char16_t *last) {
-            const CTypeSettings *ts = e->typeSettings();
+            const CTypeRules *ts = typeRulesOf(e->typeSettings());
             if (!ts || ts->outlineHeadings.empty())
                 return 0;
             SOutlineMatch match;
@@ -197,7 +207,7 @@ void CViewLineMgr::refreshParams()
 
 int CViewLineMgr::layoutKind() const
 {
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     return (m_paramsFixed || !ts) ? m_params.layoutKind : ts->enums[TE::layout];
 }
 
@@ -383,6 +393,15 @@ bool CViewLineMgr::getLineTrimmedAndIndent(int n, const QChar *&text, int &lengt
     contentEnd = text + (lineContentEnd(cu(text), length) - cu(text));
     indent = rec.indent;
     return true;
+}
+
+bool CViewLineMgr::getLineContent(int n, const QChar *&text, int &content) const
+{
+    int length = 0;
+    SLayoutLine rec;
+    const bool found = lineTextOf(n, text, length, rec);
+    content = lengthWithoutLineEnd(cu(text), length);
+    return found;
 }
 
 bool CViewLineMgr::getLineWithFlags(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,

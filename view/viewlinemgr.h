@@ -27,6 +27,8 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineEdit;
+class CEngineText;
 struct STextChange;
 class CTypeSettings;
 class CSearchPattern;
@@ -70,6 +72,10 @@ public:
 
     // ---- engine pass-throughs ----
     CEditEngine *getEngine() const { return engine; }
+    // The engine's reading side (null without an engine).
+    const CEngineText *engineText() const;
+    // The engine's change side (null without an engine).
+    CEngineEdit *engineEdit() const;
     CTypeSettings *getTypeSettings() const;
     bool endsWithNewline() const;
     bool isModified() const;
@@ -110,6 +116,9 @@ public:
     bool getLineAndIndent(int n, const QChar *&text, int &length, int &indent) const;
     bool getLineTrimmed(int n, const QChar *&text, int &length, const QChar *&contentEnd) const;
     bool getLineTrimmedAndIndent(int n, const QChar *&text, int &length, const QChar *&contentEnd, int &indent) const;
+    // The text and the length of its content: every trailing CR and LF left
+    // out (contentEnd above leaves out one line end only).
+    bool getLineContent(int n, const QChar *&text, int &content) const;
     bool getLineWithFlags(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,
                           int &flags) const;
     bool getLineWithFlagsAndIndent(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,

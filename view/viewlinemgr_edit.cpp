@@ -10,8 +10,7 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 
 #include <algorithm>
 
@@ -381,11 +380,10 @@ bool CViewLineMgr::splitCell(const SLayoutPos &pos, char16_t separator)
         return false;
     const char16_t sep = separator ? separator : m_params.cellSeparator;
     const STextPos lp = toLogical(pos);
-    int len = 0;
-    const QChar *text = engine->getLineText(lp.line, len);
+    int len = 0, content = 0;
+    const QChar *text = engine->getLineText(lp.line, len, content);
     if (!text || len == 0)
         return false;
-    const int content = lengthWithoutLineEnd(reinterpret_cast<const char16_t *>(text), len);
     const std::vector<int> starts = cellStarts(text, content, sep);
     int cell = 0;
     while (cell + 1 < int(starts.size()) && starts[size_t(cell + 1)] <= lp.offset)
@@ -417,11 +415,10 @@ bool CViewLineMgr::swapCell(SLayoutPos &pos, bool towardsNext)
         return false;
     const char16_t sep = m_params.cellSeparator;
     const STextPos lp = toLogical(pos);
-    int len = 0;
-    const QChar *text = engine->getLineText(lp.line, len);
+    int len = 0, content = 0;
+    const QChar *text = engine->getLineText(lp.line, len, content);
     if (!text)
         return false;
-    const int content = lengthWithoutLineEnd(reinterpret_cast<const char16_t *>(text), len);
     const std::vector<int> starts = cellStarts(text, content, sep);
     const int cells = int(starts.size());
     int cell = 0;
@@ -560,7 +557,7 @@ int CViewLineMgr::foldToHeadAbove(int a, int b)
         }
         return 0;
     }
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     if (!engine || !ts)
         return 0;
     const int la = logicalLineOf(a);

@@ -3,12 +3,10 @@
 #include "view/viewmatch.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
-#include "engine/unitaccess.h"
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 #include <algorithm>
 #include <bitset>
@@ -40,14 +38,10 @@ constexpr SBracketPair kPairs[] = {
 // The text of a line without its newline.
 bool lineContent(const CEditEngine &engine, int line, const char16_t *&text, int &length)
 {
-    const QChar *t = engine.getLineText(line, length);
-    text = u16(t);
-    if (!t) {
-        length = 0;
-        return false;
-    }
-    length = lengthWithoutLineEnd(text, length);
-    return true;
+    const QStringView content = engine.lineContent(line);
+    text = content.utf16();
+    length = int(content.size());
+    return !content.isNull();
 }
 
 // What the bracket scan knows at a unit: code, inside a string, inside a
@@ -64,14 +58,14 @@ struct SScanState {
 struct SScanRules {
     // The rules of a type for a bracket: strings count only for brackets up
     // to U+00FF.
-    SScanRules(const CTypeSettings *type, char16_t bracket)
+    SScanRules(const CTypeRules *type, char16_t bracket)
         : ts(type), singleQuotes(type && type->bools[TB::snglQuoteStr]),
           escapes(type && type->bools[TB::stringEscBackslash]), strings(bracket <= 0xFF)
     {
         collectRuleUnits();
     }
 
-    const CTypeSettings *ts = nullptr;
+    const CTypeRules *ts = nullptr;
     bool singleQuotes = false;
     bool escapes = false;
     bool strings = true;  // brackets above U+00FF: strings are not recognised
@@ -218,7 +212,7 @@ SScanState lineStartState(CEditEngine &engine, int line)
 
 bool inactivePreprocessing(const CEditEngine &engine)
 {
-    return engine.typeSettings() && engine.typeSettings()->bools[TB::ifCmntoutColor];
+    return engine.typeSettings() && typeValuesOf(engine.typeSettings())->bools[TB::ifCmntoutColor];
 }
 
 // The partner of a bracket before pos in the run `at`, walking back: the
@@ -397,7 +391,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
         return found;
     };
 
-    const SScanRules rules(engine.typeSettings(), self);
+    const SScanRules rules(typeRulesOf(engine.typeSettings()), self);
 
     // The run the start bracket stands in.
     SScanState st = lineStartState(engine, pos.line);
@@ -510,7 +504,7 @@ bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open,
     if (!lineContent(engine, line, t, len))
         return false;
     const int offset = afterEnd ? len : std::min(pos.offset, len);
-    const SScanRules rules(engine.typeSettings(), close);
+    const SScanRules rules(typeRulesOf(engine.typeSettings()), close);
     // The run the closing bracket would stand in.
     SScanState at = lineStartState(engine, line);
     scanLine(rules, t, len, offset, at, [](int, const SScanState &) { return true; });
@@ -588,7 +582,7 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
         Qt::CaseSensitivity cs;
     };
     std::vector<SCommentRule> comments;
-    if (const CTypeSettings *ts = engine.typeSettings()) {
+    if (const CTypeRules *ts = typeRulesOf(engine.typeSettings())) {
         for (const auto &r : ts->ruleLists[2]) {
             const auto *bc = static_cast<const CStgBlockComment *>(r.get());
             if (bc && !bc->beginText.isEmpty() && !bc->endText.isEmpty())

@@ -4,7 +4,7 @@
 #include "engine/asciichar.h"
 #include "engine/charcode.h"
 #include "engine/codec.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/fieldscan.h"
 #include "engine/marks.h"
 #include "engine/pathname.h"
@@ -14,8 +14,7 @@
 #include "search/difflog.h"
 #include "search/tagsupdate.h"
 #include "settings/globalvalues.h"
-#include "settings/typesettings.h"
-#include "settings/typesettingsmgr.h"
+#include "settings/typerules.h"
 
 #include <QDir>
 #include <QFile>
@@ -436,7 +435,7 @@ private:
 // The scan over a source of lines: nextLine(start, length) gives each line in
 // turn (its line end may be included) and false after the last.
 template <class NextLine>
-void scanLines(std::vector<STodoEntry> &list, CSimpleDefineMap &symbolTable, NextLine nextLine, const CTypeSettings *ts,
+void scanLines(std::vector<STodoEntry> &list, CSimpleDefineMap &symbolTable, NextLine nextLine, const CTypeRules *ts,
                const QStringList &keywords, bool scanTodo, bool scanDefines)
 {
     const CKeywordFinder finder(keywords);
@@ -1278,7 +1277,7 @@ bool CProjectDoc::readTodoLogBytes(const QByteArray &bytes, STodoStatistics &sta
 
 // ---- scans ----
 
-void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEditEngine &engine, const CTypeSettings *ts,
+void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEngineText &engine, const CTypeSettings *ts,
                                  const QStringList &keywords, bool scanTodo, bool scanDefines)
 {
     const int count = engine.lineCount();
@@ -1290,7 +1289,7 @@ void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEditEngin
         start = reinterpret_cast<const char16_t *>(engine.getLineText(ln, length));
         return true;
     };
-    scanLines(list, *symbolTable, next, ts, keywords, scanTodo, scanDefines);
+    scanLines(list, *symbolTable, next, typeRulesOf(ts), keywords, scanTodo, scanDefines);
 }
 
 void CProjectDoc::scanMemberChars(std::vector<STodoEntry> &list, QStringView text, const CTypeSettings *ts,
@@ -1310,7 +1309,7 @@ void CProjectDoc::scanMemberChars(std::vector<STodoEntry> &list, QStringView tex
         length = int(p - start);
         return true;
     };
-    scanLines(list, *symbolTable, next, ts, keywords, scanTodo, scanDefines);
+    scanLines(list, *symbolTable, next, typeRulesOf(ts), keywords, scanTodo, scanDefines);
 }
 
 QString CProjectDoc::decodeMemberBytes(const QByteArray &bytes)
@@ -1331,7 +1330,7 @@ QString CProjectDoc::decodeMemberBytes(const QByteArray &bytes)
     return decodeText(QByteArrayView(first + bomLength, last), code).text;
 }
 
-bool CProjectDoc::rescanMemberDefines(const QString &path, const CEditEngine &engine, const CTypeSettings *ts)
+bool CProjectDoc::rescanMemberDefines(const QString &path, const CEngineText &engine, const CTypeSettings *ts)
 {
     const int n = findMember(path);
     if (n < 0)
@@ -1369,7 +1368,7 @@ bool CProjectDoc::rescanMemberAt(int n)
     std::vector<STodoEntry> list;
     // An open member is read as its document holds it; any other from its
     // bytes, without the cost of a text engine.
-    if (const CEditEngine *open = windows().openMemberEngine(full)) {
+    if (const CEngineText *open = windows().openMemberEngine(full)) {
         scanMemberText(list, *open, ts, keywords, !todoKeyWord.isEmpty(), autoUpdateDefineList);
     } else {
         QFile f(full);

@@ -43,7 +43,7 @@
 #include <memory>
 #include <vector>
 
-class CEditEngine;
+class CEngineText;
 class CTypeSettings;
 
 // One to-do item of a member.
@@ -151,8 +151,8 @@ public:
     virtual void updateAllViews() {}
     virtual void refreshTodoViews() {}
     virtual void memberAdded(int member) { (void)member; }
-    // The text engine of a member's open document; null when it is not open.
-    virtual const CEditEngine *openMemberEngine(const QString &fullPath)
+    // The text of a member's open document; null when it is not open.
+    virtual const CEngineText *openMemberEngine(const QString &fullPath)
     {
         (void)fullPath;
         return nullptr;
@@ -249,7 +249,7 @@ public:
     // ---- scans ----
     // Fills list with the to-do items of the engine's text and, when asked,
     // takes its #define and #undef lines into the symbol table.
-    void scanMemberText(std::vector<STodoEntry> &list, const CEditEngine &engine, const CTypeSettings *ts,
+    void scanMemberText(std::vector<STodoEntry> &list, const CEngineText &engine, const CTypeSettings *ts,
                         const QStringList &keywords, bool scanTodo, bool scanDefines);
     // The same over a text in memory (lines end in LF, CR LF or CR).
     void scanMemberChars(std::vector<STodoEntry> &list, QStringView text, const CTypeSettings *ts,
@@ -259,7 +259,7 @@ public:
     static QString decodeMemberBytes(const QByteArray &bytes);
     // The scan of an open member's text; true when its to-do list changed
     // (the views are then refreshed).
-    bool rescanMemberDefines(const QString &path, const CEditEngine &engine, const CTypeSettings *ts);
+    bool rescanMemberDefines(const QString &path, const CEngineText &engine, const CTypeSettings *ts);
     // The scan of a member file (no refresh): the text of its open document
     // (openMemberEngine), else the file's bytes. True when its list changed.
     // A file that cannot be read is skipped.

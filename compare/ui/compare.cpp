@@ -8,7 +8,7 @@
 #include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "settings/cmdids_search.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "engine/appnotices.h"
 #include "search/linediff.h"
 #include "search/ui/diffdlg.h"
@@ -283,7 +283,7 @@ bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *me
         return false;
     link(pane, other);
     // A table view's partner gets its table blocks measured afresh.
-    if (const CTypeSettings *ts = pane->textView()->getTypeSettings(); ts && ts->bools[TB::ViewCSVMode])
+    if (const STypeValues *ts = typeValuesOf(pane->textView()->getTypeSettings()); ts && ts->bools[TB::ViewCSVMode])
         d->rebuildFolds(false);
     align(pane, other);
     mine->showComparisonOverview();

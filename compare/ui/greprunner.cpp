@@ -1,7 +1,7 @@
 #include "compare/ui/greprunner.h"
 
 #include "doc/recentlist.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "engine/lockedstring.h"
 #include "engine/pathutil.h"
 #include "engine/uithreadcall.h"
@@ -158,7 +158,7 @@ std::vector<SGrepDocument> CGrepRunner::openDocumentCopies() const
         d.name = doc->pathName().isEmpty() ? QStringLiteral("* ") + doc->title() : doc->pathName();
         if (d.name.endsWith(QLatin1String(" *")))
             d.name.chop(2);
-        const CEditEngine *e = doc->engine();
+        const CEngineText *e = doc->engineText();
         const int n = e->lineCount();
         for (int line = 1; line <= n; ++line) {
             QString text = e->lineString(line);

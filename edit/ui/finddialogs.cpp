@@ -4,7 +4,6 @@
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/marks.h"
 #include "search/programpattern.h"
 #include "search/replacetemplate.h"
@@ -69,9 +68,7 @@ void showStatus(const QString &text)
 
 int contentLength(const CEditEngine &e, int line)
 {
-    int len = 0;
-    const QChar *t = e.getLineText(line, len);
-    return lengthWithoutLineEnd(t, len);
+    return e.lineContentLength(line);
 }
 
 // One character to the right (over a line end to the next line); false at

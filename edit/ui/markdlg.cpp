@@ -1,7 +1,7 @@
 #include "edit/ui/markdlg.h"
 
 #include "engine/ui/dialogbuttons.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/marks.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 class QComboBox;
 class QRadioButton;
 class QTreeWidget;
-class CEditEngine;
+class CEngineText;
 
 class CMarkDlg : public QDialog {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     explicit CMarkDlg2(QWidget *parent = nullptr);
     // The document whose marks a-z are listed (null: none) and the text
     // that names it (its path, else its title).
-    CEditEngine *view = nullptr;
+    const CEngineText *view = nullptr;
     QString viewFileText;
     // 0 to the marked position, 1 to the start of the marked line; -1 none.
     int jumpMode = -1;

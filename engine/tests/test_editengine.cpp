@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 
 #include <QMap>
 #include <random>
@@ -145,6 +147,49 @@ TEST(EditEngineRead, LinesBuiltWithAppendsReadBackByLinePositionAndWhole)
     ASSERT_TRUE(e.getText(STextPos(1, 1), STextPos(4, 4), out, true));
     EXPECT_EQ(out, QStringLiteral("ne\r\ntwo\r\nthree\r\nfour"));
     EXPECT_TRUE(e.isLineEmpty(5) == false);
+}
+
+TEST(EditEngineRead, LineContentLeavesOutEveryTrailingLineEnd)
+{
+    // Each line as appended (one line each, not cut), and its content.
+    struct Case {
+        const char *line;
+        const char *content;
+    } cases[] = {
+        {"one\r\n", "one"},
+        {"two\n", "two"},
+        {"three\r", "three"},
+        {"a\r\r\n", "a"},  // several trailing CR and LF all go
+        {"b\n\r", "b"},
+        {"\r\n", ""},
+        {"c\rd\n", "c\rd"},  // a CR inside the line stays
+        {"last", "last"},    // the last line has no line end
+    };
+    CEditEngine e;
+    for (const Case &c : cases)
+        ASSERT_TRUE(e.appendLineText(QString::fromLatin1(c.line)));
+    ASSERT_EQ(e.lineCount(), int(std::size(cases)));
+    for (int line = 1; line <= e.lineCount(); ++line) {
+        const Case &c = cases[line - 1];
+        const QString content = QString::fromLatin1(c.content);
+        EXPECT_FALSE(e.lineContent(line).isNull()) << line;
+        EXPECT_EQ(e.lineContent(line).toString(), content) << line;
+        EXPECT_EQ(e.lineContentLength(line), int(content.size())) << line;
+        int length = 0, contentLength = -1;
+        const QChar *t = e.getLineText(line, length, contentLength);
+        EXPECT_EQ(t, e.lineContent(line).data()) << line;
+        EXPECT_EQ(length, int(std::strlen(c.line))) << line;
+        EXPECT_EQ(contentLength, int(content.size())) << line;
+    }
+    // Outside the text: a null view, no text and no content.
+    for (const int line : {0, e.lineCount() + 1}) {
+        EXPECT_TRUE(e.lineContent(line).isNull()) << line;
+        EXPECT_EQ(e.lineContentLength(line), 0) << line;
+        int length = 3, contentLength = 3;
+        EXPECT_EQ(e.getLineText(line, length, contentLength), nullptr) << line;
+        EXPECT_EQ(length, 0) << line;
+        EXPECT_EQ(contentLength, 0) << line;
+    }
 }
 
 TEST(EditEngineRead, AppendTextCutsLinesAndContinuesTheLastOne)

@@ -2,7 +2,7 @@
 
 #include "outline/headingtree.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -44,7 +44,8 @@ protected:
 
 COLHeadingDlg::COLHeadingDlg(CTypeSettings *ts, QWidget *parent) : QDialog(parent), m_ts(ts)
 {
-    setWindowTitle(QStringLiteral("ｱｳﾄﾗｲﾝ見出し設定 (タイプ名：%1)").arg(ts ? ts->typeName() : QString()));
+    setWindowTitle(
+        QStringLiteral("ｱｳﾄﾗｲﾝ見出し設定 (タイプ名：%1)").arg(ts ? typeValuesOf(ts)->typeName() : QString()));
     auto *list = new CRuleList(this);
     list->onDelete = [this] { deleteRule(); };
     m_list = list;
@@ -112,7 +113,7 @@ COLHeadingDlg::COLHeadingDlg(CTypeSettings *ts, QWidget *parent) : QDialog(paren
     layout->addWidget(box);
 
     if (ts)
-        m_rows.loadFrom(*ts);
+        m_rows.loadFrom(*typeRulesOf(ts));
     fillList(m_rows.rows().empty() ? -1 : 0);
 }
 
@@ -224,7 +225,7 @@ void COLHeadingDlg::accept()
     seqNumPrefix = m_prefix->text();
     seqNumPostfix = m_postfix->text();
     if (m_ts)
-        m_rows.storeTo(*m_ts);
+        m_rows.storeTo(*typeRulesOf(m_ts));
     QDialog::accept();
 }
 

@@ -8,7 +8,7 @@
 #include "engine/pathquery.h"
 
 #include "outline/headingtree.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 
 #include "settings/cmdids_help.h"
 #include "settings/cmdids_outline.h"
@@ -883,7 +883,7 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
         return;
     }
     engineOutline(*engine).items = std::move(fresh);
-    const CTypeSettings *ts = engine->typeSettings();
+    const STypeValues *ts = typeValuesOf(engine->typeSettings());
     const bool sortItems = ts && ts->bools[TB::outlineSortItems];
     const bool noCase = ts && ts->bools[TB::outlineSortNoCase];
     const std::vector<SHeadingNode> nodes = buildHeadingNodes(engineOutline(*engine).items, sortItems, noCase);

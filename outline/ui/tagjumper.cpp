@@ -7,7 +7,7 @@
 #include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "edit/vistate.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "engine/pathutil.h"
 #include "outline/tagjump.h"
 #include "search/enginesearch.h"
@@ -46,7 +46,7 @@ public:
         const CTextViewHandle view = doc ? CTextViewHandle::of(doc->findViewInTwoPaneCompare()) : nullptr;
         if (!view || !view.lineMgr())
             return false;
-        const STextPos p = doc->engine()->clampPosition(STextPos(std::max(1, line), 0));
+        const STextPos p = doc->engineText()->clampPosition(STextPos(std::max(1, line), 0));
         view.setCursorPos(view.toLayout(p));
         view.ensureCursorVisible();
         view.syncLinkedCarets();
@@ -77,7 +77,7 @@ public:
         CZnDoc *doc = m_docs.openTextFile(file, 0, false);
         if (!doc)
             return false;
-        const int line = anchorExpression.isEmpty() ? 0 : findFirstMatchingLine(*doc->engine(), anchorExpression, true);
+        const int line = anchorExpression.isEmpty() ? 0 : findFirstMatchingLine(*doc->engineText(), anchorExpression, true);
         m_docs.showPosition(doc, line, 0);
         return true;
     }

@@ -6,7 +6,7 @@
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
 #include "outline/tagjump.h"
-#include "settings/typesettings.h"
+#include "settings/typename.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewlinemgr.h"
 #include "view/viewcursor.h"
@@ -106,7 +106,7 @@ bool tagsJumpAtCaret(CZnView *textView, bool declOnly, bool allTypes, ITagJumps 
         in.objectName = back.wordBeforeCursor();
         in.logicalLine = m->toLogical(cursor->pos()).line;
         if (const CTypeSettings *ts = engine->typeSettings())
-            in.fileTypeName = ts->typeName();
+            in.fileTypeName = typeNameOf(ts);
     }
     // The outline layer reads the document's text in C mode.
     STagsAnalysis analysis;

@@ -4,7 +4,6 @@
 
 #include "edit/editops.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "outline/ui/abbrevfiledlg.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids_edit.h"
@@ -347,9 +346,9 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
     // The help looks at the words just before the caret: the line is read
     // only that far around it, whatever its length.
     constexpr int kAround = 512;
-    int len = 0;
-    const QChar *t = e->getLineText(pos.line, len);
-    const int content = t ? lengthWithoutLineEnd(t, len) : 0;
+    const QStringView lineText = e->lineContent(pos.line);
+    const QChar *t = lineText.data();
+    const int content = int(lineText.size());
     const int caretAt = std::min<int>(pos.offset, content);
     const int base = std::max(0, caretAt - kAround);
     QString s = t ? QString(t + base, std::min(content, caretAt + kAround) - base) : QString();

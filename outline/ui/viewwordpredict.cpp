@@ -2,7 +2,7 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids_edit.h"
 #include "frame/commandtarget.h"
@@ -30,7 +30,7 @@ STextPos logical(CTextViewHandle v, const CViewCursor &c)
 // The text between two logical positions of one line (empty otherwise).
 QString lineSpan(CTextViewHandle v, const STextPos &a, const STextPos &b)
 {
-    CEditEngine *e = v.lineMgr() ? v.lineMgr()->getEngine() : nullptr;
+    const CEngineText *e = v.lineMgr() ? v.lineMgr()->engineText() : nullptr;
     if (!e || a.line != b.line || b.offset < a.offset)
         return QString();
     int len = 0;

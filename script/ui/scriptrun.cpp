@@ -5,7 +5,6 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/historylist.h"
-#include "engine/lineend.h"
 #include "engine/lockedstring.h"
 #include "engine/uithreadcall.h"
 #include "frame/commandtarget.h"
@@ -107,12 +106,11 @@ CZnDoc *docById(int id)
 // A line of an engine, with or without its newline.
 QString engineLine(const CEditEngine *e, int line, bool withNewline)
 {
+    if (!withNewline)
+        return e->lineContent(line).toString();
     int length = 0;
     const QChar *p = e->getLineText(line, length);
-    QString text = p ? QString(p, length) : QString();
-    if (!withNewline)
-        text.truncate(lengthWithoutLineEnd(text));
-    return text;
+    return p ? QString(p, length) : QString();
 }
 
 CZnView *textViewOf(QObject *o)

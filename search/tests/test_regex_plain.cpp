@@ -1,6 +1,7 @@
 // Plain-text patterns: the skip-table scan, the folding matcher, word lists,
 // word groups, escaping and replacement templates.
 
+#include "engine/editengine.h"
 #include "engine/testframework.h"
 #include "search/charset.h"
 #include "search/replacetemplate.h"

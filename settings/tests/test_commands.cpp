@@ -47,7 +47,7 @@ TEST(CommandCatalogue, CategoriesInOrderWithTheirSizes)
         {u"MDI Tabs", 18},
         {u"その他", 35},
     };
-    const auto cats = commandCatalogue();
+    const auto cats = builtinCommandCatalogue();
     ASSERT_EQ(cats.size(), std::size(expected));
     int total = 0;
     for (size_t i = 0; i < cats.size(); ++i) {
@@ -66,7 +66,7 @@ TEST(CommandCatalogue, CategoriesInOrderWithTheirSizes)
 
 TEST(CommandCatalogue, SpotChecksOfEntries)
 {
-    const auto cats = commandCatalogue();
+    const auto cats = builtinCommandCatalogue();
     // First, last and awkward names of a few categories.
     EXPECT_EQ(cats[0].entries[0].id, 57600u);
     EXPECT_EQ(cats[0].entries[0].nameText(), u"新規作成");

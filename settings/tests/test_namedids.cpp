@@ -1,5 +1,6 @@
 // Command ids and vi modes are spoken of by name: outside the command-id
-// headers (settings/cmdids.h and settings/cmdids_<group>.h) and
+// headers (settings/cmdids.h, settings/cmdids_<group>.h and a feature's
+// <folder>/cmdids_<feature>.h or <folder>/ui/cmdids_<feature>.h) and
 // settings/vimode.h no product source spells a command id as a number
 // or compares viMode() with a digit. The scan reads the code with its
 // comments and string literals blanked out, so a number in a comment or a
@@ -135,29 +136,20 @@ QString readFile(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-// The headers that name the command ids: settings/cmdids.h and one
-// settings/cmdids_<group>.h per group of the catalogue.
+// The headers that name the command ids: settings/cmdids.h, one
+// settings/cmdids_<group>.h per group of the catalogue, and the headers of
+// the features that register menu commands of their own,
+// <folder>/cmdids_<feature>.h or <folder>/ui/cmdids_<feature>.h.
 bool isCommandIdHeader(const QString &rel)
 {
-    static const QRegularExpression name(QStringLiteral("^settings/cmdids(_[a-z]+)?\\.h$"));
+    static const QRegularExpression name(
+        QStringLiteral("^(settings/cmdids(_[a-z]+)?|[a-z]+(/ui)?/cmdids_[a-z]+)\\.h$"));
     return name.match(rel).hasMatch();
 }
 
-// The command ids of all the command-id headers.
-QSet<int> allCommandIdValues()
-{
-    QSet<int> ids;
-    const QDir dir(kSourceDir + QStringLiteral("/settings"));
-    for (const QString &name : dir.entryList({QStringLiteral("cmdids*.h")}, QDir::Files))
-        if (isCommandIdHeader(QStringLiteral("settings/") + name))
-            ids.unite(commandIdValues(readFile(dir.filePath(name))));
-    return ids;
-}
-
-// The product's sources: every .cpp and .h below the source folder but
-// tests, benchmarks, fuzz targets, build folders and the headers that give
-// the names.
-QStringList productSources()
+// Every .cpp and .h below the source folder but tests, benchmarks, fuzz
+// targets and build folders.
+QStringList allSources()
 {
     static const QSet<QString> skippedDirs = {
         QStringLiteral("tests"), QStringLiteral("bench"), QStringLiteral("fuzz"), QStringLiteral("docs")};
@@ -175,13 +167,31 @@ QStringList productSources()
                     && !QFile::exists(path + QStringLiteral("/CMakeCache.txt")))
                     dirs.push_back(path);
             } else if (path.endsWith(QStringLiteral(".cpp")) || path.endsWith(QStringLiteral(".h"))) {
-                const QString rel = path.mid(kSourceDir.size() + 1);
-                if (!isCommandIdHeader(rel) && rel != QStringLiteral("settings/vimode.h"))
-                    files << rel;
+                files << path.mid(kSourceDir.size() + 1);
             }
         }
     }
     files.sort();
+    return files;
+}
+
+// The command ids of all the command-id headers.
+QSet<int> allCommandIdValues()
+{
+    QSet<int> ids;
+    for (const QString &rel : allSources())
+        if (isCommandIdHeader(rel))
+            ids.unite(commandIdValues(readFile(kSourceDir + u'/' + rel)));
+    return ids;
+}
+
+// The product's sources but the headers that give the names.
+QStringList productSources()
+{
+    QStringList files;
+    for (const QString &rel : allSources())
+        if (!isCommandIdHeader(rel) && rel != QStringLiteral("settings/vimode.h"))
+            files << rel;
     return files;
 }
 
@@ -226,6 +236,35 @@ TEST(NamedIds, TheCatalogueIsRead)
     EXPECT_TRUE(ids.contains(33391));  // ID_FAVORITE_DIRECTORY_FIRST
     EXPECT_FALSE(ids.contains(1005));  // below the range
     EXPECT_GT(ids.size(), 400);
+}
+
+TEST(NamedIds, OnlyTheIdHeadersMayNameANumber)
+{
+    const struct {
+        const char *path;
+        bool header;
+    } cases[] = {
+        {"settings/cmdids.h", true},
+        {"settings/cmdids_edit.h", true},
+        {"views/ui/cmdids_binview.h", true},
+        {"outline/cmdids_outline.h", true},
+        {"views/ui/binview.cpp", false},
+        {"views/ui/cmdids_binview.cpp", false},
+        {"views/cmdids.h", false},
+        {"views/ui/dialogs/cmdids_binview.h", false},
+        {"settings/menu.h", false},
+        {"settings/cmdids_edit.h.bak", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isCommandIdHeader(QString::fromUtf8(c.path)), c.header) << c.path;
+
+    // A feature header's ids are read, and spelt elsewhere as numbers they
+    // are found.
+    const QSet<int> ids = commandIdValues(
+        QStringLiteral("enum : int {\n    ID_BINARY_TRIAL = 34001,  // \"x\"\n    ID_BINARY_NEXT,\n};\n"));
+    EXPECT_EQ(ids, (QSet<int>{34001, 34002}));
+    EXPECT_EQ(namelessIds(QStringLiteral("map.on(34002, &run);"), ids).size(), 1u);
+    EXPECT_EQ(namelessIds(QStringLiteral("map.on(ID_BINARY_NEXT, &run);"), ids).size(), 0u);
 }
 
 TEST(NamedIds, NoProductSourceSpellsAnIdOrAModeAsANumber)

@@ -7,6 +7,7 @@
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
+#include "settings/typecolorrecord.h"
 #include "settings/typesettings.h"
 #include "settings/typename.h"
 #include "store_fixture.h"

@@ -8,6 +8,7 @@
 #include "settings/colornames.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
+#include "settings/typerules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -682,11 +683,11 @@ int &CColorPropertySheet::lastPage()
     return page;
 }
 
-CColorPropertySheet::CColorPropertySheet(CTypeSettings &ts, QWidget *parent) : QDialog(parent), m_ts(ts)
+CColorPropertySheet::CColorPropertySheet(CTypeSettings &ts, QWidget *parent) : QDialog(parent), m_ts(*typeRulesOf(&ts))
 {
-    ts.copyColorsTo(m_saved);
-    m_embedded = ts.bools[TB::embededTag] != 0;
-    setWindowTitle(QStringLiteral("カラー設定 (タイプ名：%1)").arg(ts.name));
+    m_ts.copyColorsTo(m_saved);
+    m_embedded = m_ts.bools[TB::embededTag] != 0;
+    setWindowTitle(QStringLiteral("カラー設定 (タイプ名：%1)").arg(m_ts.name));
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     m_page1 = new CColorPropertyPage1(this);

@@ -7,7 +7,7 @@
 // the caller writes an accepted result (see settings/colorsheet.h).
 
 #include "settings/colorsheet.h"
-#include "settings/typesettings.h"
+#include "settings/typecolorrecord.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class CTypeRules;
+class CTypeSettings;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -198,7 +200,7 @@ public:
     std::function<void()> reapply;
     std::function<void(const QString &topic)> showHelp;
 
-    CTypeSettings &type() const { return m_ts; }
+    CTypeRules &type() const { return m_ts; }
     QTabWidget *tabs() const { return m_tabs; }
     CColorPropertyPage1 *page1() const { return m_page1; }
     // A rule page (1-3); created when first shown, null before.
@@ -223,7 +225,7 @@ protected:
 private:
     void ensurePage(int index);
 
-    CTypeSettings &m_ts;
+    CTypeRules &m_ts;
     STypeColorRecord m_saved;
     QTabWidget *m_tabs = nullptr;
     CColorPropertyPage1 *m_page1 = nullptr;

@@ -101,6 +101,11 @@ CSettingsDlg::CSettingsDlg(QWidget *parent) : QDialog(parent)
 
 CSettingsDlg::~CSettingsDlg() = default;
 
+std::unique_ptr<CTypeSettings> CSettingsDlg::takeDocumentCopy()
+{
+    return std::move(m_docCopy);
+}
+
 void CSettingsDlg::prepare()
 {
     if (m_prepared)

@@ -3,8 +3,6 @@
 // type in one searchable property list, with the scope the result applies
 // to), the display-font size dialog and the file dialog of a settings export.
 
-#include "settings/typesettings.h"
-
 #include <QDialog>
 #include <QFileDialog>
 
@@ -12,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+class CGlobalSettings;
 class CPropListCtrl;
+class CTypeSettings;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -59,7 +59,7 @@ public:
     // without settings of the document's own, the copy named "現文書" (the
     // caller takes it).
     CTypeSettings *writtenType() const { return m_written; }
-    std::unique_ptr<CTypeSettings> takeDocumentCopy() { return std::move(m_docCopy); }
+    std::unique_ptr<CTypeSettings> takeDocumentCopy();
 
     CPropListCtrl *list() const { return m_list; }
     QLineEdit *searchEdit() const { return m_search; }

@@ -303,7 +303,7 @@ public:
         if (!p || !other || !p->document() || !other->document())
             return runs;
         bool tooMany = false;
-        SDiffMatch *list = diffDocuments(0, *p->document()->engine(), *other->document()->engine(), tooMany);
+        SDiffMatch *list = diffDocuments(0, *p->document()->engineText(), *other->document()->engineText(), tooMany);
         for (SDiffMatch *m = list; m; m = m->next)
             runs.push_back({m->line1, m->line2, m->count});
         freeDiffMatchList(list);

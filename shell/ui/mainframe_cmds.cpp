@@ -20,7 +20,7 @@
 #include "settings/cmdids_window.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/globalvalues.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "settings/typesettingsmgr.h"
 #include "settings/ui/displaymetrics_qt.h"
 #include "textwin/cmdlinehost.h"
@@ -333,7 +333,7 @@ constexpr int kCandidateMaxWidth = 480;
 QFont defaultTypeFont(CZnApp *app, const QWidget *screenOf)
 {
     CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
-    CTypeSettings *ts = mgr ? mgr->typeSettings(QStringLiteral("Default")) : nullptr;
+    STypeValues *ts = typeValuesOf(mgr ? mgr->typeSettings(QStringLiteral("Default")) : nullptr);
     QFont f = ts ? fontOfSpec(ts->font) : QFont();
     const int px = ts && ts->font.pixelSize > 0 ? ts->font.pixelSize
                                                 : std::max(8, 13 * std::max(72, screenOf->logicalDpiY()) / 96);

@@ -5,7 +5,6 @@
 #include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
-#include "engine/lineend.h"
 #include "shell/ui/viewshostadapter.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
@@ -28,7 +27,7 @@
 #include "settings/cmdids_views.h"
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
 #include "doc/docregistry.h"
@@ -1151,7 +1150,7 @@ void CDocManager::placeFirstCursor(CZnDoc *doc, bool keepPosition)
         pending = 0;
         return;
     }
-    const CTypeSettings *ts = doc->typeSettings();
+    const STypeValues *ts = typeValuesOf(doc->typeSettings());
     if (ts && ts->bools[TB::EOFatOpen] && !keepPosition) {
         const STextPos end = doc->engine()->endPosition();
         gotoPosition(doc, end.line, end.offset);
@@ -1589,7 +1588,7 @@ qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
         return 0;
     case EFrameMsg::GetLineText:
         if (doc && m.outText && m.lParam >= 1 && m.lParam <= doc->engine()->lineCount()) {
-            *m.outText = withoutLineEnd(doc->engine()->lineString(int(m.lParam)));
+            *m.outText = doc->engine()->lineContent(int(m.lParam)).toString();
         }
         return 0;
     case EFrameMsg::GetLineCount:

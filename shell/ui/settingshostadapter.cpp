@@ -4,6 +4,7 @@
 #include "frame/cmdregistry.h"
 #include "edit/vientry.h"
 #include "outline/ui/outlinebar.h"
+#include "settings/globalsettings.h"
 #include "settings/ui/colorsheetdlg.h"
 #include "settings/ui/settingshost.h"
 #include "settings/ui/settingswiring.h"

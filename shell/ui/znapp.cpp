@@ -332,7 +332,7 @@ void CZnApp::buildCommandMap()
             if (QMdiSubWindow *sub = m_frame->mdiArea()->activeSubWindow())
                 if (auto *frame = qobject_cast<CChildFrame *>(sub->widget()))
                     pane = frame->activeView();
-        runPrintSetup(pane && pane->document() ? pane->document()->engine() : nullptr, getMainFrame());
+        runPrintSetup(pane && pane->document() ? pane->document()->engineText() : nullptr, getMainFrame());
     });
     m.on(ID_GREP, [this] {
         if (openGrepDialog)

@@ -89,7 +89,7 @@ public:
             for (CZnDoc *doc : mgr->documents()) {
                 SCrashDocument d;
                 d.name = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
-                d.text = doc->engine();
+                d.text = doc->engineText();
                 docs.push_back(d);
             }
         }

@@ -11,7 +11,7 @@
 #include "settings/cmdids_cursor.h"
 #include "settings/colorstate.h"
 #include "settings/globalvalues.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/openrequest.h"
 #include "textwin/ui/childframe.h"
@@ -414,7 +414,7 @@ void CZnApp::reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutlin
         // The outline bar compares this count with the one it saw last.
         e->noteMeaningChanged();
         d->outlineFullRebuild = fullOutline;
-        if (const CTypeSettings *own = d->typeSettings(); own && own->bools[TB::ViewCSVMode])
+        if (const STypeValues *own = typeValuesOf(d->typeSettings()); own && own->bools[TB::ViewCSVMode])
             d->rebuildCsvBlocks(false);
     }
     invalidateAllViews();
@@ -497,7 +497,7 @@ void CZnApp::onDelayedReadDone(CEditEngine *engine)
         d->redrawViews();
         for (CChildFrame *f : m->framesOf(d))
             f->updateFrameTitle();
-        if (const CTypeSettings *ts = d->typeSettings(); ts && ts->bools[TB::EOFatOpen])
+        if (const STypeValues *ts = typeValuesOf(d->typeSettings()); ts && ts->bools[TB::EOFatOpen])
             for (CZnView *v : textViewsOf(d))
                 CTextViewHandle(v).runCommand(ID_DOCUMENT_END);
     }

@@ -1,7 +1,7 @@
 // Text blocks between processes: taking one that another process hands
 // over ("m=", "-mmf=") and handing an output document's text to another.
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "handover/handover.h"
 #include "shell/sharedmemfile.h"
 #include "handover/ui/handoverlink.h"
@@ -61,7 +61,7 @@ bool CZnApp::handOverOutputText(QObject *document, const QString &server)
         return false;
     }
     block->kind = doc->title().startsWith(u'G') ? 1 : 0;
-    const QString text = doc->engine()->text();
+    const QString text = doc->engineText()->text();
     block->write(text.constData(), text.constData() + text.size());
     // The receiver fetches the block from this process, so the request
     // must not wait here for its answer.

@@ -14,8 +14,7 @@
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/typesettings.h"
-#include "engine/editengine.h"
+#include "settings/typevalues.h"
 #include "frame/ui/zmdichildwnd.h"
 
 #include <QDir>
@@ -178,7 +177,7 @@ QObject *CZnApp::openDocumentByPath(const QString &path, bool closeUntitled)
             if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
                 mgr->closeDocument(d, false);
     }
-    const CTypeSettings *ts = doc->engine() ? doc->engine()->typeSettings() : nullptr;
+    const STypeValues *ts = typeValuesOf(doc->engine() ? doc->typeSettings() : nullptr);
     if (COutlineBar *bar = getOutlineBar(); bar && ts && ts->bools[TB::outlineAnalizeAtOpen]) {
         for (CChildFrame *frame : mgr->framesOf(doc))
             if (QTreeWidgetItem *item = bar->findFrameItem(frame))

@@ -9,7 +9,7 @@
 #include "settings/cmdids_settings.h"
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "doc/zndoc_rules.h"
 #include "edit/vistate.h"
 #include "engine/appnotices.h"
@@ -200,7 +200,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         COutlineBar *bar = getOutlineBar();
         CEditEngine *e = m_view->getEditEngine();
         if (!bar || !e || !m_view->lineMgr() || engineOutline(*e).items.empty() || !e->typeSettings()
-            || !e->typeSettings()->bools[TB::selOlItemAtCursor])
+            || !typeValuesOf(e->typeSettings())->bools[TB::selOlItemAtCursor])
             return;
         const int line = m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()).line;
         // The item starting nearest above the line (headings follow the
@@ -504,7 +504,7 @@ void COverviewPane::paintEvent(QPaintEvent *)
     CZnView *second = first->isComparing() ? first->linkedView.data() : nullptr;
     // Comparing: both sides of the first view; otherwise the active view.
     CZnView *pictured = second ? first : active;
-    const CTypeSettings *ts = pictured->getTypeSettings();
+    const STypeValues *ts = typeValuesOf(pictured->getTypeSettings());
     auto tc = [&](int index, QColor fallback) { return ts ? colorFromRef(uint32_t(ts->ints[index])) : fallback; };
     const int h = width() / 2;
     const double s = scale(active);
@@ -741,7 +741,7 @@ void CChildFrame::syncOverviewColumn()
     const bool comparing = isComparing() || (m_doc && m_doc->compareDoc);
     if (!comparing)
         m_comparisonOverviewShown = false;
-    const CTypeSettings *ts = m_doc ? m_doc->typeSettings() : nullptr;
+    const STypeValues *ts = typeValuesOf(m_doc ? m_doc->typeSettings() : nullptr);
     if ((comparing && m_comparisonOverviewShown) || (ts && ts->bools[TB::outlineImage]))
         showOverviewColumn();
     else if (overviewShown())

@@ -4,7 +4,7 @@
 
 #include "frame/cmdregistry.h"
 
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
@@ -50,7 +50,7 @@ bool selectedLines(CZnView *v, int &first, int &last, bool &selected)
 // The view takes edits and so does its document.
 bool editable(CZnView *v)
 {
-    CEditEngine *e = v->viewCore().getEngine();
+    const CEngineText *e = v->viewCore().engineText();
     return v->isEditable() && e && e->isEditable();
 }
 

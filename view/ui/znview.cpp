@@ -3,7 +3,6 @@
 
 #include "view/ui/znview.h"
 
-#include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/globalvalues.h"
 #include "view/readinghistory.h"
@@ -141,6 +140,16 @@ CEditEngine *CZnView::getEditEngine() const
     return m_engine;
 }
 
+const CEngineText *CZnView::getEngineText() const
+{
+    return m_engine;
+}
+
+CEngineEdit *CZnView::getEngineEdit() const
+{
+    return m_engine;
+}
+
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
 {
     CViewLineMgr *m = lineMgr();
@@ -166,9 +175,7 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
             p.offset = std::min(p.offset, end.offset);
         }
         p.line = std::max(1, p.line);
-        int len = 0;
-        const QChar *t = m_engine->getLineText(p.line, len);
-        p.offset = std::clamp(p.offset, 0, std::max(0, lengthWithoutLineEnd(t, len)));
+        p.offset = std::clamp(p.offset, 0, std::max(0, m_engine->lineContentLength(p.line)));
         return m->toLayout(p);
     };
     if (newLines != oldLines && core->selectionKind != SelectionNone)
@@ -739,11 +746,11 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
     core->cancelSelection();
     m->beginUndoGroup();
     for (int line = lf; line <= ll && line <= m_engine->lineCount(); ++line) {
-        int length = 0;
-        const QChar *text = m_engine->getLineText(line, length);
+        const QStringView lineText = m_engine->lineContent(line);
+        const QChar *text = lineText.data();
         if (!text)
             continue;
-        const int content = lengthWithoutLineEnd(text, length);
+        const int content = int(lineText.size());
         SLayoutPos at = m->toLayout(STextPos(line, 0));
         if (!unindent) {
             if (content == 0)
@@ -791,10 +798,9 @@ bool CZnView::insertTabIntoBox()
     m->beginUndoGroup();
     for (int n = last; n >= first; --n) {
         const QChar *text = nullptr;
-        int len = 0;
-        if (!m->getLine(n, text, len))
+        int content = 0;
+        if (!m->getLineContent(n, text, content))
             continue;
-        const int content = lengthWithoutLineEnd(text, len);
         int column = left;
         const int offset = std::min(m->textColumnToOffset(n, text, text + content, column, m->lineIndent(n)), content);
         SLayoutPos at(n, offset);

@@ -32,6 +32,8 @@
 
 class CArgListWnd;
 class CEditEngine;
+class CEngineEdit;
+class CEngineText;
 class CTypeSettings;
 class CGlobalSettings;
 class CGlobalValues;
@@ -65,6 +67,10 @@ public:
     // the font, colours and layout; without them the defaults are used.
     void setEngine(CEditEngine *engine);
     CEditEngine *getEditEngine() const;
+    // The engine's reading side.
+    const CEngineText *getEngineText() const;
+    // The engine's change side.
+    CEngineEdit *getEngineEdit() const;
     CViewCore &viewCore() { return *core; }
     const CViewCore &viewCore() const { return *core; }
     CViewLineMgr *lineMgr() const { return core->getLineMgr(); }

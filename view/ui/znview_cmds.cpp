@@ -3,7 +3,7 @@
 
 #include "view/ui/znview.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "engine/marks.h"
 #include "view/viewcursor.h"
 
@@ -41,7 +41,7 @@ void CZnView::setMark(int index)
     CViewLineMgr *m = lineMgr();
     if (!m || !m_engine || index < 0 || index >= LocalMarkCount)
         return;
-    m_engine->setLocalMark(size_t(index), m->toLogical(core->getCursorPos()));
+    getEngineEdit()->setLocalMark(size_t(index), m->toLogical(core->getCursorPos()));
     invalidateOverviewImage();
     redraw();
 }

@@ -6,9 +6,8 @@
 
 #include "view/ui/znview.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "search/programpattern.h"
-#include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 #include "settings/globalvalues.h"
@@ -60,7 +59,7 @@ void CZnView::selectLogicalRange(const STextPos &fromIn, const STextPos &toIn)
 bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continuing, const STextPos *start)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    CEngineEdit *engine = m ? m->engineEdit() : nullptr;
     showStatus(QString());
     if (!engine || !pattern.hasPattern())
         return false;
@@ -90,8 +89,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
         from = STextPos(lastText, len);
     }
 
-    auto land = [&](int line, const QChar *t, int len) {
-        const int content = lengthWithoutLineEnd(t, len);
+    auto land = [&](int line, const QChar *t, int content) {
         const int b = std::min(int(pattern.matchBeginChar() - t), content);
         const int e = int(pattern.matchEndChar() - t);
         STextPos to(line, std::min(e, content));
@@ -114,8 +112,8 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
 
     // forward in one line from an offset; backward the last match before a limit (-1: whole line)
     auto searchLine = [&](int line, int offset, bool first) -> bool {
-        int len = 0;
-        const QChar *t = engine->getLineText(line, len);
+        int len = 0, content = 0;
+        const QChar *t = engine->getLineText(line, len, content);
         if (!t)
             return false;
         if (forward) {
@@ -128,16 +126,16 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
                     off = b + charUnitsAt(u16(t), b, len);
                     continue;
                 }
-                if (b > lengthWithoutLineEnd(t, len) && len > 0)
+                if (b > content && len > 0)
                     return false;  // only the line end is left
-                return land(line, t, len);
+                return land(line, t, content);
             }
             return false;
         }
         const QChar *lim = offset < 0 ? t + len : t + std::min(offset, len);
         if (offset != 0 && pattern.findLastInLine(t, t + len, lim)
             && (offset < 0 || pattern.matchBeginChar() < t + offset))
-            return land(line, t, len);
+            return land(line, t, content);
         return false;
     };
 
@@ -187,7 +185,7 @@ bool CZnView::selectionMatches(const QString &text, uint32_t flags, CSearchPatte
     STextPos from, to;
     if (!m || !m->getEngine() || text.isEmpty() || !selectionRange(from, to) || !(from < to))
         return false;
-    return ::selectionMatches(*m->getEngine(), from, to, text.constData(), int(text.size()), flags, pattern);
+    return ::selectionMatches(*m->engineText(), from, to, text.constData(), int(text.size()), flags, pattern);
 }
 
 bool CZnView::replaceSelection(const QString &text)

@@ -7,9 +7,8 @@
 #include "view/ui/znview.h"
 
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
-#include "engine/lineend.h"
-#include "settings/typesettings.h"
+#include "engine/enginetext.h"
+#include "settings/typevalues.h"
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"
 
@@ -33,7 +32,7 @@ int CZnView::getIndentLevel(int n) const
     if (!m || !m->getLine(n, text, len) || !text || len == 0 || text[0] == QLatin1Char('\r')
         || text[0] == QLatin1Char('\n'))
         return 255;
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     const int tab = std::max(1, ts ? int(ts->ints[TI::tabWidth]) : 8);
     int level = 1, spaces = 0;
     for (int i = 0; i < len; ++i) {
@@ -59,9 +58,9 @@ int CZnView::getFoldRegionEnd(int n)
         return 0;
     auto logicalOf = [&](int line) { return m->isLayoutMode() ? std::max(1, m->nearestLogicalLine(line, 0)) : line; };
     const QChar *text = nullptr;
-    int len = 0;
-    if (m->isSegmentStart(n) && m->getLine(n, text, len) && text) {
-        const int kind = directiveKindOf(text, text + lengthWithoutLineEnd(text, len));
+    int content = 0;
+    if (m->isSegmentStart(n) && m->getLineContent(n, text, content) && text) {
+        const int kind = directiveKindOf(text, text + content);
         if (kind == DirectiveIf || kind == DirectiveElif || kind == DirectiveElse) {
             CViewCursor c(m);
             c.moveTo(n, 0);
@@ -147,7 +146,7 @@ bool CZnView::foldWalk(const std::function<bool(int)> &isHead, bool fromLineOne)
             if (m->isFoldedAt(l))
                 m->unfoldAt(l);
         first = selFirst;
-        end = follow > m->getEngine()->lineCount() ? m->lastLine() : m->layoutLineOf(follow) - 1;
+        end = follow > m->engineText()->lineCount() ? m->lastLine() : m->layoutLineOf(follow) - 1;
     } else {
         core->cancelSelection();
         unfoldEverything();
@@ -269,7 +268,7 @@ int CZnView::layoutLineShowing(int logicalLine) const
     CViewLineMgr *m = lineMgr();
     if (!m || !m->getEngine())
         return 1;
-    if (logicalLine > m->getEngine()->lineCount())
+    if (logicalLine > m->engineText()->lineCount())
         return m->lastLine();
     const int at = std::max(1, m->layoutLineOf(std::max(1, logicalLine)));
     if (!m->isLayoutMode() || m->nearestLogicalLine(at, 0) == logicalLine || at <= 1)
@@ -306,7 +305,7 @@ void CZnView::unfoldEverything()
         m->unfoldRange(1, m->lastLine() + 1);
         return;
     }
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     const bool wrap = ts && ts->enums[TE::layout] != 0;
     m->rebuild(wrap, m->getWrapWidth(), true, true);
 }
@@ -470,7 +469,7 @@ void CZnView::relayoutLines(bool wrap)
     if (m_comparing && m_frameHost)
         m_frameHost->endComparison();
     const STextPos caret = m->toLogical(core->getCursorPos());
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     int width = core->visibleColumns;
     if (!ts || ts->enums[TE::layout] != 2)
         width = ts ? int(ts->ints[TI::lineLength]) : 70;

@@ -4,10 +4,9 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/colorstate.h"
 #include "settings/globalvalues.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/viewcsv.h"
 #include "view/viewmatch.h"
 
@@ -61,9 +60,8 @@ void CZnView::updateBracketHighlight()
         return;
     const CViewCursor &c = *core->cursor;
     const QChar *text = nullptr, *end = nullptr;
-    if (!c.cursorLineText(text, end))
+    if (!c.cursorLineContent(text, end))
         return;
-    end = text + lengthWithoutLineEnd(text, int(end - text));
     if (c.offset < 0 || c.offset >= end - text)
         return;  // at the end of the line's text
     const char16_t u = text[c.offset].unicode();
@@ -90,7 +88,7 @@ void CZnView::updateBracketHighlight()
     CViewCursor at = c;
     at.moveTo(first.line, 0);
     const bool firstIsElse =
-        at.cursorLineText(ft, fe) && isElseDirectiveLine(ft, ft + lengthWithoutLineEnd(ft, int(fe - ft)));
+        at.cursorLineContent(ft, fe) && isElseDirectiveLine(ft, fe);
     SLayoutPos second = first;
     bool backward = false;
     bool wanted = false;
@@ -146,10 +144,10 @@ bool CZnView::isFoldStart(int n) const
     if (getHeadingLevel(n) != 0)
         return true;
     const QChar *text = nullptr;
-    int len = 0;
-    if (!m->getLine(n, text, len) || !text)
+    int content = 0;
+    if (!m->getLineContent(n, text, content) || !text)
         return false;
-    const int kind = directiveKindOf(text, text + lengthWithoutLineEnd(text, len));
+    const int kind = directiveKindOf(text, text + content);
     return kind == DirectiveIf || kind == DirectiveElse || kind == DirectiveElif;
 }
 
@@ -225,10 +223,9 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         }
     }
     const QChar *text = nullptr;
-    int len = 0;
-    if (!m->getLine(n, text, len) || !text)
+    int content = 0;
+    if (!m->getLineContent(n, text, content) || !text)
         return false;
-    const int content = lengthWithoutLineEnd(text, len);
     // A tag counts only as the line's first non-blank character.
     int i = 0;
     while (i < content && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
@@ -284,7 +281,7 @@ void CZnView::setHoverFold(int head, int last)
 
 bool CZnView::csvModeOn() const
 {
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     return ts && ts->bools[TB::ViewCSVMode] && lineMgr();
 }
 
@@ -298,7 +295,7 @@ const CViewCsvBlocks *CZnView::csvBlocks()
         m_csv = std::make_unique<CViewCsvBlocks>();
     // The engine keeps its blocks current through every edit; they are
     // measured whole only when they no longer describe the text.
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     m_csv->rebuild(*m_engine, lineMgr()->params().cellSeparator, ts->strings[TS::CSVHeaderStartChar]);
     return m_csv.get();
 }

@@ -9,10 +9,9 @@
 #include "settings/linkmatch.h"
 
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_search.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/ui/jumpdlg.h"
 
 #include <QApplication>
@@ -24,13 +23,6 @@
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-const char16_t *cu(const QChar *p)
-{
-    return reinterpret_cast<const char16_t *>(p);
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Points and positions
@@ -135,11 +127,11 @@ bool CZnView::autoScrollForDrag(const QPoint &point)
         setLeftColumn(h + 1);
         return true;
     }
-    const QChar *text = nullptr;
+    const QChar *text = nullptr, *contentEnd = nullptr;
     int len = 0;
-    if (!lineMgr()->getLine(core->cursor->line, text, len))
+    if (!lineMgr()->getLineTrimmed(core->cursor->line, text, len, contentEnd))
         return true;
-    const int content = int(lineContentEnd(cu(text), len) - cu(text));
+    const int content = int(contentEnd - text);
     if (core->cursor->offset < content || core->cursor->column > h + core->hScroll.page())
         setLeftColumn(h + 1);
     return true;
@@ -274,7 +266,7 @@ void CZnView::marginPress(bool shift, const QPoint &point, const SLayoutPos &pos
         const bool closed = m->isFoldedAt(n);
         int end = 0;
         const bool region = !closed && getFoldRangeEnd(n, end) && end > n;
-        const CTypeSettings *ts = getTypeSettings();
+        const STypeValues *ts = typeValuesOf(getTypeSettings());
         const bool heading = !closed && !region && ts && ts->bools[TB::drawClExButton] && isFoldStart(n);
         if (closed || region || heading) {
             setHoverFold(0, 0);
@@ -596,7 +588,7 @@ int CZnView::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) co
     const STextPos at = lineMgr()->toLogical(pos);
     if (at.line < 1 || at.line > m_engine->lineCount())
         return 0;
-    QString line = withoutLineEnd(m_engine->lineString(at.line));
+    QString line = m_engine->lineContent(at.line).toString();
     return findLinkAt(line, at.offset, text, tag);
 }
 

@@ -4,8 +4,7 @@
 
 #include "view/ui/znview.h"
 
-#include "engine/editengine.h"
-#include "engine/lineend.h"
+#include "engine/engineedit.h"
 #include "engine/lockedstring.h"
 #include "engine/uithreadcall.h"
 #include "settings/cmdids_cursor.h"
@@ -126,7 +125,7 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::CursorUp:
         return cursorKeys(ID_CURSOR_UP);
     case EViewMsg::LayoutToLogical: {
-        const CEditEngine *e = m->getEngine();
+        const CEngineText *e = m->engineText();
         const int beyond = (e ? e->lineCount() : 0) + 1;
         if (wParam < 1)
             return 0;
@@ -135,7 +134,7 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
         return m->isLayoutMode() ? std::max(0, m->logicalLineOf(int(wParam))) : wParam;
     }
     case EViewMsg::LogicalToLayout: {
-        const CEditEngine *e = m->getEngine();
+        const CEngineText *e = m->engineText();
         if (!e || wParam < 1 || wParam > e->lineCount())
             return 0;
         if (!m->isLayoutMode())
@@ -152,9 +151,9 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::LineText: {
         QString *out = params.outText;
         const QChar *text = nullptr;
-        int len = 0;
-        if (out && lineOk(wParam) && m->getLine(int(wParam), text, len)) {
-            *out = text ? QString(text, lengthWithoutLineEnd(text, len)) : QString();
+        int content = 0;
+        if (out && lineOk(wParam) && m->getLineContent(int(wParam), text, content)) {
+            *out = text ? QString(text, content) : QString();
             return 1;
         }
         return 0;
@@ -195,7 +194,7 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::TypeSettings: {
         // A copy made here: the sender's thread never reads the live settings.
         std::unique_ptr<CTypeSettings> *out = params.outSettings;
-        const CTypeSettings *ts = m->getEngine() ? m->getEngine()->typeSettings() : nullptr;
+        const CTypeSettings *ts = m->getEngine() ? m->engineEdit()->typeSettings() : nullptr;
         if (!out || !ts)
             return 0;
         out->reset(CTypeSettings::cloneAs(*ts, ts->name));
@@ -216,10 +215,9 @@ qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
     case EViewMsg::SetCursor: {
         const int line = int(std::clamp<qint64>(wParam, 1, std::max(1, m->lastLine())));
         const QChar *text = nullptr;
-        int len = 0;
         int content = 0;
-        if (m->getLine(line, text, len) && text)
-            content = lengthWithoutLineEnd(text, len);
+        if (!m->getLineContent(line, text, content) || !text)
+            content = 0;
         const int offset = int(std::clamp<qint64>(lParam, 0, content));
         core->invalidateCell(core->getCursorPos());
         core->cursor->moveToPos(SLayoutPos(line, offset));

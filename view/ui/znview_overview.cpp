@@ -5,12 +5,11 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/linemgr.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/ui/colorref.h"
 
 #include <QGuiApplication>
@@ -35,7 +34,7 @@ void CZnView::buildOverviewBitmap()
     if (!m_overviewDirty)
         return;
     m_overviewDirty = false;
-    const CTypeSettings *ts = getTypeSettings();
+    const STypeValues *ts = typeValuesOf(getTypeSettings());
     if (ts && !ts->bools[TB::outlineImage]) {
         m_overviewBitmap = QImage();
         return;
@@ -74,10 +73,9 @@ void CZnView::buildOverviewBitmap()
             scaled ? int(std::min<int64_t>((int64_t(line - 1) * kOverviewMaxRows * 2 + n) / (2 * int64_t(n)), rows - 1))
                    : line - 1;
         const QChar *text = nullptr;
-        int len = 0;
-        if (!m->getLine(line, text, len) || !text)
+        int end = 0;
+        if (!m->getLineContent(line, text, end) || !text)
             continue;
-        const int end = lengthWithoutLineEnd(text, len);
         // Columns never fall further along a line: past the unit whose
         // column lies beyond the bitmap's width the rest of a long line is
         // not measured (only where units without width keep it short).

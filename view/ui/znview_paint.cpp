@@ -3,7 +3,6 @@
 // then the margin, the ruler, the caret and the current-line underline.
 
 #include "engine/charwidth.h"
-#include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/globalvalues.h"
 #include "view/ui/znview.h"
@@ -13,7 +12,7 @@
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "search/searchpattern.h"
 #include "view/viewcsv.h"
 #include "view/viewcursor.h"
@@ -107,7 +106,8 @@ void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &co
 class CZnViewPainter {
 public:
     CZnViewPainter(CZnView &view, QPainter &painter)
-        : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), ts(view.paintSettings()), g(view.globals())
+        : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), settings(view.paintSettings()),
+          ts(*typeRulesOf(&settings)), g(view.globals())
     {
         W = p.device()->width();
         H = p.device()->height();
@@ -174,7 +174,8 @@ public:
     QPainter &p;
     CViewCore &core;
     CViewLineMgr &mgr;
-    const CTypeSettings &ts;
+    const CTypeSettings &settings;
+    const CTypeRules &ts;
     const CGlobalValues *g;
     SViewPaintStats stats;
     int W = 0, H = 0, cw = 8, lh = 16, fh = 14;
@@ -195,7 +196,7 @@ public:
 void CZnView::paintView(QPainter &p, const QRegion &rows)
 {
     const QSize size(p.device()->width(), p.device()->height());
-    const CTypeSettings &ts = paintSettings();
+    const STypeValues &ts = *typeValuesOf(&paintSettings());
     p.fillRect(QRect(QPoint(0, 0), size), colorFromRef(uint32_t(ts.ints[TI::colorBG])));
     m_stats = SViewPaintStats();
     const int rangeA = m_blockRangeA, rangeB = m_blockRangeB;
@@ -247,7 +248,7 @@ uint64_t CZnView::rowMatchKey(int n)
     CSearchPattern *pat = shownMatchPattern();
     if (!pat || !mgr || grepRunning())
         return 0;
-    const CTypeSettings &ts = paintSettings();
+    const STypeValues &ts = *typeValuesOf(&paintSettings());
     const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
     int length = 0, flags = 0, indent = 0;
     if (!mgr->getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
@@ -270,15 +271,15 @@ uint64_t CZnView::rowMatchKey(int n)
     const char16_t *end = rangeEnd;
     if (mgr->isLayoutMode()) {
         const int logical = mgr->logicalLineOf(n);
-        int lineLen = 0;
-        const QChar *lineText = nullptr;
-        if (logical > 0 && mgr->getEngine() && (lineText = mgr->getEngine()->getLineText(logical, lineLen)))
-            end = u16(lineText) + lengthWithoutLineEnd(u16(lineText), lineLen);
+        const QStringView lineText =
+            logical > 0 && mgr->getEngine() ? mgr->getEngine()->lineContent(logical) : QStringView();
+        if (!lineText.isNull())
+            end = lineText.utf16() + lineText.size();
     }
     const QChar *segText = nullptr;
-    int segLen = 0;
-    mgr->getLine(n, segText, segLen);
-    const char16_t *segContentEnd = u16(segText) + lengthWithoutLineEnd(segText, segLen);
+    int segContent = 0;
+    mgr->getLineContent(n, segText, segContent);
+    const char16_t *segContentEnd = u16(segText) + segContent;
     if (end < segContentEnd)
         end = segContentEnd;
     if (end - rangeEnd > 4096)
@@ -565,7 +566,7 @@ void CZnViewPainter::drawRow(int n, int y)
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
-        if (engine && engine->typeSettings() == &ts)
+        if (engine && engine->typeSettings() == &settings)
             prepareTokenizerForLine(*engine, *tk, logical);
         else
             tk->beginLine();
@@ -790,17 +791,15 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     const char16_t *lineEnd = rangeEnd;
     if (mgr.isLayoutMode()) {
         const int logical = mgr.logicalLineOf(n);
-        int lineLen = 0;
-        const QChar *lineText = nullptr;
-        if (logical > 0 && mgr.getEngine() && (lineText = mgr.getEngine()->getLineText(logical, lineLen))) {
-            const char16_t *lt = u16(lineText);
-            lineEnd = lt + lengthWithoutLineEnd(lt, lineLen);
-        }
+        const QStringView lineText =
+            logical > 0 && mgr.getEngine() ? mgr.getEngine()->lineContent(logical) : QStringView();
+        if (!lineText.isNull())
+            lineEnd = lineText.utf16() + lineText.size();
     }
     const QChar *segText = nullptr;
-    int segLen = 0;
-    mgr.getLine(n, segText, segLen);
-    const char16_t *segContentEnd = u16(segText) + lengthWithoutLineEnd(segText, segLen);
+    int segContent = 0;
+    mgr.getLineContent(n, segText, segContent);
+    const char16_t *segContentEnd = u16(segText) + segContent;
     if (lineEnd < segContentEnd)
         lineEnd = segContentEnd;
     const char16_t *searchEnd = lineEnd;
@@ -1471,7 +1470,7 @@ void CZnView::blitPerspective(QPainter &p, const QImage &image)
     if (yy < 0 || yy >= H)
         return;
     const int d = int(qint64(yy) * W / H);
-    p.setPen(QPen(colorFromRef(uint32_t(paintSettings().ints[TI::colorLineCursor])), 1));
+    p.setPen(QPen(colorFromRef(uint32_t(typeValuesOf(&paintSettings())->ints[TI::colorLineCursor])), 1));
     p.drawLine((W - d) / 2, yy, (W - d) / 2 + d, yy);
 }
 

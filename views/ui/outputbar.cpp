@@ -10,7 +10,7 @@
 #include "settings/cmdids_output.h"
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_select.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "frame/cmdlineinput.h"
 #include "script/scriptconsole.h"
 #include "view/ui/colorref.h"
@@ -407,7 +407,7 @@ void COutputBar::clear()
 
 void COutputBar::reloadColors()
 {
-    if (CTypeSettings *ts = m_pane->outputTypeSettings())
+    if (STypeValues *ts = typeValuesOf(m_pane->outputTypeSettings()))
         m_textColor = colorFromRef(uint32_t(ts->ints[TI::colorChar]));
     QPalette pal = palette();
     if (m_textColor.isValid())

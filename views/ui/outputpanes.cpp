@@ -5,7 +5,6 @@
 #include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "engine/editengine.h"
-#include "engine/lineend.h"
 #include "engine/lockedstring.h"
 #include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
@@ -238,10 +237,9 @@ QString COutputPanes::getOutputLine(int n) const
     } else if (const CTextViewHandle v = asView(outputView)) {
         e = v.engine();
     }
-    QString text;
     if (e && n >= 1 && n <= e->lineCount())
-        e->getLineString(n, text);
-    return withoutLineEnd(text);
+        return e->lineContent(n).toString();
+    return QString();
 }
 
 void COutputPanes::setOutputCursor(int column, int line)

@@ -3,12 +3,12 @@
 #include "views/ui/printwiring.h"
 
 #include "doc/zndoc.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "frame/commandtarget.h"
 #include "settings/cmdids_print.h"
 #include "outline/ui/documentproject.h"
 #include "settings/colorstate.h"
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "view/ui/textviewhandle.h"
 #include "views/projectdoc.h"
 #include "views/ui/printsettingsdlg.h"
@@ -49,9 +49,9 @@ std::unique_ptr<CZnViewPrint> makePrint(IPrintPane *pane)
     return print;
 }
 
-QPageLayout::Orientation orientationOf(const CEditEngine &engine)
+QPageLayout::Orientation orientationOf(const CEngineText &engine)
 {
-    const CTypeSettings *ts = engine.typeSettings();
+    const STypeValues *ts = typeValuesOf(engine.typeSettings());
     return ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
@@ -66,10 +66,10 @@ bool printSettings(IPrintPane *pane, IPrintHost *host, bool &orientationChanged)
         return false;
     QWidget *parent =
         CZPreviewView::currentPreview ? static_cast<QWidget *>(CZPreviewView::currentPreview) : host->printWindow();
-    CTypeSettings *before = doc->engine()->typeSettings();
+    CTypeSettings *before = doc->typeSettings();
     if (!runPrintSettings(*doc->engine(), parent, &orientationChanged))
         return false;
-    if (doc->engine()->typeSettings() != before) {
+    if (doc->typeSettings() != before) {
         const CTextViewHandle view(pane->printView());
         view.applyTypeSettings();
         view.redraw();
@@ -141,7 +141,7 @@ void printWithDialog(IPrintPane *pane, IPrintHost *host)
     if (!print)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(orientationOf(*pane->printDocument()->engine()));
+    printer.setPageOrientation(orientationOf(*pane->printDocument()->engineText()));
     printer.setCopyCount(1);
     QPrintDialog dlg(&printer, host->printWindow());
     dlg.setOptions(dlg.options() | QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile);
@@ -162,7 +162,7 @@ void printDirect(IPrintPane *pane, IPrintHost *host)
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    printer.setPageOrientation(orientationOf(*pane->printDocument()->engine()));
+    printer.setPageOrientation(orientationOf(*pane->printDocument()->engineText()));
     QString message;
     if (!print->printAll(printer, &message))
         host->printStatus(message);
@@ -183,7 +183,7 @@ void bindPrintCommands(CCommandMap &m, IPrintPane *pane, IPrintHost *host)
     });
 }
 
-void runPrintSetup(CEditEngine *engine, QWidget *parent)
+void runPrintSetup(const CEngineText *engine, QWidget *parent)
 {
     // The orientation of the file type goes into the dialog and comes back
     // from it.
@@ -196,5 +196,5 @@ void runPrintSetup(CEditEngine *engine, QWidget *parent)
     const QPageLayout::Orientation o = printer.pageLayout().orientation();
     // Only a known orientation is stored.
     if (o == QPageLayout::Portrait || o == QPageLayout::Landscape)
-        engine->typeSettings()->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
+        typeValuesOf(engine->typeSettings())->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
 }

@@ -10,7 +10,7 @@
 // line and the preview's state), both implemented where the panes are built.
 
 class CCommandMap;
-class CEditEngine;
+class CEngineText;
 class CZnDoc;
 class CZnView;
 class QObject;
@@ -54,4 +54,4 @@ void bindPrintCommands(CCommandMap &map, IPrintPane *pane, IPrintHost *host);
 
 // The print setup dialog with the orientation of the engine's file type
 // (null: the dialog alone).
-void runPrintSetup(CEditEngine *engine, QWidget *parent);
+void runPrintSetup(const CEngineText *engine, QWidget *parent);

@@ -8,7 +8,6 @@
 #include "doc/docenv.h"
 #include "doc/zndoc.h"
 #include "edit/ui/difflogdlg.h"
-#include "engine/editengine.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
 #include "engine/ui/filechooser.h"
@@ -225,10 +224,10 @@ public:
             f->view()->sortTodoList();
         }
     }
-    const CEditEngine *openMemberEngine(const QString &path) override
+    const CEngineText *openMemberEngine(const QString &path) override
     {
         CZnDoc *d = m_mgr->host().findTextDocument(path);
-        return d ? d->engine() : nullptr;
+        return d ? d->engineText() : nullptr;
     }
 
 private:
@@ -416,7 +415,7 @@ public:
         if (!project)
             return false;
         // A saved member's to-do items and definitions are read again.
-        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings());
+        project->rescanMemberDefines(path, *doc->engineText(), doc->typeSettings());
         return project->updateMemberTags(path, message);
     }
     // A member document closing clears its open mark in the project (not

@@ -5,7 +5,6 @@
 #include "views/ui/projectoutline.h"
 
 #include "doc/zndoc.h"
-#include "engine/editengine.h"
 #include "engine/pathquery.h"
 #include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"
@@ -229,7 +228,7 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar, IProjectOut
         CProjectDoc *project = projectOfFrame(bar->getFrameProject(frame));
         if (!doc || !project || bar->getItemKind(item) != COutlineBar::ItemOpenFile)
             return;
-        project->rescanMemberDefines(doc->pathName(), *doc->engine(), doc->engine()->typeSettings());
+        project->rescanMemberDefines(doc->pathName(), *doc->engineText(), doc->typeSettings());
     });
     for (int id : std::initializer_list<int>{ID_OUTLINE_REFRESH,
                                              ID_PROJECT_ADD_CHILDREN,

@@ -8,7 +8,7 @@
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
-#include "settings/typesettings.h"
+#include "settings/typerules.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewcsv.h"
 #include "view/ui/colorref.h"
@@ -39,7 +39,7 @@ void setTextColour(QPainter &p, const QColor &colour)
         p.setPen(colour);
 }
 
-char16_t csvSeparatorOf(const CTypeSettings &t)
+char16_t csvSeparatorOf(const STypeLayout &t)
 {
     return t.cellSeparator() ? t.cellSeparator() : u',';
 }
@@ -88,7 +88,7 @@ QString printEnglishFamily(const QString &face)
     return resolved.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : resolved;
 }
 
-SPrintFonts CZnViewPrint::makePrintFonts(const CTypeSettings &ts, int C)
+SPrintFonts CZnViewPrint::makePrintFonts(const STypeValues &ts, int C)
 {
     SPrintFonts f;
     // The faces are as high as the cell (2 x C) and a half-width character
@@ -134,9 +134,9 @@ CZnViewPrint::~CZnViewPrint()
     restoreCsvMeasure();
 }
 
-CTypeSettings &CZnViewPrint::ts() const
+CTypeRules &CZnViewPrint::ts() const
 {
-    return *job.typeSettings();
+    return *typeRulesOf(job.typeSettings());
 }
 
 QColor CZnViewPrint::colour(int index) const
@@ -215,7 +215,7 @@ void CZnViewPrint::restoreCsvMeasure()
         return;
     m_csvMode = false;
     if (m_engine && m_engine->typeSettings()) {
-        const CTypeSettings &t = *m_engine->typeSettings();
+        const STypeLayout &t = *typeLayoutOf(m_engine->typeSettings());
         const QString header = t.strings[TS::CSVHeaderStartChar];
         m_engine->rebuildCsvBlocks(csvSeparatorOf(t), false, &header);
     }
@@ -263,7 +263,7 @@ bool CZnViewPrint::printToPdf(const QString &path, QString *message)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    const CTypeSettings *t = job.typeSettings();
+    const STypeValues *t = typeValuesOf(job.typeSettings());
     printer.setPageOrientation(t && t->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setCreator(QStringLiteral("Zuno"));
@@ -276,7 +276,7 @@ bool CZnViewPrint::printToPdf(const QString &path, QString *message)
 void CZnViewPrint::OnPrint(QPainter &p, int page)
 {
     info.currentPage = page;
-    CTypeSettings &t = ts();
+    CTypeRules &t = ts();
     const int W = job.paperWidth * 10;
     const int H = job.paperHeight * 10;
     if (job.pageLineCount < 1 || job.pageCharCount < 1)
@@ -426,7 +426,7 @@ void CZnViewPrint::drawRun(QPainter &p, const QFont &font, int x, int top, const
 
 void CZnViewPrint::drawPrintHeaderFooter(QPainter &p, int W, int H, int C)
 {
-    CTypeSettings &t = ts();
+    CTypeRules &t = ts();
     const int P = H / job.pageLineCount;
     const int L = t.ints[TI::printLeftMargin], R = t.ints[TI::printRightMargin];
     p.setPen(Qt::black);
@@ -535,7 +535,7 @@ void CZnViewPrint::printInlineImage(QPainter &p, CViewLineMgr &mgr, int x, int l
 void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int first, int end, int C, int P,
                                    int width, int H, CDisplayTokenizer &tk)
 {
-    CTypeSettings &t = ts();
+    CTypeRules &t = ts();
     CEditEngine *engine = mgr.getEngine();
     const int T = t.ints[TI::printTopMargin], Hd = t.ints[TI::printHdrLines];
     const int g = (P - 2 * C) / 2;
@@ -655,7 +655,7 @@ void CZnViewPrint::drawPrintTextLine(QPainter &p, int edge, int top, const char1
                                      const char16_t *segmentEnd, const char16_t *lineEnd, int C, CDisplayTokenizer &tk,
                                      int indent)
 {
-    CTypeSettings &t = ts();
+    CTypeRules &t = ts();
     const bool colourOn = t.bools[TB::printColor];
     const bool newPage = t.bools[TB::printNewLine];
     const bool ansi = t.bools[TB::printUseANSIFont];
@@ -753,7 +753,7 @@ void CZnViewPrint::drawPrintSearchHighlights(QPainter &p, int edge, int top, con
 void CZnViewPrint::drawPrintCsvLine(QPainter &p, int logical, int edge, int slotTop, const QString &text, int C, int P,
                                     int indent, bool cellLine)
 {
-    CTypeSettings &t = ts();
+    CTypeRules &t = ts();
     const bool colourOn = t.bools[TB::printColor];
     const int g = (P - 2 * C) / 2;
     const int y0 = slotTop, y1 = slotTop + P;
@@ -861,7 +861,7 @@ void CZnViewPrint::drawRuledSegments(QPainter &p, int textStart, int C, int P)
     using namespace RuledSegmentFlag;
     if (m_ruled.all.empty())
         return;
-    CTypeSettings &t = ts();
+    CTypeRules &t = ts();
     const int T = t.ints[TI::printTopMargin], Hd = t.ints[TI::printHdrLines];
     const int e = C / 3 + 1;
     const QPen heavyPen(Qt::black, std::max(1, 2 * C / 10), Qt::SolidLine, Qt::FlatCap);

@@ -25,7 +25,9 @@
 
 class CZnView;
 class CEditEngine;
+class CTypeRules;
 class CTypeSettings;
+struct STypeValues;
 class CDisplayTokenizer;
 class CMapStringToDefInfo;
 class CSearchPattern;
@@ -132,12 +134,12 @@ public:
 
     // Fonts of the sheet being drawn.
     SPrintFonts fonts;
-    static SPrintFonts makePrintFonts(const CTypeSettings &ts, int C);
+    static SPrintFonts makePrintFonts(const STypeValues &ts, int C);
     // Draws a run of text at x on the text top, each character at its cell.
     void drawRun(QPainter &p, const QFont &font, int x, int top, const QString &run, int cells, int C);
 
 private:
-    CTypeSettings &ts() const;
+    CTypeRules &ts() const;
     // Back to the screen's measure of the table blocks after a job.
     void restoreCsvMeasure();
     QColor colour(int index) const;

@@ -1,6 +1,6 @@
 #include "views/ui/zpreviewview.h"
 
-#include "settings/typesettings.h"
+#include "settings/typevalues.h"
 #include "views/ui/znviewprint.h"
 
 #include <QCloseEvent>
@@ -87,7 +87,7 @@ CZPreviewView::~CZPreviewView()
 
 bool CZPreviewView::start(QString *message)
 {
-    const CTypeSettings *ts = m_print->job.typeSettings();
+    const STypeValues *ts = typeValuesOf(m_print->job.typeSettings());
     m_printer->setPageOrientation(ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (!m_print->OnPreparePrinting(*m_printer, message))
         return false;
@@ -114,7 +114,7 @@ void CZPreviewView::paintSheets(QPrinter *printer)
 void CZPreviewView::reloadPrintSettings()
 {
     QString message;
-    const CTypeSettings *ts = m_print->job.typeSettings();
+    const STypeValues *ts = typeValuesOf(m_print->job.typeSettings());
     m_printer->setPageOrientation(ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
     const int page = currentPage();
     if (!m_print->OnPreparePrinting(*m_printer, &message)) {
