@@ -4,6 +4,8 @@
 #include "doc/doctextview.h"
 #include "doc/docui.h"
 #include "search/tagsupdate.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
@@ -23,7 +25,6 @@
 #include "settings/cmdids_view.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
-#include "settings/globalsettings.h"
 #include "settings/typevalues.h"
 #include "doc/docregistry.h"
 #include "doc/recentlist.h"
@@ -49,13 +50,13 @@ IDocTypeProvider *g_types = nullptr;
 
 bool gBool(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
 QString gString(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
 }
 

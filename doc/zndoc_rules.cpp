@@ -4,7 +4,8 @@
 #include "engine/charcode.h"
 #include "engine/lineend.h"
 #include "settings/cmdids_file.h"
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -224,7 +225,7 @@ void escapeRegexChars(QString &text, bool escapeNul, bool viParen)
 
 void escapeRegexChars(QString &text, bool escapeNul)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     escapeRegexChars(
         text, escapeNul, gs ? gs->bools[GB::regexpViParen] != 0 : globalBoolTable[GB::regexpViParen].def != 0);
 }

@@ -16,7 +16,8 @@
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_view.h"
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ int CEditOps::settingInt(int index) const
 {
     if (m_vi)
         return viOptions(m_vi)->gint(index);
-    const CGlobalSettings *s = globalSettingsInstance();
+    const CGlobalValues *s = globalValues();
     return s ? s->ints[index] : globalIntTable[index].def;
 }
 
@@ -42,7 +43,7 @@ QString CEditOps::settingString(int index) const
 {
     if (m_vi)
         return viOptions(m_vi)->gstring(index);
-    const CGlobalSettings *s = globalSettingsInstance();
+    const CGlobalValues *s = globalValues();
     return s ? s->getStringByIndex(index) : QString();
 }
 

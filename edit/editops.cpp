@@ -1,12 +1,13 @@
 #include "edit/editops.h"
 #include "engine/undo.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 
 #include "edit/ruledline.h"
 #include "edit/viengine.h"
 #include "engine/charwidth.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
-#include "settings/globalsettings.h"
 #include "settings/typevalues.h"
 #include "view/viewcore.h"
 
@@ -33,7 +34,7 @@ bool CEditOps::settingOn(int index) const
 {
     if (m_vi)
         return m_vi->gbool(index);
-    const CGlobalSettings *s = globalSettingsInstance();
+    const CGlobalValues *s = globalValues();
     return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
@@ -43,7 +44,7 @@ void CEditOps::comparisonRule()
     int value = 1;
     if (m_vi) {
         value = m_vi->genum(GE::editAtDiff);
-    } else if (const CGlobalSettings *s = globalSettingsInstance()) {
+    } else if (const CGlobalValues *s = globalValues()) {
         value = s->enums[GE::editAtDiff];
     }
     if (value == 0 && m_host)

@@ -13,7 +13,7 @@
 #include "engine/syserror.h"
 #include "engine/testframework.h"
 #include "search/grep.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/ppeval.h"
 #include "settings/typehelp.h"
 #include "settings/typename.h"
@@ -355,7 +355,7 @@ void registerApplicationExCommands(CExCommandRegistry &r)
         CViEngine &vi = x.vi;
         const bool text = x.text;
         const QString &raw = x.raw;
-        CGlobalSettings *gs = vi.globalSettings();
+        CGlobalValues *gs = vi.settingValues();
         if (!gs)
             return true;
         if (raw.isEmpty()) {
@@ -725,7 +725,7 @@ void registerApplicationExCommands(CExCommandRegistry &r)
         const bool text = x.text;
         const QString &raw = x.raw;
         QString &arg = x.arg;
-        CGlobalSettings *gs = vi.globalSettings();
+        CGlobalValues *gs = vi.settingValues();
         if (arg.isEmpty()) {
             QString selected;
             if (CViewCore *c = text ? v->viewCore() : nullptr)

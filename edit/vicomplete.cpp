@@ -8,7 +8,7 @@
 #include "edit/viengine.h"
 #include "search/tags.h"
 #include "settings/colornames.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -234,7 +234,7 @@ void CViEngine::fillRegexCompletion(SViCompletionList &list) const
 {
     list.title = QStringLiteral("正規表現");
     appendRows(list, viRegexCompletionRows());
-    if (settings && settings->bools[GB::regexpViParen]) {
+    if (values && values->bools[GB::regexpViParen]) {
         const int paren = int(list.texts.indexOf(QStringLiteral("()")));
         const int bar = int(list.texts.indexOf(QStringLiteral("|")));
         list.texts[paren] = QStringLiteral("\\(\\)");
@@ -538,10 +538,10 @@ void CViEngine::completeFileArgument(IViHost *v, const QString &body, int argSta
         };
         if (name.isEmpty()) {
             // ~/…: the home folder of the settings, then file names.
-            arg = joinFolder(settings ? settings->strings[GS::homeDir] : QString());
+            arg = joinFolder(values ? values->strings[GS::homeDir] : QString());
         } else {
             QString folder;
-            const int count = settings ? settings->matchDirAlias(name, folder) : 0;
+            const int count = values ? values->matchDirAlias(name, folder) : 0;
             if (count == 0) {
                 v->messageBox(QStringLiteral("'%1' で始まるエイリアスは定義されていません。").arg(name));
                 done(QString());
@@ -569,7 +569,7 @@ void CViEngine::completeFileArgument(IViHost *v, const QString &body, int argSta
     }
     std::optional<CCurrentDirGuard> restore;
     if (command == EExCommand::Run || command == EExCommand::Step) {
-        const QString scripts = settings ? settings->strings[GS::zunoScriptDir] : QString();
+        const QString scripts = values ? values->strings[GS::zunoScriptDir] : QString();
         if (!scripts.isEmpty()) {
             restore.emplace();
             QDir::setCurrent(scripts);
@@ -643,7 +643,7 @@ bool CViEngine::showSymbolCandidates(IViHost *v)
         name += u'*';
     std::vector<STagMatch> matches;
     QString error;
-    const QString files = settings ? settings->strings[GS::tags] : QString();
+    const QString files = values ? values->strings[GS::tags] : QString();
     findTagInTagsFiles(matches, error, scope, name, files, false);
     if (matches.empty()) {
         v->messageBox(error.isEmpty() ? QStringLiteral("該当するシンボルを発見できませんでした。") : error);

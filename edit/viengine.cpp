@@ -1,6 +1,7 @@
 #include "edit/viengine.h"
 #include "edit/vientry.h"
 #include "frame/typedtextsink.h"
+#include "settings/globaltables.h"
 
 #include "edit/ruledline.h"
 #include "settings/globalsettings.h"
@@ -35,9 +36,11 @@ CViEngine::~CViEngine()
 // ---------------------------------------------------------------------------
 // Settings
 
+CViOptions::CViOptions(CGlobalSettings *s) : settings(s), values(s) {}
+
 bool CViOptions::gbool(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GB::COUNT)
         return false;
     return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
@@ -45,7 +48,7 @@ bool CViOptions::gbool(int index) const
 
 int CViOptions::genum(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GE::COUNT)
         return 0;
     return s ? s->getEnum(index) : globalEnumTable[index].def;
@@ -53,7 +56,7 @@ int CViOptions::genum(int index) const
 
 int CViOptions::gint(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     if (index < 0 || index >= GI::COUNT)
         return 0;
     return s ? s->ints[index] : globalIntTable[index].def;
@@ -61,7 +64,7 @@ int CViOptions::gint(int index) const
 
 QString CViOptions::gstring(int index) const
 {
-    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *s = values ? values : globalValues();
     return s ? s->getStringByIndex(index) : QString();
 }
 

@@ -546,7 +546,7 @@ quint32 CViEngine::exSearchFlags(const QString &pattern) const
 {
     CViewCore *c = core();
     CEditEngine *e = c ? c->getEngine() : nullptr;
-    return quint32(searchFlagsFor(pattern, settings, true, 0, false, e && e->newlineCode() == 2)) | 0x10000u;
+    return quint32(searchFlagsFor(pattern, values, true, 0, false, e && e->newlineCode() == 2)) | 0x10000u;
 }
 
 bool CViEngine::readDelimited(const QChar *&cursor, const QChar *end, QChar delimiter, QString &out)

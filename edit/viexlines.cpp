@@ -6,7 +6,7 @@
 #include "edit/viengine.h"
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typerules.h"
 #include "settings/colorrules.h"
 #include "view/viewcore.h"
@@ -413,7 +413,7 @@ void CViEngine::exAutofill(CViEngine *vi, SExCommandArgs *a)
     bool given = false;
     int width = argumentNumber(a, &given);
     if (!given)
-        width = vi->settings ? vi->settings->ints[GI::fillColumn] : 72;
+        width = vi->settingValues() ? vi->settingValues()->ints[GI::fillColumn] : 72;
     if (width < 10 || width > 1000) {
         vi->message = QStringLiteral("行長は 10～1000 を指定してください。");
         return;

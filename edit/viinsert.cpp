@@ -7,10 +7,10 @@
 #include "engine/asciichar.h"
 #include "engine/charclass.h"
 #include "engine/charwidth.h"
+#include "settings/globalvalues.h"
 #include "settings/typehelp.h"
 #include "settings/typelayout.h"
 #include "engine/engineedit.h"
-#include "settings/globalsettings.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -496,7 +496,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
 bool CViEngine::expandAbbreviation(char16_t ch, int count)
 {
     CViewCore *c = core();
-    const CGlobalSettings *gs = settings ? settings : globalSettingsInstance();
+    const CGlobalValues *gs = values ? values : globalValues();
     const STypeHelp *ts = typeHelpOf(typeSettings());
     const bool isWordKey = ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
     if (!gbool(GB::autoAbbrev) || abbrevGuard || isWordKey || ch == 0x08 || !c || literalNext)

@@ -8,23 +8,27 @@
 #include <QString>
 
 class CGlobalSettings;
+class CGlobalValues;
 class CViEngine;
 
 class CViOptions {
 public:
-    explicit CViOptions(CGlobalSettings *settings) : settings(settings) {}
+    explicit CViOptions(CGlobalSettings *settings);
 
     bool gbool(int index) const;
     int genum(int index) const;
     int gint(int index) const;
     QString gstring(int index) const;
     CGlobalSettings *globalSettings() const { return settings; }
+    // Their values (null when no settings object was given).
+    CGlobalValues *settingValues() const { return values; }
 
 protected:
     // Only the engine is one; nothing is deleted through this base.
     ~CViOptions() = default;
 
     CGlobalSettings *settings = nullptr;
+    CGlobalValues *values = nullptr;  // the values of settings
 };
 
 // The engine's settings reader (null for a null engine).

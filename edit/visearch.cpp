@@ -227,7 +227,7 @@ void CViEngine::incrementalSearch()
             lastSearchText = regex;
             lastSearchIsRegex = true;
             found = cur.find(regex,
-                             settings,
+                             values,
                              notice,
                              compileError,
                              forward,
@@ -247,7 +247,7 @@ void CViEngine::incrementalSearch()
             return;
         }
         found = cur.find(pattern,
-                         settings,
+                         values,
                          notice,
                          compileError,
                          forward,
@@ -364,12 +364,12 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
         const CEngineText *e = core() ? core()->engineText() : nullptr;
         programSearchPattern().setPattern(
             pattern,
-            uint32_t(searchFlagsFor(pattern, settings, regex, int(searchOptions), false, e && e->newlineCode() == 2)));
+            uint32_t(searchFlagsFor(pattern, values, regex, int(searchOptions), false, e && e->newlineCode() == 2)));
     } else {
         bool compileError = false;
         QString notice;
         found = c->find(
-            pattern, settings, notice, compileError, forward, genum(GE::wrapScan2), regex, false, options, false);
+            pattern, values, notice, compileError, forward, genum(GE::wrapScan2), regex, false, options, false);
         if (compileError) {
             message = searchMessage = notice;
             aborted = true;
@@ -455,7 +455,7 @@ void CViEngine::searchNext(int n)
         const CEngineText *e = vcore->engineText();
         if (!pat.setPattern(lastSearchText,
                             uint32_t(searchFlagsFor(lastSearchText,
-                                                    settings,
+                                                    values,
                                                     lastSearchIsRegex,
                                                     int(searchOptions),
                                                     false,
@@ -537,7 +537,7 @@ void CViEngine::searchWord(bool forward, bool stopAtBraceLine)
     QString notice;
     bool compileError = false;
     if (c->find(
-            pattern, settings, notice, compileError, forward, genum(GE::wrapScan2), true, false, 0, stopAtBraceLine))
+            pattern, values, notice, compileError, forward, genum(GE::wrapScan2), true, false, 0, stopAtBraceLine))
         flags |= MotionJump;
     if (!notice.isEmpty())
         message = notice;
@@ -572,7 +572,7 @@ void CViEngine::searchAroundWord(bool after)
     searchForward = true;
     QString notice;
     bool compileError = false;
-    if (c->find(pattern, settings, notice, compileError, true, genum(GE::wrapScan2), true, false, 0, false))
+    if (c->find(pattern, values, notice, compileError, true, genum(GE::wrapScan2), true, false, 0, false))
         flags |= MotionJump;
     if (!notice.isEmpty())
         message = notice;

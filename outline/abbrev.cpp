@@ -2,7 +2,7 @@
 
 #include "engine/editengine.h"
 #include "outline/completion.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typehelp.h"
 
 namespace {
@@ -23,7 +23,7 @@ int unitClass(QChar c)
 bool expandAbbreviation(ICompletionView &view)
 {
     const STypeHelp *ts = typeHelpOf(view.typeSettings());
-    const CGlobalSettings *g = view.globals();
+    const CGlobalValues *g = view.globals();
     if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
         return false;
     CEditEngine *engine = view.engine();

@@ -8,7 +8,7 @@
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
 #include "settings/colorrules.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/stgfile.h"
 #include "settings/typerules.h"
 #include "outline/htmlcompletion.h"
@@ -529,7 +529,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
             for (const SOutlineHeading &h : ts->outlineHeadings)
                 if (h.kind == 1)
                     markers.append(h.pattern);
-            const CGlobalSettings *g = m_view->globals();
+            const CGlobalValues *g = m_view->globals();
             if (!(g && g->bools[GB::blsGenAscent]))
                 std::reverse(markers.begin(), markers.end());
             for (const QString &m : markers)
@@ -675,7 +675,7 @@ void CCompletion::scanIncludes(const QString &line, const QString &key)
     QStringList paths;
     const QString doc = m_view->documentPath();
     paths.append(doc.isEmpty() ? name : QFileInfo(QFileInfo(doc).absoluteDir(), name).absoluteFilePath());
-    if (const CGlobalSettings *g = m_view->globals())
+    if (const CGlobalValues *g = m_view->globals())
         for (const QString &folder : splitFieldList(g->strings[GS::includePath]))
             if (!folder.trimmed().isEmpty())
                 paths.append(QFileInfo(QDir(folder.trimmed()), name).absoluteFilePath());
@@ -842,7 +842,7 @@ void CCompletion::addIncludeFileNames(const QString &prefix, const QStringList &
         addFileNames(prefix, folder, ext);
         return;
     }
-    if (const CGlobalSettings *g = m_view->globals())
+    if (const CGlobalValues *g = m_view->globals())
         for (QString f : splitFieldList(g->strings[GS::includePath])) {
             f = f.trimmed();
             if (f.isEmpty())

@@ -20,7 +20,7 @@
 
 class CEditEngine;
 class CTypeSettings;
-class CGlobalSettings;
+class CGlobalValues;
 
 // What completion needs from its text view.
 class ICompletionView {
@@ -29,7 +29,7 @@ public:
     virtual CEditEngine *engine() = 0;
     virtual const CTypeSettings *typeSettings() = 0;
     // The global settings; null in a bare test.
-    virtual const CGlobalSettings *globals() { return nullptr; }
+    virtual const CGlobalValues *globals() { return nullptr; }
     // The document's full path, empty when it has none.
     virtual QString documentPath() { return QString(); }
     virtual STextPos caret() = 0;

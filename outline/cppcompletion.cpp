@@ -8,7 +8,7 @@
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
 #include "search/tags.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -398,7 +398,7 @@ namespace {
 QStringList tagsFilesOf(ICompletionView *view)
 {
     QStringList files;
-    if (const CGlobalSettings *g = view->globals())
+    if (const CGlobalValues *g = view->globals())
         g->tagsFileList(files);
     // Relative names are found beside the document.
     const QString doc = view->documentPath();

@@ -6,7 +6,7 @@
 #include "outline/outlineparsers.h"
 #include "outline/sourcereader.h"
 #include "search/tags.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 
 namespace {
 
@@ -366,7 +366,7 @@ bool walkFunction(CSourceReader &r, int functionLine, SDeclarationList &list, co
         pointerKind = PointerPlain;
         return true;
     }
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     CStatementWalker walker(r, name, targetLine, g && g->bools[GB::cppForLongScope]);
     SWalkState state;
     state.list = list;
@@ -513,7 +513,7 @@ bool findTypeInTags(const QString &className, const QString &name, QString &type
 {
     QStringList files;
     if (!threadTagsSnapshot()) {
-        const CGlobalSettings *g = globalSettingsInstance();
+        const CGlobalValues *g = globalValues();
         if (!g)
             return false;
         g->tagsFileList(files);

@@ -1,7 +1,9 @@
-// Global settings: access by index and by name, directory aliases, derived
-// lists and storage in the profile and in settings files.
+// Global settings: names of values, the text form of directory aliases,
+// derived lists and storage in the profile and in settings files.
 
 #include "settings/globalsettings.h"
+
+#include "settings/globaltables.h"
 
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
@@ -10,7 +12,6 @@
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -71,6 +72,11 @@ CGlobalSettings *globalSettingsInstance()
     return g_instance;
 }
 
+CGlobalValues *globalValues()
+{
+    return g_instance;
+}
+
 CGlobalSettings::CGlobalSettings()
 {
     g_instance = this;
@@ -97,29 +103,7 @@ CSettingsStore *CGlobalSettings::store() const
     return m_store ? m_store : &CSettingsStore::instance();
 }
 
-// ---- by index ----
-
-QString CGlobalSettings::getStringByIndex(int n) const
-{
-    return (n >= 0 && n < GS::COUNT) ? strings[n] : QString();
-}
-
-void CGlobalSettings::setStringByIndex(int n, const QString &text)
-{
-    if (n >= 0 && n < GS::COUNT)
-        strings[n] = text;
-}
-
-int CGlobalSettings::getEnum(int n) const
-{
-    return (n >= 0 && n < GE::COUNT) ? enums[n] : 0;
-}
-
-void CGlobalSettings::setEnum(int n, int value)
-{
-    if (n >= 0 && n < GE::COUNT)
-        enums[n] = uint8_t(value);
-}
+// ---- names of enumerated values ----
 
 QString CGlobalSettings::enumValueName(int n) const
 {
@@ -159,40 +143,6 @@ int CGlobalSettings::enumIndex(const QString &name)
 
 // ---- directory aliases ----
 
-bool CGlobalSettings::lookupDirAlias(const QString &name, QString &out) const
-{
-    const auto it = dirAlias.find(name);
-    if (it == dirAlias.end())
-        return false;
-    out = it->second;
-    return true;
-}
-
-void CGlobalSettings::setDirAlias(const QString &name, const QString &folder)
-{
-    if (folder.isEmpty())
-        dirAlias.erase(name);
-    else
-        dirAlias[name] = folder;
-}
-
-int CGlobalSettings::matchDirAlias(const QString &prefix, QString &out) const
-{
-    int count = 0;
-    if (QStringLiteral("zns").startsWith(prefix)) {
-        out = strings[GS::zunoScriptDir];
-        if (!out.isEmpty())
-            ++count;
-    }
-    for (const auto &[name, folder] : dirAlias) {
-        if (name.startsWith(prefix)) {
-            out = folder;
-            ++count;
-        }
-    }
-    return count;
-}
-
 void CGlobalSettings::parseDirAliases(const QString &text)
 {
     dirAlias.clear();
@@ -228,85 +178,7 @@ void CGlobalSettings::formatDirAliases(QString &out) const
     }
 }
 
-// ---- global abbreviations ----
-
-bool CGlobalSettings::lookupAbbreviation(const QString &word, QString &out) const
-{
-    const auto it = m_abbrevs.find(word);
-    if (it == m_abbrevs.end())
-        return false;
-    out = it->second;
-    return true;
-}
-
-void CGlobalSettings::setAbbreviation(const QString &word, const QString &expansion)
-{
-    m_abbrevs[word] = expansion;
-}
-
-bool CGlobalSettings::removeAbbreviation(const QString &word)
-{
-    return m_abbrevs.erase(word) > 0;
-}
-
 // ---- derived values ----
-
-bool CGlobalSettings::isBinaryExt(const QString &ext) const
-{
-    const QStringList entries = splitFieldList(strings[GS::binExt]);
-    for (const QString &e : entries) {
-        if (e.compare(ext, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-void CGlobalSettings::tagsFileList(QStringList &list, const QString &projectFolder) const
-{
-    const QStringList entries = splitFieldList(strings[GS::tags]);
-    for (const QString &e : entries) {
-        if (!e.isEmpty())
-            list.append(e);
-    }
-    if (projectFolder.isEmpty() || !bools[GB::searchPrjDirTags])
-        return;
-    QString folder = projectFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    const QString prjTags = folder + QStringLiteral("tags");
-    auto canon = [](const QString &p) { return QDir::cleanPath(QFileInfo(p).absoluteFilePath()); };
-    const QString want = canon(prjTags);
-    for (const QString &e : std::as_const(list)) {
-        if (canon(e) == want)
-            return;
-    }
-    list.append(prjTags);
-}
-
-bool hasLowerNoUpper(const QString &text)
-{
-    bool lower = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 'A' && u <= 'Z')
-            return false;
-        if (u >= 'a' && u <= 'z')
-            lower = true;
-    }
-    return lower;
-}
-
-bool CGlobalSettings::ignoreCaseFor(const QString &pattern) const
-{
-    if (!pattern.isEmpty() && bools[GB::iclower])
-        return hasLowerNoUpper(pattern);
-    return bools[GB::ignorecase] != 0;
-}
-
-bool CGlobalSettings::isProjectType(const QString &typeName) const
-{
-    return typeName.compare(strings[GS::prjtype], Qt::CaseInsensitive) == 0;
-}
 
 int CGlobalSettings::kinsokuClassOf(char16_t) const
 {
@@ -325,107 +197,13 @@ void CGlobalSettings::parseWikiLinkTag()
     splitTwoTags(strings[GS::shellLinkTag], shellLinkOpenTag, shellLinkCloseTag);
 }
 
-// ---- generation-backup logs ----
-
-QString CGlobalSettings::diffLogDirOf(const QString &docPath) const
-{
-    const QFileInfo fi(docPath);
-    QString docDir = fi.absolutePath();
-    if (!docDir.endsWith(u'/'))
-        docDir += u'/';
-    int mode = enums[GE::diffLogDir];
-    QString spc = strings[GS::diffLogSpcdir];
-    if (mode == 2 && spc.isEmpty())
-        mode = 1;
-    switch (mode) {
-    case 0:
-        return docDir;
-    case 2: {
-        spc.replace(u'\\', u'/');
-        if (!spc.endsWith(u'/'))
-            spc += u'/';
-        QDir().mkpath(spc);
-        return spc;
-    }
-    default: {
-        QString sub = docDir + strings[GS::difflogSubDir];
-        if (!sub.endsWith(u'/'))
-            sub += u'/';
-        QDir().mkpath(sub);
-        return sub;
-    }
-    }
-}
-
-bool CGlobalSettings::diffLogPathOf(const QString &docPath, QString &out) const
-{
-    out.clear();
-    if (docPath.isEmpty())
-        return false;
-    const QString folder = diffLogDirOf(docPath);
-    const QFileInfo fi(docPath);
-    QString name;
-    const bool spcdir = enums[GE::diffLogDir] == 2 && !strings[GS::diffLogSpcdir].isEmpty();
-    if (spcdir) {
-        QString whole = fi.absolutePath();
-        if (!whole.endsWith(u'/'))
-            whole += u'/';
-        whole += fi.fileName();
-        // Every escape starts with '_' or '%' and no other unit stands for
-        // itself as one of those, so two paths never share a name.
-        for (QChar c : std::as_const(whole)) {
-            if (c == u'/')
-                name += QStringLiteral("_.");
-            else if (c == u'_')
-                name += QStringLiteral("__");
-            else if (c == u':')
-                name += QStringLiteral("%_");
-            else if (c == u'%')
-                name += QStringLiteral("%%");
-            else
-                name += c;
-        }
-    } else {
-        name = fi.fileName();
-    }
-    const QString tail = u'.' + strings[GS::diffLogExt];
-    // A file name holds at most 255 bytes: a longer one keeps its end behind
-    // a hash of the whole document path, which tells cut names apart.
-    constexpr qsizetype kNameMax = 255;
-    if ((name + tail).toUtf8().size() > kNameMax) {
-        const QString hash =
-            QString::fromLatin1(
-                QCryptographicHash::hash(fi.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16))
-            + u'~';
-        const qsizetype room = kNameMax - hash.size() - tail.toUtf8().size();
-        qsizetype start = name.size();
-        qsizetype bytes = 0;
-        while (start > 0) {
-            const qsizetype step = start >= 2 && name[start - 1].isLowSurrogate() ? 2 : 1;
-            const qsizetype b = name.mid(start - step, step).toUtf8().size();
-            if (bytes + b > room)
-                break;
-            bytes += b;
-            start -= step;
-        }
-        name = hash + name.mid(start);
-    }
-    out = folder + name + tail;
-    return true;
-}
-
-QString CGlobalSettings::diffLogPathOf(const QString &docPath) const
-{
-    QString out;
-    diffLogPathOf(docPath, out);
-    return out;
-}
-
 // ---- storage ----
 
-void CGlobalSettings::saveToRegistry() const
+void CGlobalValues::saveToRegistry() const
 {
-    auto view = profileView(store()->profile());
+    // Every CGlobalValues is the base of a CGlobalSettings.
+    const CGlobalSettings &self = static_cast<const CGlobalSettings &>(*this);
+    auto view = profileView(self.store()->profile());
     QSettings &s = *view;
     s.beginGroup(kSection);
     for (int i = 0; i < GB::COUNT; ++i)
@@ -435,9 +213,9 @@ void CGlobalSettings::saveToRegistry() const
     for (int i = 0; i < GS::COUNT; ++i)
         s.setValue(QLatin1String(globalStringTable[i].name), strings[i]);
     for (int i = 0; i < GE::COUNT; ++i)
-        s.setValue(QLatin1String(globalEnumTable[i].name), enumValueName(i));
+        s.setValue(QLatin1String(globalEnumTable[i].name), self.enumValueName(i));
     QString aliases;
-    formatDirAliases(aliases);
+    self.formatDirAliases(aliases);
     s.setValue(QStringLiteral("dirAlias"), aliases);
     s.endGroup();
     s.sync();

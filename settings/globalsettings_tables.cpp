@@ -1,6 +1,6 @@
 // Tables of the global settings: names and built-in defaults, in index order.
 
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
 
 const SNamedBool globalBoolTable[GB::COUNT] = {
     {"vi", 0},

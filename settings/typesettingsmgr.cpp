@@ -5,6 +5,7 @@
 #include "settings/builtintypes.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
+#include "settings/globaltables.h"
 #include "settings/stgfile.h"
 #include "settings/typename.h"
 

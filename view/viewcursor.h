@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-class CGlobalSettings;
+class CGlobalValues;
 class CViewLineMgr;
 
 // Option bits of a vi search (the suffix letters of a search line).
@@ -40,7 +40,7 @@ void setSearchWrapQuestion(std::function<bool()> ask);
 bool askSearchWrap();
 // The search pattern flags for a pattern under the case rule of the options
 // (or of the settings "ignorecase" and "iclower" without options).
-int searchFlagsFor(const QString &pattern, const CGlobalSettings *settings, bool regex, int options,
+int searchFlagsFor(const QString &pattern, const CGlobalValues *settings, bool regex, int options,
                    bool stopAtCloseBraceLine, bool crNewlines);
 
 constexpr int kWantLineEnd = 0x7fffffff;
@@ -161,7 +161,7 @@ public:
     // cursor; true when the cursor moved to a match. wrapMode: 0 wrap, 1 ask,
     // 2 stop. A wrap puts its notice into message; a pattern that does not
     // compile puts its error there and sets compileError.
-    bool find(const QString &pattern, const CGlobalSettings *settings, QString &message, bool &compileError,
+    bool find(const QString &pattern, const CGlobalValues *settings, QString &message, bool &compileError,
               bool forward, int wrapMode, bool regex, bool startAtCursor, int options, bool stopAtCloseBraceLine);
     // Repeats the last search of the program-wide pattern in a direction.
     bool findNext(QString &message, bool forward, int wrapMode);

@@ -9,7 +9,7 @@
 #include "engine/enginetext.h"
 #include "search/programpattern.h"
 #include "search/searchpattern.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "view/viewlinemgr.h"
 
 #include <QStringList>
@@ -96,7 +96,7 @@ bool askSearchWrap()
     return ask && ask();
 }
 
-int searchFlagsFor(const QString &pattern, const CGlobalSettings *settings, bool regex, int options,
+int searchFlagsFor(const QString &pattern, const CGlobalValues *settings, bool regex, int options,
                    bool stopAtCloseBraceLine, bool crNewlines)
 {
     bool ignoreCase = false;
@@ -133,7 +133,7 @@ int searchFlagsFor(const QString &pattern, const CGlobalSettings *settings, bool
     return flags;
 }
 
-bool CViewCursor::find(const QString &pattern, const CGlobalSettings *settings, QString &message, bool &compileError,
+bool CViewCursor::find(const QString &pattern, const CGlobalValues *settings, QString &message, bool &compileError,
                        bool forward, int wrapMode, bool regex, bool startAtCursor, int options,
                        bool stopAtCloseBraceLine)
 {

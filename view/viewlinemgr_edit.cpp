@@ -2,9 +2,9 @@
 // the spacer lines of a comparison.
 
 #include "settings/colorstate.h"
+#include "settings/globalvalues.h"
 #include "view/viewlinemgr.h"
 
-#include "settings/globalsettings.h"
 
 #include "engine/cell_iterator.h"
 
@@ -19,7 +19,7 @@ namespace {
 // The global "editAtDiff": 0 "clear", 1 "reDiff", 2 "incDiff".
 bool compareAgainOnEdit()
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     return !g || g->enums[GE::editAtDiff] == 1;
 }
 

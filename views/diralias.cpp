@@ -1,10 +1,10 @@
+#include "settings/globalvalues.h"
 #include "views/diralias.h"
 
-#include "settings/globalsettings.h"
 
 #include <algorithm>
 
-std::vector<SDirAliasRow> dirAliasRows(const CGlobalSettings &settings, const std::optional<QString> &namePrefix)
+std::vector<SDirAliasRow> dirAliasRows(const CGlobalValues &settings, const std::optional<QString> &namePrefix)
 {
     std::vector<SDirAliasRow> rows;
     if (!namePrefix)

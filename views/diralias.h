@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-class CGlobalSettings;
+class CGlobalValues;
 
 struct SDirAliasRow {
     QString alias;
     QString directory;
 };
 
-std::vector<SDirAliasRow> dirAliasRows(const CGlobalSettings &settings, const std::optional<QString> &namePrefix);
+std::vector<SDirAliasRow> dirAliasRows(const CGlobalValues &settings, const std::optional<QString> &namePrefix);

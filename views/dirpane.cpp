@@ -4,7 +4,8 @@
 #include "engine/pathquery.h"
 #include "engine/pathutil.h"
 #include "engine/wildcard.h"
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 
 #include <QDir>
 
@@ -14,7 +15,7 @@ namespace {
 
 bool settingOn(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 

@@ -13,7 +13,7 @@
 #include "engine/strutil.h"
 #include "search/difflog.h"
 #include "search/tagsupdate.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typerules.h"
 
 #include <QDir>
@@ -271,7 +271,7 @@ QString todoLogPathOf(const QString &projectPath, const QString &projectType)
 
 QString todoLogPathOf(const QString &projectPath)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     return todoLogPathOf(projectPath, g ? g->strings[GS::prjtype] : QStringLiteral("PRJ"));
 }
 
@@ -551,7 +551,7 @@ void scanLines(std::vector<STodoEntry> &list, CSimpleDefineMap &symbolTable, Nex
 
 CProjectDoc::CProjectDoc()
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     const QString type = g ? g->strings[GS::prjtype] : QStringLiteral("PRJ");
     m_title = QStringLiteral("無題.") + type.toLower();
 }
@@ -1451,7 +1451,7 @@ bool CProjectDoc::updateMemberTags(const QString &path, QString *message)
     const QString folder = projectFolder();
     if (!autoUpdateTags || folder.isEmpty() || path.isEmpty())
         return false;
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     const QString program = g ? g->strings[GS::tagsexe] : QString();
     QString failure;
     const bool ok = updateProjectMemberTags(folder, path, program, &failure);
@@ -1483,7 +1483,7 @@ namespace {
 
 QString defaultDiffLogPath(const QString &path)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     return g ? g->diffLogPathOf(path) : QString();
 }
 

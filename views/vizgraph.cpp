@@ -4,7 +4,7 @@
 #include "engine/pathabbrev.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "views/projectdoc.h"
 
 #include <QFile>
@@ -120,7 +120,7 @@ void readIncludes(const QString &path, QStringList &out)
 SVizConstants vizConstantsFromSettings()
 {
     SVizConstants c;
-    if (const CGlobalSettings *g = globalSettingsInstance()) {
+    if (const CGlobalValues *g = globalValues()) {
         c.spring = g->ints[GI::visualizeConstSpring];
         c.reflection = g->ints[GI::visualizeConstReflection];
         c.dirDist0 = g->ints[GI::visualizeDirDist0];

@@ -1,12 +1,13 @@
 #include "compare/ui/compare.h"
 #include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"
 #include "engine/editengine.h"
 #include "settings/cmdids_search.h"
-#include "settings/globalsettings.h"
 #include "settings/typevalues.h"
 #include "engine/appnotices.h"
 #include "search/linediff.h"
@@ -33,7 +34,7 @@ enum EDiffViewPosition { OnlySrc = 0, SrcLeft, SrcRight, SrcTop, SrcBottom, TwoP
 
 int gEnum(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->enums[index] : globalEnumTable[index].def;
 }
 
@@ -584,7 +585,7 @@ bool makeEqualEnabled(IComparePane *pane, IComparePane *receiver)
 // when the output wraps there, else no limit.
 int charListingWidth()
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     const ICompareHost *host = compareHost();
     if (!gs || !host || !gs->bools[GB::outputViewOrBar])
         return 0;
@@ -649,7 +650,7 @@ bool showDiffDialog(IComparePane *pane, const QString &target, QString *message)
 {
     if (!pane || !pane->document())
         return false;
-    CGlobalSettings *gs = globalSettingsInstance();
+    CGlobalValues *gs = globalValues();
     CDiffDlg dlg(pane->paneWidget()->window());
     CZnDoc *doc = pane->document();
     QString name = doc->pathName();
@@ -803,7 +804,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
         }
         // A '>' asks for the listing in the output; the path ends before it.
         QString arg = x.arg;
-        const CGlobalSettings *gs = globalSettingsInstance();
+        const CGlobalValues *gs = globalValues();
         bool output = gs && gs->bools[GB::diffOutput];
         if (const qsizetype gt = arg.indexOf(u'>'); gt >= 0) {
             output = true;

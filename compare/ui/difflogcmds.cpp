@@ -2,6 +2,7 @@
 #include "compare/ui/compare.h"
 #include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
+#include "settings/globalvalues.h"
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"
@@ -9,7 +10,6 @@
 #include "search/difflog.h"
 #include "search/linediff.h"
 #include "settings/cmdids_tools.h"
-#include "settings/globalsettings.h"
 #include "edit/ui/difflogdlg.h"
 #include "doc/docui.h"
 #include "doc/docenv.h"
@@ -26,7 +26,7 @@ namespace {
 
 QString logPathOf(const CZnDoc *doc)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     if (!doc || doc->pathName().isEmpty() || !gs)
         return QString();
     return gs->diffLogPathOf(doc->pathName());
@@ -113,7 +113,7 @@ void manageGenerationBackups(IComparePane *pane, QString *message)
     CZnDoc *revision = host->newTemporaryDocument(date + u' ' + fi.fileName(), text, fi.suffix());
     if (!revision || result != CDiffLogDlg::ResultDiff || !keep)
         return;
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     compareWithDocument(pane, revision, gs && gs->bools[GB::diffOutput], message);
 }
 
@@ -137,7 +137,7 @@ bool restoreRevision(IComparePane *pane, const QString &revision, QString *messa
 
 void printDiffLogHistory(int days)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     if (!gs)
         return;
     const QString folder = gs->diffLogDirOf(QDir::current().filePath(QStringLiteral("x")));

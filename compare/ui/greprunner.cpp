@@ -7,10 +7,10 @@
 #include "engine/uithreadcall.h"
 #include "search/grep.h"
 #include "search/ui/grepdlg.h"
-#include "settings/globalsettings.h"
 #include "doc/zndoc.h"
 #include "search/programpattern.h"
 #include "search/searchpattern.h"
+#include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewlinemgr.h"
 
@@ -30,14 +30,14 @@
 
 namespace {
 
-CGlobalSettings *settings()
+CGlobalValues *settings()
 {
-    return globalSettingsInstance();
+    return globalValues();
 }
 
 bool gsBool(int index)
 {
-    const CGlobalSettings *gs = settings();
+    const CGlobalValues *gs = settings();
     return gs && gs->bools[index] != 0;
 }
 
@@ -177,7 +177,7 @@ void CGrepRunner::start(const QString &pattern, const QString &folder, const QSt
     SState &s = *m_state;
     if (s.job.busy || pattern.isEmpty())
         return;
-    CGlobalSettings *gs = settings();
+    CGlobalValues *gs = settings();
     m_host.searchForward(pattern, gsBool(GB::findRegexp));
 
     SGrepStart start;
@@ -292,7 +292,7 @@ void CGrepRunner::runDialog(const QString &patternIn, bool patternIsRegex, const
 {
     if (focusProgress())
         return;
-    CGlobalSettings *gs = settings();
+    CGlobalValues *gs = settings();
     CGrepDlg dlg(m_host.grepWindow());
     QString folder = folderIn;
     if (folder.isEmpty())

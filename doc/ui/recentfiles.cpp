@@ -13,7 +13,7 @@
 #include "settings/cmdids_recent.h"
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_views.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ void CRecentFiles::loadLists()
 
 void CRecentFiles::add(const QString &path, bool keepRecentFiles)
 {
-    CGlobalSettings *g = m_host.globalSettings();
+    CGlobalValues *g = m_host.globalSettings();
     const QString projectExt = g ? g->strings[GS::prjtype] : QStringLiteral("PRJ");
     switch (recentTargetOf(path, projectExt, keepRecentFiles, QFileInfo(path).isDir())) {
     case ERecentTarget::None:

@@ -12,7 +12,7 @@
 #include <optional>
 
 class CCommandMap;
-class CGlobalSettings;
+class CGlobalValues;
 class CZRecentFileList;
 class CZnDoc;
 class QWidget;
@@ -25,7 +25,7 @@ public:
     virtual QWidget *dialogParent() = 0;
     // The active child frame's view (null without one).
     virtual QWidget *activeView() = 0;
-    virtual CGlobalSettings *globalSettings() = 0;
+    virtual CGlobalValues *globalSettings() = 0;
 
     // Opens the file, folder or project of a list entry (the document, or
     // null when none was made for it); whether a text or binary document

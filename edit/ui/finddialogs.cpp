@@ -9,12 +9,12 @@
 #include "search/replacetemplate.h"
 #include "search/searchpattern.h"
 #include "search/ui/finddlg.h"
-#include "settings/globalsettings.h"
 #include "doc/zndoc.h"
 #include "edit/ui/textviewhost.h"
 #include "frame/cmdregistry.h"
 #include "settings/cmdids_search.h"
 #include "engine/historylist.h"
+#include "settings/globalvalues.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
 
@@ -24,20 +24,20 @@ namespace {
 
 IFindApp *g_app = nullptr;
 
-CGlobalSettings *gs()
+CGlobalValues *gs()
 {
     return g_app ? g_app->globalSettings() : nullptr;
 }
 
 bool gsBool(int index)
 {
-    const CGlobalSettings *g = gs();
+    const CGlobalValues *g = gs();
     return g && g->bools[index];
 }
 
 void storeCaseMode(int mode)
 {
-    if (CGlobalSettings *g = gs()) {
+    if (CGlobalValues *g = gs()) {
         g->bools[GB::ignorecase] = mode == 2;
         g->bools[GB::iclower] = mode == 1;
     }
@@ -51,7 +51,7 @@ int caseModeFromSettings()
 // The flags word after the case mode was stored.
 uint32_t flagsFor(const QString &pattern, bool regex, bool words, bool width, bool keepGroups)
 {
-    const CGlobalSettings *g = gs();
+    const CGlobalValues *g = gs();
     return findDialogFlags(g && g->ignoreCaseFor(pattern), regex, words, width, keepGroups);
 }
 
@@ -280,13 +280,13 @@ void installFindApp(IFindApp *app)
 int replaceAllFromDialog(CReplaceDlg &dlg, CZnView *&target)
 {
     IFindApp *app = g_app;
-    CGlobalSettings *g = gs();
+    CGlobalValues *g = gs();
     if (!app || !g || dlg.pattern.isEmpty())
         return 0;
     rememberReplaceInput(dlg);
     // no wrapping while replacing; the setting is as before afterwards
     struct SWrapGuard {
-        CGlobalSettings *g;
+        CGlobalValues *g;
         int saved;
         ~SWrapGuard() { g->setEnum(GE::wrapScan2, saved); }
     } guard{g, g->getEnum(GE::wrapScan2)};
@@ -321,7 +321,7 @@ int replaceAllFromDialog(CReplaceDlg &dlg, CZnView *&target)
 void runFindDialog(CZnView *view)
 {
     IFindApp *app = g_app;
-    CGlobalSettings *g = gs();
+    CGlobalValues *g = gs();
     if (!view || !app || !g)
         return;
     CFindDlg dlg(view->window());
@@ -341,9 +341,9 @@ void runFindDialog(CZnView *view)
     struct SActions final : IFindDlgActions {
         CFindDlg &dlg;
         IFindApp *app;
-        CGlobalSettings *g;
+        CGlobalValues *g;
         CZnView *view;
-        SActions(CFindDlg &d, IFindApp *a, CGlobalSettings *s, CZnView *v) : dlg(d), app(a), g(s), view(v) {}
+        SActions(CFindDlg &d, IFindApp *a, CGlobalValues *s, CZnView *v) : dlg(d), app(a), g(s), view(v) {}
         uint32_t compile()
         {
             storeCaseMode(dlg.caseMode);
@@ -395,7 +395,7 @@ void runFindDialog(CZnView *view)
 void runReplaceDialog(CZnView *view)
 {
     IFindApp *app = g_app;
-    CGlobalSettings *g = gs();
+    CGlobalValues *g = gs();
     if (!view || !app || !g)
         return;
     CReplaceDlg dlg(view->window());

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-class CGlobalSettings;
+class CGlobalValues;
 class CHistoryList;
 class CReplaceDlg;
 class CViEngine;
@@ -19,7 +19,7 @@ class QWidget;
 
 class IFindApp {
 public:
-    virtual CGlobalSettings *globalSettings() = 0;
+    virtual CGlobalValues *globalSettings() = 0;
     // The vi engine (its replacement history); null without one.
     virtual CViEngine *viEngine() = 0;
     // The program-wide pattern, shared with the vi searches.

@@ -1,9 +1,9 @@
 #include "edit/ui/viewmousewiring.h"
 
 #include "edit/ui/viewcontextmenu.h"
-#include "settings/globalsettings.h"
 #include "doc/docui.h"
 #include "doc/zndoc.h"
+#include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
 #include "view/ui/znviewhost.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 void openLink(IViewPointerApp *app, QWidget *view, int kind, const QString &text)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     if (kind == 2) {
         if (g && g->bools[GB::openWebByZuno]) {
             if (text.size() > 256)

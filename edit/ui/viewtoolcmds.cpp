@@ -1,5 +1,6 @@
 #include "edit/ui/viewtoolcmds.h"
 #include "frame/cmdregistry.h"
+#include "settings/globalvalues.h"
 
 #include "edit/addrecord.h"
 #include "edit/editops.h"
@@ -14,7 +15,6 @@
 #include "settings/cmdids_help.h"
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_tools.h"
-#include "settings/globalsettings.h"
 #include "edit/ui/docpropdlg.h"
 #include "edit/ui/textviewhost.h"
 #include "edit/vientry.h"
@@ -324,7 +324,7 @@ static void bindViewToolCommands(CCommandMap &map, ITextViewHost *host)
         info([host](CViewCore *c) {
             CZnView *v = host->view();
             const QString path = v && v->document() ? v->document()->filePath() : QString();
-            const CGlobalSettings *g = globalSettingsInstance();
+            const CGlobalValues *g = globalValues();
             const QString log = g && !path.isEmpty() ? g->diffLogPathOf(path) : QString();
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             showLineRevisions(host, c, log);

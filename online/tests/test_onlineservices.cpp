@@ -2,6 +2,7 @@
 // waits for the information check.
 
 #include "online/ui/onlineservices.h"
+#include "settings/globalsettings.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "engine/profile.h"
 #include "online/ui/crashdlg.h"
 #include "online/webexchange.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,7 @@
 
 QString CCrashCapture::crashFolderPath() const
 {
-    const CGlobalSettings *gs = m_host.crashSettings();
+    const CGlobalValues *gs = m_host.crashSettings();
     const QString home = gs ? gs->strings[GS::homeDir] : QString();
     return crashFolder(home, m_host.crashProgramDir());
 }
@@ -111,7 +111,7 @@ void CCrashCapture::runCrashDialog(const SCrashDetails &details, QWidget *parent
     SCrashDialogValues values;
     values.details = details;
     values.details.osVersion = osVersionText();
-    if (const CGlobalSettings *gs = m_host.crashSettings())
+    if (const CGlobalValues *gs = m_host.crashSettings())
         values.autoSaveMinutes = std::max(0, gs->ints[GI::autoSaveInterval]);
     values.sendNameMail = getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), 1) != 0;
     values.userName = getProfileString(QStringLiteral("Settings"), QStringLiteral("userName"));

@@ -12,7 +12,7 @@
 #include <vector>
 
 class CCmdHistory;
-class CGlobalSettings;
+class CGlobalValues;
 class QWidget;
 struct SCrashDialogValues;
 
@@ -26,7 +26,7 @@ public:
     // The commands executed since the count was last reset (the report
     // sends it; a handled crash resets it).
     virtual int &executedCommandCount() = 0;
-    virtual const CGlobalSettings *crashSettings() const = 0;
+    virtual const CGlobalValues *crashSettings() const = 0;
     // The program's folder with its trailing '/'.
     virtual QString crashProgramDir() const = 0;
     // The main window: the parent of the dialog a fatal signal's record

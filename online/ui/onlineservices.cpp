@@ -9,7 +9,7 @@
 #include "online/updaterlaunch.h"
 #include "online/webexchange.h"
 #include "settings/cmdids_window.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -38,7 +38,7 @@ public:
 
     bool askAutoUpdate(const QString &displayVersion) override
     {
-        CGlobalSettings *gs = m_app.onlineSettings();
+        CGlobalValues *gs = m_app.onlineSettings();
         CAutoUpdateDlg dlg(m_app.onlineWindow());
         dlg.version = displayVersion;
         dlg.autoCheck = gs && gs->ints[GI::checkReleaseFreq] != 0;
@@ -87,7 +87,7 @@ SUpdateEnvironment COnlineServices::updateEnvironment() const
     const QString programDir = m_host.onlineProgramDir();
     env.programDir = programDir.endsWith(u'/') ? programDir.chopped(1) : programDir;
     env.versionText = QString::fromUtf16(ZnApp::kVersionStamp);
-    if (CGlobalSettings *gs = m_host.onlineSettings())
+    if (CGlobalValues *gs = m_host.onlineSettings())
         env.checkReleaseFreq = gs->ints[GI::checkReleaseFreq];
     env.maxArchiveBytes = updateArchiveLimitMiB() * 1024 * 1024;
     return env;
@@ -144,7 +144,7 @@ void COnlineServices::autoUpdate(const QString &candidate)
 
 void COnlineServices::openUrl(const QString &url)
 {
-    CGlobalSettings *gs = m_host.onlineSettings();
+    CGlobalValues *gs = m_host.onlineSettings();
     if (gs && gs->bools[GB::openWebByZuno]) {
         if (url.size() > 256) {
             QMessageBox::information(mainFrame(), kTitle, QStringLiteral("URL が長すぎます。"));

@@ -12,7 +12,7 @@
 #include <QString>
 
 class CCommandMap;
-class CGlobalSettings;
+class CGlobalValues;
 class CInfoCheck;
 class QWidget;
 
@@ -21,7 +21,7 @@ public:
     virtual ~IOnlineHost() = default;
     // The main window: the dialogs' parent (null before it exists).
     virtual QWidget *onlineWindow() const = 0;
-    virtual CGlobalSettings *onlineSettings() const = 0;
+    virtual CGlobalValues *onlineSettings() const = 0;
     // The program's folder with its trailing '/'.
     virtual QString onlineProgramDir() const = 0;
     // Opens a web address as a document of the editor ("openWebByZuno").

@@ -2,6 +2,7 @@
 #include "outline/outlinebuild.h"
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinetreectrl.h"
+#include "settings/globalvalues.h"
 
 #include "engine/editengine.h"
 #include "engine/pathquery.h"
@@ -14,7 +15,6 @@
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_views.h"
-#include "settings/globalsettings.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -113,7 +113,7 @@ void COutlineBar::selectionChanged(QTreeWidgetItem *item)
             QDir::setCurrent(dir);
         return;
     }
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     if (g && g->bools[GB::olDblclkToView])
         return;
     QWidget *frame = getItemFrame(documentItemOf(item));
@@ -234,7 +234,7 @@ QChar COutlineBar::itemMark(const QTreeWidgetItem *item) const
 
 void COutlineBar::applyColorSettings()
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     if (!g)
         return;
     auto color = [](int ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); };
@@ -709,7 +709,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     item->setToolTip(0, path);
     // With "autoOpenDirView" the closed folder a file lands in opens its
     // directory view in the background, once the file's frame is in place.
-    if (const CGlobalSettings *g = globalSettingsInstance();
+    if (const CGlobalValues *g = globalValues();
         g && g->bools[GB::autoOpenDirView] && parent && !m_openingDirView && !path.startsWith(u'*')
         && !directoryOf(parent).isEmpty() && !getItemFrame(parent) && kind != KindProject) {
         QTimer::singleShot(0, this, [this, dir = directoryOf(parent)] {
@@ -1162,7 +1162,7 @@ bool COutlineBar::searchTree(bool forward, const QString &pattern, bool wrapSile
     QTreeWidgetItem *start = currentItem();
     if (!start || pattern.isEmpty())
         return false;
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     QRegularExpression re(pattern,
                           g && g->ignoreCaseFor(pattern) ? QRegularExpression::CaseInsensitiveOption
                                                          : QRegularExpression::NoPatternOption);

@@ -11,7 +11,7 @@
 #include "engine/pathutil.h"
 #include "outline/tagjump.h"
 #include "search/enginesearch.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QDesktopServices>
@@ -84,7 +84,7 @@ public:
     bool openFile(const QString &file, bool handOver) override { return m_docs.openFile(file, handOver); }
     void openWeb(const QString &url) override
     {
-        const CGlobalSettings *g = m_jumper.app().globalSettings();
+        const CGlobalValues *g = m_jumper.app().globalSettings();
         if (g && g->bools[GB::openWebByZuno]) {
             m_docs.openTextFile(url, 0, false);
             return;
@@ -192,7 +192,7 @@ QStringList CTagJumper::tagsFileList(const QString &tagsFiles) const
         for (const QString &e : tagsFiles.split(u','))
             if (!e.trimmed().isEmpty())
                 list << e.trimmed();
-    } else if (const CGlobalSettings *g = m_app.globalSettings()) {
+    } else if (const CGlobalValues *g = m_app.globalSettings()) {
         // The tags file in the folder of the active document's project joins.
         g->tagsFileList(list, m_docs.activeProjectFolder());
     }
@@ -218,7 +218,7 @@ bool CTagJumper::jumpToTag(const QString &name, const QString &scope, const std:
     CTextViewHandle view = CTextViewHandle::of(viewObject);
     if (!view)
         view = m_docs.activeTextView();
-    const CGlobalSettings *g = m_app.globalSettings();
+    const CGlobalValues *g = m_app.globalSettings();
     const bool listThem = g && g->bools[GB::tagsJumpListDef];
     if (view && view.lineMgr()) {
         const SLayoutPos at = view.cursorPos();
@@ -290,7 +290,7 @@ bool CTagJumper::tagJumpAtCursor(QObject *source, int layoutLine,
 {
     Q_UNUSED(source);
     STagJumpSettings s;
-    if (const CGlobalSettings *g = m_app.globalSettings()) {
+    if (const CGlobalValues *g = m_app.globalSettings()) {
         s.tagjumpRegexp = g->getStringByIndex(GS::tagjumpRegexp);
         s.htdocsPath = g->getStringByIndex(GS::htdocsPath);
         s.includePath = g->getStringByIndex(GS::includePath);

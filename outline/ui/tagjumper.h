@@ -16,7 +16,7 @@
 #include <vector>
 
 class CCommandMap;
-class CGlobalSettings;
+class CGlobalValues;
 class CViEngine;
 class CZnDoc;
 class CZnView;
@@ -53,7 +53,7 @@ protected:
 class ITagJumpApp {
 public:
     // Null while there is none (tests without settings).
-    virtual const CGlobalSettings *globalSettings() = 0;
+    virtual const CGlobalValues *globalSettings() = 0;
     virtual CViEngine *viEngine() = 0;
     // The output pane: text added (shown, not activated) or emptied.
     virtual void appendOutput(const QString &text) = 0;

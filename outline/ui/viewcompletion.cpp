@@ -10,7 +10,7 @@
 #include "settings/cmdids_help.h"
 #include "settings/cmdids_select.h"
 #include "settings/colorrules.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typesettings.h"
 #include "frame/commandtarget.h"
 #include "edit/ui/textviewhost.h"
@@ -131,9 +131,9 @@ const CTypeSettings *CViewCompletion::typeSettings()
     return c ? c->getTypeSettings() : nullptr;
 }
 
-const CGlobalSettings *CViewCompletion::globals()
+const CGlobalValues *CViewCompletion::globals()
 {
-    return globalSettingsInstance();
+    return globalValues();
 }
 
 QString CViewCompletion::documentPath()
@@ -394,7 +394,7 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
         }
         return;
     }
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     if (ts->name == QStringLiteral("CPP") && g && g->enums[GE::warnMemAcOp] != 0) {
         if (ch == u'.') {
             startMemberLookup(STextPos(pos.line, base + p), false);
@@ -456,7 +456,7 @@ void CViewCompletion::startMemberLookup(const STextPos &before, bool isArrow)
 QStringList CViewCompletion::tagsFilesOfView()
 {
     QStringList files;
-    if (const CGlobalSettings *g = globals())
+    if (const CGlobalValues *g = globals())
         g->tagsFileList(files);
     const QString doc = documentPath();
     for (QString &f : files) {
@@ -472,7 +472,7 @@ bool CViewCompletion::evaluateExpression(const QString &expression, QString &res
     result = QStringLiteral("(?\?\?)");
     if (!isPureCalculation(expression))
         return false;
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     return m_app && m_app->evaluateCalculation(expression, g && g->bools[GB::scripyAllowCommaDigit], result);
 }
 

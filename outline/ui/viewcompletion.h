@@ -45,7 +45,7 @@ public:
     // ICompletionView
     CEditEngine *engine() override;
     const CTypeSettings *typeSettings() override;
-    const CGlobalSettings *globals() override;
+    const CGlobalValues *globals() override;
     QString documentPath() override;
     STextPos caret() override;
     void setCaret(const STextPos &pos) override;

@@ -4,6 +4,7 @@
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
+#include "settings/globaltables.h"
 #include "settings/linktags.h"
 #include "settings/stgfile.h"
 #include "store_fixture.h"

@@ -4,6 +4,7 @@
 // listed here with the reason, and not offered in the settings dialog.
 
 #include "settings/globalsettings.h"
+#include "settings/globaltables.h"
 #include "settings/settingscatalog_data.h"
 #include "settings/typesettings.h"
 

@@ -1,4 +1,5 @@
 #include "shell/ui/framestatus.h"
+#include "settings/globalvalues.h"
 #include "shell/ui/appcmds.h"
 #include "frame/cmdregistry.h"
 
@@ -6,7 +7,6 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_settings.h"
 #include "settings/cmdids_tools.h"
-#include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/framecmds.h"
@@ -19,14 +19,14 @@
 
 namespace {
 
-CGlobalSettings *globals(CZnApp *app)
+CGlobalValues *globals(CZnApp *app)
 {
-    return app->getGlobalSettings() ? app->getGlobalSettings() : globalSettingsInstance();
+    return app->getGlobalValues() ? app->getGlobalValues() : globalValues();
 }
 
 void saveGlobalsAndTypeMap(CZnApp *app)
 {
-    if (CGlobalSettings *g = globals(app))
+    if (CGlobalValues *g = globals(app))
         g->saveToRegistry();
     if (CTypeSettingsMgr *mgr = app->getTypeSettingsMgr())
         mgr->saveToRegistry();
@@ -55,7 +55,7 @@ void switchHeaderSource(CZnApp *app)
 static void bindApplicationModeCommands(CCommandMap &m, CZnApp *app)
 {
     m.on(ID_VI_ENABLE, [app] {
-        CGlobalSettings *g = globals(app);
+        CGlobalValues *g = globals(app);
         if (!g)
             return;
         g->bools[GB::vi] = !g->bools[GB::vi];
@@ -74,7 +74,7 @@ static void bindApplicationModeCommands(CCommandMap &m, CZnApp *app)
     });
     m.onUpdate(ID_VI_ENABLE, [app](SCmdUIState &s) { s.setCheck(globals(app) && globals(app)->bools[GB::vi]); });
     m.on(ID_RULED_LINE_PROTECT, [app] {
-        if (CGlobalSettings *g = globals(app)) {
+        if (CGlobalValues *g = globals(app)) {
             g->bools[GB::keisenProtect] = !g->bools[GB::keisenProtect];
             g->saveToRegistry();
         }

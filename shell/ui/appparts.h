@@ -4,6 +4,7 @@
 // is made.
 
 class CGlobalSettings;
+class CGlobalValues;
 class CGrepRunner;
 class CMainFrame;
 class CTagJumper;
@@ -17,6 +18,8 @@ COutputPanes *appOutputPanes();
 // The one vi engine.
 CViEngine *appViEngine();
 CGlobalSettings *appGlobalSettings();
+// Its values by index, without the rest of the settings.
+CGlobalValues *appGlobalValues();
 CTypeSettingsMgr *appTypeSettingsMgr();
 // The grep runs.
 CGrepRunner *appGrepRunner();

@@ -12,7 +12,7 @@
 #include "search/linediff.h"
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_output.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/ppeval.h"
 #include "settings/typesettingsmgr.h"
 #include "views/outputsink.h"
@@ -148,7 +148,7 @@ public:
     void setOpenSwitches(bool detectBinary, bool openAsBinary) override
     {
         m_openAsBinary = openAsBinary;
-        if (CGlobalSettings *gs = m_app ? m_app->getGlobalSettings() : nullptr) {
+        if (CGlobalValues *gs = m_app ? m_app->getGlobalValues() : nullptr) {
             // The binary check by extension is off while a file opens as text.
             if (!detectBinary && !m_binExtSaved) {
                 m_binExt = gs->strings[GS::binExt];

@@ -27,7 +27,7 @@ bool isTextView(QMdiSubWindow *sub, CZnView *&view)
 
 class CAppFindApp final : public IFindApp {
 public:
-    CGlobalSettings *globalSettings() override { return appGlobalSettings(); }
+    CGlobalValues *globalSettings() override { return appGlobalValues(); }
     CViEngine *viEngine() override { return appViEngine(); }
     ISearchPatterns &searchPatterns() override { return *appSearchPatterns(); }
     QString lastSearchText() const override { return appState() ? appState()->lastSearchText : QString(); }

@@ -1,4 +1,5 @@
 // The main frame window.
+#include "settings/globaltables.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/framestatus.h"
 #include "frame/cmdregistry.h"

@@ -19,7 +19,7 @@
 #include "settings/cmdids_view.h"
 #include "settings/cmdids_window.h"
 #include "outline/ui/popupwnd.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typevalues.h"
 #include "settings/typesettingsmgr.h"
 #include "settings/ui/displaymetrics_qt.h"
@@ -56,10 +56,10 @@ QMdiSubWindow *subWindowOf(QWidget *w)
     return nullptr;
 }
 
-CGlobalSettings *globals()
+CGlobalValues *globals()
 {
     CZnApp *app = znApp();
-    return app && app->getGlobalSettings() ? app->getGlobalSettings() : globalSettingsInstance();
+    return app && app->getGlobalValues() ? app->getGlobalValues() : globalValues();
 }
 
 CZnDoc *textDocOf(CTextViewHandle v)
@@ -476,7 +476,7 @@ void CMainFrame::buildWindowCommands()
         QProcess::startDetached(program, {QStringLiteral("-mi")});
     });
     m.on(ID_ALWAYS_ON_TOP, [this] {
-        if (CGlobalSettings *g = globals()) {
+        if (CGlobalValues *g = globals()) {
             g->bools[GB::wndTopMoset] = !g->bools[GB::wndTopMoset];
             applyTopmost();
         }
@@ -486,7 +486,7 @@ void CMainFrame::buildWindowCommands()
     // Output.
     m.on(ID_VIEW_OUTPUT, [this] { cycleOutput(); });
     m.on(ID_OUTPUT_BAR_ENABLE, [] {
-        if (CGlobalSettings *g = globals()) {
+        if (CGlobalValues *g = globals()) {
             g->bools[GB::outputViewOrBar] = true;
             g->saveToRegistry();
         }
@@ -496,7 +496,7 @@ void CMainFrame::buildWindowCommands()
     m.on(ID_OUTPUT_VIEW_ENABLE, [this] {
         if (m_outputBar)
             m_outputBar->hide();
-        if (CGlobalSettings *g = globals()) {
+        if (CGlobalValues *g = globals()) {
             g->bools[GB::outputViewOrBar] = false;
             g->saveToRegistry();
         }

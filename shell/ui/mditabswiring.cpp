@@ -1,7 +1,7 @@
 #include "shell/ui/mditabswiring.h"
 
 #include "settings/cmdids_window.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
 #include "handover/ui/handoverlink.h"
@@ -76,7 +76,7 @@ public:
         if (!t || !d || !t->activeView() || !d->document())
             return;
         app->suppressStatusText = true;
-        compareWithDocument(t->activeView(), d->document(), globalSettingsInstance()->bools[GB::diffOutput] != 0);
+        compareWithDocument(t->activeView(), d->document(), globalValues()->bools[GB::diffOutput] != 0);
         if (frame)
             frame->discardPendingMessageStrings();
         app->suppressStatusText = false;
@@ -228,7 +228,7 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
             f->setTabBarVisibleAndStore(false);
     });
     const auto place = [f, tabs](int where) {
-        globalSettingsInstance()->setEnum(GE::MDITabsPos2, where);
+        globalValues()->setEnum(GE::MDITabsPos2, where);
         if (f)
             f->setTabBarVisible(f->tabBarVisible());
         tabs->update();

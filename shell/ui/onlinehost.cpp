@@ -21,7 +21,7 @@ namespace {
 class CAppOnlineHost final : public IOnlineHost, public IStartPageHost {
 public:
     QWidget *onlineWindow() const override { return appMainFrame(); }
-    CGlobalSettings *onlineSettings() const override { return appGlobalSettings(); }
+    CGlobalValues *onlineSettings() const override { return appGlobalValues(); }
     QString onlineProgramDir() const override { return appState()->programDir(); }
     void openWebDocument(const QString &url) override { appDocuments()->documentLayer().openDocumentFile(url); }
 

@@ -1,4 +1,6 @@
 // The open core and the document manager.
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/docmanagerenv.h"
 #include "shell/ui/projectapphost.h"
@@ -26,7 +28,6 @@
 #include "settings/cmdids_views.h"
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
-#include "settings/globalsettings.h"
 #include "settings/typevalues.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
@@ -93,19 +94,19 @@ CDocManager *g_manager = nullptr;
 
 QString gString(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
 }
 
 int gInt(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 
 bool gBool(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
@@ -198,7 +199,7 @@ public:
         dlg.newlineIndex = std::clamp(req.newlineCode, 0, 2);
         dlg.bom = req.bom;
         dlg.changeNewline = false;
-        CGlobalSettings *gs = globalSettingsInstance();
+        CGlobalValues *gs = globalValues();
         dlg.updateNewlineInBuffer = gs && gs->bools[GB::updateNewlineInBuffer];
         const int rc = dlg.exec();
         // "ﾊﾞｯﾌｧも変更" is kept however the dialog closed.
@@ -1033,7 +1034,7 @@ void CDocManager::openFolderListEntry(CZRecentFileList &list, int n, bool favour
 bool CDocManager::restoreGeneration(const QString &path, bool byDate, const QString &dateOrTag)
 {
     CZnApp *app = znApp();
-    CGlobalSettings *settings = app ? app->getGlobalSettings() : globalSettingsInstance();
+    CGlobalValues *settings = app ? app->getGlobalValues() : globalValues();
     if (!settings || path.isEmpty())
         return false;
     const QString full = QFileInfo(path).absoluteFilePath();
@@ -1322,7 +1323,7 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
     receivingHandover = keepReceiving;
     // "?=D": the first text view of the first document compared with the last.
     if (compare && first && last && first != last) {
-        const CGlobalSettings *gs = globalSettingsInstance();
+        const CGlobalValues *gs = globalValues();
         compareDocuments(first, last, gs && gs->bools[GB::diffOutput], first);
     }
     return result;

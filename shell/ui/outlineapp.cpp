@@ -3,9 +3,9 @@
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/outlinecommands.h"
 #include "outline/ui/outlinewiring.h"
-#include "settings/globalsettings.h"
 #include "compare/ui/compare.h"
 #include "compare/ui/greprunner.h"
+#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/framestatus.h"
 #include "shell/ui/mainframe.h"
@@ -112,7 +112,7 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
         if (!targetPane || !draggedPane || !draggedPane->document())
             return;
         frame->activateChildFrame(target);
-        const CGlobalSettings *g = globalSettingsInstance();
+        const CGlobalValues *g = globalValues();
         QString message;
         compareWithDocument(targetPane, draggedPane->document(), g && g->bools[GB::diffOutput], &message);
         if (!message.isEmpty())

@@ -28,7 +28,7 @@ public:
 
     QWidget *dialogParent() override { return m_app->mainFrame(); }
     QWidget *activeView() override { return m_app->getActiveView(); }
-    CGlobalSettings *globalSettings() override { return m_app->getGlobalSettings(); }
+    CGlobalValues *globalSettings() override { return m_app->getGlobalValues(); }
 
     CZnDoc *openDocumentFile(const QString &path) override
     {

@@ -103,9 +103,9 @@ QString CAppTagJumpHost::activeProjectFolder()
     return project ? project->projectFolder() : QString();
 }
 
-const CGlobalSettings *CAppTagJumpHost::globalSettings()
+const CGlobalValues *CAppTagJumpHost::globalSettings()
 {
-    return m_app->getGlobalSettings();
+    return m_app->getGlobalValues();
 }
 
 CViEngine *CAppTagJumpHost::viEngine()

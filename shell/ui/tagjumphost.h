@@ -20,7 +20,7 @@ public:
     void activateDocument(CZnDoc *doc) override;
     QString activeProjectFolder() override;
 
-    const CGlobalSettings *globalSettings() override;
+    const CGlobalValues *globalSettings() override;
     CViEngine *viEngine() override;
     void appendOutput(const QString &text) override;
     void clearOutput() override;

@@ -1,6 +1,7 @@
 #include "shell/ui/textviewapp.h"
 
 #include "edit/ui/viewdispcmds.h"
+#include "settings/globalvalues.h"
 
 #include "frame/ui/zmdichildwnd.h"
 #include "outline/outlinebuild.h"
@@ -10,7 +11,6 @@
 #include "script/scriptrunner.h"
 #include "settings/cmdids_drop.h"
 #include "settings/cmdids_search.h"
-#include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/appdocuments.h"
@@ -126,7 +126,7 @@ public:
     }
     bool outlineHeadingAt(CZnView *view, int line, QString &heading) override
     {
-        const CGlobalSettings *g = appGlobalSettings();
+        const CGlobalValues *g = appGlobalValues();
         COutlineBar *bar = getOutlineBar();
         CEditEngine *e = view ? CTextViewHandle(view).engine() : nullptr;
         if (!g || !g->bools[GB::outlineAnlzCG] || !bar || !e)
@@ -210,7 +210,7 @@ void setAppRuledLineMode(bool on)
     if (!app)
         return;
     app->ruledLineMode = on;
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     if (on && g && g->bools[GB::exclusiveBoxKeisen])
         app->boxSelectMode = false;
     // Every text view reads its keys through the tables of the mode.
@@ -229,7 +229,7 @@ void setAppBoxSelectMode(bool on)
     if (!app)
         return;
     app->boxSelectMode = on;
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     if (on && app->ruledLineMode && g && g->bools[GB::exclusiveBoxKeisen])
         setAppRuledLineMode(false);
     if (CMainFrame *f = getMainFrame())

@@ -6,7 +6,7 @@
 #include "edit/ui/vibridge.h"
 #include "edit/vientry.h"
 #include "frame/ui/zstatusbar.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "views/outputsink.h"
 #include "shell/perftest.h"
 #include "textwin/ui/childframe.h"
@@ -278,7 +278,7 @@ public:
     void setRuledLineMode(bool on) override { setAppRuledLineMode(on); }
     bool chooseDirAlias(QWidget *parent, const QString &namePrefix, QString &folder) override
     {
-        const CGlobalSettings *g = globalSettingsInstance();
+        const CGlobalValues *g = globalValues();
         if (!g)
             return false;
         CDirAliasDlg dlg(*g, namePrefix.isEmpty() ? std::nullopt : std::optional<QString>(namePrefix), parent);

@@ -186,6 +186,11 @@ CGlobalSettings *appGlobalSettings()
     return g_app ? g_app->getGlobalSettings() : nullptr;
 }
 
+CGlobalValues *appGlobalValues()
+{
+    return g_app ? g_app->getGlobalValues() : nullptr;
+}
+
 CTypeSettingsMgr *appTypeSettingsMgr()
 {
     return g_app ? g_app->getTypeSettingsMgr() : nullptr;
@@ -531,6 +536,11 @@ CMainFrame *CZnApp::mainFrame() const
 CGlobalSettings *CZnApp::getGlobalSettings() const
 {
     return m_typeMgr ? m_typeMgr->globalSettings() : nullptr;
+}
+
+CGlobalValues *CZnApp::getGlobalValues() const
+{
+    return getGlobalSettings();
 }
 
 QWidget *CZnApp::getActiveView() const

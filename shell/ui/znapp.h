@@ -35,6 +35,7 @@
 
 class CAppTagJumpHost;
 class CGlobalSettings;
+class CGlobalValues;
 class CTagJumper;
 class CCrashCapture;
 class COnlineServices;
@@ -167,6 +168,8 @@ public:
     // ---- accessors ----
     // The global settings belong to the type-settings manager.
     CGlobalSettings *getGlobalSettings() const;
+    // Their values, for the callers that only read or set them.
+    CGlobalValues *getGlobalValues() const;
     CTypeSettingsMgr *getTypeSettingsMgr() const { return m_typeMgr.get(); }
     CMainFrame *mainFrame() const;
     QWidget *getActiveView() const;

@@ -4,7 +4,6 @@
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "doc/zndoc.h"
-#include "settings/globalsettings.h"
 #include "shell/ui/framestatus.h"
 #include "shell/ui/znapp.h"
 
@@ -96,7 +95,7 @@ public:
     }
     CCmdHistory &crashCommandHistory() override { return m_app->cmdHistory; }
     int &executedCommandCount() override { return m_app->executedCommands; }
-    const CGlobalSettings *crashSettings() const override { return m_app->getGlobalSettings(); }
+    const CGlobalValues *crashSettings() const override { return m_app->getGlobalValues(); }
     QString crashProgramDir() const override { return m_app->programDir(); }
     QWidget *crashWindow() const override { return frameWindow(m_app->mainFrame()); }
     bool crashDialog(SCrashDialogValues &values, QWidget *parent) override

@@ -10,7 +10,7 @@
 #include "engine/syserror.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/colorstate.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typevalues.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/openrequest.h"
@@ -55,9 +55,9 @@ CDocManager *docs()
     return CDocManager::instance();
 }
 
-const CGlobalSettings *globals()
+const CGlobalValues *globals()
 {
-    return globalSettingsInstance();
+    return globalValues();
 }
 
 // The text views of a text document's frames, each frame's panes in order.
@@ -510,7 +510,7 @@ void CZnApp::onDelayedReadDone(CEditEngine *engine)
             for (CZnView *v : textViewsOf(d))
                 CTextViewHandle(v).runCommand(ID_DOCUMENT_END);
     }
-    if (const CGlobalSettings *gs = globals())
+    if (const CGlobalValues *gs = globals())
         for (CDirDoc *d : m->directoryDocuments())
             for (CDirFrame *f : m->directoryFramesOf(d))
                 for (int column : {0, 1})
@@ -538,7 +538,7 @@ QObject *CZnApp::newDocumentForPath(const QString &typeHint, const QString &path
             return open;
         }
     }
-    const CGlobalSettings *gs = globals();
+    const CGlobalValues *gs = globals();
     const QString binExt = gs ? gs->strings[GS::binExt] : QString();
     if (!path.isEmpty() && (extensionInList(typeHint, binExt) || m->openAsBinary) && !m->forceText)
         return m->newBinaryDocument(path);

@@ -6,7 +6,7 @@
 #include "engine/textpos.h"
 #include "script/shellmacros.h"
 #include "script/ui/shellrun.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "views/outputsink.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/framestatus.h"
@@ -23,7 +23,7 @@ bool CZnApp::expandCommandMacros(QString &out, const QString &templ, const QStri
     context.alternatePath = activeDocumentHistory.getAt(1);
     context.homeDir = homeDir;
     context.tempDir = tempDir;
-    const CGlobalSettings *g = getGlobalSettings();
+    const CGlobalValues *g = getGlobalValues();
     if (g)
         context.scriptDir = g->strings[GS::zunoScriptDir];
     context.alias = [g](const QString &name, QString &value) {

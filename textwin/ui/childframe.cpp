@@ -1,4 +1,6 @@
 // The window of a text document.
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
 #include "frame/cmdregistry.h"
 
@@ -6,7 +8,6 @@
 #include "engine/editengine.h"
 #include "settings/cmdids_settings.h"
 #include "settings/cmdids_window.h"
-#include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/typevalues.h"
 #include "doc/zndoc_rules.h"
@@ -44,13 +45,13 @@ namespace {
 
 bool gBool(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
 int gEnum(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->enums[index] : globalEnumTable[index].def;
 }
 
@@ -59,7 +60,7 @@ constexpr int kDiffTwoPane = 5;
 
 int gInt(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 
@@ -186,7 +187,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new CZnView(this);
     // The horizontal scroll bar only where the global setting asks for it.
-    if (const CGlobalSettings *gs = globalSettingsInstance(); gs && !gs->bools[GB::hScrollBar])
+    if (const CGlobalValues *gs = globalValues(); gs && !gs->bools[GB::hScrollBar])
         m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_view);
     setFocusPolicy(Qt::StrongFocus);
@@ -445,7 +446,7 @@ double COverviewPane::scale(CZnView *active) const
 {
     const int usable = std::max(1, height() - 8);
     int n = active && active->lineMgr() ? active->lineMgr()->lineCount() : 0;
-    if (const CGlobalSettings *gs = globalSettingsInstance(); gs && gs->bools[GB::scrollBeyondEOF] && active)
+    if (const CGlobalValues *gs = globalValues(); gs && gs->bools[GB::scrollBeyondEOF] && active)
         n += active->viewCore().visibleLines;
     return n > usable ? double(n) / usable : 1.0;
 }

@@ -1,4 +1,5 @@
 // The vi engine over a text window.
+#include "settings/globalvalues.h"
 #include "textwin/ui/viewvihost.h"
 #include "edit/exregistry.h"
 #include "edit/ui/viewdispcmds.h"
@@ -27,7 +28,6 @@
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_view.h"
 #include "settings/cmdids_window.h"
-#include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "frame/commandtarget.h"
 #include "doc/docenv.h"
@@ -116,7 +116,7 @@ void CViewViHost::activate()
         return;
     m_vi->setActiveView(this);
     // With the vi layer switched off a view never stays in command mode.
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     if (gs && !gs->bools[GB::vi] && m_vi->mode == CViEngine::ModeCommand)
         m_vi->setMode(CViEngine::ModeInsert);
 }
@@ -303,7 +303,7 @@ void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
     (void)relayout;
     if (type)
         type->save();
-    else if (CGlobalSettings *gs = globalSettingsInstance())
+    else if (CGlobalValues *gs = globalValues())
         gs->saveToRegistry();
     // Every open text view reads its type settings again.
     for (QWidget *w : QApplication::allWidgets())

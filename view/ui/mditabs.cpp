@@ -3,8 +3,9 @@
 #include "engine/dragformats.h"
 #include "engine/pathabbrev.h"
 #include "settings/cmdids_window.h"
-#include "settings/globalsettings.h"
 #include "frame/ui/zmdichildwnd.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,25 +29,25 @@ namespace {
 
 int tabsInt(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 
 bool tabsBool(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
 int tabsEnum(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->getEnum(index) : globalEnumTable[index].def;
 }
 
 QString tabsString(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
 }
 

@@ -9,8 +9,8 @@
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_view.h"
-#include "settings/globalsettings.h"
 #include "frame/commandtarget.h"
+#include "settings/globalvalues.h"
 #include "view/ui/znview.h"
 #include "view/ui/znviewhost.h"
 #include "view/viewcursor.h"
@@ -134,7 +134,7 @@ static void bindRemainingViewCommands(CCommandMap &map, CZnView *window)
         CZnView *v = view();
         if (!v || !v->viewCore().cursor)
             return;
-        const CGlobalSettings *g = globalSettingsInstance();
+        const CGlobalValues *g = globalValues();
         if (v->viewCore().cursor->jumpToPair(g ? int(g->ints[GI::matchLineLimit]) : 0, false))
             afterMove(v);
     });

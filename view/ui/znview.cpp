@@ -4,6 +4,7 @@
 #include "view/ui/znview.h"
 
 #include "engine/unitaccess.h"
+#include "settings/globalvalues.h"
 #include "view/readinghistory.h"
 #include "view/ui/arglistwnd.h"
 #include "frame/typedtextsink.h"
@@ -237,7 +238,7 @@ const CTypeSettings &CZnView::paintSettings() const
     return *m_fallbackType;
 }
 
-const CGlobalSettings *CZnView::globals() const
+const CGlobalValues *CZnView::globals() const
 {
     return paintSettings().global;
 }
@@ -282,7 +283,7 @@ void CZnView::applyTypeSettings()
     o.lineHeight = m_lineHeight;
     o.showLineNumbers = ts ? ts->bools[TB::number] != 0 : false;
     o.maxLineLength = ts ? std::max(1, int(ts->ints[TI::maxLineLength])) : 1024;
-    if (const CGlobalSettings *g = globals()) {
+    if (const CGlobalValues *g = globals()) {
         // Only text views show the ruler (the output pane's core counts no ruler row).
         o.ruler = core->isTextView && g->bools[GB::ruler] != 0;
         o.scrollBeyondEOF = g->bools[GB::scrollBeyondEOF] != 0;
@@ -544,7 +545,7 @@ bool CZnView::checkFileChangedOnDisk()
     const QFileInfo info(path);
     const QDateTime now = info.exists() ? info.lastModified() : QDateTime();
     if (now.isValid() && now != known) {
-        const CGlobalSettings *g = globals();
+        const CGlobalValues *g = globals();
         const bool ask = doc->isModified() || (g && g->bools[GB::confirmReload]);
         bool yes = true;
         if (ask) {
@@ -608,7 +609,7 @@ bool CZnView::isActiveView() const
 void CZnView::onBlinkTimer(bool shown)
 {
     // Without "blinkCursor" the caret stays in its visible phase.
-    if (const CGlobalSettings *g = globals(); g && !g->bools[GB::blinkCursor])
+    if (const CGlobalValues *g = globals(); g && !g->bools[GB::blinkCursor])
         shown = true;
     wordTipTick();
     // A mouse drag scrolls on while the pointer is held outside the text.
@@ -623,7 +624,7 @@ void CZnView::onBlinkTimer(bool shown)
 
 void CZnView::wordTipTick()
 {
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     const int shownFor = g ? int(g->ints[GI::lexEditTipShowDuration]) : 5;
     const int delay = (g ? int(g->ints[GI::lexEditTipDelay]) : 5) * 100;
     if (shownFor == 0)
@@ -685,7 +686,7 @@ void CZnView::updateInputMethodState()
 
 int CZnView::caretShape() const
 {
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     if (!g)
         return CaretIbeam;
     if (core->selectionKind == SelectionBox)
@@ -737,7 +738,7 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
         return false;
     const int lf = std::max(1, m->nearestLogicalLine(first, -1));
     const int ll = std::max(lf, m->nearestLogicalLine(last, -1));
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     const int tabWidth = std::max(1, m->params().tabWidth);
     const QString step =
         (g && g->bools[GB::indentToSpace]) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
@@ -909,7 +910,7 @@ bool CZnView::flashMatchingBracket(char16_t ch)
 {
     if (m_viMode != EViMode::Insert || !lineMgr() || !core->cursor)
         return false;
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     if (!g || !g->bools[GB::showmatch])
         return false;
     char16_t open = 0;
@@ -1394,7 +1395,7 @@ void CZnView::paintEvent(QPaintEvent *event)
         blitPageTurn(p, m_pageTurnImage, m_pageTurnAngle);
         return;
     }
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     if (g && g->bools[GB::SWScrollMode]) {
         // Everything is composed in one image and copied at once. Every row
         // moves in the projection: a partial repaint becomes a whole one.

@@ -36,6 +36,7 @@ class CEngineEdit;
 class CEngineText;
 class CTypeSettings;
 class CGlobalSettings;
+class CGlobalValues;
 class CKeyMapSet;
 class QPainter;
 class CSearchPattern;
@@ -704,7 +705,7 @@ private:
     bool commandLineKey(QKeyEvent *event);
     int caretShape() const;
     const CTypeSettings &paintSettings() const;
-    const CGlobalSettings *globals() const;
+    const CGlobalValues *globals() const;
 
     std::unique_ptr<CViewCore> core;
     CEditEngine *m_engine = nullptr;

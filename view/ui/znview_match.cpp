@@ -5,7 +5,7 @@
 
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "settings/typevalues.h"
 #include "view/viewcsv.h"
 #include "view/viewmatch.h"
@@ -55,7 +55,7 @@ void CZnView::updateBracketHighlight()
     m_bracketSerial = m->editSerial();
     m_bracketGeneration = m_textGeneration;
     m_bracketChanges = m_engine->changeCount();
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     if (!g || !g->bools[GB::highlightMatchParen] || grepRunning())
         return;
     const CViewCursor &c = *core->cursor;

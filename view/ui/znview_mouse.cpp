@@ -4,13 +4,13 @@
 // fold buttons, links and tag jumps, the context menu, and the line jump
 // dialog.
 
+#include "settings/globalvalues.h"
 #include "view/ui/znview.h"
 #include "settings/linkmatch.h"
 
 #include "engine/editengine.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_search.h"
-#include "settings/globalsettings.h"
 #include "settings/typevalues.h"
 #include "view/ui/jumpdlg.h"
 
@@ -639,7 +639,7 @@ bool CZnView::openTagTarget(const QString &file, const QString &tag)
     IZnViewPointerHost *host = pointerHost();
     QString name = file;
     if (!QFileInfo(name).isDir() && !QFileInfo(name).fileName().contains(u'.')) {
-        const CGlobalSettings *g = globals();
+        const CGlobalValues *g = globals();
         QString ext = g ? g->strings[GS::wikiLinkExt] : QString();
         if (ext.isEmpty())
             ext = QStringLiteral("txt");

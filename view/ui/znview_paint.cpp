@@ -4,6 +4,7 @@
 
 #include "engine/charwidth.h"
 #include "engine/unitaccess.h"
+#include "settings/globalvalues.h"
 #include "view/ui/znview.h"
 #include "view/ui/znview_p.h"
 
@@ -11,7 +12,6 @@
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
-#include "settings/globalsettings.h"
 #include "settings/typerules.h"
 #include "search/searchpattern.h"
 #include "view/viewcsv.h"
@@ -176,7 +176,7 @@ public:
     CViewLineMgr &mgr;
     const CTypeSettings &settings;
     const CTypeRules &ts;
-    const CGlobalSettings *g;
+    const CGlobalValues *g;
     SViewPaintStats stats;
     int W = 0, H = 0, cw = 8, lh = 16, fh = 14;
     int left = 0;
@@ -768,7 +768,7 @@ CSearchPattern *CZnView::shownMatchPattern() const
 {
     if (!m_matchPattern || !m_matchPattern->hasPattern() || grepRunning() || !matchHighlightOn())
         return nullptr;
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     return (m_markAll || !g || g->bools[GB::highlightMatch]) ? m_matchPattern : nullptr;
 }
 
@@ -1457,7 +1457,7 @@ void CZnView::blitPerspective(QPainter &p, const QImage &image)
         p.drawImage(QRect((W - d) / 2, y, d, 1), image, QRect(0, src, W, 1));
     }
     // The caret line's underline, projected like the row it belongs to.
-    const CGlobalSettings *g = globals();
+    const CGlobalValues *g = globals();
     if (!core->cursor || !g || g->enums[GE::lineCursor] != 1)
         return;
     const int line = core->cursor->line;

@@ -1,6 +1,6 @@
 #include "views/ui/bindialogs.h"
 
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "views/ui/binview.h"
 
 #include <QButtonGroup>
@@ -38,7 +38,7 @@ QGroupBox *radioGroup(const QString &title, QButtonGroup *group, const QStringLi
 CBinFindDlg::CBinFindDlg(CBinView *view) : QDialog(view), m_view(view)
 {
     setWindowTitle(QStringLiteral("検索"));
-    CGlobalSettings *gs = globalSettingsInstance();
+    CGlobalValues *gs = globalValues();
     endian = gs && gs->bools[GB::binSearchLE] ? 1 : 0;
     wrapMode = gs ? gs->getEnum(GE::wrapScan2) : 0;
     auto *grid = new QGridLayout(this);
@@ -92,7 +92,7 @@ CBinFindDlg::CBinFindDlg(CBinView *view) : QDialog(view), m_view(view)
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, [this] {
-        if (CGlobalSettings *g = globalSettingsInstance())
+        if (CGlobalValues *g = globalValues())
             g->setEnum(GE::wrapScan2, wrapMode);
     });
 }
@@ -103,7 +103,7 @@ bool CBinFindDlg::findStep()
     direction = m_direction->checkedId();
     wrapMode = m_wrap->checkedId();
     endian = m_endian->checkedId();
-    CGlobalSettings *gs = globalSettingsInstance();
+    CGlobalValues *gs = globalValues();
     if (gs)
         gs->bools[GB::binSearchLE] = endian == 1;
     if (text.isEmpty())

@@ -1,6 +1,7 @@
 #include "views/ui/binframe.h"
 
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "views/bindoc.h"
 #include "views/ui/binoutline.h"
 #include "views/ui/binview.h"
@@ -14,13 +15,13 @@ namespace {
 
 bool gBoolOf(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
 int gIntOf(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 

@@ -9,7 +9,8 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_view.h"
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "settings/menu.h"
 #include "view/ui/scrollbarlink.h"
 #include "views/binhex.h"
@@ -35,7 +36,7 @@ constexpr const char *kFontFamily = "Noto Sans Mono CJK JP";
 
 int gInt(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 

@@ -3,7 +3,7 @@
 #include "views/ui/binviewenv.h"
 
 #include "edit/viengine.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "views/ui/binview.h"
 
 #include <QApplication>
@@ -109,7 +109,7 @@ void CBinViewViEnv::setSearchPattern(const QString &t)
 
 int CBinViewViEnv::wrapScan() const
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->getEnum(GE::wrapScan2) : 0;
 }
 

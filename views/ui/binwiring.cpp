@@ -5,7 +5,8 @@
 
 #include "doc/docenv.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 bool binBoolSetting(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 

@@ -1,6 +1,6 @@
+#include "settings/globalvalues.h"
 #include "views/ui/diraliasdlg.h"
 
-#include "settings/globalsettings.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-CDirAliasDlg::CDirAliasDlg(const CGlobalSettings &settings, const std::optional<QString> &namePrefix, QWidget *parent)
+CDirAliasDlg::CDirAliasDlg(const CGlobalValues &settings, const std::optional<QString> &namePrefix, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("ディレクトリ別名"));

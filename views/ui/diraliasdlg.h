@@ -9,13 +9,13 @@
 
 #include <optional>
 
-class CGlobalSettings;
+class CGlobalValues;
 class QTreeWidget;
 
 class CDirAliasDlg : public QDialog {
     Q_OBJECT
 public:
-    CDirAliasDlg(const CGlobalSettings &settings, const std::optional<QString> &namePrefix, QWidget *parent = nullptr);
+    CDirAliasDlg(const CGlobalValues &settings, const std::optional<QString> &namePrefix, QWidget *parent = nullptr);
 
     QString selectedDir;
     QTreeWidget *list() const { return m_list; }

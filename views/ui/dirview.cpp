@@ -16,7 +16,8 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_views.h"
-#include "settings/globalsettings.h"
+#include "settings/globaltables.h"
+#include "settings/globalvalues.h"
 #include "settings/menu.h"
 #include "views/dirdoc.h"
 #include "views/ui/diraliasdlg.h"
@@ -67,13 +68,13 @@ namespace {
 
 bool settingOn(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
 QColor settingColor(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return colorFromRef(uint32_t(gs ? gs->ints[index] : globalIntTable[index].def));
 }
 
@@ -774,7 +775,7 @@ bool CDirView::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             QString file;
-            const CGlobalSettings *gs = globalSettingsInstance();
+            const CGlobalValues *gs = globalValues();
             const QString exts =
                 gs ? gs->strings[GS::dirViewExecExt] : QString::fromUtf16(globalStringTable[GS::dirViewExecExt].def);
             if (m_pane.getSelectedEntryPath(file, true)) {
@@ -1349,7 +1350,7 @@ void CDirView::pasteFiles()
 
 void CDirView::goAliasDirectory()
 {
-    CGlobalSettings *gs = globalSettingsInstance();
+    CGlobalValues *gs = globalValues();
     if (!gs)
         return;
     CDirAliasDlg dlg(*gs, std::nullopt, window());

@@ -6,7 +6,7 @@
 #include "doc/zndoc.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewlinemgr.h"
 #include "views/outputsink.h"
@@ -18,7 +18,7 @@ namespace {
 
 bool globalOn(int index)
 {
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     return gs && gs->bools[index];
 }
 

@@ -18,7 +18,7 @@
 #include "settings/cmdids_views.h"
 #include "outline/ui/documentproject.h"
 #include "settings/colorstate.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "views/prjdoctemplate.h"
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"
@@ -39,7 +39,7 @@ namespace {
 
 QString projectType()
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     const QString t = g ? g->strings[GS::prjtype] : QString();
     return t.isEmpty() ? QStringLiteral("PRJ") : t;
 }

@@ -10,7 +10,7 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_views.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "outline/ui/completiondlg.h"
@@ -387,7 +387,7 @@ void CProjectView::sortTodoList()
 void CProjectView::rebuildGraph(bool forced)
 {
     CVizGraph &g = m_graph->graph();
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     const bool autoLoad = gs && gs->bools[GB::visualizeAutoLoad];
     const bool withIncludes = forced || m_doc->autoLoadVizInfo == 0 || (m_doc->autoLoadVizInfo == 2 && autoLoad);
     m_graphMembers.clear();
@@ -539,7 +539,7 @@ void CProjectView::dropPaths(const QStringList &pathsIn, bool rightButton)
 
 bool CProjectView::generateTags(QString *messageOut)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     const QString program = g ? g->strings[GS::tagsexe] : QStringLiteral("ctags");
     QString output = g ? g->strings[GS::tags].section(u',', 0, 0).trimmed() : QStringLiteral("tags");
     if (output.isEmpty())

@@ -2,7 +2,7 @@
 
 #include "engine/pathabbrev.h"
 #include "outline/ui/arrowlinepaint.h"
-#include "settings/globalsettings.h"
+#include "settings/globalvalues.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -19,14 +19,14 @@ namespace {
 // Colours are stored as 0x00BBGGRR.
 QColor settingColor(int index, quint32 fallback)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     const quint32 v = g ? quint32(g->ints[index]) : fallback;
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
 bool settingBool(int index, bool fallback)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
+    const CGlobalValues *g = globalValues();
     return g ? g->bools[index] != 0 : fallback;
 }
 
@@ -316,7 +316,7 @@ bool CVisualize::sizeRayVector(const SVizNode &n, double scale, double offsetX, 
 void CVisualize::drawSizeMarks(QPainter &p, bool antialiased)
 {
     const CVizGraph &g = *m_graph;
-    const CGlobalSettings *gs = globalSettingsInstance();
+    const CGlobalValues *gs = globalValues();
     const int factor = gs ? gs->ints[GI::visualizeShadowLength] : 10;
     const QPointF centre(width() / 2, height() / 2);
     p.setBrush(Qt::NoBrush);
