@@ -10,7 +10,11 @@
 // The typed search line `/alpha<CR>` is timed key by key: its row is the
 // handling of each key (the key event until it returns), and the paint the
 // event loop then does for <CR> is the row "paint after <CR>" (vim's
-// figure is its run's time per key, as for the other key steps). The row
+// figure is its run's time per key, as for the other key steps). The line
+// is typed twice: the first time in the process (its row "the first time")
+// also pays for what the process does once, the first search's code read in
+// from the program's file and its first allocations; the row of the second
+// is the one a user types all day. The row
 // after it types `/alpha` and Esc fifty times more, each key followed by
 // the event loop's paint, and gives the handling of a key with the window
 // thread's processor time: after each paint the key's code and data are
@@ -399,14 +403,14 @@ private:
     // (the paint, at most once a frame) is left out of it, and the one
     // after <CR> (the whole view and the overview drawn again for the new
     // pattern) is a row of its own, "paint after <CR>".
-    void typedSearchStep(const QString &keys)
+    void typedSearchStep(const QString &keys, bool first)
     {
         SStep s;
-        s.name = "/alpha<CR> (per key)";
+        s.name = first ? "/alpha<CR> first (per key)" : "/alpha<CR> (per key)";
         s.keys = int(keys.size());
         s.instructions = 0;
         SStep paint;
-        paint.name = "paint after <CR>";
+        paint.name = first ? "paint after the first <CR>" : "paint after <CR>";
         QApplication::processEvents();
         m_gaps.reset();
         m_paints.reset();
@@ -538,7 +542,9 @@ private:
         m_app.commandLineHost()->setMode(CViEngine::ModeCommand);
         step("G", 1, [&] { type(QStringLiteral("G")); });
         type(QStringLiteral("gg"));
-        typedSearchStep(QStringLiteral("/alpha\r"));
+        typedSearchStep(QStringLiteral("/alpha\r"), true);
+        type(QStringLiteral("gg"));
+        typedSearchStep(QStringLiteral("/alpha\r"), false);
         typedSearchRounds(50);
         typedSearchReplay(50);
         step("n x1000 (per key)", 1000, [&] {
@@ -713,6 +719,10 @@ private:
                         s.paintGapMs,
                         viewPaint);
         }
+        for (const SStep &first : m_steps)
+            if (first.name == "/alpha<CR> first (per key)")
+                std::printf("typed search, the first time in the process: %.1f us handling per key\n",
+                            first.ours * 1e6 / std::max(1, first.keys));
         for (const SStep &key : m_steps)
             for (const SStep &paint : m_steps)
                 if (key.name == "/alpha<CR> (per key)" && paint.name == "paint after <CR>")
