@@ -677,11 +677,18 @@ void CZnView::updateInputMethodState()
             m_preedit.clear();
             core->imeCompositionWidth = 0;
         }
-        if (hasFocus())
+        // Qt tells the input method itself when the view is its focus
+        // object.
+        if (hasFocus() && QGuiApplication::focusObject() != this)
             QGuiApplication::inputMethod()->update(Qt::ImEnabled);
     }
-    if (hasFocus())
-        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    // The caret's rectangle is told when the event loop turns: the keys of
+    // one turn may change the mode several times, and the input method
+    // wants where the caret ends.
+    if (hasFocus()) {
+        m_caretRectUntold = true;
+        askLoopTurn();
+    }
 }
 
 int CZnView::caretShape() const
@@ -1139,16 +1146,29 @@ void CZnView::showKeysOfABurst()
         viewport()->repaint();
     if (!m_keysUnshown.isValid())
         m_keysUnshown.start();
-    if (!m_loopTurnAsked) {
-        m_loopTurnAsked = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_loopTurnAsked = false;
-                m_keysUnshown.invalidate();
-            },
-            Qt::QueuedConnection);
-    }
+    askLoopTurn();
+}
+
+// What waits for the event loop's next turn: the keys handled since it last
+// turned count as shown (it paints then), and the input method learns where
+// the caret is.
+void CZnView::askLoopTurn()
+{
+    if (m_loopTurnAsked)
+        return;
+    m_loopTurnAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_loopTurnAsked = false;
+            m_keysUnshown.invalidate();
+            if (m_caretRectUntold) {
+                m_caretRectUntold = false;
+                if (hasFocus())
+                    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void CZnView::keyPressEvent(QKeyEvent *event)

@@ -745,10 +745,13 @@ private:
     bool m_painting = false;
     // Keys handled since the view last painted: since when (invalid: all
     // shown), and whether the event loop's next turn is already asked to
-    // say it has run (it paints then).
+    // say it has run (it paints then); the caret's rectangle not yet told to
+    // the input method.
     QElapsedTimer m_keysUnshown;
     bool m_loopTurnAsked = false;
+    bool m_caretRectUntold = false;
     void showKeysOfABurst();
+    void askLoopTurn();
     bool m_caretShown = true;
     bool m_forceActive = false;
     int m_longestLine = -1;
