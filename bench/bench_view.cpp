@@ -13,6 +13,7 @@
 // Usage: bench_view [enters]   (default 2000 insertions per size)
 
 #include "engine/editengine.h"
+#include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 
 #include <QCoreApplication>

@@ -10,6 +10,7 @@
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "settings/typelayout.h"
+#include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
 

@@ -2,6 +2,7 @@
 #include "engine/undo.h"
 #include "settings/globaltables.h"
 #include "settings/globalvalues.h"
+#include "view/layoutpos.h"
 
 #include "edit/ruledline.h"
 #include "edit/viengine.h"

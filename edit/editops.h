@@ -8,8 +8,6 @@
 // Every operation that changes text first asks the view's edit check and
 // does nothing when the document is read-only or still loading.
 
-#include "engine/textpos.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +19,8 @@ class CViewLineMgr;
 class CViEngine;
 class IViHost;
 struct SOutlineMatch;
+struct SLayoutPos;
+struct STextPos;
 
 // Undo merge kinds of typed insertions.
 enum : int { MergeNone = 0, MergeLine = 1, MergeWhole = 2 };

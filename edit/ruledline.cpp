@@ -1,5 +1,6 @@
 #include "edit/ruledline.h"
 
+#include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 
 #ifdef __SSE2__

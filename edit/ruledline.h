@@ -7,12 +7,11 @@
 // columns wide. Its connection bits: two bits per side, bits 0-1 right,
 // 2-3 down, 4-5 left, 6-7 up; 1 a thin and 2 a thick line.
 
-#include "engine/textpos.h"
-
 #include <QChar>
 #include <QString>
 
 class CViewLineMgr;
+struct SLayoutPos;
 
 enum : int { RuledSideRight = 0x03, RuledSideDown = 0x0C, RuledSideLeft = 0x30, RuledSideUp = 0xC0 };
 

@@ -5,6 +5,7 @@
 #include "edit/vihost.h"
 #include "engine/unitaccess.h"
 #include "view/layoutparams.h"
+#include "view/layoutpos.h"
 #include "view/viewcore.h"
 
 #include <vector>

@@ -7,12 +7,11 @@
 // ruled row or column. A cell is two display columns; positions are layout
 // positions of the view.
 
-#include "engine/textpos.h"
-
 #include <QString>
 
 class CViewCore;
 class IViHost;
+struct SLayoutPos;
 
 // The bits of the cells around the cursor cell, and the connections they
 // offer to it (the upper cell's down side as its up side, and so on).

@@ -29,8 +29,8 @@
 #include "edit/vilimits.h"
 #include "edit/vioptions.h"
 #include "edit/vistate.h"
-#include "engine/textpos.h"
 #include "settings/vimode.h"
+#include "view/layoutpos.h"
 
 #include <QString>
 #include <functional>
@@ -57,6 +57,7 @@ class CGlobalMarkTable;
 bool evalExpressionText(const CSearchPattern &pattern, QString &out, const QString &expression);
 struct SMarkEntry;
 struct SViCompletionList;
+struct STextPos;
 
 // The global marks 'A'-'Z' and the marks of the jump commands.
 CGlobalMarkTable &getGlobalMarkTable();

@@ -6,7 +6,6 @@
 // CEngineEdit.
 
 #include "engine/enginetext.h"
-#include "engine/textpos.h"
 
 #include <QString>
 #include <functional>

@@ -3,6 +3,7 @@
 #include "engine/asciichar.h"
 #include "engine/delayedread.h"
 #include "engine/fileload.h"
+#include "engine/textpos.h"
 
 #include <algorithm>
 #include <climits>

@@ -14,7 +14,6 @@
 // without copying, when it is first edited inside.
 
 #include "engine/linebits.h"
-#include "engine/textpos.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -22,6 +21,7 @@
 #include <vector>
 
 class CTypeSettings;
+struct STextPos;
 
 // Per-line flag word.
 namespace LineFlags {

@@ -6,10 +6,10 @@
 // A suite is a plain function that builds one CTestCase on its stack and
 // registers itself with ZN_UNIT_SUITE so that the unit-test runner finds it.
 
-#include "engine/textpos.h"
-
 #include <QString>
 #include <vector>
+
+struct STextPos;
 
 struct STestFailure {
     QString file;

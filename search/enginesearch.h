@@ -4,14 +4,13 @@
 // pattern, the :g / :v marking by a regular expression and the first line a
 // pattern is found in. Each edit records its own undo items.
 
-#include "engine/textpos.h"
-
 #include <QString>
 #include <QtGlobal>
 
 class CEditEngine;
 class CEngineText;
 class CSearchPattern;
+struct STextPos;
 
 // Replacement routines of replaceAllInRange: the template routine expands
 // the replacement text for the last match of the pattern; the expression

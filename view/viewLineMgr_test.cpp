@@ -9,6 +9,7 @@
 #include "engine/testframework.h"
 #include "settings/typesettingsrestorer.h"
 #include "settings/typevalues.h"
+#include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 #include "view/viewsuites.h"
 

@@ -7,6 +7,7 @@
 // default host, which does nothing.
 
 #include "engine/textpos.h"
+#include "view/layoutpos.h"
 #include "view/scrollpos.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"

@@ -5,7 +5,7 @@
 // pair is one character), words, lines, paragraphs and document ends and
 // report false when nothing could move; they never show a message.
 
-#include "engine/textpos.h"
+#include "view/layoutpos.h"
 
 #include <QChar>
 #include <QString>
@@ -15,6 +15,7 @@
 
 class CGlobalValues;
 class CViewLineMgr;
+struct STextPos;
 
 // Option bits of a vi search (the suffix letters of a search line).
 enum : int {

@@ -5,10 +5,10 @@
 // undo groups and newline rules as typing. Positions are the window's
 // layout positions; box columns are 1-based display columns.
 
-#include "engine/textpos.h"
-
 #include <QString>
 #include <QStringList>
+
+struct SLayoutPos;
 
 class IViewEditOps {
 public:

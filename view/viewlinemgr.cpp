@@ -4,6 +4,7 @@
 #include "view/viewlinemgr.h"
 
 #include "engine/cell_iterator.h"
+#include "view/layoutpos.h"
 
 #include "engine/editengine.h"
 #include "engine/lineend.h"

@@ -13,7 +13,6 @@
 // a layout line from 1 and an offset in the segment); logical positions are
 // STextPos.
 
-#include "engine/textpos.h"
 #include "view/columnindex.h"
 #include "search/enginesearch.h"
 #include "view/layoutparams.h"
@@ -32,6 +31,8 @@ class CEngineText;
 struct STextChange;
 class CTypeSettings;
 class CSearchPattern;
+struct SLayoutPos;
+struct STextPos;
 
 // Offset that marks the end of a line; survives the conversions.
 constexpr int kLineEndOffset = 0x7FFFFFFF;

@@ -3,6 +3,7 @@
 
 #include "settings/colorstate.h"
 #include "settings/globalvalues.h"
+#include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 
 

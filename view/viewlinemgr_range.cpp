@@ -8,6 +8,7 @@
 #include "engine/editengine.h"
 #include "search/enginesearch.h"
 #include "search/searchpattern.h"
+#include "view/layoutpos.h"
 
 #include <algorithm>
 

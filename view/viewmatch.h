@@ -4,12 +4,11 @@
 // the way the colouring sees them), the partner directive of an #if chain,
 // and the start tag that an end tag closes. Positions are logical.
 
-#include "engine/textpos.h"
-
 #include <QChar>
 #include <QString>
 
 class CEditEngine;
+struct STextPos;
 
 // Directive keywords of an #if chain.
 enum EDirectiveKind : int {

@@ -3,6 +3,7 @@
 #include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
 #include "settings/globalvalues.h"
+#include "view/layoutpos.h"
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"

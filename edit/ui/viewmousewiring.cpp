@@ -4,6 +4,7 @@
 #include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "settings/globalvalues.h"
+#include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
 #include "view/ui/znviewhost.h"
 

@@ -1,6 +1,7 @@
 #include "engine/chunkdecode.h"
 #include "engine/linemgr.h"
 #include "engine/testframework.h"
+#include "engine/textpos.h"
 
 #include <gtest/gtest.h>
 

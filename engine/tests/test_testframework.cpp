@@ -1,4 +1,5 @@
 #include "engine/testframework.h"
+#include "engine/textpos.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "outline/tagjump.h"
 #include "search/enginesearch.h"
 #include "settings/globalvalues.h"
+#include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QDesktopServices>

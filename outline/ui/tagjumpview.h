@@ -5,7 +5,6 @@
 // jump-back records, the tags files) is the application's: ITagJumps.
 
 #include "search/tags.h"
-#include "engine/textpos.h"
 
 #include <QString>
 
@@ -15,6 +14,7 @@
 class CZnView;
 class QObject;
 class QWidget;
+struct SLayoutPos;
 
 class ITagJumps {
 public:

@@ -15,6 +15,7 @@
 class CCommandMap;
 class ITextViewHost;
 class CZnView;
+struct SLayoutPos;
 
 // What the completion asks of the application: the calculator of the
 // expression completion and opening the abbreviation file.

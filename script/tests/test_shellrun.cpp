@@ -1,8 +1,8 @@
 // Shell commands over a fake application: what a refused or failed command
 // tells its caller, and how a captured command's output reaches the output.
 
-#include "engine/textpos.h"
 #include "script/ui/shellrun.h"
+#include "view/layoutpos.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
-#include "engine/textpos.h"
 #include "script/ui/cmdexecdlg.h"
+#include "view/layoutpos.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>

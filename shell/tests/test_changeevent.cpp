@@ -14,6 +14,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "doc/zndoc.h"
+#include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 
 #include <QGuiApplication>

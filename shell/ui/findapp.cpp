@@ -9,6 +9,7 @@
 #include "shell/ui/appparts.h"
 #include "shell/ui/appstate.h"
 #include "shell/ui/framestatus.h"
+#include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QMdiArea>

@@ -3,6 +3,7 @@
 
 #include "shell/ui/framestatus.h"
 #include "shell/ui/tagjumphost.h"
+#include "view/layoutpos.h"
 
 #include "engine/pathutil.h"
 #include "handover/ui/handoverlink.h"

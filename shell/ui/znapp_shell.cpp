@@ -3,7 +3,7 @@
 // and the reader of a command's output.
 
 #include "engine/lockedstring.h"
-#include "engine/textpos.h"
+#include "view/layoutpos.h"
 #include "script/shellmacros.h"
 #include "script/ui/shellrun.h"
 #include "settings/globalvalues.h"

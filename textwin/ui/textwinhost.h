@@ -22,7 +22,6 @@
 // application has none.
 
 #include "engine/ui/clipboard.h"
-#include "engine/textpos.h"
 
 #include <QString>
 
@@ -46,6 +45,7 @@ class ITextViewHost;
 class IViewCompletionApp;
 class QPoint;
 class QWidget;
+struct SLayoutPos;
 
 class ITextWinFrame {
 public:

@@ -2,6 +2,7 @@
 // to exactly what a full layout gives, folds keep their heads, undo and redo
 // repair the table too, spacers and comparison alignment.
 
+#include "view/layoutpos.h"
 #include "viewtestutil.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 // conversions and rebuild guards.
 
 #include "settings/typesettings.h"
+#include "view/layoutpos.h"
 #include "viewtestutil.h"
 
 #include <random>

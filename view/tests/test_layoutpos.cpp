@@ -2,6 +2,7 @@
 // other, and the line manager's conversions hand back the other type.
 
 #include "engine/editengine.h"
+#include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 #include "viewtestutil.h"
 
