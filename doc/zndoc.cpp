@@ -151,6 +151,11 @@ CZnDoc::~CZnDoc()
         docEnv().documentDestroyed(this);
 }
 
+const CEngineLines *CZnDoc::engineLines() const
+{
+    return m_engine.get();
+}
+
 const CEngineText *CZnDoc::engineText() const
 {
     return m_engine.get();

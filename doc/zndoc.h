@@ -21,6 +21,7 @@
 
 class CEditEngine;
 class CEngineEdit;
+class CEngineLines;
 class CEngineText;
 struct STextPos;
 struct STextChange;
@@ -39,6 +40,8 @@ public:
     // The document's id in the registry of open documents.
     quint64 id() const { return m_id; }
     CEditEngine *engine() const { return m_engine.get(); }
+    // The engine's lines (null like engine()).
+    const CEngineLines *engineLines() const;
     // The engine's reading side (null like engine()).
     const CEngineText *engineText() const;
     // The engine's change side (null like engine()).

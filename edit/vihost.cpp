@@ -21,6 +21,12 @@ CEditEngine *IViHost::textEngine()
     return core ? core->getEngine() : nullptr;
 }
 
+const CEngineLines *IViHost::engineLines()
+{
+    CViewCore *core = viewCore();
+    return core ? core->engineLines() : nullptr;
+}
+
 QString IViHost::currentDirectory() const
 {
     return QDir::currentPath();

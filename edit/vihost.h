@@ -16,6 +16,7 @@
 class CViewCore;
 class CViewCursor;
 class CEditEngine;
+class CEngineLines;
 class CHistoryList;
 class CTypeSettings;
 struct SViCompletionList;
@@ -38,6 +39,8 @@ public:
     virtual CViewCursor *viCursor() = 0;
     // The engine of the text core; null for other views.
     CEditEngine *textEngine();
+    // Its lines; null for other views.
+    const CEngineLines *engineLines();
     // The view's edit check: false while the document is read-only under the
     // read-only protection or still loading.
     virtual bool isEditable() const;

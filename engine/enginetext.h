@@ -1,26 +1,20 @@
 #pragma once
-// The reading side of a text engine: line count, line text and length, line
-// records, the text between positions, the end position, the line end the
-// text uses, its type settings and the flags of each line, with the state
-// of CEngineState. CEditEngine derives from it; code that only reads a text
-// takes a CEngineText.
+// The reading side of a text engine: the lines of CEngineLines (with the
+// state of CEngineState), the flags of each line, character counts and an
+// iterator over the lines. CEditEngine derives from it; code that reads a
+// text and its line flags takes a CEngineText, code that only reads lines
+// a CEngineLines (engine/enginelines.h).
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
 
-#include "engine/charcode.h"
-#include "engine/enginestate.h"
+#include "engine/enginelines.h"
 #include "engine/linemgr.h"
-#include "engine/textpos.h"
 
 #include <QChar>
 #include <QString>
-#include <QStringView>
-#include <QtGlobal>
-#include <memory>
 
 class CEngineText;
-class CTypeSettings;
 
 // Iterator over the lines of an engine.
 struct CLineIterator {
@@ -40,58 +34,16 @@ struct CLineIterator {
     const SLineRecord *record() const;
 };
 
-class CEngineText : public CEngineState {
+class CEngineText : public CEngineLines {
 public:
     CEngineText(const CEngineText &) = delete;
     CEngineText &operator=(const CEngineText &) = delete;
 
-    // ---- reading ----
-    int lineCount() const { return lineMgr->nLines; }
-    bool endsWithNewline() const { return lineMgr->endsWithNewline; }
-    STextPos endPosition() const;
-    STextPos &endPosition(STextPos &out) const
-    {
-        out = endPosition();
-        return out;
-    }
-    const QChar *getLineText(int line, int &length) const { return lineMgr->getLineText(line, length); }
-    int lineLength(int line) const { return lineMgr->lineLength(line); }
-    bool getLineString(int line, QString &out) const;
-    QString lineString(int line) const { return lineMgr->lineString(line); }
-    // The line's text without its line end: every trailing CR and LF is left
-    // out. A null view for a line out of range.
-    QStringView lineContent(int line) const;
-    int lineContentLength(int line) const { return int(lineContent(line).size()); }
-    // getLineText, and the length of the content as lineContent gives it.
-    const QChar *getLineText(int line, int &length, int &contentLength) const;
-    bool isLineEmpty(int line) const;
-    SLineRecord *lineRecord(int line) { return lineMgr->lineRecord(line); }
-    const SLineRecord *lineRecord(int line) const { return lineMgr->lineRecord(line); }
-    bool findLineRecord(int line, SLineRecord *&record) { return lineMgr->findRecord(line, record); }
-    bool getText(const STextPos &from, const STextPos &to, QString &out, bool crlf = false,
-                 int *lineCountOut = nullptr) const;
-    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut, bool crlf) const
-    {
-        return getText(from, to, out, crlf, lineCountOut);
-    }
-    // The whole text.
-    QString text() const;
-    void getNewlineString(QString &out) const { out = newlineString(); }
-    QString newlineString() const;
+    // ---- reading (the lines themselves are CEngineLines') ----
     void convertNewlines(QString &text) const;
     int countCharacters(int &nonBlank, int &all) const;
     CLineIterator linesBegin() const { return CLineIterator{this, 1}; }
     CLineIterator linesEnd() const { return CLineIterator{this, lineCount() + 1}; }
-    bool isConsistent() const { return lineMgr->isConsistent(); }
-    // The position clamped into the text (line 1 … end, offset within the line).
-    STextPos clampPosition(const STextPos &pos) const;
-    // The line table, for the undo records, the loader and the colouring
-    // upkeep that work on its records directly.
-    CLineMgrImpl &lineTable() { return *lineMgr; }
-    const CLineMgrImpl &lineTable() const { return *lineMgr; }
-    quint8 newlineCode() const { return m_newlineCode; }
-    void setNewlineCode(quint8 code) { m_newlineCode = code; }
-    CTypeSettings *typeSettings() const { return m_typeSettings; }
 
     // ---- per-line flags ----
     int getLineColorState(int line) const;
@@ -112,8 +64,4 @@ public:
 protected:
     CEngineText() = default;
     ~CEngineText() = default;
-
-    std::unique_ptr<CLineMgrImpl> lineMgr;
-    quint8 m_newlineCode = NewlineUnknown;
-    CTypeSettings *m_typeSettings = nullptr;
 };

@@ -261,6 +261,11 @@ QString normalizeCellValue(const QString &value)
     return value;
 }
 
+const CEngineLines *ICompletionView::engineLines()
+{
+    return engine();
+}
+
 // ---------------------------------------------------------------------------
 // The completion state
 

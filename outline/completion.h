@@ -19,6 +19,7 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineLines;
 class CTypeSettings;
 class CGlobalValues;
 
@@ -27,6 +28,8 @@ class ICompletionView {
 public:
     virtual ~ICompletionView() = default;
     virtual CEditEngine *engine() = 0;
+    // The engine's lines (null like engine()).
+    const CEngineLines *engineLines();
     virtual const CTypeSettings *typeSettings() = 0;
     // The global settings; null in a bare test.
     virtual const CGlobalValues *globals() { return nullptr; }

@@ -57,6 +57,16 @@ CEditEngine *CViewCore::getEngine() const
     return lineMgr ? lineMgr->getEngine() : nullptr;
 }
 
+CEngineState *CViewCore::engineState() const
+{
+    return getEngine();
+}
+
+const CEngineLines *CViewCore::engineLines() const
+{
+    return getEngine();
+}
+
 const CEngineText *CViewCore::engineText() const
 {
     return getEngine();

@@ -18,6 +18,8 @@
 
 class CEditEngine;
 class CEngineEdit;
+class CEngineLines;
+class CEngineState;
 class CEngineText;
 class CTypeSettings;
 
@@ -106,6 +108,10 @@ public:
 
     // ---- helpers ----
     CEditEngine *getEngine() const;
+    // The engine's document state (marks, path, flags).
+    CEngineState *engineState() const;
+    // The engine's lines.
+    const CEngineLines *engineLines() const;
     // The engine's reading side.
     const CEngineText *engineText() const;
     // The engine's change side.

@@ -129,6 +129,11 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
     }
 }
 
+const CEngineLines *CViewLineMgr::engineLines() const
+{
+    return engine;
+}
+
 const CEngineText *CViewLineMgr::engineText() const
 {
     return engine;

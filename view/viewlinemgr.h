@@ -27,6 +27,7 @@
 
 class CEditEngine;
 class CEngineEdit;
+class CEngineLines;
 class CEngineText;
 struct STextChange;
 class CTypeSettings;
@@ -73,6 +74,8 @@ public:
 
     // ---- engine pass-throughs ----
     CEditEngine *getEngine() const { return engine; }
+    // The engine's lines (null without an engine).
+    const CEngineLines *engineLines() const;
     // The engine's reading side (null without an engine).
     const CEngineText *engineText() const;
     // The engine's change side (null without an engine).

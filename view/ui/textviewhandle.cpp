@@ -46,6 +46,21 @@ CEditEngine *CTextViewHandle::engine() const
     return m_view->getEditEngine();
 }
 
+const CEngineLines *CTextViewHandle::engineLines() const
+{
+    return m_view->getEngineLines();
+}
+
+const CEngineText *CTextViewHandle::engineText() const
+{
+    return m_view->getEngineText();
+}
+
+CEngineEdit *CTextViewHandle::engineEdit() const
+{
+    return m_view->getEngineEdit();
+}
+
 CViewLineMgr *CTextViewHandle::lineMgr() const
 {
     return m_view->lineMgr();

@@ -10,6 +10,9 @@
 #include <cstdint>
 
 class CEditEngine;
+class CEngineEdit;
+class CEngineLines;
+class CEngineText;
 class CSearchPattern;
 class CViewCore;
 class CViewCursor;
@@ -43,6 +46,10 @@ public:
     // ---- what the view shows ----
     IViewDocument *document() const;
     CEditEngine *engine() const;
+    // The engine's lines, reading side and change side.
+    const CEngineLines *engineLines() const;
+    const CEngineText *engineText() const;
+    CEngineEdit *engineEdit() const;
     CViewLineMgr *lineMgr() const;
     // The widget-free core of the view (viewcore.h).
     CViewCore *core() const;

@@ -145,6 +145,11 @@ const CEngineText *CZnView::getEngineText() const
     return m_engine;
 }
 
+const CEngineLines *CZnView::getEngineLines() const
+{
+    return m_engine;
+}
+
 CEngineEdit *CZnView::getEngineEdit() const
 {
     return m_engine;

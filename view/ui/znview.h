@@ -33,6 +33,7 @@
 class CArgListWnd;
 class CEditEngine;
 class CEngineEdit;
+class CEngineLines;
 class CEngineText;
 class CTypeSettings;
 class CGlobalSettings;
@@ -69,6 +70,8 @@ public:
     CEditEngine *getEditEngine() const;
     // The engine's reading side.
     const CEngineText *getEngineText() const;
+    // The engine's lines (null like getEditEngine()).
+    const CEngineLines *getEngineLines() const;
     // The engine's change side.
     CEngineEdit *getEngineEdit() const;
     CViewCore &viewCore() { return *core; }

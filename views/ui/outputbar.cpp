@@ -91,6 +91,11 @@ void COutputEditCtrl::dropEngine()
     m_engine.reset();
 }
 
+const CEngineLines *COutputEditCtrl::engineLines() const
+{
+    return m_engine.get();
+}
+
 void COutputEditCtrl::afterChange()
 {
     viewCore().updateScrollBars();

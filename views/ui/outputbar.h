@@ -14,6 +14,7 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineLines;
 class CTypeSettings;
 class ICommandLineInput;
 class IScriptConsole;
@@ -65,6 +66,8 @@ public:
     void dropEngine();
     bool hasSelection() const;
     CEditEngine *engine() const { return m_engine.get(); }
+    // The lines of the pane's engine (null like engine()).
+    const CEngineLines *engineLines() const;
     // The type settings of the pane ("OUTPUT"; null without a manager).
     CTypeSettings *outputTypeSettings() const;
     IOutputPaneHost &host() const { return m_host; }
