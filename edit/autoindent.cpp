@@ -8,7 +8,7 @@
 #include "edit/editops.h"
 
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "settings/typelayout.h"
 #include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
@@ -88,11 +88,13 @@ SToken lastToken(const QString &t, int end = INT_MAX)
     return toks.empty() ? SToken{} : toks.back();
 }
 
-// Reads the document lines of an engine without their line ends.
+// Reads the document lines of a line manager's engine without their line
+// ends; the engine itself goes to the bracket search.
 class CLines {
 public:
-    explicit CLines(CEditEngine *e) : m_e(e) {}
-    CEditEngine *engine() const { return m_e; }
+    explicit CLines(const CViewLineMgr &m) : m_engine(m.getEngine()), m_e(m.engineLines()) {}
+    CEditEngine *engine() const { return m_engine; }
+    const CEngineLines *lines() const { return m_e; }
     int count() const { return m_e ? m_e->lineCount() : 0; }
     QString text(int line) const
     {
@@ -102,7 +104,8 @@ public:
     }
 
 private:
-    CEditEngine *m_e;
+    CEditEngine *m_engine;
+    const CEngineLines *m_e;
 };
 
 // The line of the opening bracket that the closing bracket at (line,
@@ -111,15 +114,16 @@ private:
 // branches as the colouring does.
 int partnerOf(const CLines &lines, int line, int offset, QChar open, QChar close, int *partnerOffset = nullptr)
 {
-    CEditEngine *e = lines.engine();
+    const CEngineLines *e = lines.lines();
     if (!e || line < 1 || line > e->lineCount() + 1)
         return 0;
     STextPos p(line, offset);
     int len = 0;
     const QChar *t = line <= e->lineCount() ? e->getLineText(line, len) : nullptr;
     const bool there = t && offset >= 0 && offset < len && t[offset] == close;
-    if (there ? !findMatchingBracket(*e, p, open.unicode(), close.unicode(), true, 0)
-              : !findOpeningBracketBefore(*e, p, open.unicode(), close.unicode(), 0))
+    CEditEngine &engine = *lines.engine();
+    if (there ? !findMatchingBracket(engine, p, open.unicode(), close.unicode(), true, 0)
+              : !findOpeningBracketBefore(engine, p, open.unicode(), close.unicode(), 0))
         return 0;
     if (partnerOffset)
         *partnerOffset = p.offset;
@@ -218,7 +222,7 @@ QString indentStep(const QString &indent, const STypeLayout *ts)
 
 class CIndenter {
 public:
-    CIndenter(CEditEngine *e, const STypeLayout *ts) : lines(e), ts(ts) {}
+    CIndenter(const CViewLineMgr &m, const STypeLayout *ts) : lines(m), ts(ts) {}
 
     bool flag(int index) const { return ts && ts->bools[index]; }
 
@@ -357,7 +361,7 @@ bool CEditOps::computeAutoIndent(int layoutLine, int offset, QString &indent, bo
     CViewLineMgr *m = lineMgr();
     if (!m || layoutLine < 1)
         return false;
-    CEditEngine *e = m->getEngine();
+    const CEngineLines *e = m->engineLines();
     if (!e)
         return false;
     STextPos p = m->toLogical(SLayoutPos(layoutLine, std::max(offset, 0)));
@@ -365,7 +369,7 @@ bool CEditOps::computeAutoIndent(int layoutLine, int offset, QString &indent, bo
         p.line = e->lineCount();
     if (p.line < 1)
         return false;
-    CIndenter ind(e, typeLayoutOf(m->getTypeSettings()));
+    CIndenter ind(*m, typeLayoutOf(m->getTypeSettings()));
     const QString own = ind.lines.text(p.line);
     const QString blanks = indentOf(own);
     if (offset == 0 || (offset > 0 && p.offset <= blanks.size())) {
@@ -383,7 +387,7 @@ bool CEditOps::computeTagIndent(int layoutLine, int length, QString &indent) con
     if (!m || layoutLine < 1)
         return false;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
-    CLines lines(m->getEngine());
+    CLines lines(*m);
     QString t = lines.text(p.line);
     if (length >= 0)
         t = t.left(length);
@@ -422,7 +426,7 @@ bool CEditOps::findEnclosingSwitchLine(int &layoutLine, QString &text) const
     if (!m)
         return false;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
-    CLines lines(m->getEngine());
+    CLines lines(*m);
     for (int l = p.line - 1; l >= 1;) {
         const QString t = lines.text(l);
         const int fnb = firstNonBlank(t);
@@ -453,5 +457,5 @@ int CEditOps::matchingOpenBraceLine(int layoutLine, int offset) const
     if (!m)
         return 0;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, offset));
-    return partnerOf(CLines(m->getEngine()), p.line, p.offset, QChar(u'{'), QChar(u'}'));
+    return partnerOf(CLines(*m), p.line, p.offset, QChar(u'{'), QChar(u'}'));
 }

@@ -6,8 +6,8 @@
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
-#include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/enginelines.h"
 #include "settings/globalindex.h"
 
 #include <QDir>
@@ -38,7 +38,7 @@ bool directoryPartExists(const QString &full, QString &dirPart)
 
 QString IExApplication::documentPath(IViHost *view)
 {
-    return view && view->viewCore() ? view->textEngine()->filePath() : QString();
+    return view && view->viewCore() ? view->engineLines()->filePath() : QString();
 }
 
 EExViewKind IExApplication::viewKind(IViHost *view)

@@ -2,7 +2,7 @@
 
 #include "edit/viengine.h"
 
-#include "engine/editengine.h"
+#include "engine/enginestate.h"
 #include "engine/marks.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
@@ -121,6 +121,7 @@ bool CViEngine::setMarkCommand(char16_t ch)
     if (!c)
         return false;
     CEditEngine *e = c->getEngine();
+    CEngineState *state = c->engineState();
     const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     if (ch >= u'A' && ch <= u'Z') {
         // The document the mark leaves shows it no longer.
@@ -128,7 +129,7 @@ bool CViEngine::setMarkCommand(char16_t ch)
             view()->redrawDocumentViews(markPath(*old));
         // An unsaved document is remembered by its title, the output view
         // as "Output".
-        QString path = e->filePath();
+        QString path = state->filePath();
         if (path.isEmpty() && view())
             path = view()->isOutputDocument() ? QStringLiteral("Output") : view()->documentTitle();
         setGlobalMark(ch - u'A', p, path, e);
@@ -137,7 +138,7 @@ bool CViEngine::setMarkCommand(char16_t ch)
         return true;
     }
     if (ch == u' ') {
-        const bool removed = e->clearMarksAt(p);
+        const bool removed = state->clearMarksAt(p);
         if (removed && view())
             view()->redraw();
         return removed;
@@ -147,7 +148,7 @@ bool CViEngine::setMarkCommand(char16_t ch)
         message = QStringLiteral("マーク文字が不正です。a-zA-Z を指定してください。");
         return false;
     }
-    e->setLocalMark(index, p);
+    state->setLocalMark(index, p);
     if (view())
         view()->redraw();
     return true;
@@ -171,6 +172,7 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
     if (!c || !cur)
         return false;
     CEditEngine *e = c->getEngine();
+    const CEngineState *state = c->engineState();
     CViewLineMgr *m = c->lineMgr.get();
     STextPos pos(0, 0);
     const bool global = !pendingOperator && ((ch >= u'A' && ch <= u'Z') || (!exact && ch >= u'1' && ch <= u'9'));
@@ -183,14 +185,14 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
             return jumpToOtherDocument(ch, *entry, exact);
         pos = entry->pos;
     } else if (ch == u'"' || ch == u'@') {
-        pos = e->lastEditPos();
+        pos = state->lastEditPos();
     } else if (ch == (exact ? u'`' : u'\'')) {
         pos = view() ? view()->prevContextPos() : STextPos(0, 0);
     } else {
         const int index = markIndexOfChar(QChar(ch));
         if (index < 0)
             return false;
-        pos = e->marks()[index];
+        pos = state->marks()[index];
     }
     if (pos.line <= 0)
         return false;

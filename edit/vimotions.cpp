@@ -7,7 +7,7 @@
 
 #include "engine/charclass.h"
 #include "engine/codec.h"
-#include "engine/enginetext.h"
+#include "engine/enginelines.h"
 #include "engine/strutil.h"
 #include "settings/globalindex.h"
 #include "settings/typevalues.h"
@@ -380,7 +380,7 @@ void CViEngine::kGoto(int n)
     if (countGiven()) {
         line = n;
         if (m->isLayoutMode()) {
-            const int l = m->layoutLineOf(std::min(n, std::max(1, m->engineText()->lineCount())));
+            const int l = m->layoutLineOf(std::min(n, std::max(1, m->engineLines()->lineCount())));
             line = l > 0 ? l : layoutLines;
         }
     } else {
@@ -559,7 +559,7 @@ bool CViEngine::findChar(char16_t ch)
     const int n = effectiveCount();
     CViewLineMgr *m = vcore->lineMgr.get();
     const STextPos p = m->toLogical(c->pos());
-    const QStringView content = m->engineText()->lineContent(p.line);
+    const QStringView content = m->engineLines()->lineContent(p.line);
     const QChar *t = content.data();
     if (!t)
         return false;
@@ -892,7 +892,7 @@ void CViEngine::foldIndentLevel(int level)
     if (!vcore)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
-    const CEngineText *e = m->engineText();
+    const CEngineLines *e = m->engineLines();
     STypeValues *ts = typeValuesOf(vcore->getTypeSettings());
     const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
     m->unfoldRange(1, m->lineCount() + 1);

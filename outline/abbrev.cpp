@@ -1,6 +1,6 @@
 // The abbreviation command.
 
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "outline/completion.h"
 #include "settings/globalvalues.h"
 #include "settings/typehelp.h"
@@ -26,7 +26,7 @@ bool expandAbbreviation(ICompletionView &view)
     const CGlobalValues *g = view.globals();
     if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
         return false;
-    CEditEngine *engine = view.engine();
+    const CEngineLines *engine = view.engineLines();
     if (!engine)
         return false;
     STextPos from, to;

@@ -381,7 +381,7 @@ QString memberOperatorWarningText(const SExpressionType &t, bool isArrow)
         .arg(t.exprName, call);
 }
 
-QString engineSnapshot(const CEditEngine &engine, int lastLine)
+QString engineSnapshot(const CEngineLines &engine, int lastLine)
 {
     QString text;
     const int last = std::min(lastLine, engine.lineCount());

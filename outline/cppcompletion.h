@@ -14,6 +14,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineLines;
 class CTypeSettings;
 
 // One row of a tags file, read by its fields: the name, the kind letter and
@@ -62,7 +63,7 @@ void addMemberVariablesFromTags(QStringList &list, const QStringList &tagsFiles,
 bool memberOperatorMismatch(const SExpressionType &t, bool isArrow);
 
 // The text of the lines 1 .. last of an engine, for a worker's own copy.
-QString engineSnapshot(const CEditEngine &engine, int lastLine);
+QString engineSnapshot(const CEngineLines &engine, int lastLine);
 
 // The member-operator check as a worker runs it: everything it reads is
 // copied on the user-interface thread when the operator is typed (the

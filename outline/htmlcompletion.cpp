@@ -2,7 +2,7 @@
 
 #include "outline/htmlcompletion.h"
 
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "outline/completion.h"
 #include "settings/typelayout.h"
 
@@ -39,7 +39,7 @@ int tagAt(const QString &line, int offset, std::initializer_list<const char *> n
 
 }  // namespace
 
-bool htmlNextItemTags(const CEditEngine &engine, int line, QString &startTag, QString &endTag)
+bool htmlNextItemTags(const CEngineLines &engine, int line, QString &startTag, QString &endTag)
 {
     for (int l = line - 1; l >= 1; --l) {
         QString s = engine.lineContent(l).toString();
@@ -274,7 +274,7 @@ bool CCompletion::htmlContinuation()
     int fnb = 0;
     while (fnb < line.size() && (line[fnb] == u' ' || line[fnb] == u'\t'))
         ++fnb;
-    const bool next = caret.offset == fnb && htmlNextItemTags(*m_view->engine(), caret.line, start, end);
+    const bool next = caret.offset == fnb && htmlNextItemTags(*m_view->engineLines(), caret.line, start, end);
     if (!next && !htmlCellTags(line, caret.offset, start, end))
         return false;
     if (!end.isEmpty())

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class CEditEngine;
+class CEngineLines;
 
 // Where the caret lands in a Zen-Coding expansion, relative to the start
 // of the abbreviation (column counts units on the line it names).
@@ -18,7 +18,7 @@ struct SZenCaret {
 // The start tag (and end tag, or empty) that continues the list or table
 // above line: lines above are read while they start with a markup token
 // that does not decide yet.
-bool htmlNextItemTags(const CEditEngine &engine, int line, QString &startTag, QString &endTag);
+bool htmlNextItemTags(const CEngineLines &engine, int line, QString &startTag, QString &endTag);
 // The empty cell between "<tr"/"</td"/"</th" before offset and
 // "</tr"/"<td"/"<th" at it.
 bool htmlCellTags(const QString &line, int offset, QString &startTag, QString &endTag);

@@ -1,7 +1,7 @@
 #include "automation/ui/automation.h"
 
 #include "automation/ui/automationhost.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "outline/ui/outlinebar.h"
 #include "search/programpattern.h"
 #include "settings/colorstate.h"
@@ -222,7 +222,7 @@ bool CZunoApp::isSIfCmntOut(int line)
     const CTextViewHandle v = textView();
     auto *doc = v ? dynamic_cast<CZnDoc *>(v.document()) : nullptr;
     CEditEngine *e = doc ? doc->engine() : nullptr;
-    if (!e || line < 1 || line > e->lineCount())
+    if (!e || line < 1 || line > doc->engineLines()->lineCount())
         return false;
     return getIfdefStateFull(*e, line).isInactive();
 }
@@ -315,7 +315,7 @@ short CZunoApp::getDiffFlag(int layoutLine)
     if (lm->isNonTextLine(layoutLine) || lm->toLayout(STextPos(logical, 0)).line != layoutLine)
         return '-';
     auto *doc = dynamic_cast<CZnDoc *>(v.document());
-    const int mark = doc && doc->engine() ? doc->engine()->getLineDiffMark(logical) : 0;
+    const int mark = doc && doc->engineText() ? doc->engineText()->getLineDiffMark(logical) : 0;
     if (mark & 1)
         return '!';
     if (mark & 2)

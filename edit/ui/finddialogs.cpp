@@ -3,7 +3,8 @@
 #include "edit/ui/finddialogs.h"
 
 #include "edit/viengine.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/enginelines.h"
 #include "engine/marks.h"
 #include "search/programpattern.h"
 #include "search/replacetemplate.h"
@@ -66,14 +67,14 @@ void showStatus(const QString &text)
         g_app->setStatusText(text);
 }
 
-int contentLength(const CEditEngine &e, int line)
+int contentLength(const CEngineLines &e, int line)
 {
     return e.lineContentLength(line);
 }
 
 // One character to the right (over a line end to the next line); false at
 // the end of the text.
-bool stepRight(const CEditEngine &e, STextPos &p)
+bool stepRight(const CEngineLines &e, STextPos &p)
 {
     int len = 0;
     const QChar *t = e.getLineText(p.line, len);
@@ -104,6 +105,8 @@ private:
 struct SReplacement {
     int mode = 0;
     const ITemplateDocument *doc = nullptr;
+    // The text replaced in (its newline for "\n").
+    const CEngineText *text = nullptr;
 };
 
 // Expressions are evaluated by the script language through the editing
@@ -116,7 +119,7 @@ bool expressionsAvailable()
 const QString kNoExpressions = QStringLiteral("置換文字列の式評価は使用できません。");
 
 void buildReplacement(const CSearchPattern &pattern, QString &out, const QString &replacement, const QString &matched,
-                      const SReplacement &how, const CEditEngine *engine)
+                      const SReplacement &how, const CEngineText *engine)
 {
     switch (how.mode) {
     case 1:
@@ -134,7 +137,8 @@ void buildReplacement(const CSearchPattern &pattern, QString &out, const QString
 void replacementProc(const CSearchPattern &pattern, QString &out, const QString &replacement, const QString &matched,
                      void *value, CEditEngine *engine)
 {
-    buildReplacement(pattern, out, replacement, matched, *static_cast<const SReplacement *>(value), engine);
+    const SReplacement &how = *static_cast<const SReplacement *>(value);
+    buildReplacement(pattern, out, replacement, matched, how, how.text);
 }
 
 // Replaces logical from … to through the view's lines; newEnd (logical) gets
@@ -168,7 +172,7 @@ void activateView(CZnView *v)
 int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, const SReplacement &how,
                        const STextPos &from)
 {
-    CEditEngine &e = *v->lineMgr()->getEngine();
+    const CEngineLines &e = *v->lineMgr()->engineLines();
     const bool anchored = pat.anchoredAtLineStart() || pat.anchoredAtLineEnd();
     int count = 0;
     STextPos pos = from;
@@ -190,8 +194,8 @@ int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, 
             continue;
         }
         QString matched, out;
-        v->lineMgr()->getEngine()->getText(a, b, matched);
-        buildReplacement(pat, out, dlg.replacement, matched, how, &e);
+        e.getText(a, b, matched);
+        buildReplacement(pat, out, dlg.replacement, matched, how, how.text);
         STextPos newEnd;
         if (!replaceLogical(v, a, b, out, newEnd))
             break;
@@ -215,7 +219,7 @@ int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, 
 int replaceAllInView(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, bool selectionOnly)
 {
     CViewLineMgr *m = v ? v->lineMgr() : nullptr;
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineEdit *e = m ? m->engineEdit() : nullptr;
     if (!e || !v->isEditable())
         return 0;
     STextPos from(1, 0), to = e->endPosition();
@@ -229,7 +233,7 @@ int replaceAllInView(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, bo
     v->unfoldAll();
     e->setLocalMark(MarkInternal, to);
     CDocTemplateInfo info(docOf(v));
-    SReplacement how{dlg.replaceMode, &info};
+    SReplacement how{dlg.replaceMode, &info, m->engineText()};
     int count = 0;
     m->beginUndoGroup();
     if (selectionOnly) {
@@ -404,7 +408,7 @@ void runReplaceDialog(CZnView *view)
     if (view->selectionRange(from, to) && from < to) {
         if (from.line == to.line) {
             QString selected;
-            view->lineMgr()->getEngine()->getText(from, to, selected);
+            view->lineMgr()->engineLines()->getText(from, to, selected);
             dlg.pattern = dlg.regex ? CSearchPattern::escapeRegexMeta(selected) : selected;
         } else {
             dlg.range = 1;
@@ -465,10 +469,10 @@ void runReplaceDialog(CZnView *view)
             if (!target->selectionRange(a, b))
                 return;
             QString matched, out;
-            CEditEngine *e = target->lineMgr()->getEngine();
-            e->getText(a, b, matched);
+            const CEngineText *e = target->lineMgr()->engineText();
+            target->lineMgr()->engineLines()->getText(a, b, matched);
             CDocTemplateInfo info(docOf(target));
-            buildReplacement(pat, out, dlg.replacement, matched, SReplacement{dlg.replaceMode, &info}, e);
+            buildReplacement(pat, out, dlg.replacement, matched, SReplacement{dlg.replaceMode, &info, e}, e);
             if (target->replaceSelection(out))
                 target->findAndSelect(pat, true, false);
         }

@@ -6,7 +6,7 @@
 #include "edit/ui/markdlg.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "settings/cmdids_convert.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_drop.h"
@@ -88,7 +88,7 @@ void escapeForRegex(QString &text)
 void changeNewlineCode(ITextViewHost *host)
 {
     CViewCore *c = host->viewCore();
-    CEditEngine *e = c ? c->getEngine() : nullptr;
+    const CEngineLines *e = c ? c->engineLines() : nullptr;
     if (!e)
         return;
     CRetcodeDlg dlg(host->view());
@@ -127,7 +127,7 @@ void clipboardHistory(ITextViewHost *host)
 void markPosition(ITextViewHost *host)
 {
     CViewCore *c = host->viewCore();
-    CEditEngine *e = c ? c->getEngine() : nullptr;
+    const CEngineLines *e = c ? c->engineLines() : nullptr;
     if (!e || !host->vi())
         return;
     CMarkDlg dlg(host->view());
@@ -149,10 +149,11 @@ void jumpToMarkDialog(bool lineStart, ITextViewHost *host)
 {
     CViewCore *c = host ? host->viewCore() : nullptr;
     CEditEngine *e = c ? c->getEngine() : nullptr;
+    const CEngineLines *lines = c ? c->engineLines() : nullptr;
     CMarkDlg2 dlg(host ? host->view() : nullptr);
-    dlg.view = e;
-    if (e)
-        dlg.viewFileText = e->filePath().isEmpty() ? host->documentTitle() : e->filePath();
+    dlg.view = c ? c->engineText() : nullptr;
+    if (lines)
+        dlg.viewFileText = lines->filePath().isEmpty() ? host->documentTitle() : lines->filePath();
     dlg.jumpMode = lineStart ? 1 : 0;
     if (dlg.exec() != QDialog::Accepted || dlg.markText.isEmpty())
         return;
@@ -170,8 +171,8 @@ void jumpToMarkDialog(bool lineStart, ITextViewHost *host)
         pos = entry->pos;
         if (!(e && entry->engine == e))
             target = host ? host->openDocumentForMark(entry->path) : nullptr;
-    } else if (ch >= u'a' && ch <= u'z' && e) {
-        pos = e->marks()[size_t(ch - u'a')];
+    } else if (ch >= u'a' && ch <= u'z' && lines) {
+        pos = lines->marks()[size_t(ch - u'a')];
     }
     CViewCore *tc = target ? target->viewCore() : nullptr;
     if (!tc || pos.line <= 0)

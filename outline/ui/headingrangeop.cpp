@@ -3,7 +3,7 @@
 #include "outline/ui/headingrangeop.h"
 
 #include "edit/viengine.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "outline/ui/outlinebar.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewcursor.h"
@@ -16,7 +16,7 @@ void runHeadingRangeOp(CZnView *textView, IViHost *host, CViEngine *vi, int op, 
     const CTextViewHandle view(textView);
     if (!view || !host || !vi || !view.lineMgr())
         return;
-    CEditEngine *e = view.engine();
+    const CEngineLines *e = view.engineLines();
     const bool pastEnd = endLine > e->lineCount();
     const STextPos fromText = e->clampPosition(STextPos(std::max(1, startLine), 0));
     const STextPos toText = pastEnd ? e->clampPosition(STextPos(e->lineCount(), 1 << 30)) : STextPos(endLine, 0);

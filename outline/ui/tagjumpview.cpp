@@ -2,7 +2,7 @@
 
 #include "outline/ui/tagjumpview.h"
 
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
 #include "outline/tagjump.h"
@@ -53,7 +53,7 @@ QString nameAtCursor(CTextViewHandle view)
         return QString();
     const STextPos p = m->toLogical(view.cursorPos());
     QString text;
-    if (CEditEngine *e = m->getEngine())
+    if (const CEngineLines *e = m->engineLines())
         e->getLineString(p.line, text);
     qsizetype start = std::min<qsizetype>(p.offset, text.size());
     if ((start == text.size() || !isNameChar(text[start])) && start > 0 && isNameChar(text[start - 1]))
@@ -78,6 +78,7 @@ bool tagsJumpAtCaret(CZnView *textView, bool declOnly, bool allTypes, ITagJumps 
     const CTextViewHandle view(textView);
     CViewLineMgr *m = view ? view.lineMgr() : nullptr;
     CEditEngine *engine = m ? m->getEngine() : nullptr;
+    const CEngineLines *lines = m ? m->engineLines() : nullptr;
     if (!engine)
         return false;
     STagsAtCaret in;
@@ -95,7 +96,7 @@ bool tagsJumpAtCaret(CZnView *textView, bool declOnly, bool allTypes, ITagJumps 
         end.moveToWordEnd();
         const STextPos a = m->toLogical(start.pos()), b = m->toLogical(end.pos());
         QString line;
-        engine->getLineString(a.line, line);
+        lines->getLineString(a.line, line);
         if (a.line == b.line && b.offset > a.offset && b.offset <= line.size())
             in.word = line.mid(a.offset, b.offset - a.offset);
         // The caret just after a name (at the line end) still names it.
@@ -105,7 +106,7 @@ bool tagsJumpAtCaret(CZnView *textView, bool declOnly, bool allTypes, ITagJumps 
         in.wordBefore = back.wordBeforeCursor();
         in.objectName = back.wordBeforeCursor();
         in.logicalLine = m->toLogical(cursor->pos()).line;
-        if (const CTypeSettings *ts = engine->typeSettings())
+        if (const CTypeSettings *ts = lines->typeSettings())
             in.fileTypeName = typeNameOf(ts);
     }
     // The outline layer reads the document's text in C mode.

@@ -3,7 +3,7 @@
 #include "outline/ui/viewcompletion.h"
 
 #include "edit/editops.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "outline/ui/abbrevfiledlg.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids_edit.h"
@@ -138,7 +138,7 @@ const CGlobalValues *CViewCompletion::globals()
 
 QString CViewCompletion::documentPath()
 {
-    CEditEngine *e = engine();
+    const CEngineLines *e = engineLines();
     return e ? e->filePath() : QString();
 }
 
@@ -334,7 +334,7 @@ inline bool isAsciiLetter(QChar c)
 void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
 {
     CZnView *v = view();
-    CEditEngine *e = engine();
+    const CEngineLines *e = engineLines();
     const CTypeSettings *ts = typeSettings();
     if (!v || !e || !ts || pos.line < 1 || pos.line > e->lineCount())
         return;
@@ -412,7 +412,7 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
 void CViewCompletion::dynamicHelp()
 {
     const STextPos at = caret();
-    CEditEngine *e = engine();
+    const CEngineLines *e = engineLines();
     if (!e || at.offset < 1 || at.line > e->lineCount())
         return;
     const QChar c = e->lineString(at.line).at(at.offset - 1);
@@ -423,7 +423,7 @@ void CViewCompletion::dynamicHelp()
 void CViewCompletion::startMemberLookup(const STextPos &before, bool isArrow)
 {
     CZnView *v = view();
-    CEditEngine *e = engine();
+    const CEngineLines *e = engineLines();
     if (!v || !e || m_lookupBusy->exchange(true))
         return;
     // Everything the worker reads is copied here: the lines up to 100 below

@@ -2,7 +2,7 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
-#include "engine/enginetext.h"
+#include "engine/enginelines.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids_edit.h"
 #include "frame/commandtarget.h"
@@ -30,7 +30,7 @@ STextPos logical(CTextViewHandle v, const CViewCursor &c)
 // The text between two logical positions of one line (empty otherwise).
 QString lineSpan(CTextViewHandle v, const STextPos &a, const STextPos &b)
 {
-    const CEngineText *e = v.lineMgr() ? v.lineMgr()->engineText() : nullptr;
+    const CEngineLines *e = v.lineMgr() ? v.lineMgr()->engineLines() : nullptr;
     if (!e || a.line != b.line || b.offset < a.offset)
         return QString();
     int len = 0;

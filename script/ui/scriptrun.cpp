@@ -3,7 +3,7 @@
 #include "edit/editops.h"
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "engine/historylist.h"
 #include "engine/lockedstring.h"
 #include "engine/uithreadcall.h"
@@ -104,7 +104,7 @@ CZnDoc *docById(int id)
 }
 
 // A line of an engine, with or without its newline.
-QString engineLine(const CEditEngine *e, int line, bool withNewline)
+QString engineLine(const CEngineLines *e, int line, bool withNewline)
 {
     if (!withNewline)
         return e->lineContent(line).toString();
@@ -312,8 +312,8 @@ public:
     {
         int r = 0;
         onUi([&] {
-            if (CZnDoc *d = docById(doc); d && d->engine())
-                r = d->engine()->lineCount();
+            if (CZnDoc *d = docById(doc); d && d->engineLines())
+                r = d->engineLines()->lineCount();
         });
         return r;
     }
@@ -321,8 +321,8 @@ public:
     {
         QString r;
         onUi([&] {
-            if (CZnDoc *d = docById(doc); d && d->engine() && line >= 1 && line <= d->engine()->lineCount())
-                r = engineLine(d->engine(), line, false);
+            if (CZnDoc *d = docById(doc); d && d->engineLines() && line >= 1 && line <= d->engineLines()->lineCount())
+                r = engineLine(d->engineLines(), line, false);
         });
         return r;
     }
@@ -341,12 +341,12 @@ public:
         bool ok = false;
         onUi([&] {
             CZnView *v = scriptViewOf(view);
-            if (!v || !v->getEditEngine())
+            if (!v || !v->getEngineLines())
                 return;
             QString t = text;
             // Every line feed becomes the document's newline.
             t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            t.replace(u'\n', v->getEditEngine()->newlineString());
+            t.replace(u'\n', v->getEngineLines()->newlineString());
             ok = v->viewCore().insertAtCursor(t);
             v->viewport()->update();
         });
@@ -1412,7 +1412,7 @@ void runDocumentAsScript(bool stepFirst)
         return;
     CZnView *view = activeTextView();
     CZnDoc *doc = docOfView(view);
-    if (!doc || !doc->engine())
+    if (!doc || !doc->engineLines())
         return;
     if (IZnViewPointerHost *host = CZnView::pointerHost(); host && host->isOutputDocument(view))
         return;
@@ -1421,7 +1421,7 @@ void runDocumentAsScript(bool stepFirst)
     auto *run = new CScriptRun;
     run->stepFirst = stepFirst;
     run->fromDocument = true;
-    CEditEngine *e = doc->engine();
+    const CEngineLines *e = doc->engineLines();
     for (int line = 1; line <= e->lineCount(); ++line)
         run->text += engineLine(e, line, true);
     run->fileName = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
@@ -1538,7 +1538,7 @@ void scheduleDocumentScript(CZnDoc *doc)
 {
     QPointer<CZnDoc> guard(doc);
     QTimer::singleShot(0, QCoreApplication::instance(), [guard] {
-        CTypeSettings *ts = guard && guard->engine() ? guard->engine()->typeSettings() : nullptr;
+        CTypeSettings *ts = guard && guard->engineLines() ? guard->engineLines()->typeSettings() : nullptr;
         if (!ts || !g_docs)
             return;
         const bool opened = !guard->pathName().isEmpty() && QFileInfo::exists(guard->pathName());

@@ -36,7 +36,7 @@
 #include "outline/ui/tagjumpcmds.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "view/ui/textviewhandle.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/textviewapp.h"
@@ -329,7 +329,7 @@ void CMainFrame::buildCommandMap()
         auto *frame = qobject_cast<CChildFrame *>(getActiveView());
         CViewPane *active = frame ? frame->activeView() : nullptr;
         const CTextViewHandle view = active ? active->textView() : nullptr;
-        CEditEngine *engine = view ? view.engine() : nullptr;
+        const CEngineLines *engine = view ? view.engineLines() : nullptr;
         CTypeSettings *ts = engine ? engine->typeSettings() : nullptr;
         CGlobalSettings *g = globalSettingsInstance();
         if (!ts || !g)
@@ -349,7 +349,7 @@ void CMainFrame::buildCommandMap()
                 auto *child = qobject_cast<CChildFrame *>(sub->widget());
                 CViewPane *pane = child ? child->activeView() : nullptr;
                 const CTextViewHandle v = pane ? pane->textView() : nullptr;
-                if (item && item->childCount() && v && v.engine() && v.engine()->typeSettings() == ts)
+                if (item && item->childCount() && v && v.engineLines() && v.engineLines()->typeSettings() == ts)
                     bar->refreshHeadings(item, true);
             }
         }
@@ -596,7 +596,7 @@ void CMainFrame::buildDockBars()
                 m_app->activatedFromOutlineBar = true;
             activateChildFrame(frame);
         }
-        const STextPos p = view.engine()->clampPosition(STextPos(std::max(1, line), 0));
+        const STextPos p = view.engineLines()->clampPosition(STextPos(std::max(1, line), 0));
         view.setCursorPos(view.toLayout(p));
         view.ensureCursorVisible();
         view.syncLinkedCarets();

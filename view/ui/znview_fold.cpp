@@ -7,7 +7,7 @@
 #include "view/ui/znview.h"
 
 #include "engine/asciichar.h"
-#include "engine/enginetext.h"
+#include "engine/enginelines.h"
 #include "settings/typevalues.h"
 #include "view/viewcursor.h"
 #include "view/viewmatch.h"
@@ -146,7 +146,7 @@ bool CZnView::foldWalk(const std::function<bool(int)> &isHead, bool fromLineOne)
             if (m->isFoldedAt(l))
                 m->unfoldAt(l);
         first = selFirst;
-        end = follow > m->engineText()->lineCount() ? m->lastLine() : m->layoutLineOf(follow) - 1;
+        end = follow > m->engineLines()->lineCount() ? m->lastLine() : m->layoutLineOf(follow) - 1;
     } else {
         core->cancelSelection();
         unfoldEverything();
@@ -268,7 +268,7 @@ int CZnView::layoutLineShowing(int logicalLine) const
     CViewLineMgr *m = lineMgr();
     if (!m || !m->getEngine())
         return 1;
-    if (logicalLine > m->engineText()->lineCount())
+    if (logicalLine > m->engineLines()->lineCount())
         return m->lastLine();
     const int at = std::max(1, m->layoutLineOf(std::max(1, logicalLine)));
     if (!m->isLayoutMode() || m->nearestLogicalLine(at, 0) == logicalLine || at <= 1)

@@ -4,7 +4,7 @@
 #include "view/ui/znview.h"
 
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "engine/linemgr.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
@@ -41,6 +41,7 @@ void CZnView::buildOverviewBitmap()
     }
     CViewLineMgr *m = lineMgr();
     CEditEngine *e = getEditEngine();
+    const CEngineLines *lines = getEngineLines();
     const int n = m ? m->lineCount() : 0;
     if (n <= 0 || !e)
         return;
@@ -104,7 +105,7 @@ void CZnView::buildOverviewBitmap()
             const int level = ts ? getLineHeadingLevel(*e, logical, true) : 0;
             if (level != 0 && level != LineFlags::HeadingLevelNone)
                 c = headingColour;
-            else if (!e->markCharAtLine(logical, true).isNull())
+            else if (!lines->markCharAtLine(logical, true).isNull())
                 c = markColour;
         }
         QRgb *pixels = reinterpret_cast<QRgb *>(m_overviewBitmap.scanLine(row));

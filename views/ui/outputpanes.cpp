@@ -4,7 +4,7 @@
 
 #include "doc/docenv.h"
 #include "doc/zndoc.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
 #include "engine/lockedstring.h"
 #include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
@@ -230,12 +230,12 @@ int COutputPanes::getOutputLineCount() const
 
 QString COutputPanes::getOutputLine(int n) const
 {
-    CEditEngine *e = nullptr;
+    const CEngineLines *e = nullptr;
     if (globalOn(GB::outputViewOrBar)) {
         if (COutputBar *bar = outputBar())
-            e = bar->pane()->engine();
+            e = bar->pane()->engineLines();
     } else if (const CTextViewHandle v = asView(outputView)) {
-        e = v.engine();
+        e = v.engineLines();
     }
     if (e && n >= 1 && n <= e->lineCount())
         return e->lineContent(n).toString();
