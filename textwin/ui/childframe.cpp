@@ -37,6 +37,7 @@
 #include <QSplitterHandle>
 
 #include <QStyle>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -112,14 +113,16 @@ public:
     {
     }
 
-    bool isTracking() const { return m_tracking; }
+    // The handle being dragged, if any (there is one mouse): Enter and Esc
+    // ask for it with every key, so it is not looked for among the widgets.
+    static CPaneSplitterHandle *tracking() { return s_tracking; }
     // Ends the drag now: the bar stays where it is, or goes back to where
     // the drag started. Later moves of the held button do nothing.
     void stopTracking(bool accept)
     {
         if (!m_tracking)
             return;
-        m_tracking = false;
+        setTracking(false);
         if (!accept)
             splitter()->setSizes(m_startSizes);
         if (accept && m_released)
@@ -132,7 +135,7 @@ protected:
         QSplitterHandle::mousePressEvent(e);
         if (e->button() == Qt::LeftButton) {
             m_startSizes = splitter()->sizes();
-            m_tracking = true;
+            setTracking(true);
         }
     }
     void mouseMoveEvent(QMouseEvent *e) override
@@ -143,7 +146,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         const bool tracking = m_tracking;
-        m_tracking = false;
+        setTracking(false);
         if (!tracking) {
             // The drag was stopped from the keyboard.
             e->accept();
@@ -155,9 +158,19 @@ protected:
     }
 
 private:
+    void setTracking(bool on)
+    {
+        m_tracking = on;
+        if (on)
+            s_tracking = this;
+        else if (s_tracking == this)
+            s_tracking = nullptr;
+    }
+
     std::function<void()> m_released;
     QList<int> m_startSizes;
     bool m_tracking = false;
+    static inline QPointer<CPaneSplitterHandle> s_tracking;
 };
 
 class CPaneSplitter : public QSplitter {
@@ -883,14 +896,11 @@ bool CChildFrame::splitColumn()
 
 bool CChildFrame::stopTrackingIfActive(bool accept)
 {
-    // The handles of the outer splitter are of another class.
-    const auto handles = findChildren<QSplitterHandle *>();
-    for (QSplitterHandle *q : handles)
-        if (auto *h = dynamic_cast<CPaneSplitterHandle *>(q); h && h->isTracking()) {
-            h->stopTracking(accept);
-            return true;
-        }
-    return false;
+    CPaneSplitterHandle *h = CPaneSplitterHandle::tracking();
+    if (!h || !isAncestorOf(h))
+        return false;
+    h->stopTracking(accept);
+    return true;
 }
 
 void CChildFrame::removeCollapsedPanes()
