@@ -12,7 +12,7 @@
 #include "settings/typesettingsmgr.h"
 #include "doc/recentlist.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

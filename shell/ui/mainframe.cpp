@@ -1,7 +1,7 @@
 // The main frame window.
 #include "settings/globaltables.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "frame/cmdregistry.h"
 
 #include "online/ui/startpage.h"

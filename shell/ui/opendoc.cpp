@@ -2,7 +2,7 @@
 #include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/docmanagerenv.h"
+#include "shell/docmanagerenv.h"
 #include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
@@ -46,7 +46,7 @@
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
 #include "view/ui/textviewhandle.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "outline/ui/outlinebar.h"

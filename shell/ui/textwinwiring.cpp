@@ -11,7 +11,7 @@
 #include "shell/perftest.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "outline/ui/tagjumpcmds.h"

@@ -1,6 +1,6 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
-#include "shell/ui/appparts.h"
+#include "shell/appparts.h"
 #include "shell/ui/grephost.h"
 #include "shell/ui/onlinehost.h"
 #include "shell/ui/outputhost.h"
@@ -59,7 +59,7 @@
 #include "handover/handover.h"
 #include "shell/openrequest.h"
 #include "views/outputsink.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"

@@ -5,9 +5,9 @@
 
 #include "compare/ui/greprunner.h"
 #include "edit/ui/textviewhost.h"
-#include "shell/ui/appdocuments.h"
-#include "shell/ui/appshellcommands.h"
-#include "shell/ui/appstate.h"
+#include "shell/appdocuments.h"
+#include "shell/appshellcommands.h"
+#include "shell/appstate.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"

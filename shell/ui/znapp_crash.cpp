@@ -4,7 +4,7 @@
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "doc/zndoc.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/znapp.h"
 
 #include <QMessageBox>

@@ -12,11 +12,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <array>
 #include <functional>
 
+class QWidget;
 class StartPageView;
 
 class CAppState {

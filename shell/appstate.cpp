@@ -1,6 +1,6 @@
 // The state the application keeps for the other parts: the alternate file
 // and the command history.
-#include "shell/ui/appstate.h"
+#include "shell/appstate.h"
 
 void CAppState::updateAlternateFile(const QString &title, const QString &path, QObject *frame)
 {
