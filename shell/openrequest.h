@@ -2,7 +2,8 @@
 // What a request to open a path becomes, decided without windows: a folder,
 // a web address, an untitled document named by its title, a document that
 // is already open, a missing file, a binary file or a text file. The open
-// core of the application acts on the decision.
+// core of the application acts on the decision; the request's arguments
+// are the open core's.
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,16 @@ struct SOpenDecision {
     quint64 docId = 0;      // AlreadyOpen, Untitled
     bool htmlFile = false;  // the path came as "file:///"
     int error = 0;          // BrokenLink: the system's reason
+};
+
+// The arguments of one open request, in the order the open core takes them.
+struct SOpenRequest {
+    QString path;
+    bool keepPosition = false;  // the first view ignores EOFatOpen
+    int line = 0;               // for a hand-over to another process
+    QString tagsAddress;        // for a hand-over to another process
+    bool switchWithoutAsking = false;
+    bool sendJumpBack = false;
 };
 
 // What the user is told of a link that cannot be followed (error: errno).

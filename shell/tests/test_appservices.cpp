@@ -1,6 +1,7 @@
 // The application's services over the open documents: registry queries,
 // the close and save walks, new documents for a path, the printer defaults
 // and the reset of the stored settings.
+#include "shell/applayers.h"
 #include "engine/editengine.h"
 #include "engine/profile.h"
 #include "outline/ui/outlinebar.h"

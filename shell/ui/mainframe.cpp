@@ -1,6 +1,7 @@
 // The main frame window.
 #include "settings/globaltables.h"
 #include "shell/ui/mainframe.h"
+#include "shell/applayers.h"
 #include "shell/framestatus.h"
 #include "frame/cmdregistry.h"
 

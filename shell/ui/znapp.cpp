@@ -1,5 +1,6 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "shell/applayers.h"
 #include "shell/appparts.h"
 #include "shell/ui/grephost.h"
 #include "shell/ui/onlinehost.h"

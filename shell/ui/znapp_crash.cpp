@@ -1,6 +1,7 @@
 // Crash capture in the running editor: the event guard, the application's
 // side of the capture (online/ui/crashcapture.h) and the default dialog.
 
+#include "shell/applayers.h"
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "doc/zndoc.h"
