@@ -2,8 +2,8 @@
 // What a request to open a path becomes, decided without windows: a folder,
 // a web address, an untitled document named by its title, a document that
 // is already open, a missing file, a binary file or a text file. The open
-// core of the application acts on the decision; the request's arguments
-// are the open core's.
+// core of the application takes the request's arguments and acts on the
+// decision.
 
 #include <QString>
 #include <QStringList>

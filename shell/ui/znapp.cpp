@@ -965,13 +965,6 @@ int CZnApp::exitInstance()
     return m_exitCode;
 }
 
-void CZnApp::pushJumpBack(const SJumpBackEntry &e)
-{
-    jumpBackStack.push_back(e);
-    while (jumpBackStack.size() > kMaxJumpBack)
-        jumpBackStack.pop_front();
-}
-
 void CZnApp::pushJumpPosition(QWidget *view, const SLayoutPos &pos)
 {
     const CTextViewHandle v = CTextViewHandle::of(view);
@@ -992,26 +985,6 @@ void CZnApp::pushJumpPosition(QWidget *view, const SLayoutPos &pos)
     e.line = at.line;
     e.column = at.offset;
     pushJumpBack(e);
-}
-
-bool CZnApp::pushJumpRecordFromText(const QString &text)
-{
-    SJumpBackOrigin o;
-    if (!parseJumpBackText(text, o))
-        return false;
-    SJumpBackEntry e;
-    e.process = o.process;
-    e.view = o.view;
-    e.line = o.line;
-    e.column = o.offset;
-    pushJumpBack(e);
-    return true;
-}
-
-void CZnApp::dropNewestJumpBack()
-{
-    if (!jumpBackStack.empty())
-        jumpBackStack.pop_back();
 }
 
 QString CZnApp::previousDocumentPath() const

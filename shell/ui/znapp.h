@@ -8,6 +8,7 @@
 #include "shell/appdocuments.h"
 #include "shell/appshellcommands.h"
 #include "shell/appstate.h"
+#include "shell/jumpback.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
@@ -28,7 +29,6 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +81,7 @@ const QStringList &clipboardFormatNames();
 class CZnApp final : public QApplication,
                      public CCommandMapTarget,
                      public CAppState,
+                     public CJumpBackStack,
                      public IAppDocuments,
                      public ISearchPatterns,
                      public IAppShellCommands {
@@ -186,26 +187,11 @@ public:
     // The grep dialog's folder history and favourite folders are the lists
     // grepDirectoryHistory() and favoriteGrepDirectoryList().
 
-    // ---- jump-back stack (tag and search jumps to return to) ----
-    struct SJumpBackEntry {
-        quint32 process = 0;  // the process whose view the entry points into
-        quint32 view = 0;     // that view's document id (0: forgotten)
-        bool hasPath = false;
-        QString path;  // or the title of an untitled document
-        int line = 0;  // logical line and offset
-        int column = 0;
-    };
-    static constexpr size_t kMaxJumpBack = 32;
-    std::deque<SJumpBackEntry> jumpBackStack;  // newest last
-    void pushJumpBack(const SJumpBackEntry &e);
+    // ---- jump-back stack (its records: CJumpBackStack) ----
     // Pushes a text view's position (a layout position of that view) with
     // its document's path, or its title without the modified mark when it
     // has none; other views are ignored.
     void pushJumpPosition(QWidget *view, const SLayoutPos &pos) override;
-    // A record received from another process ("r=" of an open request).
-    bool pushJumpRecordFromText(const QString &text);
-    // Drops the newest record (a jump that did not happen).
-    void dropNewestJumpBack();
     // A record of a text view's position (layout line and column).
     void pushJumpPosition(QObject *view, int layoutLine, int column);
     // Goes back to the newest record of this process and drops it; false
