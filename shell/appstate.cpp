@@ -24,3 +24,13 @@ void CAppState::recordHistory(quint32 entry)
     if (recordCommandHistory)
         recordCommandHistory(entry);
 }
+
+const QStringList &clipboardFormatNames()
+{
+    static const QStringList names{QStringLiteral("CF_LINE_TEXT"),
+                                   QStringLiteral("CF_BOX_TEXT"),
+                                   QStringLiteral("CF_TYPE_SETTINGS"),
+                                   QStringLiteral("CF_TYPE_MDITAB"),
+                                   QStringLiteral("CF_BIN_DATA")};
+    return names;
+}

@@ -11,6 +11,7 @@
 #include "shell/perftest.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
+#include "shell/appstate.h"
 #include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"

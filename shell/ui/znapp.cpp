@@ -244,16 +244,6 @@ QIcon programIcon()
 
 }  // namespace
 
-const QStringList &clipboardFormatNames()
-{
-    static const QStringList names{QStringLiteral("CF_LINE_TEXT"),
-                                   QStringLiteral("CF_BOX_TEXT"),
-                                   QStringLiteral("CF_TYPE_SETTINGS"),
-                                   QStringLiteral("CF_TYPE_MDITAB"),
-                                   QStringLiteral("CF_BIN_DATA")};
-    return names;
-}
-
 CZnApp::CZnApp(int &argc, char **argv)
     : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this, [this] { return mainFrame(); })),
       m_output(std::make_unique<COutputPanes>(*m_outputHost)), outputView(m_output->outputView),

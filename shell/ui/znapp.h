@@ -74,10 +74,6 @@ class IOutputDestination;
 class CZRecentFileList;
 struct SSessionEntry;
 
-// Clipboard formats the application uses, in registration order (carried
-// as the custom MIME types of engine/ui/clipboard.h).
-const QStringList &clipboardFormatNames();
-
 class CZnApp final : public QApplication,
                      public CCommandMapTarget,
                      public CAppState,
