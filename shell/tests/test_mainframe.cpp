@@ -19,6 +19,7 @@
 #include "settings/ui/menu_builder.h"
 #include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
+#include "shell/framecmds.h"
 #include "shell/windowplacement.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "settings/globaltables.h"
 #include "shell/ui/mainframe.h"
 #include "shell/applayers.h"
+#include "shell/framecmds.h"
 #include "shell/framestatus.h"
 #include "frame/cmdregistry.h"
 
@@ -1133,14 +1134,6 @@ void CMainFrame::applyMenuKeyTexts(QMenu *menu)
             key = keyBindingText(*b);
         a->setText(text + u'\t' + key);
     }
-}
-
-bool isDynamicMenuId(int id)
-{
-    for (const SCommandIdRange &r : kDynamicMenuIdRanges)
-        if (id >= r.first && id <= r.last)
-            return true;
-    return false;
 }
 
 void CMainFrame::expandDynamicMenuItems(QMenu *menu)
