@@ -3,7 +3,7 @@
 // a web address, an untitled document named by its title, a document that
 // is already open, a missing file, a binary file or a text file. The open
 // core of the application takes the request's arguments and acts on the
-// decision.
+// decision; the file-open dialog's filter is written here in Qt's form.
 
 #include <QString>
 #include <QStringList>
@@ -76,6 +76,10 @@ QStringList expandFileArguments(const QStringList &files, const QString &baseDir
 // The arguments that start the editor in a new process for a path (empty:
 // none), a line (0: none) and a shared block name (empty: none).
 QStringList newInstanceArguments(const QString &path, int line, const QString &blockName, bool empMatch);
+
+// A file dialog's filter "Name|pat;pat|…||" as Qt's "Name (pat pat);;…";
+// "*.*" is every file.
+QString qtFilterOf(const QString &filter);
 
 // The rc file to edit: homeDir/.zunorc, or homeDir/.exrc when only that exists.
 QString rcFileToEdit(const QString &homeDir);
