@@ -5,10 +5,10 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"
-#include "shell/ui/appdocuments.h"
-#include "shell/ui/appparts.h"
-#include "shell/ui/appstate.h"
-#include "shell/ui/framestatus.h"
+#include "shell/appdocuments.h"
+#include "shell/appparts.h"
+#include "shell/appstate.h"
+#include "shell/framestatus.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QMdiArea>

@@ -1,5 +1,6 @@
 #include "shell/ui/mditabswiring.h"
 
+#include "shell/applayers.h"
 #include "settings/cmdids_window.h"
 #include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"

@@ -9,7 +9,7 @@
 #include "settings/globalvalues.h"
 #include "views/outputsink.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 
