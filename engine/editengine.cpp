@@ -3,6 +3,7 @@
 #include "engine/appservices.h"
 #include "engine/delayedread.h"
 #include "engine/lineend.h"
+#include "engine/loadstate.h"
 
 #include <QThread>
 #include <algorithm>
@@ -179,7 +180,7 @@ const CEngineDiff &engineDiff(const CEditEngine &engine)
 
 bool CEngineIO::holdsOpenFile() const
 {
-    const SEngineLoadState &load = static_cast<const CEditEngine &>(*this).m_load;
+    const SEngineLoadState &load = loadState(static_cast<const CEditEngine &>(*this));
     return load.fileHandle && load.fileHandle->isOpen();
 }
 
@@ -207,6 +208,16 @@ IEngineAttachment &addEngineAttachment(CEditEngine &engine, std::unique_ptr<IEng
 {
     engine.m_attachments.push_back(std::move(attachment));
     return *engine.m_attachments.back();
+}
+
+SEngineLoadState &CEngineLoadAccess::of(CEditEngine &engine)
+{
+    return engine.m_load;
+}
+
+const SEngineLoadState &CEngineLoadAccess::of(const CEditEngine &engine)
+{
+    return engine.m_load;
 }
 
 CEngineIO &engineIO(CEditEngine &engine)

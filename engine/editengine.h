@@ -18,13 +18,13 @@
 // takes `lock`; readers on the user-interface thread do not take the lock, so
 // the hand-over is done on that thread (or while nothing reads the engine).
 
-#include "engine/codec.h"
 #include "engine/conddirective.h"
 #include "engine/csvblock.h"
 #include "engine/enginediff.h"
 #include "engine/engineattachment.h"
 #include "engine/engineedit.h"
 #include "engine/engineio.h"
+#include "engine/engineloadstate.h"
 #include "engine/enginesignals.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
@@ -35,14 +35,11 @@
 #include "engine/undo.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -54,40 +51,12 @@ class CTypeSettings;
 class CSearchPattern;
 class IProjectDocLink;
 class IDelayedReadNotify;
-struct SDelayedReadParam;
 struct SSaveOptions;
 
 // Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
 #include "engine/charcode.h"
 
 class CEditEngine;
-
-// What a load leaves in the engine and a save reads back: the decoded text
-// the loaded lines borrow from, the file kept open, the background read's
-// job, and what the read found. The loader and the save (fileload.cpp,
-// delayedread.cpp, filesave.cpp) reach it through CEngineLoadAccess
-// (engine/loadstate.h); the engine hands it to no one else.
-struct SEngineLoadState {
-    QString firstBuffer;                // decoded text the first lines borrow from
-    std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
-    std::unique_ptr<QFile> fileHandle;
-    bool keepFileOpen = true;
-    bool noDelayedRead = false;
-    std::atomic<bool> delayedReadBusy{false};
-    std::atomic<bool> delayedReadAbort{false};
-    std::shared_ptr<SDelayedReadParam> delayedRead;
-    // Taken by the merge of a background read.
-    QMutex lock;
-    bool remoteDocument = false;              // read from an http(s) address
-    bool partialText = false;                 // a background read was stopped: the text is incomplete
-    quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
-    qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
-    CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)
-    // The bytes of a JIS file as read: its escapes (ESC $ @, ESC ( J, empty
-    // runs, bytes inside runs) are not all notes of the codec, so a save of
-    // the same text writes these bytes back.
-    QByteArray jisReadBytes;
-};
 
 class CEditEngine : public CEngineEdit, public CEngineIO, public CEngineDiff {
 public:
