@@ -691,8 +691,7 @@ QString unreadableFileMessage(const QString &path, const QString &reason)
 
 }  // namespace
 
-bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString &path, int code,
-                             bool keepFileInfo)
+bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
 {
     finishDelayedRead();
     if (line < 0 || line > lineCount())
@@ -853,8 +852,7 @@ bool CEngineIO::loadFile(IDelayedReadNotify *notify, int line, const QString &pa
 bool CEngineIO::loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
                                bool keepFileInfo, const QDateTime *lastWrite)
 {
-    return static_cast<CEditEngine &>(*this).doLoadFromMemory(notify, line, first, size, code, keepFileInfo,
-                                                              lastWrite);
+    return static_cast<CEditEngine &>(*this).doLoadFromMemory(notify, line, first, size, code, keepFileInfo, lastWrite);
 }
 
 bool CEngineIO::resetAndLoad(IDelayedReadNotify *notify, const QString &path, int code)

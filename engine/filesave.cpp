@@ -1090,8 +1090,7 @@ bool CEngineIO::saveFile(int first, int end, const QString &path, bool markSaved
     return static_cast<CEditEngine &>(*this).doSaveFile(first, end, path, markSaved, comment, options);
 }
 
-bool CEngineIO::saveWholeFile(const QString &path, bool markSaved, const QString &comment,
-                              const SSaveOptions *options)
+bool CEngineIO::saveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options)
 {
     return static_cast<CEditEngine &>(*this).doSaveWholeFile(path, markSaved, comment, options);
 }
