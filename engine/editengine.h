@@ -5,8 +5,10 @@
 // API with undo), the change signal, the per-line flag accessors and marks.
 // Its narrower sides are its bases: CEngineState (engine/enginestate.h, the
 // document state), CEngineText (engine/enginetext.h, reading and per-line
-// flags) and CEngineEdit (engine/engineedit.h, the change API and undo);
-// code that needs no more takes one of those.
+// flags), CEngineEdit (engine/engineedit.h, the change API and undo),
+// CEngineIO (engine/engineio.h, loading and saving) and CEngineDiff
+// (engine/enginediff.h, the comparison and its results); code that needs
+// no more takes one of those.
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
@@ -16,12 +18,14 @@
 // takes `lock`; readers on the user-interface thread do not take the lock, so
 // the hand-over is done on that thread (or while nothing reads the engine).
 
-#include "engine/codec.h"
 #include "engine/conddirective.h"
 #include "engine/csvblock.h"
-#include "engine/diffmatch.h"
+#include "engine/enginediff.h"
 #include "engine/engineattachment.h"
 #include "engine/engineedit.h"
+#include "engine/engineio.h"
+#include "engine/engineloadstate.h"
+#include "engine/enginesignals.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
@@ -30,17 +34,12 @@
 #include "engine/textpos.h"
 #include "engine/undo.h"
 
-#include <boost/signals2/signal.hpp>
-
 #include <QDateTime>
-#include <QFile>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -52,7 +51,6 @@ class CTypeSettings;
 class CSearchPattern;
 class IProjectDocLink;
 class IDelayedReadNotify;
-struct SDelayedReadParam;
 struct SSaveOptions;
 
 // Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
@@ -60,37 +58,10 @@ struct SSaveOptions;
 
 class CEditEngine;
 
-// What a load leaves in the engine and a save reads back: the decoded text
-// the loaded lines borrow from, the file kept open, the background read's
-// job, and what the read found. The loader and the save (fileload.cpp,
-// delayedread.cpp, filesave.cpp) reach it through CEngineLoadAccess
-// (engine/loadstate.h); the engine hands it to no one else.
-struct SEngineLoadState {
-    QString firstBuffer;                // decoded text the first lines borrow from
-    std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
-    std::unique_ptr<QFile> fileHandle;
-    bool keepFileOpen = true;
-    bool noDelayedRead = false;
-    std::atomic<bool> delayedReadBusy{false};
-    std::atomic<bool> delayedReadAbort{false};
-    std::shared_ptr<SDelayedReadParam> delayedRead;
-    // Taken by the merge of a background read.
-    QMutex lock;
-    bool remoteDocument = false;              // read from an http(s) address
-    bool partialText = false;                 // a background read was stopped: the text is incomplete
-    quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
-    qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
-    CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)
-    // The bytes of a JIS file as read: its escapes (ESC $ @, ESC ( J, empty
-    // runs, bytes inside runs) are not all notes of the codec, so a save of
-    // the same text writes these bytes back.
-    QByteArray jisReadBytes;
-};
-
-class CEditEngine : public CEngineEdit {
+class CEditEngine : public CEngineEdit, public CEngineIO, public CEngineDiff {
 public:
-    using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
-    using ChangeSignal = boost::signals2::signal<void(const STextChange &)>;
+    using TextChangedSignal = EngineTextChangedSignal;
+    using ChangeSignal = EngineChangeSignal;
     struct SShareSettingsWith {};
     static constexpr SShareSettingsWith shareSettingsWith{};
 
@@ -115,27 +86,6 @@ public:
     // that comes back here finds it unmodified again.
     void markUnmodified();
     CUndoMgr *undoManager() { return undoMgr.get(); }
-
-    // ---- comparison with another engine (search/doccompare.cpp) ----
-    // Frees both engines' match lists, diffs this text (first) against the
-    // other's and keeps the runs here; false when there were too many
-    // differences (the kept list is then null).
-    bool compareWith(int options, CEditEngine &other, bool &tooMany);
-    // The normal-diff listing of the kept runs; the number of differences,
-    // -1 when Escape stopped it.
-    int listDifferences(const CEditEngine &other, const std::function<void(QStringView)> &sink) const;
-    // Resets both engines' diff marks and marks both from the kept runs;
-    // refine: -1 the "diffBlockAutoDiff" setting, 0 none, 1 char, 2 word.
-    void markDifferences(int options, CEditEngine &other, int refine = -1);
-    void clearDiffCharRanges() { m_diffCharRanges.clear(); }
-    // Runs of the last comparison run on this engine (line1: this engine).
-    const SDiffMatch *diffMatchList() const { return m_diffMatchList; }
-    // Frees the runs of the last comparison.
-    void freeDiffMatches();
-    // Differing character ranges of changed lines.
-    const DiffCharRangeMap &diffCharRanges() const { return m_diffCharRanges; }
-    void setDiffCharRanges(int line, std::vector<SDiffCharRange> ranges) { m_diffCharRanges[line] = std::move(ranges); }
-    void addDiffCharRange(int line, int from, int to) { m_diffCharRanges[line].push_back({from, to}); }
 
     // ---- whole-text changes ----
     bool clearText();
@@ -385,16 +335,6 @@ public:
     // state the walk over them left at each.
     const std::vector<SDirectiveEntry> &directiveLines() const { return m_directiveLines; }
     void setDirectiveState(std::size_t index, int state) { m_directiveLines[index].state = state; }
-    // The next load reads everything at once (no background read).
-    bool noDelayedRead() const { return m_load.noDelayedRead; }
-    void setNoDelayedRead(bool on) { m_load.noDelayedRead = on; }
-    // Marks a background read as running or done without a reader (a test
-    // stands in for one).
-    void setDelayedReadBusy(bool on) { m_load.delayedReadBusy = on; }
-    // Whether a save keeps the file open afterwards.
-    void setKeepFileOpen(bool on) { m_load.keepFileOpen = on; }
-    // The file the engine keeps open since its load or save.
-    bool holdsOpenFile() const;
     // A change that stays within one line, made through the change API
     // (position, units removed, units inserted), as it happens; quiet while
     // a CBatchScope is open.
@@ -404,23 +344,9 @@ public:
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
-    template <class T> T &attachment()
-    {
-        if (T *found = findAttachment<T>())
-            return *found;
-        m_attachments.push_back(std::make_unique<T>());
-        return static_cast<T &>(*m_attachments.back());
-    }
+    template <class T> T &attachment() { return ::attachment<T>(*this); }
     // The attachment of type T; null when none was made.
-    template <class T> T *findAttachment() const
-    {
-        for (const auto &a : m_attachments) {
-            const IEngineAttachment &each = *a;
-            if (typeid(each) == typeid(T))
-                return static_cast<T *>(a.get());
-        }
-        return nullptr;
-    }
+    template <class T> T *findAttachment() const { return ::findAttachment<T>(*this); }
 
     // Gathers the line changes made while it lives into one change event
     // with the given reason (an enclosing scope's reason wins).
@@ -452,51 +378,14 @@ public:
     // knows it better than by whole lines.
     void noteChangedRange(const STextPos &from, const STextPos &to);
 
-    // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
-    // Reads a local file or an http(s) address into the engine after `line`
-    // (0 = at the start). code 0 or 255 detects the code. With a notify
-    // target a large file shows its first lines at once and the rest is read
-    // in the background; null reads everything now.
-    bool loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo);
-    bool loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
-                        bool keepFileInfo, const QDateTime *lastWrite);
-    // Empties the engine (stopping a background read first) and loads the file.
-    bool resetAndLoad(IDelayedReadNotify *notify, const QString &path, int code);
-    // Stops a background read and waits for it; what was read so far stays
-    // and the text is marked partial.
-    void abortDelayedRead();
-    // Lets a background read finish and merges its text now.
-    void finishDelayedRead();
-    // Stops a background read and drops what it read (the text is about to
-    // be replaced or the engine destroyed).
-    void discardDelayedRead();
-    bool isDelayedReadRunning() const { return m_load.delayedReadBusy.load(); }
-    bool refreshReadOnlyFromFile(const QString &path);
-    // The user accepted that a partly read text may be saved over the file.
-    void confirmPartialText();
-    bool saveFile(int first, int end, const QString &path, bool markSaved, const QString &comment = QString(),
-                  const SSaveOptions *options = nullptr);
-    bool saveWholeFile(const QString &path, bool markSaved, const QString &comment = QString(),
-                       const SSaveOptions *options = nullptr);
-    // Read from an http(s) address.
-    bool remoteDocument() const { return m_load.remoteDocument; }
-    // A background read was stopped: the text is incomplete.
-    bool partialText() const { return m_load.partialText; }
-    // The code the text was read in (kept bytes belong to it).
-    quint8 sourceCharCode() const { return m_load.sourceCharCode; }
-    void setSourceCharCode(quint8 code) { m_load.sourceCharCode = code; }
-    // Bytes of the last load kept as U+DC00 + byte.
-    qint64 invalidByteCount() const { return m_load.invalidByteCount; }
-    // Set by the background reader when it is told to stop.
-    const std::atomic<bool> &delayedReadAbortFlag() const { return m_load.delayedReadAbort; }
-
 private:
     friend class CUndoMgr;           // records a change: the text is modified
     friend class CEngineLoadAccess;  // the loader and the save reach the load state
     friend class CEngineState;       // isEditable() reads the load state
     friend class CEngineEdit;        // its changes are made here
-    SDiffMatch *m_diffMatchList = nullptr;
-    DiffCharRangeMap m_diffCharRanges;
+    friend class CEngineIO;          // its loads and saves are made here
+    friend IEngineAttachment *findEngineAttachment(const CEditEngine &, const std::type_info &);
+    friend IEngineAttachment &addEngineAttachment(CEditEngine &, std::unique_ptr<IEngineAttachment>);
     std::vector<SImageEntry> imageEntries;  // sorted by line
     std::vector<SCsvBlock> m_csvBlocks;
     bool m_csvBlocksValid = false;
@@ -511,6 +400,20 @@ private:
     std::unique_ptr<CUndoMgr> undoMgr;
     // Declared last: destroyed first, while the engine is still whole.
     std::vector<std::unique_ptr<IEngineAttachment>> m_attachments;
+    // The loads, background reads and saves of CEngineIO (fileload.cpp,
+    // delayedread.cpp, filesave.cpp).
+    bool doLoadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo);
+    bool doLoadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
+                          bool keepFileInfo, const QDateTime *lastWrite);
+    bool doResetAndLoad(IDelayedReadNotify *notify, const QString &path, int code);
+    void doAbortDelayedRead();
+    void doFinishDelayedRead();
+    void doDiscardDelayedRead();
+    bool doRefreshReadOnlyFromFile(const QString &path);
+    void doConfirmPartialText();
+    bool doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
+                    const SSaveOptions *options);
+    bool doSaveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options);
     // The change API and the undo steps of CEngineEdit.
     bool doInsertText(STextPos &pos, const QString &text, int kind, bool unmarked);
     bool doDeleteText(const STextPos &from, const STextPos &to, bool keepCursor);

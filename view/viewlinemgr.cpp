@@ -6,6 +6,7 @@
 #include "engine/cell_iterator.h"
 
 #include "engine/editengine.h"
+#include "engine/enginesignals.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/typerules.h"
@@ -124,7 +125,7 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
     refreshParams();
     if (engine) {
         keepColorStatesCurrent(*engine);
-        m_changeConnection = engine->changeSignal().connect([this](const STextChange &c) { onTextChange(c); });
+        m_changeConnection = engineChangeSignal(*engine).connect([this](const STextChange &c) { onTextChange(c); });
     }
 }
 

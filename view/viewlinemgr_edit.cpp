@@ -10,6 +10,7 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
+#include "engine/engineio.h"
 #include "settings/typevalues.h"
 
 #include <algorithm>
@@ -359,7 +360,7 @@ bool CViewLineMgr::saveRange(int first, int end, const QString &path, bool markS
         f = nearestLogicalLine(std::max(1, first), 1);
         e = end > lines.size() ? engineLineCount() + 1 : nearestLogicalLine(end, 1);
     }
-    return engine->saveFile(f, e, path, markSaved);
+    return engineIO(*engine).saveFile(f, e, path, markSaved);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "view/viewcsv.h"
 
 #include "engine/editengine.h"
+#include "engine/engineio.h"
+#include "engine/enginesignals.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/keymap.h"
@@ -124,7 +126,7 @@ void CZnView::setEngine(CEditEngine *engine)
     m_engineLink = std::make_unique<SZnViewEngineLink>();
     // The line manager keeps the layout and the colouring states current;
     // the view repaints and drops what it measured of the old text.
-    m_engineLink->connection = engine->changeSignal().connect([this](const STextChange &) {
+    m_engineLink->connection = engineChangeSignal(*engine).connect([this](const STextChange &) {
         ++m_textGeneration;
         viewport()->update();
     });
@@ -1180,7 +1182,7 @@ void CZnView::keyPressEvent(QKeyEvent *event)
     showKeysOfABurst();
     // Esc while a large file is still read in the background stops that
     // read and does nothing else.
-    if (event->key() == Qt::Key_Escape && m_engine && m_engine->isDelayedReadRunning()) {
+    if (event->key() == Qt::Key_Escape && m_engine && engineIO(*m_engine).isDelayedReadRunning()) {
         abortDelayedRead();
         event->accept();
         return;
@@ -1470,7 +1472,7 @@ void CZnView::abortDelayedRead()
 {
     if (!m_engine)
         return;
-    m_engine->abortDelayedRead();
+    engineIO(*m_engine).abortDelayedRead();
     showStatus(QStringLiteral("遅延リードを中断しました。"));
     Q_EMIT delayedReadAborted();
 }

@@ -9,7 +9,8 @@
 #include "view/ui/znview_p.h"
 
 #include "engine/cell_iterator.h"
-#include "engine/editengine.h"
+#include "engine/enginediff.h"
+#include "engine/enginetext.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
 #include "settings/typerules.h"
@@ -272,7 +273,7 @@ uint64_t CZnView::rowMatchKey(int n)
     if (mgr->isLayoutMode()) {
         const int logical = mgr->logicalLineOf(n);
         const QStringView lineText =
-            logical > 0 && mgr->getEngine() ? mgr->getEngine()->lineContent(logical) : QStringView();
+            logical > 0 && mgr->getEngine() ? mgr->engineText()->lineContent(logical) : QStringView();
         if (!lineText.isNull())
             end = lineText.utf16() + lineText.size();
     }
@@ -396,7 +397,7 @@ void CZnViewPainter::paint()
 void CZnViewPainter::drawScriptBreakArrow()
 {
     const int logical = v.paintState.scriptBreakLine;
-    if (logical <= 0 || !mgr.getEngine() || logical > mgr.getEngine()->lineCount())
+    if (logical <= 0 || !mgr.getEngine() || logical > mgr.engineText()->lineCount())
         return;
     const SLayoutPos at = mgr.toLayout(STextPos(logical, 0));
     const int top = core.topLine();
@@ -505,6 +506,7 @@ void CZnViewPainter::drawTextLines()
 void CZnViewPainter::drawRow(int n, int y)
 {
     CEditEngine *engine = mgr.getEngine();
+    const CEngineText *reading = mgr.engineText();
     const bool onCursorLine = n == cursorLine;
     const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
     int length = 0, flags = 0, indent = 0;
@@ -519,7 +521,7 @@ void CZnViewPainter::drawRow(int n, int y)
     const bool segmentStart = mgr.isSegmentStart(n);
 
     // Whole-row backgrounds: a marked line, then the current line.
-    if (logical > 0 && segmentStart && engine && engine->markCharAtLine(logical, true).isLetter())
+    if (logical > 0 && segmentStart && engine && reading->markCharAtLine(logical, true).isLetter())
         p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
     if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
         p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
@@ -527,7 +529,7 @@ void CZnViewPainter::drawRow(int n, int y)
         if (logical <= 0 && length == 0) {
             p.fillRect(0, y, W, lh, colour(TI::colorDiffDel));  // spacer
         } else if (logical > 0 && segmentStart) {
-            const int mark = engine->getLineDiffMark(logical);
+            const int mark = reading->getLineDiffMark(logical);
             if (mark & 1)
                 p.fillRect(0, y, W, lh, colour(TI::colorDiffMod));
             else if (mark & 2)
@@ -537,7 +539,7 @@ void CZnViewPainter::drawRow(int n, int y)
     if (v.m_comparing && engine && logical > 0) {
         // The units of a changed line that differ from the other side; a
         // point where only the other side has text is a 2-pixel bar.
-        if (const auto *ranges = lookupDiffCharRanges(engine->diffCharRanges(), logical)) {
+        if (const auto *ranges = lookupDiffCharRanges(engineDiff(*engine).diffCharRanges(), logical)) {
             const int segFirst = int(text - lineStart), segEnd = segFirst + length;
             const QColor c = colour(TI::colorDiffChar);
             for (const SDiffCharRange &r : *ranges) {
@@ -566,7 +568,7 @@ void CZnViewPainter::drawRow(int n, int y)
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
-        if (engine && engine->typeSettings() == &settings)
+        if (engine && reading->typeSettings() == &settings)
             prepareTokenizerForLine(*engine, *tk, logical);
         else
             tk->beginLine();
@@ -792,7 +794,7 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     if (mgr.isLayoutMode()) {
         const int logical = mgr.logicalLineOf(n);
         const QStringView lineText =
-            logical > 0 && mgr.getEngine() ? mgr.getEngine()->lineContent(logical) : QStringView();
+            logical > 0 && mgr.getEngine() ? mgr.engineText()->lineContent(logical) : QStringView();
         if (!lineText.isNull())
             lineEnd = lineText.utf16() + lineText.size();
     }
@@ -925,7 +927,7 @@ void CZnViewPainter::drawMargin()
 {
     const int tl = v.textLeftX();
     p.fillRect(0, 0, tl, H, colour(TI::colorLineNumBg));
-    CEditEngine *engine = mgr.getEngine();
+    const CEngineText *engine = mgr.engineText();
     const int lastText = mgr.lastTextLine();
     const int marks = g ? g->enums[GE::dispMarkChar] : 1;
     const QColor numColour = colour(TI::colorLineNum);
@@ -1295,7 +1297,7 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
         p.fillRect(x0, y, tableW + cw, lh - 1, colour(TI::colorCSVHeaderBG));
     else if (block && (logical - block->first) % 2 == 1)
         p.fillRect(x0, y, tableW + cw, lh - 1, colour(TI::colorCSVBilineBG));
-    if (logical > 0 && mgr.getEngine() && mgr.getEngine()->markCharAtLine(logical, true).isLetter())
+    if (logical > 0 && mgr.getEngine() && mgr.engineText()->markCharAtLine(logical, true).isLetter())
         p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
     drawBracketBoxes(n, y);
 
