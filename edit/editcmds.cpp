@@ -11,6 +11,7 @@
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/lineend.h"
 #include "settings/typevalues.h"
 #include "view/viewcore.h"
@@ -145,13 +146,13 @@ bool CEditOps::cellCommand(ECellCommand kind)
     auto run = [&](const STextPos &from, const STextPos &to, bool group) {
         switch (kind) {
         case CellQuote:
-            return e->quoteCells(from, to, QLatin1Char('"'), group);
+            return quoteCells(*e, from, to, QLatin1Char('"'), group);
         case CellUnquote:
-            return e->unquoteCells(from, to, group);
+            return unquoteCells(*e, from, to, group);
         case CellDrawBorder:
-            return e->eraseCellUnderlines(from, to, group);
+            return eraseCellUnderlines(*e, from, to, group);
         case CellEraseBorder:
-            return e->setCellUnderlines(from, to, group);
+            return setCellUnderlines(*e, from, to, group);
         }
         return false;
     };
@@ -258,7 +259,7 @@ bool CEditOps::shiftArgument(bool right)
                     return false;
                 const int column = cell.index() + 1;
                 const int blockFirst = b->first, blockLast = b->last;
-                if (!e->moveCsvColumn(blockFirst, blockLast, column, right, 1))
+                if (!moveCsvColumn(*e, blockFirst, blockLast, column, right, 1))
                     return false;
                 afterEdit();
                 selectCsvColumn(blockFirst, right ? column + 1 : column - 1);

@@ -1,9 +1,10 @@
 // The table blocks of the cell view mode, their upkeep after raw edits and
-// the cell commands of the engine.
+// the cell commands.
 
 #include "engine/appservices.h"
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
+#include "engine/enginecsv.h"
 
 #include <QStringList>
 
@@ -39,31 +40,44 @@ std::vector<SCellSpan> cellSpans(const QChar *t, int len, char16_t sep)
     return v;
 }
 
+// The engine whose blocks these are: it reads the lines for them.
+const CEditEngine &engineOf(const CEngineCsv &csv)
+{
+    return static_cast<const CEditEngine &>(csv);
+}
+
+CEditEngine &engineOf(CEngineCsv &csv)
+{
+    return static_cast<CEditEngine &>(csv);
+}
+
 }  // namespace
 
-char16_t CEditEngine::csvSeparator() const
+char16_t CEngineCsv::csvSeparator() const
 {
-    const char16_t c = appServices().cellSeparator(m_typeSettings);
+    const char16_t c = appServices().cellSeparator(engineOf(*this).typeSettings());
     return c ? c : u',';
 }
 
-QString CEditEngine::csvHeaderText() const
+QString CEngineCsv::csvHeaderText() const
 {
-    return appServices().typeString(m_typeSettings, QStringLiteral("CSVHeaderStartChar"), QString());
+    return appServices().typeString(engineOf(*this).typeSettings(), QStringLiteral("CSVHeaderStartChar"), QString());
 }
 
-bool CEditEngine::csvMode() const
+bool CEngineCsv::csvMode() const
 {
-    return m_typeSettings && appServices().typeBool(m_typeSettings, QStringLiteral("ViewCSVMode"));
+    CTypeSettings *ts = engineOf(*this).typeSettings();
+    return ts && appServices().typeBool(ts, QStringLiteral("ViewCSVMode"));
 }
 
-bool CEditEngine::classifyCsvLine(int line, char16_t separator, const QString &header)
+bool CEngineCsv::classifyCsvLine(int line, char16_t separator, const QString &header)
 {
-    SLineRecord *r = lineRecord(line);
+    CEditEngine &engine = engineOf(*this);
+    SLineRecord *r = engine.lineRecord(line);
     if (!r)
         return false;
     int len = 0;
-    const QChar *t = getLineText(line, len);
+    const QChar *t = engine.getLineText(line, len);
     const_cell_iterator it(t, t + len, separator, !header.isEmpty());
     const bool cells = !it.isEnd() && !it.isLast();
     r->flags &= ~kCsvBits;
@@ -75,17 +89,18 @@ bool CEditEngine::classifyCsvLine(int line, char16_t separator, const QString &h
     return true;
 }
 
-void CEditEngine::measureCsvBlock(SCsvBlock &b, char16_t separator, bool displayWidths) const
+void CEngineCsv::measureCsvBlock(SCsvBlock &b, char16_t separator, bool displayWidths) const
 {
+    const CEditEngine &engine = engineOf(*this);
     b.widths.clear();
     int lastCell = b.first;
-    for (int line = b.first; line <= b.last && line <= lineCount(); ++line) {
-        const SLineRecord *r = lineRecord(line);
+    for (int line = b.first; line <= b.last && line <= engine.lineCount(); ++line) {
+        const SLineRecord *r = engine.lineRecord(line);
         if (!r || !(r->flags & LineFlags::CsvRow))
             continue;
         lastCell = line;
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         for (const_cell_iterator it(t, t + len, separator); !it.isEnd(); ++it) {
             const size_t j = size_t(it.index());
             if (b.widths.size() <= j)
@@ -97,16 +112,17 @@ void CEditEngine::measureCsvBlock(SCsvBlock &b, char16_t separator, bool display
     b.flags &= ~SCsvBlock::StaleFlag;
 }
 
-void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const QString *header)
+void CEngineCsv::rebuildCsvBlocks(char16_t separator, bool displayWidths, const QString *header)
 {
+    CEditEngine &engine = engineOf(*this);
     m_csvBlocks.clear();
     const char16_t sep = separator ? separator : csvSeparator();
     const QString head = header ? *header : csvHeaderText();
-    const int n = lineCount();
+    const int n = engine.lineCount();
     for (int line = 1; line <= n; ++line) {
         if (!classifyCsvLine(line, sep, head))
             continue;
-        const bool isHeader = lineRecord(line)->flags & LineFlags::CsvHeader;
+        const bool isHeader = engine.lineRecord(line)->flags & LineFlags::CsvHeader;
         if (isHeader || m_csvBlocks.empty()) {
             SCsvBlock b;
             b.flags = quint16(SCsvBlock::StaleFlag | (isHeader ? SCsvBlock::HeaderFlag : 0));
@@ -116,7 +132,7 @@ void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const
         SCsvBlock &b = m_csvBlocks.back();
         b.last = line;
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         for (const_cell_iterator it(t, t + len, sep); !it.isEnd(); ++it) {
             const size_t j = size_t(it.index());
             if (b.widths.size() <= j)
@@ -127,30 +143,30 @@ void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const
     m_csvBlocksValid = true;
 }
 
-int CEditEngine::findCsvBlockIndex(int line) const
+int CEngineCsv::findCsvBlockIndex(int line) const
 {
     auto it = std::upper_bound(
         m_csvBlocks.begin(), m_csvBlocks.end(), line, [](int l, const SCsvBlock &b) { return l < b.first; });
     return it == m_csvBlocks.begin() ? 0 : int(it - m_csvBlocks.begin()) - 1;
 }
 
-const SCsvBlock *&CEditEngine::csvBlockOfLine(const SCsvBlock *&out, int line) const
+const SCsvBlock *&CEngineCsv::csvBlockOfLine(const SCsvBlock *&out, int line) const
 {
     out = csvBlock(findCsvBlockIndex(line));
     return out;
 }
 
-const SCsvBlock *CEditEngine::csvBlockHolding(int line) const
+const SCsvBlock *CEngineCsv::csvBlockHolding(int line) const
 {
     const SCsvBlock *b = csvBlock(findCsvBlockIndex(line));
     return b && b->contains(line) ? b : nullptr;
 }
 
-bool CEditEngine::isCsvLine(int line, bool &isHeader) const
+bool CEngineCsv::isCsvLine(int line, bool &isHeader) const
 {
     isHeader = false;
     int len = 0;
-    const QChar *t = getLineText(line, len);
+    const QChar *t = engineOf(*this).getLineText(line, len);
     if (!t)
         return false;
     const QString head = csvHeaderText();
@@ -161,7 +177,7 @@ bool CEditEngine::isCsvLine(int line, bool &isHeader) const
     return true;
 }
 
-bool CEditEngine::isCsvColumnBoundary(int line, int column) const
+bool CEngineCsv::isCsvColumnBoundary(int line, int column) const
 {
     if (!csvMode())
         return false;
@@ -179,10 +195,10 @@ bool CEditEngine::isCsvColumnBoundary(int line, int column) const
     return false;
 }
 
-bool CEditEngine::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const
+bool CEngineCsv::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const
 {
     int len = 0;
-    const QChar *t = getLineText(pos.line, len);
+    const QChar *t = engineOf(*this).getLineText(pos.line, len);
     const char16_t sep = csvSeparator();
     const_cell_iterator first(t, t + len, sep);
     if (!t || first.isEnd() || first.isLast())
@@ -202,14 +218,14 @@ bool CEditEngine::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos 
     return true;
 }
 
-void CEditEngine::widenCsvColumns(int line, char16_t separator)
+void CEngineCsv::widenCsvColumns(int line, char16_t separator)
 {
     auto idx = findCsvBlockIndex(line);
     if (idx >= int(m_csvBlocks.size()) || !m_csvBlocks[size_t(idx)].contains(line))
         return;
     SCsvBlock &b = m_csvBlocks[size_t(idx)];
     int len = 0;
-    const QChar *t = getLineText(line, len);
+    const QChar *t = engineOf(*this).getLineText(line, len);
     const_cell_iterator it(t, t + len, separator ? separator : csvSeparator());
     if (it.isEnd() || it.isLast())
         return;
@@ -221,30 +237,31 @@ void CEditEngine::widenCsvColumns(int line, char16_t separator)
     }
 }
 
-bool CEditEngine::recomputeCsvBlock(int line)
+bool CEngineCsv::recomputeCsvBlock(int line)
 {
     const int idx = findCsvBlockIndex(line);
     if (idx >= int(m_csvBlocks.size()) || !m_csvBlocks[size_t(idx)].contains(line))
         return false;
     SCsvBlock &b = m_csvBlocks[size_t(idx)];
-    if (b.last - b.first > csvLimit(m_typeSettings))
+    if (b.last - b.first > csvLimit(engineOf(*this).typeSettings()))
         return false;
     measureCsvBlock(b, csvSeparator(), false);
     return true;
 }
 
 // The last cell line of from … downTo (walking up), downTo - 1 when none.
-int CEditEngine::csvLastCellLine(int from, int downTo) const
+int CEngineCsv::csvLastCellLine(int from, int downTo) const
 {
-    for (int line = std::min(from, lineCount()); line >= downTo; --line) {
-        const SLineRecord *r = lineRecord(line);
+    const CEditEngine &engine = engineOf(*this);
+    for (int line = std::min(from, engine.lineCount()); line >= downTo; --line) {
+        const SLineRecord *r = engine.lineRecord(line);
         if (r && (r->flags & LineFlags::CsvRow))
             return line;
     }
     return downTo - 1;
 }
 
-void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deletion)
+void CEngineCsv::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deletion)
 {
     if (!m_csvBlocksValid)
         return;
@@ -252,10 +269,11 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
         m_csvBlocksValid = false;
         return;
     }
+    const CEditEngine &engine = engineOf(*this);
     const int delta = newLast - oldLast;
     const char16_t sep = csvSeparator();
     const QString head = csvHeaderText();
-    const int limit = csvLimit(m_typeSettings);
+    const int limit = csvLimit(engine.typeSettings());
 
     // Blocks that start before the change keep their start; those that
     // started inside it go (their widths are kept for the blocks that take
@@ -291,10 +309,10 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
     std::vector<int> touched;  // indexes of blocks made or extended here
     if (cur >= 0)
         touched.push_back(cur);
-    for (int line = a; line <= newLast && line <= lineCount(); ++line) {
+    for (int line = a; line <= newLast && line <= engine.lineCount(); ++line) {
         if (!classifyCsvLine(line, sep, head))
             continue;
-        const bool isHeader = lineRecord(line)->flags & LineFlags::CsvHeader;
+        const bool isHeader = engine.lineRecord(line)->flags & LineFlags::CsvHeader;
         if (isHeader) {
             SCsvBlock nb;
             nb.flags = SCsvBlock::StaleFlag | SCsvBlock::HeaderFlag;
@@ -332,9 +350,9 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
     // Lines after the change that belonged to a block that went.
     const int next = cur + 1;
     if (cur < 0 && removedAny) {
-        const int bound = next < int(m_csvBlocks.size()) ? m_csvBlocks[size_t(next)].first - 1 : lineCount();
+        const int bound = next < int(m_csvBlocks.size()) ? m_csvBlocks[size_t(next)].first - 1 : engine.lineCount();
         for (int line = newLast + 1; line <= bound; ++line) {
-            const SLineRecord *r = lineRecord(line);
+            const SLineRecord *r = engine.lineRecord(line);
             if (r && (r->flags & LineFlags::CsvRow)) {
                 SCsvBlock nb;
                 nb.first = nb.last = line;
@@ -353,13 +371,13 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
             m_csvBlocks.erase(m_csvBlocks.begin() + std::ptrdiff_t(n));
         }
         SCsvBlock &c = m_csvBlocks[size_t(cur)];
-        const int bound = n < m_csvBlocks.size() ? m_csvBlocks[n].first - 1 : lineCount();
+        const int bound = n < m_csvBlocks.size() ? m_csvBlocks[n].first - 1 : engine.lineCount();
         c.last = std::max(c.first, csvLastCellLine(bound, c.first));
     }
 
     // Widths: blocks within the limit are measured again, longer ones raised
     // by the changed lines.
-    if (csvWidthsFrozen)
+    if (m_csvWidthsFrozen)
         return;
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
@@ -406,20 +424,18 @@ QString undoubled(const QChar *content, int length, QChar quote)
     return out;
 }
 
-}  // namespace
-
-bool CEditEngine::editCells(const STextPos &from, const STextPos &to, bool group, int kind, QChar quote)
+bool editCells(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group, int kind, QChar quote)
 {
-    if (!isEditable())
+    if (!engine.isEditable())
         return false;
-    const char16_t sep = csvSeparator();
+    const char16_t sep = engine.csvSeparator();
     const bool lone = from == to;
-    const int lastLine = std::min(to.line, lineCount());
+    const int lastLine = std::min(to.line, engine.lineCount());
     bool any = false;
     bool grouped = false;
     for (int line = lastLine; line >= std::max(1, from.line); --line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         const_cell_iterator it(t, t + len, sep, true);
         if (it.isEnd() || it.isLast())
             continue;
@@ -472,65 +488,68 @@ bool CEditEngine::editCells(const STextPos &from, const STextPos &to, bool group
         }
         for (auto e = edits.rbegin(); e != edits.rend(); ++e) {
             if (group && !grouped) {
-                beginUndoGroup();
+                engine.beginUndoGroup();
                 grouped = true;
             }
             STextPos a(line, e->start), b(line, e->start + e->length), newEnd;
             if (e->length == 0) {
-                insertText(a, e->text);
+                engine.insertText(a, e->text);
             } else if (e->text.isEmpty()) {
-                deleteText(a, b);
+                engine.deleteText(a, b);
             } else {
-                replaceText(a, b, e->text, newEnd);
+                engine.replaceText(a, b, e->text, newEnd);
             }
             any = true;
         }
     }
     if (grouped)
-        endUndoGroup();
+        engine.endUndoGroup();
     return any;
 }
 
-bool CEditEngine::quoteCells(const STextPos &from, const STextPos &to, QChar quote, bool group)
+}  // namespace
+
+bool quoteCells(CEditEngine &engine, const STextPos &from, const STextPos &to, QChar quote, bool group)
 {
-    return editCells(from, to, group, CellQuote, quote);
+    return editCells(engine, from, to, group, CellQuote, quote);
 }
 
-bool CEditEngine::unquoteCells(const STextPos &from, const STextPos &to, bool group)
+bool unquoteCells(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group)
 {
-    return editCells(from, to, group, CellUnquote, QChar());
+    return editCells(engine, from, to, group, CellUnquote, QChar());
 }
 
-bool CEditEngine::setCellUnderlines(const STextPos &from, const STextPos &to, bool group)
+bool setCellUnderlines(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group)
 {
-    return editCells(from, to, group, CellSetUnderline, QChar());
+    return editCells(engine, from, to, group, CellSetUnderline, QChar());
 }
 
-bool CEditEngine::eraseCellUnderlines(const STextPos &from, const STextPos &to, bool group)
+bool eraseCellUnderlines(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group)
 {
-    return editCells(from, to, group, CellEraseUnderline, QChar());
+    return editCells(engine, from, to, group, CellEraseUnderline, QChar());
 }
 
-bool CEditEngine::moveCsvColumn(int firstLine, int lastLine, int column, bool right, int count)
+bool moveCsvColumn(CEditEngine &engine, int firstLine, int lastLine, int column, bool right, int count)
 {
-    if (!csvMode() || !isEditable() || count < 1 || column < 1 || (!right && column < 2))
+    CEngineCsv &csv = engine;
+    if (!csv.csvMode() || !engine.isEditable() || count < 1 || column < 1 || (!right && column < 2))
         return false;
-    if (!m_csvBlocksValid)
-        rebuildCsvBlocks();
-    const int idx = findCsvBlockIndex(firstLine);
-    const SCsvBlock *b = csvBlock(idx);
+    if (!csv.m_csvBlocksValid)
+        csv.rebuildCsvBlocks();
+    const int idx = csv.findCsvBlockIndex(firstLine);
+    const SCsvBlock *b = csv.csvBlock(idx);
     if (!b || b->first != firstLine || b->last != lastLine)
         return false;
-    const char16_t sep = csvSeparator();
+    const char16_t sep = csv.csvSeparator();
     // Cells (0-based) lo … hi take part; right: hi moves before lo, left: lo moves after hi.
     const int lo = right ? column - 1 : column - 2;
     const int hi = right ? column - 1 + count : column - 2 + count;
     bool any = false;
-    beginUndoGroup();
-    csvWidthsFrozen = true;
+    engine.beginUndoGroup();
+    csv.m_csvWidthsFrozen = true;
     for (int line = firstLine; line <= lastLine; ++line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         const std::vector<SCellSpan> cells = cellSpans(t, len, sep);
         if (int(cells.size()) <= hi || cells.size() < 2)
             continue;
@@ -544,16 +563,16 @@ bool CEditEngine::moveCsvColumn(int firstLine, int lastLine, int column, bool ri
         const int start = cells[size_t(lo)].start;
         const int end = cells[size_t(hi)].start + cells[size_t(hi)].length;
         STextPos newEnd;
-        replaceText(STextPos(line, start), STextPos(line, end), parts.join(QChar(sep)), newEnd);
+        engine.replaceText(STextPos(line, start), STextPos(line, end), parts.join(QChar(sep)), newEnd);
         any = true;
     }
-    csvWidthsFrozen = false;
-    endUndoGroup();
+    csv.m_csvWidthsFrozen = false;
+    engine.endUndoGroup();
     if (!any)
         return false;
-    const int after = findCsvBlockIndex(firstLine);
-    if (after < int(m_csvBlocks.size()) && !recomputeCsvBlock(m_csvBlocks[size_t(after)].last)) {
-        std::vector<int> &w = m_csvBlocks[size_t(after)].widths;
+    const int after = csv.findCsvBlockIndex(firstLine);
+    if (after < int(csv.m_csvBlocks.size()) && !csv.recomputeCsvBlock(csv.m_csvBlocks[size_t(after)].last)) {
+        std::vector<int> &w = csv.m_csvBlocks[size_t(after)].widths;
         if (int(w.size()) > hi) {
             if (right)
                 std::rotate(w.begin() + lo, w.begin() + hi, w.begin() + hi + 1);
