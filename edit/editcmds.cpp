@@ -10,7 +10,6 @@
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
 #include "engine/enginecsv.h"
 #include "engine/lineend.h"
 #include "settings/typevalues.h"
@@ -116,7 +115,7 @@ bool CEditOps::swapCellAt(const SLayoutPos &pos, bool right)
 bool CEditOps::selectCsvColumn(int logicalLine, int column)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineCsv *e = m ? m->engineCsv() : nullptr;
     const SCsvBlock *b = e ? e->csvBlockHolding(logicalLine) : nullptr;
     if (!b || column < 1 || column > int(b->widths.size()))
         return false;
@@ -139,7 +138,7 @@ bool CEditOps::selectCsvColumn(int logicalLine, int column)
 bool CEditOps::cellCommand(ECellCommand kind)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineCsv *e = m ? m->engineCsv() : nullptr;
     const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
@@ -185,7 +184,7 @@ bool CEditOps::cellCommand(ECellCommand kind)
 bool CEditOps::insertEmptyCsvRecord(bool after)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineCsv *e = m ? m->engineCsv() : nullptr;
     const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
@@ -244,7 +243,7 @@ bool CEditOps::shiftArgument(bool right)
             getBoxRect(first, last, left, right_);
             m_core->cancelSelection();
             // A box over a whole table block moves the column of the block.
-            CEditEngine *e = m->getEngine();
+            CEngineCsv *e = m->engineCsv();
             const STextPos lf = m->toLogical(SLayoutPos(first, 0)), ll = m->toLogical(SLayoutPos(last, 0));
             if (!e->csvBlocksValid())
                 e->rebuildCsvBlocks();
@@ -278,7 +277,7 @@ bool CEditOps::shiftArgument(bool right)
         return swapCellAt(m_core->getCursorPos(), right);
     }
     const STextPos lp = m->toLogical(m_core->getCursorPos());
-    const QString text = m->getEngine()->lineString(lp.line);
+    const QString text = m->engineText()->lineString(lp.line);
     std::vector<SArgumentSpan> spans;
     if (!parseArgumentList(spans, text, int(text.size())) || spans.size() < 2)
         return false;

@@ -3,7 +3,6 @@
 
 #include "engine/appservices.h"
 #include "engine/cell_iterator.h"
-#include "engine/editengine.h"
 #include "engine/enginecsv.h"
 
 #include <QStringList>
@@ -40,44 +39,31 @@ std::vector<SCellSpan> cellSpans(const QChar *t, int len, char16_t sep)
     return v;
 }
 
-// The engine whose blocks these are: it reads the lines for them.
-const CEditEngine &engineOf(const CEngineCsv &csv)
-{
-    return static_cast<const CEditEngine &>(csv);
-}
-
-CEditEngine &engineOf(CEngineCsv &csv)
-{
-    return static_cast<CEditEngine &>(csv);
-}
-
 }  // namespace
 
 char16_t CEngineCsv::csvSeparator() const
 {
-    const char16_t c = appServices().cellSeparator(engineOf(*this).typeSettings());
+    const char16_t c = appServices().cellSeparator(m_typeSettings);
     return c ? c : u',';
 }
 
 QString CEngineCsv::csvHeaderText() const
 {
-    return appServices().typeString(engineOf(*this).typeSettings(), QStringLiteral("CSVHeaderStartChar"), QString());
+    return appServices().typeString(m_typeSettings, QStringLiteral("CSVHeaderStartChar"), QString());
 }
 
 bool CEngineCsv::csvMode() const
 {
-    CTypeSettings *ts = engineOf(*this).typeSettings();
-    return ts && appServices().typeBool(ts, QStringLiteral("ViewCSVMode"));
+    return m_typeSettings && appServices().typeBool(m_typeSettings, QStringLiteral("ViewCSVMode"));
 }
 
 bool CEngineCsv::classifyCsvLine(int line, char16_t separator, const QString &header)
 {
-    CEditEngine &engine = engineOf(*this);
-    SLineRecord *r = engine.lineRecord(line);
+    SLineRecord *r = lineRecord(line);
     if (!r)
         return false;
     int len = 0;
-    const QChar *t = engine.getLineText(line, len);
+    const QChar *t = getLineText(line, len);
     const_cell_iterator it(t, t + len, separator, !header.isEmpty());
     const bool cells = !it.isEnd() && !it.isLast();
     r->flags &= ~kCsvBits;
@@ -91,16 +77,15 @@ bool CEngineCsv::classifyCsvLine(int line, char16_t separator, const QString &he
 
 void CEngineCsv::measureCsvBlock(SCsvBlock &b, char16_t separator, bool displayWidths) const
 {
-    const CEditEngine &engine = engineOf(*this);
     b.widths.clear();
     int lastCell = b.first;
-    for (int line = b.first; line <= b.last && line <= engine.lineCount(); ++line) {
-        const SLineRecord *r = engine.lineRecord(line);
+    for (int line = b.first; line <= b.last && line <= lineCount(); ++line) {
+        const SLineRecord *r = lineRecord(line);
         if (!r || !(r->flags & LineFlags::CsvRow))
             continue;
         lastCell = line;
         int len = 0;
-        const QChar *t = engine.getLineText(line, len);
+        const QChar *t = getLineText(line, len);
         for (const_cell_iterator it(t, t + len, separator); !it.isEnd(); ++it) {
             const size_t j = size_t(it.index());
             if (b.widths.size() <= j)
@@ -114,15 +99,14 @@ void CEngineCsv::measureCsvBlock(SCsvBlock &b, char16_t separator, bool displayW
 
 void CEngineCsv::rebuildCsvBlocks(char16_t separator, bool displayWidths, const QString *header)
 {
-    CEditEngine &engine = engineOf(*this);
     m_csvBlocks.clear();
     const char16_t sep = separator ? separator : csvSeparator();
     const QString head = header ? *header : csvHeaderText();
-    const int n = engine.lineCount();
+    const int n = lineCount();
     for (int line = 1; line <= n; ++line) {
         if (!classifyCsvLine(line, sep, head))
             continue;
-        const bool isHeader = engine.lineRecord(line)->flags & LineFlags::CsvHeader;
+        const bool isHeader = lineRecord(line)->flags & LineFlags::CsvHeader;
         if (isHeader || m_csvBlocks.empty()) {
             SCsvBlock b;
             b.flags = quint16(SCsvBlock::StaleFlag | (isHeader ? SCsvBlock::HeaderFlag : 0));
@@ -132,7 +116,7 @@ void CEngineCsv::rebuildCsvBlocks(char16_t separator, bool displayWidths, const 
         SCsvBlock &b = m_csvBlocks.back();
         b.last = line;
         int len = 0;
-        const QChar *t = engine.getLineText(line, len);
+        const QChar *t = getLineText(line, len);
         for (const_cell_iterator it(t, t + len, sep); !it.isEnd(); ++it) {
             const size_t j = size_t(it.index());
             if (b.widths.size() <= j)
@@ -166,7 +150,7 @@ bool CEngineCsv::isCsvLine(int line, bool &isHeader) const
 {
     isHeader = false;
     int len = 0;
-    const QChar *t = engineOf(*this).getLineText(line, len);
+    const QChar *t = getLineText(line, len);
     if (!t)
         return false;
     const QString head = csvHeaderText();
@@ -198,7 +182,7 @@ bool CEngineCsv::isCsvColumnBoundary(int line, int column) const
 bool CEngineCsv::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const
 {
     int len = 0;
-    const QChar *t = engineOf(*this).getLineText(pos.line, len);
+    const QChar *t = getLineText(pos.line, len);
     const char16_t sep = csvSeparator();
     const_cell_iterator first(t, t + len, sep);
     if (!t || first.isEnd() || first.isLast())
@@ -225,7 +209,7 @@ void CEngineCsv::widenCsvColumns(int line, char16_t separator)
         return;
     SCsvBlock &b = m_csvBlocks[size_t(idx)];
     int len = 0;
-    const QChar *t = engineOf(*this).getLineText(line, len);
+    const QChar *t = getLineText(line, len);
     const_cell_iterator it(t, t + len, separator ? separator : csvSeparator());
     if (it.isEnd() || it.isLast())
         return;
@@ -243,7 +227,7 @@ bool CEngineCsv::recomputeCsvBlock(int line)
     if (idx >= int(m_csvBlocks.size()) || !m_csvBlocks[size_t(idx)].contains(line))
         return false;
     SCsvBlock &b = m_csvBlocks[size_t(idx)];
-    if (b.last - b.first > csvLimit(engineOf(*this).typeSettings()))
+    if (b.last - b.first > csvLimit(m_typeSettings))
         return false;
     measureCsvBlock(b, csvSeparator(), false);
     return true;
@@ -252,9 +236,8 @@ bool CEngineCsv::recomputeCsvBlock(int line)
 // The last cell line of from … downTo (walking up), downTo - 1 when none.
 int CEngineCsv::csvLastCellLine(int from, int downTo) const
 {
-    const CEditEngine &engine = engineOf(*this);
-    for (int line = std::min(from, engine.lineCount()); line >= downTo; --line) {
-        const SLineRecord *r = engine.lineRecord(line);
+    for (int line = std::min(from, lineCount()); line >= downTo; --line) {
+        const SLineRecord *r = lineRecord(line);
         if (r && (r->flags & LineFlags::CsvRow))
             return line;
     }
@@ -269,11 +252,10 @@ void CEngineCsv::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deleti
         m_csvBlocksValid = false;
         return;
     }
-    const CEditEngine &engine = engineOf(*this);
     const int delta = newLast - oldLast;
     const char16_t sep = csvSeparator();
     const QString head = csvHeaderText();
-    const int limit = csvLimit(engine.typeSettings());
+    const int limit = csvLimit(m_typeSettings);
 
     // Blocks that start before the change keep their start; those that
     // started inside it go (their widths are kept for the blocks that take
@@ -309,10 +291,10 @@ void CEngineCsv::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deleti
     std::vector<int> touched;  // indexes of blocks made or extended here
     if (cur >= 0)
         touched.push_back(cur);
-    for (int line = a; line <= newLast && line <= engine.lineCount(); ++line) {
+    for (int line = a; line <= newLast && line <= lineCount(); ++line) {
         if (!classifyCsvLine(line, sep, head))
             continue;
-        const bool isHeader = engine.lineRecord(line)->flags & LineFlags::CsvHeader;
+        const bool isHeader = lineRecord(line)->flags & LineFlags::CsvHeader;
         if (isHeader) {
             SCsvBlock nb;
             nb.flags = SCsvBlock::StaleFlag | SCsvBlock::HeaderFlag;
@@ -350,9 +332,9 @@ void CEngineCsv::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deleti
     // Lines after the change that belonged to a block that went.
     const int next = cur + 1;
     if (cur < 0 && removedAny) {
-        const int bound = next < int(m_csvBlocks.size()) ? m_csvBlocks[size_t(next)].first - 1 : engine.lineCount();
+        const int bound = next < int(m_csvBlocks.size()) ? m_csvBlocks[size_t(next)].first - 1 : lineCount();
         for (int line = newLast + 1; line <= bound; ++line) {
-            const SLineRecord *r = engine.lineRecord(line);
+            const SLineRecord *r = lineRecord(line);
             if (r && (r->flags & LineFlags::CsvRow)) {
                 SCsvBlock nb;
                 nb.first = nb.last = line;
@@ -371,7 +353,7 @@ void CEngineCsv::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deleti
             m_csvBlocks.erase(m_csvBlocks.begin() + std::ptrdiff_t(n));
         }
         SCsvBlock &c = m_csvBlocks[size_t(cur)];
-        const int bound = n < m_csvBlocks.size() ? m_csvBlocks[n].first - 1 : engine.lineCount();
+        const int bound = n < m_csvBlocks.size() ? m_csvBlocks[n].first - 1 : lineCount();
         c.last = std::max(c.first, csvLastCellLine(bound, c.first));
     }
 
@@ -424,7 +406,7 @@ QString undoubled(const QChar *content, int length, QChar quote)
     return out;
 }
 
-bool editCells(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group, int kind, QChar quote)
+bool editCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group, int kind, QChar quote)
 {
     if (!engine.isEditable())
         return false;
@@ -509,44 +491,43 @@ bool editCells(CEditEngine &engine, const STextPos &from, const STextPos &to, bo
 
 }  // namespace
 
-bool quoteCells(CEditEngine &engine, const STextPos &from, const STextPos &to, QChar quote, bool group)
+bool quoteCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, QChar quote, bool group)
 {
     return editCells(engine, from, to, group, CellQuote, quote);
 }
 
-bool unquoteCells(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group)
+bool unquoteCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group)
 {
     return editCells(engine, from, to, group, CellUnquote, QChar());
 }
 
-bool setCellUnderlines(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group)
+bool setCellUnderlines(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group)
 {
     return editCells(engine, from, to, group, CellSetUnderline, QChar());
 }
 
-bool eraseCellUnderlines(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group)
+bool eraseCellUnderlines(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group)
 {
     return editCells(engine, from, to, group, CellEraseUnderline, QChar());
 }
 
-bool moveCsvColumn(CEditEngine &engine, int firstLine, int lastLine, int column, bool right, int count)
+bool moveCsvColumn(CEngineCsv &engine, int firstLine, int lastLine, int column, bool right, int count)
 {
-    CEngineCsv &csv = engine;
-    if (!csv.csvMode() || !engine.isEditable() || count < 1 || column < 1 || (!right && column < 2))
+    if (!engine.csvMode() || !engine.isEditable() || count < 1 || column < 1 || (!right && column < 2))
         return false;
-    if (!csv.m_csvBlocksValid)
-        csv.rebuildCsvBlocks();
-    const int idx = csv.findCsvBlockIndex(firstLine);
-    const SCsvBlock *b = csv.csvBlock(idx);
+    if (!engine.m_csvBlocksValid)
+        engine.rebuildCsvBlocks();
+    const int idx = engine.findCsvBlockIndex(firstLine);
+    const SCsvBlock *b = engine.csvBlock(idx);
     if (!b || b->first != firstLine || b->last != lastLine)
         return false;
-    const char16_t sep = csv.csvSeparator();
+    const char16_t sep = engine.csvSeparator();
     // Cells (0-based) lo … hi take part; right: hi moves before lo, left: lo moves after hi.
     const int lo = right ? column - 1 : column - 2;
     const int hi = right ? column - 1 + count : column - 2 + count;
     bool any = false;
     engine.beginUndoGroup();
-    csv.m_csvWidthsFrozen = true;
+    engine.m_csvWidthsFrozen = true;
     for (int line = firstLine; line <= lastLine; ++line) {
         int len = 0;
         const QChar *t = engine.getLineText(line, len);
@@ -566,13 +547,13 @@ bool moveCsvColumn(CEditEngine &engine, int firstLine, int lastLine, int column,
         engine.replaceText(STextPos(line, start), STextPos(line, end), parts.join(QChar(sep)), newEnd);
         any = true;
     }
-    csv.m_csvWidthsFrozen = false;
+    engine.m_csvWidthsFrozen = false;
     engine.endUndoGroup();
     if (!any)
         return false;
-    const int after = csv.findCsvBlockIndex(firstLine);
-    if (after < int(csv.m_csvBlocks.size()) && !csv.recomputeCsvBlock(csv.m_csvBlocks[size_t(after)].last)) {
-        std::vector<int> &w = csv.m_csvBlocks[size_t(after)].widths;
+    const int after = engine.findCsvBlockIndex(firstLine);
+    if (after < int(engine.m_csvBlocks.size()) && !engine.recomputeCsvBlock(engine.m_csvBlocks[size_t(after)].last)) {
+        std::vector<int> &w = engine.m_csvBlocks[size_t(after)].widths;
         if (int(w.size()) > hi) {
             if (right)
                 std::rotate(w.begin() + lo, w.begin() + hi, w.begin() + hi + 1);

@@ -5,9 +5,9 @@
 // API with undo), the change signal, the per-line flag accessors and marks.
 // Its narrower sides are its bases: CEngineState (engine/enginestate.h, the
 // document state), CEngineText (engine/enginetext.h, reading and per-line
-// flags) and CEngineEdit (engine/engineedit.h, the change API and undo),
-// beside CEngineCsv (engine/enginecsv.h, the table blocks of the cell view
-// mode); code that needs no more takes one of those.
+// flags), CEngineEdit (engine/engineedit.h, the change API and undo) and
+// CEngineCsv (engine/enginecsv.h, the table blocks of the cell view mode);
+// code that needs no more takes one of those.
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
@@ -22,7 +22,6 @@
 #include "engine/diffmatch.h"
 #include "engine/engineattachment.h"
 #include "engine/enginecsv.h"
-#include "engine/engineedit.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
@@ -88,7 +87,7 @@ struct SEngineLoadState {
     QByteArray jisReadBytes;
 };
 
-class CEditEngine : public CEngineEdit, public CEngineCsv {
+class CEditEngine : public CEngineCsv {
 public:
     using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
     using ChangeSignal = boost::signals2::signal<void(const STextChange &)>;

@@ -1,21 +1,21 @@
 #pragma once
 // The table blocks of a text in the cell view mode: CEngineCsv holds the
-// block table, keeps it current after raw edits and answers the queries of
-// the views (the block of a line, cell spans, separator columns). It is a
-// base of CEditEngine, which does the reading for it; code that only reads
-// the blocks takes a CEngineCsv. The cell commands that change the text are
-// the free functions at the end, which take the whole engine.
+// block table over the reading and change sides of CEngineEdit, keeps it
+// current after raw edits and answers the queries of the views (the block
+// of a line, cell spans, separator columns). CEditEngine derives from it;
+// code that reads or edits a text and its blocks takes a CEngineCsv. The
+// cell commands are the free functions at the end.
 
 #include "engine/csvblock.h"
+#include "engine/engineedit.h"
 
 #include <QChar>
 #include <QString>
 #include <vector>
 
-class CEditEngine;
 struct STextPos;
 
-class CEngineCsv {
+class CEngineCsv : public CEngineEdit {
 public:
     CEngineCsv(const CEngineCsv &) = delete;
     CEngineCsv &operator=(const CEngineCsv &) = delete;
@@ -80,7 +80,7 @@ protected:
 
 private:
     // Keeps the widths while it moves the cells and sets them after.
-    friend bool moveCsvColumn(CEditEngine &engine, int firstLine, int lastLine, int column, bool right, int count);
+    friend bool moveCsvColumn(CEngineCsv &engine, int firstLine, int lastLine, int column, bool right, int count);
 
     // Parses a line: cell count (up to 2) and whether its first cell's text
     // begins with the header text; sets or clears bits 25 and 26.
@@ -95,13 +95,13 @@ private:
 // each with undo; with group one undo group for all. Quoting doubles the
 // quote inside; unquoting undoubles and leaves quoted a cell that would
 // read differently bare. None changes a cell's text.
-bool quoteCells(CEditEngine &engine, const STextPos &from, const STextPos &to, QChar quote, bool group);
-bool unquoteCells(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group);
+bool quoteCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, QChar quote, bool group);
+bool unquoteCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group);
 // Appends the underline mark (a backslash) to each cell that lacks it (inside quotes).
-bool setCellUnderlines(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group);
+bool setCellUnderlines(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group);
 // Removes the underline mark of each cell.
-bool eraseCellUnderlines(CEditEngine &engine, const STextPos &from, const STextPos &to, bool group);
+bool eraseCellUnderlines(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group);
 // Moves count columns starting at the 1-based column one place right or
 // left in every line of the block that is exactly firstLine … lastLine,
 // in one undo group; widths follow. False when nothing could move.
-bool moveCsvColumn(CEditEngine &engine, int firstLine, int lastLine, int column, bool right, int count);
+bool moveCsvColumn(CEngineCsv &engine, int firstLine, int lastLine, int column, bool right, int count);
