@@ -6,6 +6,7 @@
 // Its narrower sides are its bases: CEngineState (engine/enginestate.h, the
 // document state), CEngineText (engine/enginetext.h, reading and per-line
 // flags), CEngineEdit (engine/engineedit.h, the change API and undo),
+// CEngineCsv (engine/enginecsv.h, the table blocks of the cell view mode),
 // CEngineIO (engine/engineio.h, loading and saving) and CEngineDiff
 // (engine/enginediff.h, the comparison and its results); code that needs
 // no more takes one of those.
@@ -19,10 +20,9 @@
 // the hand-over is done on that thread (or while nothing reads the engine).
 
 #include "engine/conddirective.h"
-#include "engine/csvblock.h"
 #include "engine/enginediff.h"
 #include "engine/engineattachment.h"
-#include "engine/engineedit.h"
+#include "engine/enginecsv.h"
 #include "engine/engineio.h"
 #include "engine/engineloadstate.h"
 #include "engine/enginesignals.h"
@@ -58,7 +58,7 @@ struct SSaveOptions;
 
 class CEditEngine;
 
-class CEditEngine : public CEngineEdit, public CEngineIO, public CEngineDiff {
+class CEditEngine : public CEngineCsv, public CEngineIO, public CEngineDiff {
 public:
     using TextChangedSignal = EngineTextChangedSignal;
     using ChangeSignal = EngineChangeSignal;
@@ -251,68 +251,6 @@ public:
     // Fills the entry of entry.line from its text; false for no image line.
     bool parseImageLine(SImageEntry &entry) const;
 
-    // ---- table blocks of the cell view mode (csvblocks.cpp) ----
-    // Empties the blocks and walks every line: a line of at least two cells
-    // is a cell line (bit 25), one whose first cell's text begins with the
-    // header text a header row (bit 26) that starts a block; other cell lines
-    // extend the current block or open the first one. Widths are raw widths,
-    // or the widths of the unquoted texts with displayWidths. separator 0:
-    // the type's; header null: the type's "CSVHeaderStartChar".
-    void rebuildCsvBlocks(char16_t separator = 0, bool displayWidths = false, const QString *header = nullptr);
-    int getCsvBlockCount() const { return int(m_csvBlocks.size()); }
-    const SCsvBlock *csvBlock(int index) const
-    {
-        return index >= 0 && index < int(m_csvBlocks.size()) ? &m_csvBlocks[size_t(index)] : nullptr;
-    }
-    // Index of the last block whose first line is at or before the line; 0
-    // before the first block and without blocks (callers check the range).
-    int findCsvBlockIndex(int line) const;
-    // The block at findCsvBlockIndex(line) (null without blocks).
-    const SCsvBlock *&csvBlockOfLine(const SCsvBlock *&out, int line) const;
-    // The block that holds the line (between its first and last line); null when none.
-    const SCsvBlock *csvBlockHolding(int line) const;
-    // Whether the line holds at least two cells; isHeader when its first
-    // cell's text begins with the header text (never when that is empty).
-    bool isCsvLine(int line, bool &isHeader) const;
-    // In the cell view mode: whether the display column is a separator
-    // column of the block that holds the line.
-    bool isCsvColumnBoundary(int line, int column) const;
-    // The display columns (in offset, 1-based) where the cell at pos starts
-    // and ends under its block's widths; false for a line of fewer than two cells.
-    bool getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const;
-    // Raises the widths of the line's block to the raw widths of its cells.
-    void widenCsvColumns(int line, char16_t separator = 0);
-    // Measures the block of the line again; false for a block longer than
-    // "CSVAutoReductionRecLimit" lines (left alone) or no block.
-    bool recomputeCsvBlock(int line);
-    // The cell commands over [from, to] (a lone position: the cell there),
-    // each with undo; with group one undo group for all. Quoting doubles the
-    // quote inside; unquoting undoubles and leaves quoted a cell that would
-    // read differently bare. None changes a cell's text.
-    bool quoteCells(const STextPos &from, const STextPos &to, QChar quote, bool group);
-    bool unquoteCells(const STextPos &from, const STextPos &to, bool group);
-    // Appends the underline mark (a backslash) to each cell that lacks it (inside quotes).
-    bool setCellUnderlines(const STextPos &from, const STextPos &to, bool group);
-    // Removes the underline mark of each cell.
-    bool eraseCellUnderlines(const STextPos &from, const STextPos &to, bool group);
-    // Moves count columns starting at the 1-based column one place right or
-    // left in every line of the block that is exactly firstLine … lastLine,
-    // in one undo group; widths follow. False when nothing could move.
-    bool moveCsvColumn(int firstLine, int lastLine, int column, bool right, int count);
-    // The type's cell separator, header text and cell view mode.
-    char16_t csvSeparator() const;
-    QString csvHeaderText() const;
-    bool csvMode() const;
-    const std::vector<SCsvBlock> &csvBlocks() const { return m_csvBlocks; }
-    // The blocks describe the text (false after a change they did not follow).
-    bool csvBlocksValid() const { return m_csvBlocksValid; }
-    // Drops the blocks: they no longer describe the text.
-    void dropCsvBlocks()
-    {
-        m_csvBlocks.clear();
-        m_csvBlocksValid = false;
-    }
-
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
     void noteLineReplaced(int line);
@@ -387,12 +325,9 @@ private:
     friend IEngineAttachment *findEngineAttachment(const CEditEngine &, const std::type_info &);
     friend IEngineAttachment &addEngineAttachment(CEditEngine &, std::unique_ptr<IEngineAttachment>);
     std::vector<SImageEntry> imageEntries;  // sorted by line
-    std::vector<SCsvBlock> m_csvBlocks;
-    bool m_csvBlocksValid = false;
     IProjectDocLink *m_projectDoc = nullptr;
     std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
     std::vector<SDirectiveEntry> m_directiveLines;
-    bool csvWidthsFrozen = false;
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
     SEngineLoadState m_load;
@@ -477,15 +412,6 @@ private:
     // One entry of exchangeRewrites().
     void exchangeRewrite(CUndoItemRewriteLines::SEntry &entry, bool backwards, const std::vector<int> &markLines,
                          bool images);
-    // Lines first … oldLast became first … newLast: line bits, blocks and
-    // widths follow (in the cell view mode).
-    void updateCsvAfterEdit(int first, int oldLast, int newLast, bool deletion);
-    // Parses a line: cell count (up to 2) and whether its first cell's text
-    // begins with the header text; sets or clears bits 25 and 26.
-    bool classifyCsvLine(int line, char16_t separator, const QString &header);
-    void measureCsvBlock(SCsvBlock &block, char16_t separator, bool displayWidths) const;
-    int csvLastCellLine(int from, int downTo) const;
-    bool editCells(const STextPos &from, const STextPos &to, bool group, int kind, QChar quote);
     int m_rawDepth = 0;
     bool setLineInternal(int line, const QString &text);
     void normalizeStart(STextPos &pos) const;

@@ -5,6 +5,7 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/testframework.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
@@ -663,16 +664,16 @@ void groupCellCommands(CTestCase &tc)
         const STextPos from(1, 3), to(4, 9);
         switch (c.kind) {
         case 0:
-            e.setCellUnderlines(from, to, true);
+            setCellUnderlines(e, from, to, true);
             break;
         case 1:
-            e.eraseCellUnderlines(from, to, true);
+            eraseCellUnderlines(e, from, to, true);
             break;
         case 2:
-            e.quoteCells(from, to, QLatin1Char('"'), true);
+            quoteCells(e, from, to, QLatin1Char('"'), true);
             break;
         default:
-            e.unquoteCells(from, to, true);
+            unquoteCells(e, from, to, true);
             break;
         }
         for (int i = 0; i < 5; ++i)
@@ -752,7 +753,7 @@ void groupColumnMoves(CTestCase &tc)
             {QStringLiteral("abc"), QString::fromLatin1(mv.row2), QStringLiteral("a,bb,ccc"), QStringLiteral("333")});
         rebuildTable(e, false);
         checkBlock(tc, e, 2, 3, mv.before, __LINE__);
-        e.moveCsvColumn(2, 3, 2, mv.right, mv.count);
+        moveCsvColumn(e, 2, 3, 2, mv.right, mv.count);
         EE_LINE(e, 2, QString::fromLatin1(mv.line2) + kNl);
         EE_LINE(e, 3, QString::fromLatin1(mv.line3) + kNl);
         checkBlock(tc, e, 2, 3, mv.after, __LINE__);

@@ -68,6 +68,11 @@ CEngineEdit *CViewCore::engineEdit() const
     return getEngine();
 }
 
+CEngineCsv *CViewCore::engineCsv() const
+{
+    return getEngine();
+}
+
 CTypeSettings *CViewCore::getTypeSettings() const
 {
     return lineMgr ? lineMgr->getTypeSettings() : nullptr;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineCsv;
 class CEngineEdit;
 class CEngineText;
 class CTypeSettings;
@@ -109,6 +110,8 @@ public:
     const CEngineText *engineText() const;
     // The engine's change side.
     CEngineEdit *engineEdit() const;
+    // The engine's change side with its table blocks.
+    CEngineCsv *engineCsv() const;
     CTypeSettings *getTypeSettings() const;
     CViewLineMgr *getLineMgr() const { return lineMgr.get(); }
     bool isLayoutMode() const { return lineMgr && lineMgr->isLayoutMode(); }

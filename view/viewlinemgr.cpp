@@ -139,6 +139,11 @@ CEngineEdit *CViewLineMgr::engineEdit() const
     return engine;
 }
 
+CEngineCsv *CViewLineMgr::engineCsv() const
+{
+    return engine;
+}
+
 CViewLineMgr::~CViewLineMgr()
 {
     m_changeConnection.disconnect();

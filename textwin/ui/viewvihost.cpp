@@ -18,7 +18,7 @@
 #include "outline/ui/tagjumpview.h"
 
 #include "edit/editops.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_edit.h"
@@ -349,7 +349,7 @@ bool CViewViHost::expandCommandMacros(QString &text, QString &error)
     if (!g_textWinApp)
         return true;
     CViewCore *c = viewCore();
-    CEditEngine *e = c ? c->getEngine() : nullptr;
+    const CEngineText *e = c ? c->engineText() : nullptr;
     QString out;
     if (!g_textWinApp->runs().expandCommandMacros(out, text, e ? e->filePath() : QString(), error))
         return false;
@@ -1050,7 +1050,7 @@ void CViewViHost::bindCommands(CCommandMap &map)
     });
     map.on(ID_CSV_FIT_CELL_WIDTHS, [this] {
         CViewCore *c = viewCore();
-        CEditEngine *e = c ? c->getEngine() : nullptr;
+        CEngineCsv *e = c ? c->engineCsv() : nullptr;
         if (!e)
             return;
         e->rebuildCsvBlocks();

@@ -152,6 +152,11 @@ CEngineEdit *CZnView::getEngineEdit() const
     return m_engine;
 }
 
+CEngineCsv *CZnView::getEngineCsv() const
+{
+    return m_engine;
+}
+
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
 {
     CViewLineMgr *m = lineMgr();

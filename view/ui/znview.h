@@ -32,6 +32,7 @@
 
 class CArgListWnd;
 class CEditEngine;
+class CEngineCsv;
 class CEngineEdit;
 class CEngineText;
 class CTypeSettings;
@@ -71,6 +72,8 @@ public:
     const CEngineText *getEngineText() const;
     // The engine's change side.
     CEngineEdit *getEngineEdit() const;
+    // The engine's change side with its table blocks.
+    CEngineCsv *getEngineCsv() const;
     CViewCore &viewCore() { return *core; }
     const CViewCore &viewCore() const { return *core; }
     CViewLineMgr *lineMgr() const { return core->getLineMgr(); }
