@@ -2,6 +2,7 @@
 
 #include "engine/charcode.h"
 #include "engine/editengine.h"
+#include "engine/linerange.h"
 #include "doc/zndoc.h"
 
 #include <QFileInfo>
@@ -66,7 +67,7 @@ bool applyDocProperties(CZnDoc &doc, const SDocProperties &shown, const SDocProp
     }
     if (chosen.changeNewline && chosen.newlineIndex >= NewlineCrLf && chosen.newlineIndex <= NewlineCr) {
         e->setNewlineCode(quint8(chosen.newlineIndex));
-        e->unifyNewlines();
+        unifyNewlines(*e);
         doc.setModifiedFlag(true);
     }
     Q_EMIT doc.titleChanged();

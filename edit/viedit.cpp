@@ -7,6 +7,7 @@
 #include "engine/charwidth.h"
 #include "settings/cmdids_file.h"
 #include "engine/editengine.h"
+#include "engine/linerange.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
 
@@ -470,7 +471,7 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
     const int lastDoc = std::max(firstDoc, m->toLogical(SLayoutPos(last, 0)).line);
     o.beginUndoGroup();
     for (int k = 0; k < times; ++k)
-        e->shiftLines(firstDoc, lastDoc, left);
+        shiftLines(*e, firstDoc, lastDoc, left);
     o.endUndoGroup();
     c->setCursorPos(SLayoutPos(first, 0));
     c->cursor->moveToFirstNonBlank(true);

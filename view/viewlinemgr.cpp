@@ -6,6 +6,7 @@
 #include "engine/cell_iterator.h"
 
 #include "engine/editengine.h"
+#include "engine/imagelines.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/typerules.h"
@@ -764,7 +765,7 @@ int CViewLineMgr::imageRowsOf(int line) const
     int h = 0;
     if (imageHeightProvider) {
         h = imageHeightProvider(line);
-    } else if (const SImageEntry *entry = engine->findImageEntry(line)) {
+    } else if (const SImageEntry *entry = findImageEntry(*engine, line)) {
         h = entry->displayHeight();
     }
     if (h <= 0)
