@@ -5,7 +5,6 @@
 
 #include "view/viewlinemgr.h"
 
-#include "engine/editengine.h"
 #include "engine/linerange.h"
 #include "search/enginesearch.h"
 #include "search/searchpattern.h"
@@ -177,5 +176,5 @@ bool CViewLineMgr::matchRegexInRange(const SLayoutPos &from, const SLayoutPos &t
 {
     if (!engine)
         return false;
-    return selectionMatches(*engine, toLogical(from), toLogical(to), pattern, length, flags, cache);
+    return selectionMatches(*engineText(), toLogical(from), toLogical(to), pattern, length, flags, cache);
 }

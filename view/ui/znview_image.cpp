@@ -1,6 +1,6 @@
 // The pictures of image lines in the text window.
 
-#include "engine/editengine.h"
+#include "engine/imagecache.h"
 #include "engine/imagelines.h"
 #include "view/layouttable.h"
 #include "view/ui/znview_p.h"
