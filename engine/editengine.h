@@ -22,7 +22,6 @@
 #include "engine/diffmatch.h"
 #include "engine/engineattachment.h"
 #include "engine/engineedit.h"
-#include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
 #include "engine/outlineitem.h"
@@ -36,7 +35,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <array>
@@ -54,6 +52,7 @@ class IProjectDocLink;
 class IDelayedReadNotify;
 struct SDelayedReadParam;
 struct SSaveOptions;
+struct SImageEntry;
 
 // Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
 #include "engine/charcode.h"

@@ -6,6 +6,7 @@
 #include "engine/cell_iterator.h"
 
 #include "engine/editengine.h"
+#include "engine/imagecache.h"
 #include "engine/imagelines.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"

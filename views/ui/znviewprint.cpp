@@ -4,6 +4,7 @@
 #include "engine/cell_iterator.h"
 #include "engine/charwidth.h"
 #include "engine/editengine.h"
+#include "engine/imagecache.h"
 #include "engine/imagelines.h"
 #include "engine/lineend.h"
 #include "search/searchpattern.h"
