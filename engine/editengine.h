@@ -460,7 +460,8 @@ private:
     friend class CEngineState;       // isEditable() reads the load state
     friend class CEngineEdit;        // its changes are made here
     // Line-range operations (engine/linerange.h) that set the last edit
-    // position, the modified flag or read the normalized start.
+    // position or the modified flag, or move a start off the middle of a
+    // CR LF as the engine's own insertion does.
     friend bool shiftLines(CEditEngine &engine, int first, int last, bool unindent);
     friend bool insertFromEngine(CEditEngine &engine, STextPos &pos, const CEditEngine &source);
     friend void assignText(CEditEngine &engine, const CEditEngine &source);

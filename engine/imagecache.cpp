@@ -188,8 +188,8 @@ void rebuildImageCache(CEditEngine &engine)
 SImageEntry *findImageEntry(CEditEngine &engine, int line)
 {
     std::vector<SImageEntry> &entries = engine.imageEntries;
-    auto it = std::lower_bound(
-        entries.begin(), entries.end(), line, [](const SImageEntry &e, int l) { return e.line < l; });
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), line, [](const SImageEntry &e, int l) { return e.line < l; });
     return it != entries.end() && it->line == line ? &*it : nullptr;
 }
 

@@ -95,8 +95,8 @@ bool sortLines(CEditEngine &engine, bool ascending, int first, int end, int keyC
     if (int(perm.size()) == end - first) {
         // Keeps the engine's line indexes current for the new order.
         engine.linesPermuted(first, end, perm, false);
-        engine.undoManager()->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
-                                      wasModified);
+        engine.undoManager()->addItem(
+            new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)), wasModified);
     }
     if (grouped) {
         // The text had no final line end: the line that now ends it gives
@@ -137,8 +137,8 @@ void reverseLines(CEditEngine &engine, int first, int end)
     engine.lineTable().reverseLines(perm, first, end, v23, v24);
     if (int(perm.size()) == end - first) {
         engine.linesPermuted(first, end, perm, false);
-        engine.undoManager()->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
-                                      wasModified);
+        engine.undoManager()->addItem(
+            new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)), wasModified);
     }
     if (grouped)
         engine.endUndoGroup();
@@ -163,8 +163,9 @@ bool shiftLines(CEditEngine &engine, int first, int last, bool unindent)
     int tabWidth = app.typeInt(engine.typeSettings(), QStringLiteral("tabWidth"), 4);
     if (tabWidth < 1)
         tabWidth = 1;
-    const QString unit = app.typeBool(engine.typeSettings(), QStringLiteral("softTab")) ? QString(tabWidth, QLatin1Char(' '))
-                                                                                 : QStringLiteral("\t");
+    const QString unit = app.typeBool(engine.typeSettings(), QStringLiteral("softTab"))
+                             ? QString(tabWidth, QLatin1Char(' '))
+                             : QStringLiteral("\t");
     std::vector<QString> prefixes(size_t(last - first + 1));
     for (int line = first; line <= last; ++line) {
         int len = 0;
