@@ -168,6 +168,7 @@ TEST(LineRange, InsertFromEngineAndAssign)
         {"at a line start", "a\nb\n", {2, 0}, "X\nY\n", "a\nX\nY\nb\n", {4, 0}},
         {"unterminated source joins the line", "a\nb\n", {2, 0}, "X", "a\nXb\n", {2, 1}},
         {"past the end appends", "a", {9, 0}, "\nZ", "a\nZ", {2, 1}},
+        {"between CR and LF goes before the CR", "a\r\nb", {1, 2}, "X", "aX\r\nb", {1, 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
