@@ -10,9 +10,11 @@
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/enginetemplate.h"
 #include "engine/fieldscan.h"
 #include "engine/fileload.h"
 #include "engine/fileops.h"
+#include "engine/imagelines.h"
 #include "engine/marks.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
@@ -396,7 +398,7 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
         m_engine->setFilePath(path);
     }
     // Picture names are relative to the new folder.
-    m_engine->rebuildImageCache();
+    rebuildImageCache(*m_engine);
     // The views take the new type's tab width, font, wrapping and table
     // mode (its CSV blocks are measured again from the new separator).
     if (typeChanged)
@@ -476,7 +478,7 @@ void CZnDoc::afterLoad(const QString &path)
     m_engine->undoManager()->discardFrom(0);
     m_engine->clearChangeMarks();
     m_engine->setFilePath(path);
-    m_engine->rebuildImageCache();
+    rebuildImageCache(*m_engine);
     setModifiedFlag(false);
     if (!isWebAddress(path)) {
         const QString folder = QFileInfo(path).absolutePath();
@@ -661,7 +663,7 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
     m_engine->clearText();
     if (!m_engine->loadFile(docEnv().readNotify, 0, found, 0, true))
         return false;
-    m_engine->expandTemplate(targetPath, docEnv().userName, docEnv().userMail, gString(GS::dateFormat));
+    expandTemplate(*m_engine, targetPath, docEnv().userName, docEnv().userMail, gString(GS::dateFormat));
     m_engine->undoManager()->discardFrom(0);
     rebuildLayouts();
     Q_EMIT updateAllViews();

@@ -11,7 +11,7 @@
 #include "edit/vihost.h"
 #include "edit/vistate.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "settings/cmdids_convert.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
@@ -249,7 +249,7 @@ bool CEditOps::reverseSelectedLines()
 void CEditOps::deleteEmptyLines()
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const CEngineText *e = m ? m->engineText() : nullptr;
     if (!e || !isEditable())
         return;
     int first = 1, last = e->lineCount();
@@ -357,7 +357,7 @@ bool CEditOps::convertLayoutNewlines()
 void CEditOps::changeNewlines(const QString &newlineText)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const CEngineText *e = m ? m->engineText() : nullptr;
     if (!e || newlineText.isEmpty() || !isEditable())
         return;
     int first, last;

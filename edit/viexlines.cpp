@@ -5,7 +5,7 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "settings/globalvalues.h"
 #include "settings/typerules.h"
 #include "settings/colorrules.h"
@@ -53,7 +53,7 @@ void lineRangeOf(CViewLineMgr *m, int firstViewLine, int lastViewLine, SLayoutPo
 }
 
 // The line-end text of the document for output.
-QString documentNewline(CEditEngine *e)
+QString documentNewline(const CEngineText *e)
 {
     if (!e)
         return QStringLiteral("\n");
@@ -78,7 +78,7 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     if (!c)
         return;
     CViewLineMgr *m = c->lineMgr.get();
-    CEditEngine *e = m->getEngine();
+    const CEngineText *e = m->engineText();
     // The destination: one address; an empty argument is the current line.
     const STextPos cur = m->toLogical(c->getCursorPos());
     const QChar *p = a.argBegin, *end = a.argEnd;
@@ -192,7 +192,7 @@ void CViEngine::appendViewLine(CViewCore *c, int i, QString &out)
     }
     out.append(t, len);
     if (len == 0 || (t[len - 1] != QChar(u'\n') && t[len - 1] != QChar(u'\r')))
-        out += documentNewline(m->getEngine());
+        out += documentNewline(m->engineText());
 }
 
 void CViEngine::exPrint(CViEngine *vi, SExCommandArgs *a)
@@ -212,7 +212,8 @@ void CViEngine::exPrintNumbered(CViEngine *vi, SExCommandArgs *a)
     if (!c)
         return;
     QString out;
-    const QString path = c->getEngine() ? c->getEngine()->filePath() : QString();
+    const CEngineText *e = c->engineText();
+    const QString path = e ? e->filePath() : QString();
     if (!vi->keepUndoGroup && !path.isEmpty())
         out += QStringLiteral("\n") + path + QStringLiteral("\n");
     for (int i = a->firstViewLine; i <= a->lastViewLine; ++i)

@@ -2,6 +2,7 @@
 
 #include "engine/appservices.h"
 #include "engine/delayedread.h"
+#include "engine/imagecache.h"
 #include "engine/lineend.h"
 #include "engine/loadstate.h"
 

@@ -26,7 +26,6 @@
 #include "engine/engineio.h"
 #include "engine/engineloadstate.h"
 #include "engine/enginesignals.h"
-#include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
 #include "engine/outlineitem.h"
@@ -36,7 +35,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <array>
@@ -52,6 +50,7 @@ class CSearchPattern;
 class IProjectDocLink;
 class IDelayedReadNotify;
 struct SSaveOptions;
+struct SImageEntry;
 
 // Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
 #include "engine/charcode.h"
@@ -95,14 +94,6 @@ public:
     bool appendString(const QString &text, bool unmarked = false);
     bool appendLineText(const QString &text) { return appendString(text, false); }
     bool appendMultiline(const QString &text, bool unmarked = false);
-    // Template expansion of the whole text: %UserName%, %UserMail%,
-    // %FileName%, %FileNameNoExt%, %FileNameNoExtUpper%,
-    // %FileNameNoExtCapital% (from path) and %Date% (today by dateFormat,
-    // "%d-%b-%Y" when empty) become their values and "%%" a percent sign.
-    // The character code, newline code and byte-order mark stay. True when
-    // the text changed.
-    bool expandTemplate(const QString &path, const QString &userName, const QString &userMail,
-                        const QString &dateFormat);
     bool appendChars(const QChar *chars, int length);
     // Lines one after another at `chars` (their lengths, each line with its
     // line end but perhaps the last) appended as appendChars() of each in
@@ -224,33 +215,6 @@ public:
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                      bool keepAtStart = false, const STextPos *fromAfter = nullptr);
 
-    // ---- line-range operations (linerange.cpp; the pattern-based ones are
-    // free functions of search/enginesearch.h, which has the search pattern) ----
-    // Each records its own undo items; none fires the single-line signal.
-    // Sorts lines [first, end) by their text from the key column (0: whole line).
-    bool sortLines(bool ascending, int first, int end, int keyColumn = 0);
-    void reverseLines(int first, int end);
-    // Indents or unindents lines first … last by the type's indent unit.
-    bool shiftLines(int first, int last, bool unindent);
-    // Gives every line the document's newline.
-    void unifyNewlines();
-    bool insertFromEngine(STextPos &pos, const CEditEngine &source);
-    // Replaces the whole text by the source's lines; no undo item.
-    void assignText(const CEditEngine &source);
-    bool openLineBelow(int line);
-    bool openLineAbove(STextPos *pos);
-    bool markLinesContainingWord(bool wanted, const QStringList &words, int first, int last);
-    // Removes an #if block's directives and its inactive branch (line: the #if).
-    bool resolveConditionalBlock(int line, int &keptLines, int &blockLines);
-
-    // ---- inline images (imagecache.cpp) ----
-    // Empties the cache and reads every line into it.
-    void rebuildImageCache();
-    // The entry of a line; null when the line is no image line.
-    SImageEntry *findImageEntry(int line);
-    // Fills the entry of entry.line from its text; false for no image line.
-    bool parseImageLine(SImageEntry &entry) const;
-
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
     void noteLineReplaced(int line);
@@ -324,6 +288,15 @@ private:
     friend class CEngineIO;          // its loads and saves are made here
     friend IEngineAttachment *findEngineAttachment(const CEditEngine &, const std::type_info &);
     friend IEngineAttachment &addEngineAttachment(CEditEngine &, std::unique_ptr<IEngineAttachment>);
+    // Line-range operations (engine/linerange.h) that set the last edit
+    // position or the modified flag, or move a start off the middle of a
+    // CR LF as the engine's own insertion does.
+    friend bool shiftLines(CEditEngine &engine, int first, int last, bool unindent);
+    friend bool insertFromEngine(CEditEngine &engine, STextPos &pos, const CEditEngine &source);
+    friend void assignText(CEditEngine &engine, const CEditEngine &source);
+    // The image lines (engine/imagelines.h) fill and read the entries.
+    friend void rebuildImageCache(CEditEngine &engine);
+    friend SImageEntry *findImageEntry(CEditEngine &engine, int line);
     std::vector<SImageEntry> imageEntries;  // sorted by line
     IProjectDocLink *m_projectDoc = nullptr;
     std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;

@@ -6,6 +6,8 @@
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/enginecsv.h"
+#include "engine/imagelines.h"
+#include "engine/linerange.h"
 #include "engine/testframework.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
@@ -65,7 +67,7 @@ void checkImages(CTestCase &tc, CEditEngine &e, std::initializer_list<bool> expe
 {
     int n = 1;
     for (bool want : expected) {
-        tc.checkTrue((e.findImageEntry(n) != nullptr) == want, kFile, line);
+        tc.checkTrue((findImageEntry(e, n) != nullptr) == want, kFile, line);
         ++n;
     }
 }
@@ -133,14 +135,14 @@ void groupImageCache(CTestCase &tc)
     {  // 3a: the cache is read whatever the type shows
         CEditEngine e;
         appendLines(e, {QStringLiteral("abc"), image, QStringLiteral("abc"), QStringLiteral("abc")});
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_IMAGES(e, false, true, false, false);
     }
     {  // 3b: split before, text after the closing pair, split after it
         CEditEngine e;
         appendLines(e, {empty, image, empty, broken});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(4, e.lineCount());
         EE_IMAGES(e, false, true, false, false);
         STextPos p(1, 0);
@@ -162,14 +164,14 @@ void groupImageCache(CTestCase &tc)
         CEditEngine e;
         appendLines(e, {empty, empty});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(2, e.lineCount());
         EE_IMAGES(e, false, false);
         STextPos p(2, 0);
         e.insertText(p, image + kNl, 0);
         EE_INT(3, e.lineCount());
         EE_IMAGES(e, false, true, false);
-        e.openLineBelow(2);
+        openLineBelow(e, 2);
         EE_INT(4, e.lineCount());
         EE_IMAGES(e, false, true, false, false);
     }
@@ -177,7 +179,7 @@ void groupImageCache(CTestCase &tc)
         CEditEngine e;
         appendLines(e, {empty, image, empty, empty});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(4, e.lineCount());
         EE_IMAGES(e, false, true, false, false);
         e.deleteText(STextPos(2, 20), STextPos(3, 0), false);
@@ -188,7 +190,7 @@ void groupImageCache(CTestCase &tc)
         CEditEngine e;
         appendLines(e, {empty, broken, empty});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(3, e.lineCount());
         EE_IMAGES(e, false, false, false);
         STextPos p(2, 19);
@@ -256,7 +258,7 @@ void groupResolveConditional(CTestCase &tc)
         useCppType(e);
         appendLines(e, c.lines);
         int kept = -1, block = -1;
-        EE_TRUE(e.resolveConditionalBlock(2, kept, block));
+        EE_TRUE(resolveConditionalBlock(e, 2, kept, block));
         EE_INT(c.kept, kept);
         EE_INT(c.block, block);
         EE_INT(int(c.after.size()), e.lineCount());

@@ -7,6 +7,8 @@
 
 #include "engine/editengine.h"
 #include "engine/enginesignals.h"
+#include "engine/imagecache.h"
+#include "engine/imagelines.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/typerules.h"
@@ -770,7 +772,7 @@ int CViewLineMgr::imageRowsOf(int line) const
     int h = 0;
     if (imageHeightProvider) {
         h = imageHeightProvider(line);
-    } else if (const SImageEntry *entry = engine->findImageEntry(line)) {
+    } else if (const SImageEntry *entry = findImageEntry(*engine, line)) {
         h = entry->displayHeight();
     }
     if (h <= 0)

@@ -11,6 +11,7 @@
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
 #include "engine/engineio.h"
+#include "engine/linerange.h"
 #include "settings/typevalues.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ bool CViewLineMgr::insertText(SLayoutPos &pos, const QString &text, int kind, bo
 
 bool CViewLineMgr::insertDocument(SLayoutPos &pos, const CEditEngine &other)
 {
-    return insertThrough(pos, [&](STextPos &at) { return engine->insertFromEngine(at, other); });
+    return insertThrough(pos, [&](STextPos &at) { return ::insertFromEngine(*engine, at, other); });
 }
 
 // An insertion at a layout position: the engine inserts at the logical
@@ -292,7 +293,7 @@ bool CViewLineMgr::openLineBelow(int n)
     const QString nl = engine->newlineString();
     if (!layoutMode) {
         SOwnEdit own(*this);
-        return engine->openLineBelow(n);
+        return ::openLineBelow(*engine, n);
     }
     if (lineFlags(n) & LayoutFlags::FoldHead)
         unfoldAt(n);
@@ -312,7 +313,7 @@ bool CViewLineMgr::openLineAbove(int n)
     if (!layoutMode) {
         SOwnEdit own(*this);
         STextPos p(n, 0);
-        return engine->openLineAbove(&p);
+        return ::openLineAbove(*engine, &p);
     }
     SLayoutPos p(n, 0);
     return insertText(p, nl);
