@@ -44,6 +44,18 @@ CDirAliasDlg::CDirAliasDlg(const CGlobalValues &settings, const std::optional<QS
     installEventFilter(this);
 }
 
+bool chooseDirAlias(QWidget *parent, QString &dir)
+{
+    const CGlobalValues *gs = globalValues();
+    if (!gs)
+        return false;
+    CDirAliasDlg dlg(*gs, std::nullopt, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    dir = dlg.selectedDir;
+    return true;
+}
+
 void CDirAliasDlg::accept()
 {
     if (QTreeWidgetItem *item = m_list->currentItem(); item && item->isSelected())

@@ -28,3 +28,7 @@ private:
     void step(int delta);
     QTreeWidget *m_list;
 };
+
+// Shows the dialog over the process-wide settings' aliases; true with the
+// chosen folder in dir when confirmed (false before the settings exist).
+bool chooseDirAlias(QWidget *parent, QString &dir);
