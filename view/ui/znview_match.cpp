@@ -5,7 +5,7 @@
 
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "settings/typevalues.h"
 #include "view/viewcsv.h"
 #include "view/viewmatch.h"
@@ -55,8 +55,7 @@ void CZnView::updateBracketHighlight()
     m_bracketSerial = m->editSerial();
     m_bracketGeneration = m_textGeneration;
     m_bracketChanges = m_engine->changeCount();
-    const CGlobalValues *g = globals();
-    if (!g || !g->bools[GB::highlightMatchParen] || grepRunning())
+    if (!highlightMatchParenSetting(globals()) || grepRunning())
         return;
     const CViewCursor &c = *core->cursor;
     const QChar *text = nullptr, *end = nullptr;

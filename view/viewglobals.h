@@ -1,0 +1,61 @@
+#pragma once
+// The global settings a text view reads, by meaning, from the values it is
+// handed (null: none; each reader then gives the view's own fallback). Read
+// at each use, so a change made at run time shows at the next one.
+
+#include <QString>
+
+class CGlobalValues;
+struct SViewOptions;
+
+// Sets the view options kept from the global settings (ruler on text views
+// only, scrolling past the end, cursor scroll, vi-compatible paging); leaves
+// them as they are without settings.
+void applyGlobalViewOptions(SViewOptions &o, const CGlobalValues *g, bool textView);
+
+// What a paint reads, taken once at its start.
+struct SViewPaintGlobals {
+    int lineCursor = 0;  // 1: underline, 2: cursor line background
+    bool distinguishRetSym = false;
+    int dispMarkChar = 1;
+    bool highlightMatchParen = false;
+    bool softwareScroll = false;
+};
+SViewPaintGlobals viewPaintGlobals(const CGlobalValues *g);
+
+// Caret shapes by mode; false without settings.
+struct SCaretShapes {
+    int replace = 0;
+    int insert = 0;
+    int command = 0;
+};
+bool caretShapesOf(const CGlobalValues *g, SCaretShapes &out);
+
+bool caretBlinks(const CGlobalValues *g);             // true without settings
+int wordTipShowDuration(const CGlobalValues *g);      // 5 without settings
+int wordTipDelay(const CGlobalValues *g);             // 5 without settings
+bool confirmReloadSetting(const CGlobalValues *g);    // the others: false,
+bool indentWithSpaces(const CGlobalValues *g);        // 0 or empty without
+bool showMatchSetting(const CGlobalValues *g);        // settings, but
+bool softwareScrollSetting(const CGlobalValues *g);   // highlightMatchSetting
+bool matchToCenterSetting(const CGlobalValues *g);    // (true)
+int wrapScanSetting(const CGlobalValues *g);
+bool highlightMatchParenSetting(const CGlobalValues *g);
+bool highlightMatchSetting(const CGlobalValues *g);
+int lineCursorSetting(const CGlobalValues *g);
+QString wikiLinkExtSetting(const CGlobalValues *g);
+
+// The case and regular expression settings of searches.
+struct SSearchGlobals {
+    bool present = false;
+    bool smartCase = false;   // iclower
+    bool ignoreCase = false;  // ignorecase
+    bool viParen = false;     // regexpViParen
+};
+SSearchGlobals searchGlobalsOf(const CGlobalValues *g);
+
+// Read from the process-wide settings: the line limit of a bracket pair
+// jump (0 without settings) and whether an edit at a diff mark applies
+// (true without settings).
+int matchLineLimitSetting();
+bool editAtDiffSetting();
