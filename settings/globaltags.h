@@ -9,3 +9,6 @@
 class CGlobalValues;
 
 void tagsFileList(const CGlobalValues &values, QStringList &list, const QString &projectFolder = QString());
+// The same list of the process-wide settings (no project folder); false
+// before they exist.
+bool globalTagsFileList(QStringList &list);

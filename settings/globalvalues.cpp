@@ -307,3 +307,12 @@ void tagsFileList(const CGlobalValues &values, QStringList &list, const QString 
 {
     values.tagsFileList(list, projectFolder);
 }
+
+bool globalTagsFileList(QStringList &list)
+{
+    const CGlobalValues *g = globalValues();
+    if (!g)
+        return false;
+    g->tagsFileList(list);
+    return true;
+}
