@@ -37,7 +37,7 @@ QString docTagsProgram()
     return gString(GS::tagsexe);
 }
 
-bool convertNewlinesAtSave()
+bool convertNewlinesAtSaveSetting()
 {
     return gBool(GB::chgEOLatSave);
 }

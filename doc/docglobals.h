@@ -10,7 +10,7 @@ class CGlobalValues;
 bool templateFromCurrentDirSetting();  // templateSrcCrntdir
 QString dateFormatSetting();
 QString docTagsProgram();              // tagsexe
-bool convertNewlinesAtSave();          // chgEOLatSave
+bool convertNewlinesAtSaveSetting();  // chgEOLatSave
 QString saveDefaultExtSetting();
 bool regexViParenSetting();            // regexpViParen
 

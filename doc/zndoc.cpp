@@ -767,7 +767,7 @@ bool CZnDoc::doFileSave()
     if (docEnv().modalPrompt)
         return false;
     const bool keepConvert = m_convertNewlines;
-    m_convertNewlines = convertNewlinesAtSave();
+    m_convertNewlines = convertNewlinesAtSaveSetting();
     bool result = false;
     if (!m_path.isEmpty()) {
         const QFileInfo info(m_path);

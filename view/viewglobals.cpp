@@ -124,7 +124,7 @@ int matchLineLimitSetting()
     return g ? int(g->ints[GI::matchLineLimit]) : 0;
 }
 
-bool editAtDiffSetting()
+bool editAtDiffCompares()
 {
     const CGlobalValues *g = globalValues();
     return !g || g->enums[GE::editAtDiff] == 1;

@@ -31,14 +31,16 @@ struct SCaretShapes {
 };
 bool caretShapesOf(const CGlobalValues *g, SCaretShapes &out);
 
-bool caretBlinks(const CGlobalValues *g);             // true without settings
-int wordTipShowDuration(const CGlobalValues *g);      // 5 without settings
-int wordTipDelay(const CGlobalValues *g);             // 5 without settings
-bool confirmReloadSetting(const CGlobalValues *g);    // the others: false,
-bool indentWithSpaces(const CGlobalValues *g);        // 0 or empty without
-bool showMatchSetting(const CGlobalValues *g);        // settings, but
-bool softwareScrollSetting(const CGlobalValues *g);   // highlightMatchSetting
-bool matchToCenterSetting(const CGlobalValues *g);    // (true)
+// True without settings: caretBlinks, highlightMatchSetting; 5 without
+// settings: the word tip's duration and delay; the others false, 0 or empty.
+bool caretBlinks(const CGlobalValues *g);
+int wordTipShowDuration(const CGlobalValues *g);
+int wordTipDelay(const CGlobalValues *g);
+bool confirmReloadSetting(const CGlobalValues *g);
+bool indentWithSpaces(const CGlobalValues *g);
+bool showMatchSetting(const CGlobalValues *g);
+bool softwareScrollSetting(const CGlobalValues *g);
+bool matchToCenterSetting(const CGlobalValues *g);
 int wrapScanSetting(const CGlobalValues *g);
 bool highlightMatchParenSetting(const CGlobalValues *g);
 bool highlightMatchSetting(const CGlobalValues *g);
@@ -58,4 +60,4 @@ SSearchGlobals searchGlobalsOf(const CGlobalValues *g);
 // jump (0 without settings) and whether an edit at a diff mark applies
 // (true without settings).
 int matchLineLimitSetting();
-bool editAtDiffSetting();
+bool editAtDiffCompares();

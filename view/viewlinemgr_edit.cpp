@@ -19,7 +19,7 @@ namespace {
 // The global "editAtDiff": 0 "clear", 1 "reDiff", 2 "incDiff".
 bool compareAgainOnEdit()
 {
-    return editAtDiffSetting();
+    return editAtDiffCompares();
 }
 
 }  // namespace
