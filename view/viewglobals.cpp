@@ -6,16 +6,16 @@
 #include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 #include "view/mditabsettings.h"
-#include "view/viewcore.h"
 
-void applyGlobalViewOptions(SViewOptions &o, const CGlobalValues *g, bool textView)
+bool globalViewOptionsOf(const CGlobalValues *g, SGlobalViewOptions &out)
 {
     if (!g)
-        return;
-    o.ruler = textView && g->bools[GB::ruler] != 0;
-    o.scrollBeyondEOF = g->bools[GB::scrollBeyondEOF] != 0;
-    o.cursorScroll = g->enums[GE::cursorScroll];
-    o.cursorViCompatiblePaging = g->bools[GB::cfcbCurposViCompatible] != 0;
+        return false;
+    out.ruler = g->bools[GB::ruler] != 0;
+    out.scrollBeyondEOF = g->bools[GB::scrollBeyondEOF] != 0;
+    out.cursorScroll = g->enums[GE::cursorScroll];
+    out.cursorViCompatiblePaging = g->bools[GB::cfcbCurposViCompatible] != 0;
+    return true;
 }
 
 SViewPaintGlobals viewPaintGlobals(const CGlobalValues *g)

@@ -6,12 +6,15 @@
 #include <QString>
 
 class CGlobalValues;
-struct SViewOptions;
 
-// Sets the view options kept from the global settings (ruler on text views
-// only, scrolling past the end, cursor scroll, vi-compatible paging); leaves
-// them as they are without settings.
-void applyGlobalViewOptions(SViewOptions &o, const CGlobalValues *g, bool textView);
+// The view options kept from the global settings; false without settings.
+struct SGlobalViewOptions {
+    bool ruler = false;
+    bool scrollBeyondEOF = false;
+    int cursorScroll = 0;
+    bool cursorViCompatiblePaging = false;
+};
+bool globalViewOptionsOf(const CGlobalValues *g, SGlobalViewOptions &out);
 
 // What a paint reads, taken once at its start.
 struct SViewPaintGlobals {

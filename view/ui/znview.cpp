@@ -283,8 +283,13 @@ void CZnView::applyTypeSettings()
     o.lineHeight = m_lineHeight;
     o.showLineNumbers = ts ? ts->bools[TB::number] != 0 : false;
     o.maxLineLength = ts ? std::max(1, int(ts->ints[TI::maxLineLength])) : 1024;
-    // Only text views show the ruler (the output pane's core counts no ruler row).
-    applyGlobalViewOptions(o, globals(), core->isTextView);
+    if (SGlobalViewOptions g; globalViewOptionsOf(globals(), g)) {
+        // Only text views show the ruler (the output pane's core counts no ruler row).
+        o.ruler = core->isTextView && g.ruler;
+        o.scrollBeyondEOF = g.scrollBeyondEOF;
+        o.cursorScroll = g.cursorScroll;
+        o.cursorViCompatiblePaging = g.cursorViCompatiblePaging;
+    }
     if (CViewLineMgr *m = lineMgr()) {
         countImageRowsInViewLines(*m, m_lineHeight, ts && ts->bools[TB::dispImage]);
         m->refreshParams();
