@@ -11,3 +11,5 @@ bool lookupDirAlias(const CGlobalValues &values, const QString &name, QString &o
 // How many aliases begin with prefix ("zns" counting the script folder when
 // set), out holding the last one's folder.
 int matchDirAlias(const CGlobalValues &values, const QString &prefix, QString &out);
+// The script folder, which "~zns" names.
+QString scriptFolderOf(const CGlobalValues &values);

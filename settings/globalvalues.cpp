@@ -287,6 +287,11 @@ int matchDirAlias(const CGlobalValues &values, const QString &prefix, QString &o
     return values.matchDirAlias(prefix, out);
 }
 
+QString scriptFolderOf(const CGlobalValues &values)
+{
+    return values.strings[GS::zunoScriptDir];
+}
+
 QString diffLogDirOf(const CGlobalValues &values, const QString &docPath)
 {
     return values.diffLogDirOf(docPath);

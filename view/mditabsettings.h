@@ -10,6 +10,7 @@ bool tabsShowIcons();
 bool tabsMultiRows();
 int tabsStyleSetting();     // MDITabsStyle
 int tabsPositionSetting();  // MDITabsPos2; 1: at the bottom
+void setTabsPositionSetting(int position);  // nothing before the settings exist
 int tabsInsertPosition();   // MDITabsInsPos
 int tabsMaxPathSetting();
 QString tabsProjectType();

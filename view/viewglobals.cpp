@@ -174,6 +174,12 @@ int tabsPositionSetting()
     return tabsEnum(GE::MDITabsPos2);
 }
 
+void setTabsPositionSetting(int position)
+{
+    if (CGlobalValues *gs = globalValues())
+        gs->setEnum(GE::MDITabsPos2, position);
+}
+
 int tabsInsertPosition()
 {
     return tabsEnum(GE::MDITabsInsPos);
