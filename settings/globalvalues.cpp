@@ -249,7 +249,6 @@ QString CGlobalValues::diffLogPathOf(const QString &docPath) const
     return out;
 }
 
-
 // ---- the same for code that knows the values by name only ----
 
 bool lookupGlobalAbbreviation(const CGlobalValues &values, const QString &word, QString &out)
