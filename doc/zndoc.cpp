@@ -1,11 +1,10 @@
 // The text document.
 #include "doc/zndoc.h"
 #include "doc/docenv.h"
+#include "doc/docglobals.h"
 #include "doc/doctextview.h"
 #include "doc/docui.h"
 #include "search/tagsupdate.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
@@ -49,18 +48,6 @@ public:
 CSilentDocUi g_silentUi;
 IDocUi *g_ui = nullptr;
 IDocTypeProvider *g_types = nullptr;
-
-bool gBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-QString gString(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
-}
 
 QString extOf(const QString &path)
 {
@@ -651,7 +638,7 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
     if (!targetDir.endsWith(u'/'))
         targetDir += u'/';
     const QStringList candidates =
-        newFileTemplateCandidates(ext, typeName, targetDir, docEnv().programDir, gBool(GB::templateSrcCrntdir));
+        newFileTemplateCandidates(ext, typeName, targetDir, docEnv().programDir, templateFromCurrentDirSetting());
     QString found;
     for (const QString &c : candidates)
         if (QFileInfo(c).isFile()) {
@@ -663,7 +650,7 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
     m_engine->clearText();
     if (!m_engine->loadFile(docEnv().readNotify, 0, found, 0, true))
         return false;
-    expandTemplate(*m_engine, targetPath, docEnv().userName, docEnv().userMail, gString(GS::dateFormat));
+    expandTemplate(*m_engine, targetPath, docEnv().userName, docEnv().userMail, dateFormatSetting());
     m_engine->undoManager()->discardFrom(0);
     rebuildLayouts();
     Q_EMIT updateAllViews();
@@ -766,7 +753,7 @@ void CZnDoc::updateTagsFile()
     if (docProjects().updateTags(this, path, &message)) {
         ok = message.isEmpty();
     } else if (ts && ts->bools[TB::autoUpdateTags]) {
-        ok = generateTagsForFile(path, gString(GS::tagsexe), &message);
+        ok = generateTagsForFile(path, docTagsProgram(), &message);
     }
     docUi().waitCursor(false);
     if (!ok && !message.isEmpty()) {
@@ -782,7 +769,7 @@ bool CZnDoc::doFileSave()
     if (docEnv().modalPrompt)
         return false;
     const bool keepConvert = m_convertNewlines;
-    m_convertNewlines = gBool(GB::chgEOLatSave);
+    m_convertNewlines = convertNewlinesAtSaveSetting();
     bool result = false;
     if (!m_path.isEmpty()) {
         const QFileInfo info(m_path);
@@ -824,7 +811,7 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
 {
     QString target = pathIn;
     if (target.isEmpty()) {
-        const QString defExt = saveDefaultExtension(gString(GS::saveDefaultExt));
+        const QString defExt = saveDefaultExtension(saveDefaultExtSetting());
         QString proposed = m_path;
         if (proposed.isEmpty() && replace)
             proposed = proposedNameFromTitle(proposedSaveAsName(QString(), m_title, isTemporary), defExt);
@@ -883,7 +870,7 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
 
 void CZnDoc::onFileSaveAs()
 {
-    const QString defExt = saveDefaultExtension(gString(GS::saveDefaultExt));
+    const QString defExt = saveDefaultExtension(saveDefaultExtSetting());
     QString proposed = proposedSaveAsName(m_path, m_title, isTemporary);
     for (;;) {
         const SSaveDialogResult r = runSaveDialog(proposed, defExt, false);

@@ -2,7 +2,7 @@
 // the spacer lines of a comparison.
 
 #include "settings/colorstate.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/viewlinemgr.h"
 
 
@@ -21,8 +21,7 @@ namespace {
 // The global "editAtDiff": 0 "clear", 1 "reDiff", 2 "incDiff".
 bool compareAgainOnEdit()
 {
-    const CGlobalValues *g = globalValues();
-    return !g || g->enums[GE::editAtDiff] == 1;
+    return editAtDiffCompares();
 }
 
 }  // namespace

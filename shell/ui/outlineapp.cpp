@@ -4,8 +4,8 @@
 #include "outline/ui/outlinecommands.h"
 #include "outline/ui/outlinewiring.h"
 #include "compare/ui/compare.h"
+#include "compare/ui/compareglobals.h"
 #include "compare/ui/greprunner.h"
-#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
 #include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
@@ -112,9 +112,8 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
         if (!targetPane || !draggedPane || !draggedPane->document())
             return;
         frame->activateChildFrame(target);
-        const CGlobalValues *g = globalValues();
         QString message;
-        compareWithDocument(targetPane, draggedPane->document(), g && g->bools[GB::diffOutput], &message);
+        compareWithDocument(targetPane, draggedPane->document(), diffOutputSetting(), &message);
         if (!message.isEmpty())
             frame->setStatusText(message);
     });

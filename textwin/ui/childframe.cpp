@@ -1,7 +1,6 @@
 // The window of a text document.
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
+#include "textwin/ui/textwinglobals.h"
 #include "frame/cmdregistry.h"
 
 #include "outline/outlinebuild.h"
@@ -44,26 +43,8 @@
 
 namespace {
 
-bool gBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int gEnum(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->enums[index] : globalEnumTable[index].def;
-}
-
 // diffViewPosition: the comparison partner in a second column of the frame.
 constexpr int kDiffTwoPane = 5;
-
-int gInt(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
 
 // "全体イメージ設定": the type settings at the overview page.
 constexpr int kOverviewPageKey = 102;
@@ -200,7 +181,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new CZnView(this);
     // The horizontal scroll bar only where the global setting asks for it.
-    if (const CGlobalValues *gs = globalValues(); gs && !gs->bools[GB::hScrollBar])
+    if (frameHidesHScrollBar())
         m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_view);
     setFocusPolicy(Qt::StrongFocus);
@@ -459,7 +440,7 @@ double COverviewPane::scale(CZnView *active) const
 {
     const int usable = std::max(1, height() - 8);
     int n = active && active->lineMgr() ? active->lineMgr()->lineCount() : 0;
-    if (const CGlobalValues *gs = globalValues(); gs && gs->bools[GB::scrollBeyondEOF] && active)
+    if (frameScrollBeyondEOF() && active)
         n += active->viewCore().visibleLines;
     return n > usable ? double(n) / usable : 1.0;
 }
@@ -552,7 +533,7 @@ void COverviewPane::paintEvent(QPaintEvent *)
         const int count = active->lineMgr()->lineCount();
         const int high = int(count / s);
         p.fillRect(7, 4, 2 * (h - 7) + 1, high, tc(TI::olimgBgColor, Qt::white));
-        if (count <= gInt(GI::olimgMaxLine)) {
+        if (count <= frameOverviewMaxLines()) {
             active->buildOverviewBitmap();
             const QImage &image = active->overviewBitmap();
             if (!image.isNull()) {
@@ -721,7 +702,7 @@ bool CChildFrame::overviewShown() const
 
 void CChildFrame::setOverviewWidth()
 {
-    const int w = std::max(20, gInt(GI::wibWidth));
+    const int w = std::max(20, frameOutlineWidth());
     QList<int> sizes = m_outer->sizes();
     const int total = std::max(sizes.value(0) + sizes.value(1), width());
     m_outer->setSizes({w, std::max(0, total - w)});
@@ -774,7 +755,7 @@ bool CChildFrame::splitAllowed()
     // In the two-pane arrangement a partner column refuses the split; in the
     // others a first pane that shows a comparison does.
     CViewPane *first = viewAt(0, 0);
-    const bool twoPane = gEnum(GE::diffViewPosition) == kDiffTwoPane;
+    const bool twoPane = frameDiffTwoPane(kDiffTwoPane);
     const bool viewComparing = !twoPane && first && first->textView()->isComparing();
     if (!isComparing() && !viewComparing)
         return true;
@@ -1052,7 +1033,7 @@ bool CChildFrame::openDiffPartnerColumn(CZnDoc *partner, int totalWidth)
     m_partner = partner;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int usable = std::max(0, totalWidth - (scrollBar + 2 * m_inner->handleWidth() + 40));
-    const int partnerWidth = usable * gInt(GI::diffSplitRatio) / 100;
+    const int partnerWidth = usable * frameDiffSplitRatio() / 100;
     m_inner->setSizes({partnerWidth, usable - partnerWidth});
     showComparisonOverview();
     return true;
@@ -1083,9 +1064,9 @@ void CChildFrame::updateFrameTitle()
         return;
     CEditEngine *e = m_doc->engine();
     SFrameTitleInput in;
-    in.captionFullPath = gBool(GB::captionFullPath);
-    in.captionCharCode = gBool(GB::captionCharCode);
-    in.captionNewlineCode = gBool(GB::captionNewlineCode);
+    in.captionFullPath = frameCaptionFullPath();
+    in.captionCharCode = frameCaptionCharCode();
+    in.captionNewlineCode = frameCaptionNewlineCode();
     in.path = m_doc->pathName();
     in.title = m_doc->title();
     in.modified = m_doc->isModified();

@@ -1,6 +1,6 @@
 // The vi engine over a text window.
-#include "settings/globalvalues.h"
 #include "textwin/ui/viewvihost.h"
+#include "textwin/ui/textwinglobals.h"
 #include "edit/exregistry.h"
 #include "edit/ui/viewdispcmds.h"
 #include "textwin/ui/childframe.h"
@@ -116,8 +116,7 @@ void CViewViHost::activate()
         return;
     m_vi->setActiveView(this);
     // With the vi layer switched off a view never stays in command mode.
-    const CGlobalValues *gs = globalValues();
-    if (gs && !gs->bools[GB::vi] && m_vi->mode == CViEngine::ModeCommand)
+    if (viLayerOff() && m_vi->mode == CViEngine::ModeCommand)
         m_vi->setMode(CViEngine::ModeInsert);
 }
 
@@ -303,8 +302,8 @@ void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
     (void)relayout;
     if (type)
         type->save();
-    else if (CGlobalValues *gs = globalValues())
-        gs->saveToRegistry();
+    else
+        saveGlobalSettings();
     // Every open text view reads its type settings again.
     for (QWidget *w : QApplication::allWidgets())
         if (auto *v = qobject_cast<CZnView *>(w))

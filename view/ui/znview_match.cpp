@@ -5,7 +5,7 @@
 
 #include "engine/enginecsv.h"
 #include "settings/colorstate.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "settings/typevalues.h"
 #include "view/viewcsv.h"
 #include "view/viewmatch.h"
@@ -56,8 +56,7 @@ void CZnView::updateBracketHighlight()
     m_bracketSerial = m->editSerial();
     m_bracketGeneration = m_textGeneration;
     m_bracketChanges = getEngineText()->changeCount();
-    const CGlobalValues *g = globals();
-    if (!g || !g->bools[GB::highlightMatchParen] || grepRunning())
+    if (!highlightMatchParenSetting(globals()) || grepRunning())
         return;
     const CViewCursor &c = *core->cursor;
     const QChar *text = nullptr, *end = nullptr;

@@ -4,7 +4,7 @@
 // fold buttons, links and tag jumps, the context menu, and the line jump
 // dialog.
 
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/ui/znview.h"
 #include "settings/linkmatch.h"
 
@@ -641,8 +641,7 @@ bool CZnView::openTagTarget(const QString &file, const QString &tag)
     IZnViewPointerHost *host = pointerHost();
     QString name = file;
     if (!QFileInfo(name).isDir() && !QFileInfo(name).fileName().contains(u'.')) {
-        const CGlobalValues *g = globals();
-        QString ext = g ? g->strings[GS::wikiLinkExt] : QString();
+        QString ext = wikiLinkExtSetting(globals());
         if (ext.isEmpty())
             ext = QStringLiteral("txt");
         name += ext.startsWith(u'.') ? ext : u'.' + ext;

@@ -4,7 +4,7 @@
 
 #include "engine/charwidth.h"
 #include "engine/unitaccess.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/ui/znview.h"
 #include "view/ui/znview_p.h"
 
@@ -108,7 +108,7 @@ class CZnViewPainter {
 public:
     CZnViewPainter(CZnView &view, QPainter &painter)
         : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), settings(view.paintSettings()),
-          ts(*typeRulesOf(&settings)), g(view.globals())
+          ts(*typeRulesOf(&settings)), g(viewPaintGlobals(view.globals()))
     {
         W = p.device()->width();
         H = p.device()->height();
@@ -177,7 +177,7 @@ public:
     CViewLineMgr &mgr;
     const CTypeSettings &settings;
     const CTypeRules &ts;
-    const CGlobalValues *g;
+    const SViewPaintGlobals g;
     SViewPaintStats stats;
     int W = 0, H = 0, cw = 8, lh = 16, fh = 14;
     int left = 0;
@@ -523,7 +523,7 @@ void CZnViewPainter::drawRow(int n, int y)
     // Whole-row backgrounds: a marked line, then the current line.
     if (logical > 0 && segmentStart && engine && reading->markCharAtLine(logical, true).isLetter())
         p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
-    if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
+    if (onCursorLine && v.isActiveView() && g.lineCursor == 2)
         p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
     if (v.m_comparing && engine) {
         if (logical <= 0 && length == 0) {
@@ -745,7 +745,7 @@ void CZnViewPainter::drawRow(int n, int y)
             if (ts.bools[TB::viewRet]) {
                 int kind = ArrowReturn;
                 const int nl = int(text + length - contentEnd);
-                if (g && g->bools[GB::distinguishRetSym] && nl == 1)
+                if (g.distinguishRetSym && nl == 1)
                     kind = contentEnd->unicode() == u'\n' ? ArrowDown : ArrowLeft;
                 drawArrowGlyph(p, textY, x, cw, fh, colour(TI::colorNewline), kind);
             }
@@ -770,8 +770,7 @@ CSearchPattern *CZnView::shownMatchPattern() const
 {
     if (!m_matchPattern || !m_matchPattern->hasPattern() || grepRunning() || !matchHighlightOn())
         return nullptr;
-    const CGlobalValues *g = globals();
-    return (m_markAll || !g || g->bools[GB::highlightMatch]) ? m_matchPattern : nullptr;
+    return (m_markAll || highlightMatchSetting(globals())) ? m_matchPattern : nullptr;
 }
 
 void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool onCursorLine, const char16_t *ls,
@@ -929,7 +928,7 @@ void CZnViewPainter::drawMargin()
     p.fillRect(0, 0, tl, H, colour(TI::colorLineNumBg));
     const CEngineText *engine = mgr.engineText();
     const int lastText = mgr.lastTextLine();
-    const int marks = g ? g->enums[GE::dispMarkChar] : 1;
+    const int marks = g.dispMarkChar;
     const QColor numColour = colour(TI::colorLineNum);
     int y = textTop;
     int runRow = 0;  // rows of the current run of comparison marks so far
@@ -1076,7 +1075,7 @@ void CZnViewPainter::drawCursorBlockRange()
 
 void CZnViewPainter::drawBracketBoxes(int n, int y)
 {
-    if (!v.isActiveView() || CZnView::grepRunning() || !g || !g->bools[GB::highlightMatchParen])
+    if (!v.isActiveView() || CZnView::grepRunning() || !g.highlightMatchParen)
         return;
     for (const SLayoutPos &box : v.m_bracketBox) {
         if (box.line != n)
@@ -1185,8 +1184,7 @@ void CZnViewPainter::drawCursor()
 void CZnViewPainter::drawCursorLineUnderline()
 {
     // The perspective copy draws its own underline.
-    if (core.selectionKind == SelectionBox || !g || g->enums[GE::lineCursor] != 1 || !core.cursor
-        || g->bools[GB::SWScrollMode])
+    if (core.selectionKind == SelectionBox || g.lineCursor != 1 || !core.cursor || g.softwareScroll)
         return;
     if (cursorLine <= core.topLine())
         return;
@@ -1291,7 +1289,7 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
         tableCols += w + 1;
     const int x0 = xOfColumn(1, false);
     const int tableW = tableCols * cw;
-    if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
+    if (onCursorLine && v.isActiveView() && g.lineCursor == 2)
         p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
     else if (info.header)
         p.fillRect(x0, y, tableW + cw, lh - 1, colour(TI::colorCSVHeaderBG));
@@ -1404,7 +1402,7 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
             if (ts.bools[TB::viewRet]) {
                 int kind = ArrowReturn;
                 const int nl = int(text + length - contentEnd);
-                if (g && g->bools[GB::distinguishRetSym] && nl == 1)
+                if (g.distinguishRetSym && nl == 1)
                     kind = contentEnd->unicode() == u'\n' ? ArrowDown : ArrowLeft;
                 drawArrowGlyph(p, textY, x, cw, fh, colour(TI::colorNewline), kind);
             }
@@ -1459,8 +1457,7 @@ void CZnView::blitPerspective(QPainter &p, const QImage &image)
         p.drawImage(QRect((W - d) / 2, y, d, 1), image, QRect(0, src, W, 1));
     }
     // The caret line's underline, projected like the row it belongs to.
-    const CGlobalValues *g = globals();
-    if (!core->cursor || !g || g->enums[GE::lineCursor] != 1)
+    if (!core->cursor || lineCursorSetting(globals()) != 1)
         return;
     const int line = core->cursor->line;
     if (line <= core->topLine())
