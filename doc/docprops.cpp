@@ -1,7 +1,8 @@
 #include "doc/docprops.h"
 
 #include "engine/charcode.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/linerange.h"
 #include "doc/zndoc.h"
 
 #include <QFileInfo>
@@ -17,7 +18,7 @@ QString groupDigits(qint64 n)
 SDocProperties collectDocProperties(const CZnDoc &doc)
 {
     SDocProperties p;
-    const CEditEngine *e = doc.engine();
+    const CEngineText *e = doc.engineText();
     p.fileName = doc.title();
     p.fullPath = doc.pathName();
     p.typeName = doc.typeName();
@@ -48,7 +49,7 @@ SDocProperties collectDocProperties(const CZnDoc &doc)
 bool applyDocProperties(CZnDoc &doc, const SDocProperties &shown, const SDocProperties &chosen, QString &message)
 {
     message.clear();
-    CEditEngine *e = doc.engine();
+    CEngineEdit *e = doc.engineEdit();
     if (!e)
         return false;
     if (chosen.bom != shown.bom) {
@@ -66,7 +67,7 @@ bool applyDocProperties(CZnDoc &doc, const SDocProperties &shown, const SDocProp
     }
     if (chosen.changeNewline && chosen.newlineIndex >= NewlineCrLf && chosen.newlineIndex <= NewlineCr) {
         e->setNewlineCode(quint8(chosen.newlineIndex));
-        e->unifyNewlines();
+        unifyNewlines(*doc.engine());
         doc.setModifiedFlag(true);
     }
     Q_EMIT doc.titleChanged();

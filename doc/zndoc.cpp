@@ -1,18 +1,19 @@
 // The text document.
 #include "doc/zndoc.h"
 #include "doc/docenv.h"
+#include "doc/docglobals.h"
 #include "doc/doctextview.h"
 #include "doc/docui.h"
 #include "search/tagsupdate.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/enginetemplate.h"
 #include "engine/fieldscan.h"
 #include "engine/fileload.h"
 #include "engine/fileops.h"
+#include "engine/imagelines.h"
 #include "engine/marks.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
@@ -47,18 +48,6 @@ public:
 CSilentDocUi g_silentUi;
 IDocUi *g_ui = nullptr;
 IDocTypeProvider *g_types = nullptr;
-
-bool gBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-QString gString(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
-}
 
 QString extOf(const QString &path)
 {
@@ -401,7 +390,7 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
         m_engine->setFilePath(path);
     }
     // Picture names are relative to the new folder.
-    m_engine->rebuildImageCache();
+    rebuildImageCache(*m_engine);
     // The views take the new type's tab width, font, wrapping and table
     // mode (its CSV blocks are measured again from the new separator).
     if (typeChanged)
@@ -481,7 +470,7 @@ void CZnDoc::afterLoad(const QString &path)
     m_engine->undoManager()->discardFrom(0);
     m_engine->clearChangeMarks();
     m_engine->setFilePath(path);
-    m_engine->rebuildImageCache();
+    rebuildImageCache(*m_engine);
     setModifiedFlag(false);
     if (!isWebAddress(path)) {
         const QString folder = QFileInfo(path).absolutePath();
@@ -654,7 +643,7 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
     if (!targetDir.endsWith(u'/'))
         targetDir += u'/';
     const QStringList candidates =
-        newFileTemplateCandidates(ext, typeName, targetDir, docEnv().programDir, gBool(GB::templateSrcCrntdir));
+        newFileTemplateCandidates(ext, typeName, targetDir, docEnv().programDir, templateFromCurrentDirSetting());
     QString found;
     for (const QString &c : candidates)
         if (QFileInfo(c).isFile()) {
@@ -666,7 +655,7 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
     m_engine->clearText();
     if (!m_engine->loadFile(docEnv().readNotify, 0, found, 0, true))
         return false;
-    m_engine->expandTemplate(targetPath, docEnv().userName, docEnv().userMail, gString(GS::dateFormat));
+    expandTemplate(*m_engine, targetPath, docEnv().userName, docEnv().userMail, dateFormatSetting());
     m_engine->undoManager()->discardFrom(0);
     rebuildLayouts();
     Q_EMIT updateAllViews();
@@ -769,7 +758,7 @@ void CZnDoc::updateTagsFile()
     if (docProjects().updateTags(this, path, &message)) {
         ok = message.isEmpty();
     } else if (ts && ts->bools[TB::autoUpdateTags]) {
-        ok = generateTagsForFile(path, gString(GS::tagsexe), &message);
+        ok = generateTagsForFile(path, docTagsProgram(), &message);
     }
     docUi().waitCursor(false);
     if (!ok && !message.isEmpty()) {
@@ -785,7 +774,7 @@ bool CZnDoc::doFileSave()
     if (docEnv().modalPrompt)
         return false;
     const bool keepConvert = m_convertNewlines;
-    m_convertNewlines = gBool(GB::chgEOLatSave);
+    m_convertNewlines = convertNewlinesAtSaveSetting();
     bool result = false;
     if (!m_path.isEmpty()) {
         const QFileInfo info(m_path);
@@ -827,7 +816,7 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
 {
     QString target = pathIn;
     if (target.isEmpty()) {
-        const QString defExt = saveDefaultExtension(gString(GS::saveDefaultExt));
+        const QString defExt = saveDefaultExtension(saveDefaultExtSetting());
         QString proposed = m_path;
         if (proposed.isEmpty() && replace)
             proposed = proposedNameFromTitle(proposedSaveAsName(QString(), m_title, isTemporary), defExt);
@@ -886,7 +875,7 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
 
 void CZnDoc::onFileSaveAs()
 {
-    const QString defExt = saveDefaultExtension(gString(GS::saveDefaultExt));
+    const QString defExt = saveDefaultExtension(saveDefaultExtSetting());
     QString proposed = proposedSaveAsName(m_path, m_title, isTemporary);
     for (;;) {
         const SSaveDialogResult r = runSaveDialog(proposed, defExt, false);

@@ -1,11 +1,10 @@
 // Rules of text documents and their frames.
 #include "doc/zndoc_rules.h"
 
+#include "doc/docglobals.h"
 #include "engine/charcode.h"
 #include "engine/lineend.h"
 #include "settings/cmdids_file.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -225,9 +224,7 @@ void escapeRegexChars(QString &text, bool escapeNul, bool viParen)
 
 void escapeRegexChars(QString &text, bool escapeNul)
 {
-    const CGlobalValues *gs = globalValues();
-    escapeRegexChars(
-        text, escapeNul, gs ? gs->bools[GB::regexpViParen] != 0 : globalBoolTable[GB::regexpViParen].def != 0);
+    escapeRegexChars(text, escapeNul, regexViParenSetting());
 }
 
 STagsAddress parseTagsAddress(const QString &address)

@@ -10,7 +10,7 @@
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
 #include "engine/charclass.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/lineend.h"
 #include "settings/typevalues.h"
 #include "view/viewcore.h"
@@ -115,7 +115,7 @@ bool CEditOps::swapCellAt(const SLayoutPos &pos, bool right)
 bool CEditOps::selectCsvColumn(int logicalLine, int column)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineCsv *e = m ? m->engineCsv() : nullptr;
     const SCsvBlock *b = e ? e->csvBlockHolding(logicalLine) : nullptr;
     if (!b || column < 1 || column > int(b->widths.size()))
         return false;
@@ -138,20 +138,20 @@ bool CEditOps::selectCsvColumn(int logicalLine, int column)
 bool CEditOps::cellCommand(ECellCommand kind)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineCsv *e = m ? m->engineCsv() : nullptr;
     const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
     auto run = [&](const STextPos &from, const STextPos &to, bool group) {
         switch (kind) {
         case CellQuote:
-            return e->quoteCells(from, to, QLatin1Char('"'), group);
+            return quoteCells(*e, from, to, QLatin1Char('"'), group);
         case CellUnquote:
-            return e->unquoteCells(from, to, group);
+            return unquoteCells(*e, from, to, group);
         case CellDrawBorder:
-            return e->eraseCellUnderlines(from, to, group);
+            return eraseCellUnderlines(*e, from, to, group);
         case CellEraseBorder:
-            return e->setCellUnderlines(from, to, group);
+            return setCellUnderlines(*e, from, to, group);
         }
         return false;
     };
@@ -184,7 +184,7 @@ bool CEditOps::cellCommand(ECellCommand kind)
 bool CEditOps::insertEmptyCsvRecord(bool after)
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineCsv *e = m ? m->engineCsv() : nullptr;
     const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
@@ -243,7 +243,7 @@ bool CEditOps::shiftArgument(bool right)
             getBoxRect(first, last, left, right_);
             m_core->cancelSelection();
             // A box over a whole table block moves the column of the block.
-            CEditEngine *e = m->getEngine();
+            CEngineCsv *e = m->engineCsv();
             const STextPos lf = m->toLogical(SLayoutPos(first, 0)), ll = m->toLogical(SLayoutPos(last, 0));
             if (!e->csvBlocksValid())
                 e->rebuildCsvBlocks();
@@ -258,7 +258,7 @@ bool CEditOps::shiftArgument(bool right)
                     return false;
                 const int column = cell.index() + 1;
                 const int blockFirst = b->first, blockLast = b->last;
-                if (!e->moveCsvColumn(blockFirst, blockLast, column, right, 1))
+                if (!moveCsvColumn(*e, blockFirst, blockLast, column, right, 1))
                     return false;
                 afterEdit();
                 selectCsvColumn(blockFirst, right ? column + 1 : column - 1);
@@ -277,7 +277,7 @@ bool CEditOps::shiftArgument(bool right)
         return swapCellAt(m_core->getCursorPos(), right);
     }
     const STextPos lp = m->toLogical(m_core->getCursorPos());
-    const QString text = m->getEngine()->lineString(lp.line);
+    const QString text = m->engineText()->lineString(lp.line);
     std::vector<SArgumentSpan> spans;
     if (!parseArgumentList(spans, text, int(text.size())) || spans.size() < 2)
         return false;

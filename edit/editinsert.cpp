@@ -9,6 +9,7 @@
 #include "edit/vihost.h"
 #include "edit/vistate.h"
 #include "engine/editengine.h"
+#include "engine/enginetemplate.h"
 #include "engine/fieldscan.h"
 #include "engine/timeformat.h"
 #include "settings/globalindex.h"
@@ -56,7 +57,7 @@ void CEditOps::expandShortTextTemplate(QString &text, const QString &documentPat
     QString name, mail;
     if (userInfo)
         userInfo(name, mail);
-    temp.expandTemplate(documentPath, name, mail, settingString(GS::dateFormat));
+    ::expandTemplate(temp, documentPath, name, mail, settingString(GS::dateFormat));
     text = temp.text();
 }
 
@@ -193,7 +194,7 @@ bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
         if (userInfo)
             userInfo(name, mail);
         CEditEngine *e = m_core->getEngine();
-        other.expandTemplate(e ? e->filePath() : QString(), name, mail, settingString(GS::dateFormat));
+        ::expandTemplate(other, e ? e->filePath() : QString(), name, mail, settingString(GS::dateFormat));
     }
     return insertDocumentAtCaret(other);
 }

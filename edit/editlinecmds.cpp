@@ -16,8 +16,7 @@
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_view.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
+#include "settings/globalindex.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
@@ -33,18 +32,12 @@ bool isRuledElement(QChar c)
 
 int CEditOps::settingInt(int index) const
 {
-    if (m_vi)
-        return viOptions(m_vi)->gint(index);
-    const CGlobalValues *s = globalValues();
-    return s ? s->ints[index] : globalIntTable[index].def;
+    return m_vi ? viOptions(m_vi)->gint(index) : CViOptions::defaultInt(index);
 }
 
 QString CEditOps::settingString(int index) const
 {
-    if (m_vi)
-        return viOptions(m_vi)->gstring(index);
-    const CGlobalValues *s = globalValues();
-    return s ? s->getStringByIndex(index) : QString();
+    return m_vi ? viOptions(m_vi)->gstring(index) : CViOptions::defaultString(index);
 }
 
 // ---------------------------------------------------------------- deletions

@@ -1,9 +1,9 @@
 #include "edit/editops.h"
 #include "engine/undo.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
+#include "settings/globalindex.h"
 #include "view/layoutpos.h"
 
+#include "edit/editglobals.h"
 #include "edit/ruledline.h"
 #include "edit/viengine.h"
 #include "engine/charwidth.h"
@@ -33,21 +33,13 @@ CViewLineMgr *CEditOps::lineMgr() const
 
 bool CEditOps::settingOn(int index) const
 {
-    if (m_vi)
-        return m_vi->gbool(index);
-    const CGlobalValues *s = globalValues();
-    return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
+    return m_vi ? m_vi->gbool(index) : CViOptions::defaultBool(index);
 }
 
 void CEditOps::comparisonRule()
 {
     // editAtDiff "clear": an edit ends the comparison the view takes part in.
-    int value = 1;
-    if (m_vi) {
-        value = m_vi->genum(GE::editAtDiff);
-    } else if (const CGlobalValues *s = globalValues()) {
-        value = s->enums[GE::editAtDiff];
-    }
+    const int value = m_vi ? m_vi->genum(GE::editAtDiff) : editAtDiffValue();
     if (value == 0 && m_host)
         m_host->endCompare();
 }

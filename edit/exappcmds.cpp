@@ -13,7 +13,8 @@
 #include "engine/syserror.h"
 #include "engine/testframework.h"
 #include "search/grep.h"
-#include "settings/globalvalues.h"
+#include "settings/diraliases.h"
+#include "settings/globalabbrevs.h"
 #include "settings/ppeval.h"
 #include "settings/typehelp.h"
 #include "settings/typename.h"
@@ -360,7 +361,7 @@ void registerApplicationExCommands(CExCommandRegistry &r)
             return true;
         if (raw.isEmpty()) {
             QString out = QStringLiteral("global ab:\r\n");
-            for (const auto &[k, x] : gs->abbreviations())
+            for (const auto &[k, x] : globalAbbreviations(*gs))
                 out += k + QChar(u' ') + x + QStringLiteral("\r\n");
             if (CTypeSettings *ts = text ? vi.typeSettings() : nullptr) {
                 out += QStringLiteral("type ") + typeNameOf(ts) + QStringLiteral(" ab:\r\n");
@@ -372,9 +373,9 @@ void registerApplicationExCommands(CExCommandRegistry &r)
         }
         QString key, expansion;
         if (!exSplitFirstWord(raw, key, expansion))
-            gs->removeAbbreviation(key);
+            removeGlobalAbbreviation(*gs, key);
         else
-            gs->setAbbreviation(key, expansion);
+            setGlobalAbbreviation(*gs, key, expansion);
         return true;
     });
     r.add(EExCommand::Map, ExServesAny, EExStage::Application, [](SExCall &x) {
@@ -737,7 +738,7 @@ void registerApplicationExCommands(CExCommandRegistry &r)
         QString alias;
         if (gs && !g.directory.isEmpty()) {
             const QString name = g.directory.startsWith(QChar(u'~')) ? g.directory.mid(1) : g.directory;
-            if (gs->lookupDirAlias(name, alias))
+            if (lookupDirAlias(*gs, name, alias))
                 g.directory = alias;
         }
         if (g.directory.isEmpty() || g.directory == QLatin1String(".") || app.setCurrentDirectory(g.directory))

@@ -5,10 +5,12 @@
 
 #include "edit/vicomplete.h"
 
+#include "edit/editglobals.h"
 #include "edit/viengine.h"
 #include "search/tags.h"
 #include "settings/colornames.h"
-#include "settings/globalvalues.h"
+#include "settings/diraliases.h"
+#include "settings/globalindex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -234,7 +236,7 @@ void CViEngine::fillRegexCompletion(SViCompletionList &list) const
 {
     list.title = QStringLiteral("正規表現");
     appendRows(list, viRegexCompletionRows());
-    if (values && values->bools[GB::regexpViParen]) {
+    if (viParenOf(values)) {
         const int paren = int(list.texts.indexOf(QStringLiteral("()")));
         const int bar = int(list.texts.indexOf(QStringLiteral("|")));
         list.texts[paren] = QStringLiteral("\\(\\)");
@@ -538,10 +540,10 @@ void CViEngine::completeFileArgument(IViHost *v, const QString &body, int argSta
         };
         if (name.isEmpty()) {
             // ~/…: the home folder of the settings, then file names.
-            arg = joinFolder(values ? values->strings[GS::homeDir] : QString());
+            arg = joinFolder(homeDirOf(values));
         } else {
             QString folder;
-            const int count = values ? values->matchDirAlias(name, folder) : 0;
+            const int count = values ? matchDirAlias(*values, name, folder) : 0;
             if (count == 0) {
                 v->messageBox(QStringLiteral("'%1' で始まるエイリアスは定義されていません。").arg(name));
                 done(QString());
@@ -569,7 +571,7 @@ void CViEngine::completeFileArgument(IViHost *v, const QString &body, int argSta
     }
     std::optional<CCurrentDirGuard> restore;
     if (command == EExCommand::Run || command == EExCommand::Step) {
-        const QString scripts = values ? values->strings[GS::zunoScriptDir] : QString();
+        const QString scripts = scriptDirOf(values);
         if (!scripts.isEmpty()) {
             restore.emplace();
             QDir::setCurrent(scripts);
@@ -643,7 +645,7 @@ bool CViEngine::showSymbolCandidates(IViHost *v)
         name += u'*';
     std::vector<STagMatch> matches;
     QString error;
-    const QString files = values ? values->strings[GS::tags] : QString();
+    const QString files = tagsListOf(values);
     findTagInTagsFiles(matches, error, scope, name, files, false);
     if (matches.empty()) {
         v->messageBox(error.isEmpty() ? QStringLiteral("該当するシンボルを発見できませんでした。") : error);

@@ -6,7 +6,9 @@
 
 #include "engine/charwidth.h"
 #include "settings/cmdids_file.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/linerange.h"
+#include "engine/marks.h"
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
 
@@ -417,6 +419,7 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
     // r replaces in place: marks on the replaced characters stay where they
     // are (the overwrite deletes them with the old text).
     CEditEngine *engine = c->getEngine();
+    CEngineEdit *edit = c->engineEdit();
     const STextPos caretAt = c->lineMgr->toLogical(c->getCursorPos());
     const int keptEnd = newline ? caretAt.offset : caretAt.offset + int(std::min<qint64>(count, rep.size()));
     const auto replaced = [&](const STextPos &p) {
@@ -426,8 +429,8 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
     std::vector<std::pair<int, SMarkEntry>> keptGlobal;
     if (engine) {
         for (int i = 0; i < LocalMarkCount; ++i)
-            if (replaced(engine->marks()[size_t(i)]))
-                kept.emplace_back(i, engine->marks()[size_t(i)]);
+            if (replaced(edit->marks()[size_t(i)]))
+                kept.emplace_back(i, edit->marks()[size_t(i)]);
         for (int i = 0; i < GlobalMarkCount; ++i)
             if (const SMarkEntry *g = getGlobalMark(i); g && g->engine == engine && replaced(g->pos))
                 keptGlobal.emplace_back(i, *g);
@@ -436,7 +439,7 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
     if (count > 0) {
         o.overwriteText(rep, count, nullptr, false);
         for (const auto &[i, pos] : kept)
-            engine->setLocalMark(size_t(i), pos);
+            edit->setLocalMark(size_t(i), pos);
         for (const auto &[i, entry] : keptGlobal)
             if (SMarkEntry *g = getGlobalMark(i))
                 *g = entry;
@@ -470,7 +473,7 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
     const int lastDoc = std::max(firstDoc, m->toLogical(SLayoutPos(last, 0)).line);
     o.beginUndoGroup();
     for (int k = 0; k < times; ++k)
-        e->shiftLines(firstDoc, lastDoc, left);
+        shiftLines(*e, firstDoc, lastDoc, left);
     o.endUndoGroup();
     c->setCursorPos(SLayoutPos(first, 0));
     c->cursor->moveToFirstNonBlank(true);
@@ -727,7 +730,7 @@ void CViEngine::kJoin(int n)
         return;
     CEditOps o = ops();
     CViewLineMgr *m = c->lineMgr.get();
-    CEditEngine *e = m->getEngine();
+    const CEngineText *e = m->engineText();
     o.beginUndoGroup();
     if (n < 2)
         n = 2;

@@ -68,6 +68,26 @@ QString CViOptions::gstring(int index) const
     return s ? s->getStringByIndex(index) : QString();
 }
 
+const CGlobalValues *CViOptions::readValues() const
+{
+    return values ? values : globalValues();
+}
+
+bool CViOptions::defaultBool(int index)
+{
+    return CViOptions(nullptr).gbool(index);
+}
+
+int CViOptions::defaultInt(int index)
+{
+    return CViOptions(nullptr).gint(index);
+}
+
+QString CViOptions::defaultString(int index)
+{
+    return CViOptions(nullptr).gstring(index);
+}
+
 CTypeSettings *CViEngine::typeSettings() const
 {
     CViewCore *c = core();

@@ -2,11 +2,11 @@
 // print, sort, renumber, swap, autofill, read, the clipboard paste and the
 // two commands that only a view of bytes carries out.
 
+#include "edit/editglobals.h"
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/asciichar.h"
 #include "engine/enginelines.h"
-#include "settings/globalvalues.h"
 #include "settings/typerules.h"
 #include "settings/colorrules.h"
 #include "view/viewcore.h"
@@ -413,7 +413,7 @@ void CViEngine::exAutofill(CViEngine *vi, SExCommandArgs *a)
     bool given = false;
     int width = argumentNumber(a, &given);
     if (!given)
-        width = vi->settingValues() ? vi->settingValues()->ints[GI::fillColumn] : 72;
+        width = fillColumnOf(vi->settingValues());
     if (width < 10 || width > 1000) {
         vi->message = QStringLiteral("行長は 10～1000 を指定してください。");
         return;

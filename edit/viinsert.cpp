@@ -7,7 +7,8 @@
 #include "engine/asciichar.h"
 #include "engine/charclass.h"
 #include "engine/charwidth.h"
-#include "settings/globalvalues.h"
+#include "settings/globalabbrevs.h"
+#include "settings/globalindex.h"
 #include "settings/typehelp.h"
 #include "settings/typelayout.h"
 #include "engine/engineedit.h"
@@ -496,12 +497,12 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
 bool CViEngine::expandAbbreviation(char16_t ch, int count)
 {
     CViewCore *c = core();
-    const CGlobalValues *gs = values ? values : globalValues();
+    const CGlobalValues *gs = readValues();
     const STypeHelp *ts = typeHelpOf(typeSettings());
     const bool isWordKey = ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
     if (!gbool(GB::autoAbbrev) || abbrevGuard || isWordKey || ch == 0x08 || !c || literalNext)
         return false;
-    if ((!ts || ts->abbrevMap.empty()) && (!gs || gs->abbreviationCount() == 0))
+    if ((!ts || ts->abbrevMap.empty()) && (!gs || globalAbbreviationCount(*gs) == 0))
         return false;
     // The word that ends at the caret, on the caret's line.
     const QChar *text = nullptr;
@@ -516,7 +517,7 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
     if (word.isEmpty() || word.trimmed() != word || !insertedText.endsWith(word))
         return false;
     QString expansion;
-    if (!(ts && ts->lookupAbbreviation(word, expansion)) && !(gs && gs->lookupAbbreviation(word, expansion)))
+    if (!(ts && ts->lookupAbbreviation(word, expansion)) && !(gs && lookupGlobalAbbreviation(*gs, word, expansion)))
         return false;
     abbrevGuard = true;
     CEditOps o = ops();

@@ -22,6 +22,14 @@ public:
     CGlobalSettings *globalSettings() const { return settings; }
     // Their values (null when no settings object was given).
     CGlobalValues *settingValues() const { return values; }
+    // The values the reads above use: the given ones, else the program's
+    // instance (null before it exists).
+    const CGlobalValues *readValues() const;
+
+    // The reads of an engine given no settings object.
+    static bool defaultBool(int index);
+    static int defaultInt(int index);
+    static QString defaultString(int index);
 
 protected:
     // Only the engine is one; nothing is deleted through this base.

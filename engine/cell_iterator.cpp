@@ -1,7 +1,7 @@
 #include "engine/cell_iterator.h"
 
 #include "engine/charwidth.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/lineend.h"
 
 #include <algorithm>
@@ -283,7 +283,7 @@ std::vector<int> cellStartOffsets(const QChar *text, int content, char16_t separ
 
 // ---------------------------------------------------------------------------
 
-cell_ud_iterator::cell_ud_iterator(const CEditEngine *engine, int line, int column, char16_t separator)
+cell_ud_iterator::cell_ud_iterator(const CEngineCsv *engine, int line, int column, char16_t separator)
     : m_engine(engine), m_line(line), m_column(column), m_separator(separator)
 {
     m_blockIndex = engine && engine->getCsvBlockCount() > 0 ? engine->findCsvBlockIndex(line) : -1;

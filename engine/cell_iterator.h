@@ -21,7 +21,7 @@
 
 #include <vector>
 
-class CEditEngine;
+class CEngineCsv;
 
 class const_cell_iterator {
 public:
@@ -170,7 +170,7 @@ std::vector<int> cellStartOffsets(const QChar *text, int content, char16_t separ
 class cell_ud_iterator {
 public:
     cell_ud_iterator() = default;
-    cell_ud_iterator(const CEditEngine *engine, int line, int column, char16_t separator);
+    cell_ud_iterator(const CEngineCsv *engine, int line, int column, char16_t separator);
     ~cell_ud_iterator() = default;
     cell_ud_iterator &operator++();
     // Reads the cell of the current line; the end when the line leaves the block.
@@ -186,7 +186,7 @@ public:
     friend bool operator!=(const cell_ud_iterator &a, const cell_ud_iterator &b) { return !(a == b); }
 
 private:
-    const CEditEngine *m_engine = nullptr;
+    const CEngineCsv *m_engine = nullptr;
     int m_blockIndex = -1;
     int m_line = 0;
     int m_column = 0;

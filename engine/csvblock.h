@@ -1,6 +1,6 @@
 #pragma once
 // SCsvBlock: one table block of a text in the cell view mode, as the engine
-// keeps them (CEditEngine::rebuildCsvBlocks) and the views read them. A plain
+// keeps them (CEngineCsv::rebuildCsvBlocks) and the views read them. A plain
 // value: lines first … last and the widest cell of each column.
 
 #include <QtGlobal>

@@ -1,9 +1,9 @@
 // The table blocks of the cell view mode, their upkeep after raw edits and
-// the cell commands of the engine.
+// the cell commands.
 
 #include "engine/appservices.h"
 #include "engine/cell_iterator.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 
 #include <QStringList>
 
@@ -41,23 +41,23 @@ std::vector<SCellSpan> cellSpans(const QChar *t, int len, char16_t sep)
 
 }  // namespace
 
-char16_t CEditEngine::csvSeparator() const
+char16_t CEngineCsv::csvSeparator() const
 {
     const char16_t c = appServices().cellSeparator(m_typeSettings);
     return c ? c : u',';
 }
 
-QString CEditEngine::csvHeaderText() const
+QString CEngineCsv::csvHeaderText() const
 {
     return appServices().typeString(m_typeSettings, QStringLiteral("CSVHeaderStartChar"), QString());
 }
 
-bool CEditEngine::csvMode() const
+bool CEngineCsv::csvMode() const
 {
     return m_typeSettings && appServices().typeBool(m_typeSettings, QStringLiteral("ViewCSVMode"));
 }
 
-bool CEditEngine::classifyCsvLine(int line, char16_t separator, const QString &header)
+bool CEngineCsv::classifyCsvLine(int line, char16_t separator, const QString &header)
 {
     SLineRecord *r = lineRecord(line);
     if (!r)
@@ -75,7 +75,7 @@ bool CEditEngine::classifyCsvLine(int line, char16_t separator, const QString &h
     return true;
 }
 
-void CEditEngine::measureCsvBlock(SCsvBlock &b, char16_t separator, bool displayWidths) const
+void CEngineCsv::measureCsvBlock(SCsvBlock &b, char16_t separator, bool displayWidths) const
 {
     b.widths.clear();
     int lastCell = b.first;
@@ -97,7 +97,7 @@ void CEditEngine::measureCsvBlock(SCsvBlock &b, char16_t separator, bool display
     b.flags &= ~SCsvBlock::StaleFlag;
 }
 
-void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const QString *header)
+void CEngineCsv::rebuildCsvBlocks(char16_t separator, bool displayWidths, const QString *header)
 {
     m_csvBlocks.clear();
     const char16_t sep = separator ? separator : csvSeparator();
@@ -127,26 +127,26 @@ void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const
     m_csvBlocksValid = true;
 }
 
-int CEditEngine::findCsvBlockIndex(int line) const
+int CEngineCsv::findCsvBlockIndex(int line) const
 {
     auto it = std::upper_bound(
         m_csvBlocks.begin(), m_csvBlocks.end(), line, [](int l, const SCsvBlock &b) { return l < b.first; });
     return it == m_csvBlocks.begin() ? 0 : int(it - m_csvBlocks.begin()) - 1;
 }
 
-const SCsvBlock *&CEditEngine::csvBlockOfLine(const SCsvBlock *&out, int line) const
+const SCsvBlock *&CEngineCsv::csvBlockOfLine(const SCsvBlock *&out, int line) const
 {
     out = csvBlock(findCsvBlockIndex(line));
     return out;
 }
 
-const SCsvBlock *CEditEngine::csvBlockHolding(int line) const
+const SCsvBlock *CEngineCsv::csvBlockHolding(int line) const
 {
     const SCsvBlock *b = csvBlock(findCsvBlockIndex(line));
     return b && b->contains(line) ? b : nullptr;
 }
 
-bool CEditEngine::isCsvLine(int line, bool &isHeader) const
+bool CEngineCsv::isCsvLine(int line, bool &isHeader) const
 {
     isHeader = false;
     int len = 0;
@@ -161,7 +161,7 @@ bool CEditEngine::isCsvLine(int line, bool &isHeader) const
     return true;
 }
 
-bool CEditEngine::isCsvColumnBoundary(int line, int column) const
+bool CEngineCsv::isCsvColumnBoundary(int line, int column) const
 {
     if (!csvMode())
         return false;
@@ -179,7 +179,7 @@ bool CEditEngine::isCsvColumnBoundary(int line, int column) const
     return false;
 }
 
-bool CEditEngine::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const
+bool CEngineCsv::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const
 {
     int len = 0;
     const QChar *t = getLineText(pos.line, len);
@@ -202,7 +202,7 @@ bool CEditEngine::getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos 
     return true;
 }
 
-void CEditEngine::widenCsvColumns(int line, char16_t separator)
+void CEngineCsv::widenCsvColumns(int line, char16_t separator)
 {
     auto idx = findCsvBlockIndex(line);
     if (idx >= int(m_csvBlocks.size()) || !m_csvBlocks[size_t(idx)].contains(line))
@@ -221,7 +221,7 @@ void CEditEngine::widenCsvColumns(int line, char16_t separator)
     }
 }
 
-bool CEditEngine::recomputeCsvBlock(int line)
+bool CEngineCsv::recomputeCsvBlock(int line)
 {
     const int idx = findCsvBlockIndex(line);
     if (idx >= int(m_csvBlocks.size()) || !m_csvBlocks[size_t(idx)].contains(line))
@@ -234,7 +234,7 @@ bool CEditEngine::recomputeCsvBlock(int line)
 }
 
 // The last cell line of from … downTo (walking up), downTo - 1 when none.
-int CEditEngine::csvLastCellLine(int from, int downTo) const
+int CEngineCsv::csvLastCellLine(int from, int downTo) const
 {
     for (int line = std::min(from, lineCount()); line >= downTo; --line) {
         const SLineRecord *r = lineRecord(line);
@@ -244,7 +244,7 @@ int CEditEngine::csvLastCellLine(int from, int downTo) const
     return downTo - 1;
 }
 
-void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deletion)
+void CEngineCsv::updateCsvAfterEdit(int a, int oldLast, int newLast, bool deletion)
 {
     if (!m_csvBlocksValid)
         return;
@@ -359,7 +359,7 @@ void CEditEngine::updateCsvAfterEdit(int a, int oldLast, int newLast, bool delet
 
     // Widths: blocks within the limit are measured again, longer ones raised
     // by the changed lines.
-    if (csvWidthsFrozen)
+    if (m_csvWidthsFrozen)
         return;
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
@@ -406,20 +406,18 @@ QString undoubled(const QChar *content, int length, QChar quote)
     return out;
 }
 
-}  // namespace
-
-bool CEditEngine::editCells(const STextPos &from, const STextPos &to, bool group, int kind, QChar quote)
+bool editCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group, int kind, QChar quote)
 {
-    if (!isEditable())
+    if (!engine.isEditable())
         return false;
-    const char16_t sep = csvSeparator();
+    const char16_t sep = engine.csvSeparator();
     const bool lone = from == to;
-    const int lastLine = std::min(to.line, lineCount());
+    const int lastLine = std::min(to.line, engine.lineCount());
     bool any = false;
     bool grouped = false;
     for (int line = lastLine; line >= std::max(1, from.line); --line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         const_cell_iterator it(t, t + len, sep, true);
         if (it.isEnd() || it.isLast())
             continue;
@@ -472,65 +470,67 @@ bool CEditEngine::editCells(const STextPos &from, const STextPos &to, bool group
         }
         for (auto e = edits.rbegin(); e != edits.rend(); ++e) {
             if (group && !grouped) {
-                beginUndoGroup();
+                engine.beginUndoGroup();
                 grouped = true;
             }
             STextPos a(line, e->start), b(line, e->start + e->length), newEnd;
             if (e->length == 0) {
-                insertText(a, e->text);
+                engine.insertText(a, e->text);
             } else if (e->text.isEmpty()) {
-                deleteText(a, b);
+                engine.deleteText(a, b);
             } else {
-                replaceText(a, b, e->text, newEnd);
+                engine.replaceText(a, b, e->text, newEnd);
             }
             any = true;
         }
     }
     if (grouped)
-        endUndoGroup();
+        engine.endUndoGroup();
     return any;
 }
 
-bool CEditEngine::quoteCells(const STextPos &from, const STextPos &to, QChar quote, bool group)
+}  // namespace
+
+bool quoteCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, QChar quote, bool group)
 {
-    return editCells(from, to, group, CellQuote, quote);
+    return editCells(engine, from, to, group, CellQuote, quote);
 }
 
-bool CEditEngine::unquoteCells(const STextPos &from, const STextPos &to, bool group)
+bool unquoteCells(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group)
 {
-    return editCells(from, to, group, CellUnquote, QChar());
+    return editCells(engine, from, to, group, CellUnquote, QChar());
 }
 
-bool CEditEngine::setCellUnderlines(const STextPos &from, const STextPos &to, bool group)
+bool setCellUnderlines(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group)
 {
-    return editCells(from, to, group, CellSetUnderline, QChar());
+    return editCells(engine, from, to, group, CellSetUnderline, QChar());
 }
 
-bool CEditEngine::eraseCellUnderlines(const STextPos &from, const STextPos &to, bool group)
+bool eraseCellUnderlines(CEngineCsv &engine, const STextPos &from, const STextPos &to, bool group)
 {
-    return editCells(from, to, group, CellEraseUnderline, QChar());
+    return editCells(engine, from, to, group, CellEraseUnderline, QChar());
 }
 
-bool CEditEngine::moveCsvColumn(int firstLine, int lastLine, int column, bool right, int count)
+bool moveCsvColumn(CEngineCsv &engine, int firstLine, int lastLine, int column, bool right, int count)
 {
-    if (!csvMode() || !isEditable() || count < 1 || column < 1 || (!right && column < 2))
+    if (!engine.csvMode() || !engine.isEditable() || count < 1 || column < 1 || (!right && column < 2))
         return false;
-    if (!m_csvBlocksValid)
-        rebuildCsvBlocks();
-    const int idx = findCsvBlockIndex(firstLine);
-    const SCsvBlock *b = csvBlock(idx);
+    if (!engine.m_csvBlocksValid)
+        engine.rebuildCsvBlocks();
+    const int idx = engine.findCsvBlockIndex(firstLine);
+    const SCsvBlock *b = engine.csvBlock(idx);
     if (!b || b->first != firstLine || b->last != lastLine)
         return false;
-    const char16_t sep = csvSeparator();
+    const char16_t sep = engine.csvSeparator();
     // Cells (0-based) lo … hi take part; right: hi moves before lo, left: lo moves after hi.
     const int lo = right ? column - 1 : column - 2;
     const int hi = right ? column - 1 + count : column - 2 + count;
     bool any = false;
-    beginUndoGroup();
-    csvWidthsFrozen = true;
+    engine.beginUndoGroup();
+    engine.m_csvWidthsFrozen = true;
     for (int line = firstLine; line <= lastLine; ++line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         const std::vector<SCellSpan> cells = cellSpans(t, len, sep);
         if (int(cells.size()) <= hi || cells.size() < 2)
             continue;
@@ -544,16 +544,16 @@ bool CEditEngine::moveCsvColumn(int firstLine, int lastLine, int column, bool ri
         const int start = cells[size_t(lo)].start;
         const int end = cells[size_t(hi)].start + cells[size_t(hi)].length;
         STextPos newEnd;
-        replaceText(STextPos(line, start), STextPos(line, end), parts.join(QChar(sep)), newEnd);
+        engine.replaceText(STextPos(line, start), STextPos(line, end), parts.join(QChar(sep)), newEnd);
         any = true;
     }
-    csvWidthsFrozen = false;
-    endUndoGroup();
+    engine.m_csvWidthsFrozen = false;
+    engine.endUndoGroup();
     if (!any)
         return false;
-    const int after = findCsvBlockIndex(firstLine);
-    if (after < int(m_csvBlocks.size()) && !recomputeCsvBlock(m_csvBlocks[size_t(after)].last)) {
-        std::vector<int> &w = m_csvBlocks[size_t(after)].widths;
+    const int after = engine.findCsvBlockIndex(firstLine);
+    if (after < int(engine.m_csvBlocks.size()) && !engine.recomputeCsvBlock(engine.m_csvBlocks[size_t(after)].last)) {
+        std::vector<int> &w = engine.m_csvBlocks[size_t(after)].widths;
         if (int(w.size()) > hi) {
             if (right)
                 std::rotate(w.begin() + lo, w.begin() + hi, w.begin() + hi + 1);

@@ -240,7 +240,7 @@ void CQueuedDelayedReadNotify::delayedReadDone(CEditEngine *engine)
         m_done(engine);
 }
 
-void CEditEngine::abortDelayedRead()
+void CEditEngine::doAbortDelayedRead()
 {
     std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
@@ -251,7 +251,7 @@ void CEditEngine::abortDelayedRead()
     mergeInto(*this, *job, true);
 }
 
-void CEditEngine::finishDelayedRead()
+void CEditEngine::doFinishDelayedRead()
 {
     std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
@@ -260,7 +260,7 @@ void CEditEngine::finishDelayedRead()
     mergeInto(*this, *job, true);
 }
 
-void CEditEngine::discardDelayedRead()
+void CEditEngine::doDiscardDelayedRead()
 {
     std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
@@ -276,4 +276,46 @@ void CEditEngine::discardDelayedRead()
     job->store.reset();
     m_load.delayedRead.reset();
     m_load.delayedReadBusy = false;
+}
+
+// ---- the file side of the engine: the background read ----
+
+void CEngineIO::abortDelayedRead()
+{
+    static_cast<CEditEngine &>(*this).doAbortDelayedRead();
+}
+
+void CEngineIO::finishDelayedRead()
+{
+    static_cast<CEditEngine &>(*this).doFinishDelayedRead();
+}
+
+void CEngineIO::discardDelayedRead()
+{
+    static_cast<CEditEngine &>(*this).doDiscardDelayedRead();
+}
+
+bool CEngineIO::isDelayedReadRunning() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).delayedReadBusy.load();
+}
+
+bool CEngineIO::noDelayedRead() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).noDelayedRead;
+}
+
+void CEngineIO::setNoDelayedRead(bool on)
+{
+    loadState(static_cast<CEditEngine &>(*this)).noDelayedRead = on;
+}
+
+void CEngineIO::setDelayedReadBusy(bool on)
+{
+    loadState(static_cast<CEditEngine &>(*this)).delayedReadBusy = on;
+}
+
+const std::atomic<bool> &CEngineIO::delayedReadAbortFlag() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).delayedReadAbort;
 }

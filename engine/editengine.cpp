@@ -2,7 +2,9 @@
 
 #include "engine/appservices.h"
 #include "engine/delayedread.h"
+#include "engine/imagecache.h"
 #include "engine/lineend.h"
+#include "engine/loadstate.h"
 
 #include <QThread>
 #include <algorithm>
@@ -167,15 +169,66 @@ CEditEngine::~CEditEngine()
     // characters.
 }
 
-void CEditEngine::freeDiffMatches()
+CEngineDiff &engineDiff(CEditEngine &engine)
 {
-    freeDiffMatchList(m_diffMatchList);
-    m_diffMatchList = nullptr;
+    return engine;
 }
 
-bool CEditEngine::holdsOpenFile() const
+const CEngineDiff &engineDiff(const CEditEngine &engine)
 {
-    return m_load.fileHandle && m_load.fileHandle->isOpen();
+    return engine;
+}
+
+bool CEngineIO::holdsOpenFile() const
+{
+    const SEngineLoadState &load = loadState(static_cast<const CEditEngine &>(*this));
+    return load.fileHandle && load.fileHandle->isOpen();
+}
+
+EngineChangeSignal &engineChangeSignal(CEditEngine &engine)
+{
+    return engine.changeSignal();
+}
+
+EngineTextChangedSignal &engineTextChangedSignal(CEditEngine &engine)
+{
+    return engine.textChangedSignal();
+}
+
+IEngineAttachment *findEngineAttachment(const CEditEngine &engine, const std::type_info &type)
+{
+    for (const auto &a : engine.m_attachments) {
+        const IEngineAttachment &each = *a;
+        if (typeid(each) == type)
+            return a.get();
+    }
+    return nullptr;
+}
+
+IEngineAttachment &addEngineAttachment(CEditEngine &engine, std::unique_ptr<IEngineAttachment> attachment)
+{
+    engine.m_attachments.push_back(std::move(attachment));
+    return *engine.m_attachments.back();
+}
+
+SEngineLoadState &CEngineLoadAccess::of(CEditEngine &engine)
+{
+    return engine.m_load;
+}
+
+const SEngineLoadState &CEngineLoadAccess::of(const CEditEngine &engine)
+{
+    return engine.m_load;
+}
+
+CEngineIO &engineIO(CEditEngine &engine)
+{
+    return engine;
+}
+
+const CEngineIO &engineIO(const CEditEngine &engine)
+{
+    return engine;
 }
 
 bool CEngineState::isEditable() const

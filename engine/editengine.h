@@ -5,8 +5,11 @@
 // API with undo), the change signal, the per-line flag accessors and marks.
 // Its narrower sides are its bases: CEngineState (engine/enginestate.h, the
 // document state), CEngineText (engine/enginetext.h, reading and per-line
-// flags) and CEngineEdit (engine/engineedit.h, the change API and undo);
-// code that needs no more takes one of those.
+// flags), CEngineEdit (engine/engineedit.h, the change API and undo),
+// CEngineCsv (engine/enginecsv.h, the table blocks of the cell view mode),
+// CEngineIO (engine/engineio.h, loading and saving) and CEngineDiff
+// (engine/enginediff.h, the comparison and its results); code that needs
+// no more takes one of those.
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
@@ -16,13 +19,13 @@
 // takes `lock`; readers on the user-interface thread do not take the lock, so
 // the hand-over is done on that thread (or while nothing reads the engine).
 
-#include "engine/codec.h"
 #include "engine/conddirective.h"
-#include "engine/csvblock.h"
-#include "engine/diffmatch.h"
+#include "engine/enginediff.h"
 #include "engine/engineattachment.h"
-#include "engine/engineedit.h"
-#include "engine/imagecache.h"
+#include "engine/enginecsv.h"
+#include "engine/engineio.h"
+#include "engine/engineloadstate.h"
+#include "engine/enginesignals.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
 #include "engine/outlineitem.h"
@@ -30,17 +33,11 @@
 #include "engine/textpos.h"
 #include "engine/undo.h"
 
-#include <boost/signals2/signal.hpp>
-
 #include <QDateTime>
-#include <QFile>
-#include <QMutex>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -52,45 +49,18 @@ class CTypeSettings;
 class CSearchPattern;
 class IProjectDocLink;
 class IDelayedReadNotify;
-struct SDelayedReadParam;
 struct SSaveOptions;
+struct SImageEntry;
 
 // Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
 #include "engine/charcode.h"
 
 class CEditEngine;
 
-// What a load leaves in the engine and a save reads back: the decoded text
-// the loaded lines borrow from, the file kept open, the background read's
-// job, and what the read found. The loader and the save (fileload.cpp,
-// delayedread.cpp, filesave.cpp) reach it through CEngineLoadAccess
-// (engine/loadstate.h); the engine hands it to no one else.
-struct SEngineLoadState {
-    QString firstBuffer;                // decoded text the first lines borrow from
-    std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
-    std::unique_ptr<QFile> fileHandle;
-    bool keepFileOpen = true;
-    bool noDelayedRead = false;
-    std::atomic<bool> delayedReadBusy{false};
-    std::atomic<bool> delayedReadAbort{false};
-    std::shared_ptr<SDelayedReadParam> delayedRead;
-    // Taken by the merge of a background read.
-    QMutex lock;
-    bool remoteDocument = false;              // read from an http(s) address
-    bool partialText = false;                 // a background read was stopped: the text is incomplete
-    quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
-    qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
-    CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)
-    // The bytes of a JIS file as read: its escapes (ESC $ @, ESC ( J, empty
-    // runs, bytes inside runs) are not all notes of the codec, so a save of
-    // the same text writes these bytes back.
-    QByteArray jisReadBytes;
-};
-
-class CEditEngine : public CEngineEdit {
+class CEditEngine : public CEngineCsv, public CEngineIO, public CEngineDiff {
 public:
-    using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
-    using ChangeSignal = boost::signals2::signal<void(const STextChange &)>;
+    using TextChangedSignal = EngineTextChangedSignal;
+    using ChangeSignal = EngineChangeSignal;
     struct SShareSettingsWith {};
     static constexpr SShareSettingsWith shareSettingsWith{};
 
@@ -116,27 +86,6 @@ public:
     void markUnmodified();
     CUndoMgr *undoManager() { return undoMgr.get(); }
 
-    // ---- comparison with another engine (search/doccompare.cpp) ----
-    // Frees both engines' match lists, diffs this text (first) against the
-    // other's and keeps the runs here; false when there were too many
-    // differences (the kept list is then null).
-    bool compareWith(int options, CEditEngine &other, bool &tooMany);
-    // The normal-diff listing of the kept runs; the number of differences,
-    // -1 when Escape stopped it.
-    int listDifferences(const CEditEngine &other, const std::function<void(QStringView)> &sink) const;
-    // Resets both engines' diff marks and marks both from the kept runs;
-    // refine: -1 the "diffBlockAutoDiff" setting, 0 none, 1 char, 2 word.
-    void markDifferences(int options, CEditEngine &other, int refine = -1);
-    void clearDiffCharRanges() { m_diffCharRanges.clear(); }
-    // Runs of the last comparison run on this engine (line1: this engine).
-    const SDiffMatch *diffMatchList() const { return m_diffMatchList; }
-    // Frees the runs of the last comparison.
-    void freeDiffMatches();
-    // Differing character ranges of changed lines.
-    const DiffCharRangeMap &diffCharRanges() const { return m_diffCharRanges; }
-    void setDiffCharRanges(int line, std::vector<SDiffCharRange> ranges) { m_diffCharRanges[line] = std::move(ranges); }
-    void addDiffCharRange(int line, int from, int to) { m_diffCharRanges[line].push_back({from, to}); }
-
     // ---- whole-text changes ----
     bool clearText();
     void setTypeSettings(CTypeSettings *ts, bool owned);
@@ -145,14 +94,6 @@ public:
     bool appendString(const QString &text, bool unmarked = false);
     bool appendLineText(const QString &text) { return appendString(text, false); }
     bool appendMultiline(const QString &text, bool unmarked = false);
-    // Template expansion of the whole text: %UserName%, %UserMail%,
-    // %FileName%, %FileNameNoExt%, %FileNameNoExtUpper%,
-    // %FileNameNoExtCapital% (from path) and %Date% (today by dateFormat,
-    // "%d-%b-%Y" when empty) become their values and "%%" a percent sign.
-    // The character code, newline code and byte-order mark stay. True when
-    // the text changed.
-    bool expandTemplate(const QString &path, const QString &userName, const QString &userMail,
-                        const QString &dateFormat);
     bool appendChars(const QChar *chars, int length);
     // Lines one after another at `chars` (their lengths, each line with its
     // line end but perhaps the last) appended as appendChars() of each in
@@ -274,95 +215,6 @@ public:
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                      bool keepAtStart = false, const STextPos *fromAfter = nullptr);
 
-    // ---- line-range operations (linerange.cpp; the pattern-based ones are
-    // free functions of search/enginesearch.h, which has the search pattern) ----
-    // Each records its own undo items; none fires the single-line signal.
-    // Sorts lines [first, end) by their text from the key column (0: whole line).
-    bool sortLines(bool ascending, int first, int end, int keyColumn = 0);
-    void reverseLines(int first, int end);
-    // Indents or unindents lines first … last by the type's indent unit.
-    bool shiftLines(int first, int last, bool unindent);
-    // Gives every line the document's newline.
-    void unifyNewlines();
-    bool insertFromEngine(STextPos &pos, const CEditEngine &source);
-    // Replaces the whole text by the source's lines; no undo item.
-    void assignText(const CEditEngine &source);
-    bool openLineBelow(int line);
-    bool openLineAbove(STextPos *pos);
-    bool markLinesContainingWord(bool wanted, const QStringList &words, int first, int last);
-    // Removes an #if block's directives and its inactive branch (line: the #if).
-    bool resolveConditionalBlock(int line, int &keptLines, int &blockLines);
-
-    // ---- inline images (imagecache.cpp) ----
-    // Empties the cache and reads every line into it.
-    void rebuildImageCache();
-    // The entry of a line; null when the line is no image line.
-    SImageEntry *findImageEntry(int line);
-    // Fills the entry of entry.line from its text; false for no image line.
-    bool parseImageLine(SImageEntry &entry) const;
-
-    // ---- table blocks of the cell view mode (csvblocks.cpp) ----
-    // Empties the blocks and walks every line: a line of at least two cells
-    // is a cell line (bit 25), one whose first cell's text begins with the
-    // header text a header row (bit 26) that starts a block; other cell lines
-    // extend the current block or open the first one. Widths are raw widths,
-    // or the widths of the unquoted texts with displayWidths. separator 0:
-    // the type's; header null: the type's "CSVHeaderStartChar".
-    void rebuildCsvBlocks(char16_t separator = 0, bool displayWidths = false, const QString *header = nullptr);
-    int getCsvBlockCount() const { return int(m_csvBlocks.size()); }
-    const SCsvBlock *csvBlock(int index) const
-    {
-        return index >= 0 && index < int(m_csvBlocks.size()) ? &m_csvBlocks[size_t(index)] : nullptr;
-    }
-    // Index of the last block whose first line is at or before the line; 0
-    // before the first block and without blocks (callers check the range).
-    int findCsvBlockIndex(int line) const;
-    // The block at findCsvBlockIndex(line) (null without blocks).
-    const SCsvBlock *&csvBlockOfLine(const SCsvBlock *&out, int line) const;
-    // The block that holds the line (between its first and last line); null when none.
-    const SCsvBlock *csvBlockHolding(int line) const;
-    // Whether the line holds at least two cells; isHeader when its first
-    // cell's text begins with the header text (never when that is empty).
-    bool isCsvLine(int line, bool &isHeader) const;
-    // In the cell view mode: whether the display column is a separator
-    // column of the block that holds the line.
-    bool isCsvColumnBoundary(int line, int column) const;
-    // The display columns (in offset, 1-based) where the cell at pos starts
-    // and ends under its block's widths; false for a line of fewer than two cells.
-    bool getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const;
-    // Raises the widths of the line's block to the raw widths of its cells.
-    void widenCsvColumns(int line, char16_t separator = 0);
-    // Measures the block of the line again; false for a block longer than
-    // "CSVAutoReductionRecLimit" lines (left alone) or no block.
-    bool recomputeCsvBlock(int line);
-    // The cell commands over [from, to] (a lone position: the cell there),
-    // each with undo; with group one undo group for all. Quoting doubles the
-    // quote inside; unquoting undoubles and leaves quoted a cell that would
-    // read differently bare. None changes a cell's text.
-    bool quoteCells(const STextPos &from, const STextPos &to, QChar quote, bool group);
-    bool unquoteCells(const STextPos &from, const STextPos &to, bool group);
-    // Appends the underline mark (a backslash) to each cell that lacks it (inside quotes).
-    bool setCellUnderlines(const STextPos &from, const STextPos &to, bool group);
-    // Removes the underline mark of each cell.
-    bool eraseCellUnderlines(const STextPos &from, const STextPos &to, bool group);
-    // Moves count columns starting at the 1-based column one place right or
-    // left in every line of the block that is exactly firstLine … lastLine,
-    // in one undo group; widths follow. False when nothing could move.
-    bool moveCsvColumn(int firstLine, int lastLine, int column, bool right, int count);
-    // The type's cell separator, header text and cell view mode.
-    char16_t csvSeparator() const;
-    QString csvHeaderText() const;
-    bool csvMode() const;
-    const std::vector<SCsvBlock> &csvBlocks() const { return m_csvBlocks; }
-    // The blocks describe the text (false after a change they did not follow).
-    bool csvBlocksValid() const { return m_csvBlocksValid; }
-    // Drops the blocks: they no longer describe the text.
-    void dropCsvBlocks()
-    {
-        m_csvBlocks.clear();
-        m_csvBlocksValid = false;
-    }
-
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
     void noteLineReplaced(int line);
@@ -385,16 +237,6 @@ public:
     // state the walk over them left at each.
     const std::vector<SDirectiveEntry> &directiveLines() const { return m_directiveLines; }
     void setDirectiveState(std::size_t index, int state) { m_directiveLines[index].state = state; }
-    // The next load reads everything at once (no background read).
-    bool noDelayedRead() const { return m_load.noDelayedRead; }
-    void setNoDelayedRead(bool on) { m_load.noDelayedRead = on; }
-    // Marks a background read as running or done without a reader (a test
-    // stands in for one).
-    void setDelayedReadBusy(bool on) { m_load.delayedReadBusy = on; }
-    // Whether a save keeps the file open afterwards.
-    void setKeepFileOpen(bool on) { m_load.keepFileOpen = on; }
-    // The file the engine keeps open since its load or save.
-    bool holdsOpenFile() const;
     // A change that stays within one line, made through the change API
     // (position, units removed, units inserted), as it happens; quiet while
     // a CBatchScope is open.
@@ -404,23 +246,9 @@ public:
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
-    template <class T> T &attachment()
-    {
-        if (T *found = findAttachment<T>())
-            return *found;
-        m_attachments.push_back(std::make_unique<T>());
-        return static_cast<T &>(*m_attachments.back());
-    }
+    template <class T> T &attachment() { return ::attachment<T>(*this); }
     // The attachment of type T; null when none was made.
-    template <class T> T *findAttachment() const
-    {
-        for (const auto &a : m_attachments) {
-            const IEngineAttachment &each = *a;
-            if (typeid(each) == typeid(T))
-                return static_cast<T *>(a.get());
-        }
-        return nullptr;
-    }
+    template <class T> T *findAttachment() const { return ::findAttachment<T>(*this); }
 
     // Gathers the line changes made while it lives into one change event
     // with the given reason (an enclosing scope's reason wins).
@@ -452,58 +280,27 @@ public:
     // knows it better than by whole lines.
     void noteChangedRange(const STextPos &from, const STextPos &to);
 
-    // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
-    // Reads a local file or an http(s) address into the engine after `line`
-    // (0 = at the start). code 0 or 255 detects the code. With a notify
-    // target a large file shows its first lines at once and the rest is read
-    // in the background; null reads everything now.
-    bool loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo);
-    bool loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
-                        bool keepFileInfo, const QDateTime *lastWrite);
-    // Empties the engine (stopping a background read first) and loads the file.
-    bool resetAndLoad(IDelayedReadNotify *notify, const QString &path, int code);
-    // Stops a background read and waits for it; what was read so far stays
-    // and the text is marked partial.
-    void abortDelayedRead();
-    // Lets a background read finish and merges its text now.
-    void finishDelayedRead();
-    // Stops a background read and drops what it read (the text is about to
-    // be replaced or the engine destroyed).
-    void discardDelayedRead();
-    bool isDelayedReadRunning() const { return m_load.delayedReadBusy.load(); }
-    bool refreshReadOnlyFromFile(const QString &path);
-    // The user accepted that a partly read text may be saved over the file.
-    void confirmPartialText();
-    bool saveFile(int first, int end, const QString &path, bool markSaved, const QString &comment = QString(),
-                  const SSaveOptions *options = nullptr);
-    bool saveWholeFile(const QString &path, bool markSaved, const QString &comment = QString(),
-                       const SSaveOptions *options = nullptr);
-    // Read from an http(s) address.
-    bool remoteDocument() const { return m_load.remoteDocument; }
-    // A background read was stopped: the text is incomplete.
-    bool partialText() const { return m_load.partialText; }
-    // The code the text was read in (kept bytes belong to it).
-    quint8 sourceCharCode() const { return m_load.sourceCharCode; }
-    void setSourceCharCode(quint8 code) { m_load.sourceCharCode = code; }
-    // Bytes of the last load kept as U+DC00 + byte.
-    qint64 invalidByteCount() const { return m_load.invalidByteCount; }
-    // Set by the background reader when it is told to stop.
-    const std::atomic<bool> &delayedReadAbortFlag() const { return m_load.delayedReadAbort; }
-
 private:
     friend class CUndoMgr;           // records a change: the text is modified
     friend class CEngineLoadAccess;  // the loader and the save reach the load state
     friend class CEngineState;       // isEditable() reads the load state
     friend class CEngineEdit;        // its changes are made here
-    SDiffMatch *m_diffMatchList = nullptr;
-    DiffCharRangeMap m_diffCharRanges;
+    friend class CEngineIO;          // its loads and saves are made here
+    friend IEngineAttachment *findEngineAttachment(const CEditEngine &, const std::type_info &);
+    friend IEngineAttachment &addEngineAttachment(CEditEngine &, std::unique_ptr<IEngineAttachment>);
+    // Line-range operations (engine/linerange.h) that set the last edit
+    // position or the modified flag, or move a start off the middle of a
+    // CR LF as the engine's own insertion does.
+    friend bool shiftLines(CEditEngine &engine, int first, int last, bool unindent);
+    friend bool insertFromEngine(CEditEngine &engine, STextPos &pos, const CEditEngine &source);
+    friend void assignText(CEditEngine &engine, const CEditEngine &source);
+    // The image lines (engine/imagelines.h) fill and read the entries.
+    friend void rebuildImageCache(CEditEngine &engine);
+    friend SImageEntry *findImageEntry(CEditEngine &engine, int line);
     std::vector<SImageEntry> imageEntries;  // sorted by line
-    std::vector<SCsvBlock> m_csvBlocks;
-    bool m_csvBlocksValid = false;
     IProjectDocLink *m_projectDoc = nullptr;
     std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
     std::vector<SDirectiveEntry> m_directiveLines;
-    bool csvWidthsFrozen = false;
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
     SEngineLoadState m_load;
@@ -511,6 +308,20 @@ private:
     std::unique_ptr<CUndoMgr> undoMgr;
     // Declared last: destroyed first, while the engine is still whole.
     std::vector<std::unique_ptr<IEngineAttachment>> m_attachments;
+    // The loads, background reads and saves of CEngineIO (fileload.cpp,
+    // delayedread.cpp, filesave.cpp).
+    bool doLoadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo);
+    bool doLoadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
+                          bool keepFileInfo, const QDateTime *lastWrite);
+    bool doResetAndLoad(IDelayedReadNotify *notify, const QString &path, int code);
+    void doAbortDelayedRead();
+    void doFinishDelayedRead();
+    void doDiscardDelayedRead();
+    bool doRefreshReadOnlyFromFile(const QString &path);
+    void doConfirmPartialText();
+    bool doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
+                    const SSaveOptions *options);
+    bool doSaveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options);
     // The change API and the undo steps of CEngineEdit.
     bool doInsertText(STextPos &pos, const QString &text, int kind, bool unmarked);
     bool doDeleteText(const STextPos &from, const STextPos &to, bool keepCursor);
@@ -574,15 +385,6 @@ private:
     // One entry of exchangeRewrites().
     void exchangeRewrite(CUndoItemRewriteLines::SEntry &entry, bool backwards, const std::vector<int> &markLines,
                          bool images);
-    // Lines first … oldLast became first … newLast: line bits, blocks and
-    // widths follow (in the cell view mode).
-    void updateCsvAfterEdit(int first, int oldLast, int newLast, bool deletion);
-    // Parses a line: cell count (up to 2) and whether its first cell's text
-    // begins with the header text; sets or clears bits 25 and 26.
-    bool classifyCsvLine(int line, char16_t separator, const QString &header);
-    void measureCsvBlock(SCsvBlock &block, char16_t separator, bool displayWidths) const;
-    int csvLastCellLine(int from, int downTo) const;
-    bool editCells(const STextPos &from, const STextPos &to, bool group, int kind, QChar quote);
     int m_rawDepth = 0;
     bool setLineInternal(int line, const QString &text);
     void normalizeStart(STextPos &pos) const;

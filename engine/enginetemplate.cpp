@@ -1,14 +1,16 @@
 // The template expansion of a text: new files from a template, inserted
 // files and short texts.
 
+#include "engine/enginetemplate.h"
+
 #include "engine/editengine.h"
 #include "engine/timeformat.h"
 
 #include <QFileInfo>
 #include <utility>
 
-bool CEditEngine::expandTemplate(const QString &path, const QString &userName, const QString &userMail,
-                                 const QString &dateFormat)
+bool expandTemplate(CEditEngine &engine, const QString &path, const QString &userName, const QString &userMail,
+                    const QString &dateFormat)
 {
     const QString name = QFileInfo(path).fileName();
     const QString noExt = QFileInfo(path).completeBaseName();
@@ -25,7 +27,7 @@ bool CEditEngine::expandTemplate(const QString &path, const QString &userName, c
         {QStringLiteral("%FileNameNoExtCapital%"), capital},
         {QStringLiteral("%Date%"), date},
     };
-    const QString original = text();
+    const QString original = engine.text();
     QString out;
     for (qsizetype i = 0; i < original.size();) {
         if (original[i] == u'%') {
@@ -49,12 +51,12 @@ bool CEditEngine::expandTemplate(const QString &path, const QString &userName, c
     }
     if (out == original)
         return false;
-    const quint8 code = m_charCode, nl = m_newlineCode;
-    const bool bom = m_hasBom;
-    clearText();
-    appendMultiline(out, true);
-    m_charCode = code;
-    m_newlineCode = nl;
-    m_hasBom = bom;
+    const quint8 code = engine.charCode(), nl = engine.newlineCode();
+    const bool bom = engine.hasBom();
+    engine.clearText();
+    engine.appendMultiline(out, true);
+    engine.setCharCode(code);
+    engine.setNewlineCode(nl);
+    engine.setHasBom(bom);
     return true;
 }

@@ -659,8 +659,8 @@ bool isRemoteAddress(const QString &path)
 
 }  // namespace
 
-bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
-                                 bool keepFileInfo, const QDateTime *lastWrite)
+bool CEditEngine::doLoadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
+                                   bool keepFileInfo, const QDateTime *lastWrite)
 {
     // Text inserted during a background read goes into the whole text.
     finishDelayedRead();
@@ -691,7 +691,7 @@ QString unreadableFileMessage(const QString &path, const QString &reason)
 
 }  // namespace
 
-bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
+bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
 {
     finishDelayedRead();
     if (line < 0 || line > lineCount())
@@ -805,7 +805,7 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
     return result;
 }
 
-bool CEditEngine::resetAndLoad(IDelayedReadNotify *notify, const QString &path, int code)
+bool CEditEngine::doResetAndLoad(IDelayedReadNotify *notify, const QString &path, int code)
 {
     // A background read of the previous text must stop before its buffers go.
     discardDelayedRead();
@@ -822,7 +822,7 @@ bool CEditEngine::resetAndLoad(IDelayedReadNotify *notify, const QString &path, 
     return loadFile(notify, 0, path, code, true);
 }
 
-bool CEditEngine::refreshReadOnlyFromFile(const QString &path)
+bool CEditEngine::doRefreshReadOnlyFromFile(const QString &path)
 {
     if (m_readOnlyForced)
         return true;
@@ -834,12 +834,65 @@ bool CEditEngine::refreshReadOnlyFromFile(const QString &path)
     return true;
 }
 
-void CEditEngine::confirmPartialText()
+void CEditEngine::doConfirmPartialText()
 {
     if (!m_load.partialText)
         return;
     m_load.partialText = false;
     m_readOnly = m_readOnlyForced || m_readOnlyAttribute;
+}
+
+// ---- the file side of the engine: loads and what they found ----
+
+bool CEngineIO::loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
+{
+    return static_cast<CEditEngine &>(*this).doLoadFile(notify, line, path, code, keepFileInfo);
+}
+
+bool CEngineIO::loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
+                               bool keepFileInfo, const QDateTime *lastWrite)
+{
+    return static_cast<CEditEngine &>(*this).doLoadFromMemory(notify, line, first, size, code, keepFileInfo, lastWrite);
+}
+
+bool CEngineIO::resetAndLoad(IDelayedReadNotify *notify, const QString &path, int code)
+{
+    return static_cast<CEditEngine &>(*this).doResetAndLoad(notify, path, code);
+}
+
+bool CEngineIO::refreshReadOnlyFromFile(const QString &path)
+{
+    return static_cast<CEditEngine &>(*this).doRefreshReadOnlyFromFile(path);
+}
+
+void CEngineIO::confirmPartialText()
+{
+    static_cast<CEditEngine &>(*this).doConfirmPartialText();
+}
+
+bool CEngineIO::remoteDocument() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).remoteDocument;
+}
+
+bool CEngineIO::partialText() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).partialText;
+}
+
+quint8 CEngineIO::sourceCharCode() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).sourceCharCode;
+}
+
+void CEngineIO::setSourceCharCode(quint8 code)
+{
+    loadState(static_cast<CEditEngine &>(*this)).sourceCharCode = code;
+}
+
+qint64 CEngineIO::invalidByteCount() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).invalidByteCount;
 }
 
 // ---- reading a file's text without holding it ----

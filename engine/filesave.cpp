@@ -810,8 +810,8 @@ bool waitForGenerationBackups(bool quitting)
 
 // ---- saving ----
 
-bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
-                           const SSaveOptions *options)
+bool CEditEngine::doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
+                             const SSaveOptions *options)
 {
     IAppServices &app = appServices();
     m_lastSaveError.clear();
@@ -1074,10 +1074,28 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     return true;
 }
 
-bool CEditEngine::saveWholeFile(const QString &path, bool markSaved, const QString &comment,
-                                const SSaveOptions *options)
+bool CEditEngine::doSaveWholeFile(const QString &path, bool markSaved, const QString &comment,
+                                  const SSaveOptions *options)
 {
     // The range is taken after a background read has been merged.
     finishDelayedRead();
     return saveFile(1, lineCount() + 1, path, markSaved, comment, options);
+}
+
+// ---- the file side of the engine: saves ----
+
+bool CEngineIO::saveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
+                         const SSaveOptions *options)
+{
+    return static_cast<CEditEngine &>(*this).doSaveFile(first, end, path, markSaved, comment, options);
+}
+
+bool CEngineIO::saveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options)
+{
+    return static_cast<CEditEngine &>(*this).doSaveWholeFile(path, markSaved, comment, options);
+}
+
+void CEngineIO::setKeepFileOpen(bool on)
+{
+    loadState(static_cast<CEditEngine &>(*this)).keepFileOpen = on;
 }

@@ -1,6 +1,7 @@
 // The inline-image cache of the engine and its upkeep after raw edits.
 
 #include "engine/imagecache.h"
+#include "engine/imagelines.h"
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
@@ -154,39 +155,42 @@ bool parseImageLineText(const QChar *text, int length, const QString &folder, SI
     return true;
 }
 
-bool CEditEngine::parseImageLine(SImageEntry &entry) const
+bool parseImageLine(const CEditEngine &engine, SImageEntry &entry)
 {
+    const QString &path = engine.filePath();
     int len = 0;
-    const QChar *t = getLineText(entry.line, len);
+    const QChar *t = engine.getLineText(entry.line, len);
     // A document read from a web address names no local folder: its
     // pictures are never read.
-    const bool web = isWebPath(m_filePath);
+    const bool web = isWebPath(path);
     entry.mayLoad = !web;
     // Only a line that starts with "{{" can name a picture; the folder is
     // looked up for those alone (a whole text loaded is read line by line
     // here, and a look-up per line cost seconds on a million lines).
     const bool named = t && len > 4 && t[0] == QLatin1Char('{') && t[1] == QLatin1Char('{');
-    const QString folder = !named || m_filePath.isEmpty() || web ? QString() : QFileInfo(m_filePath).absolutePath();
+    const QString folder = !named || path.isEmpty() || web ? QString() : QFileInfo(path).absolutePath();
     return parseImageLineText(named ? t : nullptr, named ? len : 0, folder, entry);
 }
 
-void CEditEngine::rebuildImageCache()
+void rebuildImageCache(CEditEngine &engine)
 {
-    imageEntries.clear();
-    const int n = lineCount();
+    std::vector<SImageEntry> &entries = engine.imageEntries;
+    entries.clear();
+    const int n = engine.lineCount();
     for (int line = 1; line <= n; ++line) {
         SImageEntry e;
         e.line = line;
-        if (parseImageLine(e))
-            imageEntries.push_back(std::move(e));
+        if (parseImageLine(engine, e))
+            entries.push_back(std::move(e));
     }
 }
 
-SImageEntry *CEditEngine::findImageEntry(int line)
+SImageEntry *findImageEntry(CEditEngine &engine, int line)
 {
-    auto it = std::lower_bound(
-        imageEntries.begin(), imageEntries.end(), line, [](const SImageEntry &e, int l) { return e.line < l; });
-    return it != imageEntries.end() && it->line == line ? &*it : nullptr;
+    std::vector<SImageEntry> &entries = engine.imageEntries;
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), line, [](const SImageEntry &e, int l) { return e.line < l; });
+    return it != entries.end() && it->line == line ? &*it : nullptr;
 }
 
 bool CEditEngine::imagesShown() const
@@ -215,7 +219,7 @@ void CEditEngine::updateImageLines(int first, int oldLast, int newLast)
     for (int line = first; line <= std::min(newLast, lineCount()); ++line) {
         SImageEntry e;
         e.line = line;
-        if (parseImageLine(e))
+        if (parseImageLine(*this, e))
             fresh.push_back(std::move(e));
     }
     imageEntries.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));

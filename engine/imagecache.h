@@ -2,7 +2,8 @@
 // The inline-image cache of an engine: one entry per image line, a line that
 // begins "{{", names a picture file and closes the name with "}}" (options
 // after a "?": w=, h= with an optional "%", s=; text may follow the closing
-// pair). Entries are kept sorted by line.
+// pair). Entries are kept sorted by line; engine/imagelines.h fills and
+// finds them.
 //
 // The picture is loaded lazily, the first time its size or the picture is
 // needed, through the loader the widget layer installs (engine/ui/

@@ -1,8 +1,6 @@
-// Line-range operations of the text engine: sorting, reversing, indenting,
-// newline unification, insertion of another engine's text, opening empty
-// lines, the :g / :v word marking and the resolution of #if blocks. Each
-// records its own undo items and tells its change as one change event; none
-// fires the single-line signal.
+// Line-range operations over an engine's change API.
+
+#include "engine/linerange.h"
 
 #include "engine/editengine.h"
 
@@ -76,19 +74,19 @@ void terminateLastLine(CEditEngine &e, int end, bool &grouped)
 }
 }  // namespace
 
-bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
+bool sortLines(CEditEngine &engine, bool ascending, int first, int end, int keyColumn)
 {
     first = std::max(first, 1);
-    if (std::min(end, lineCount() + 1) - first < 2)
+    if (std::min(end, engine.lineCount() + 1) - first < 2)
         return false;
-    CChangeScope scope(*this, ETextChangeReason::Edit);
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
     bool grouped = false;
-    terminateLastLine(*this, end, grouped);
-    end = std::min(end, lineCount() + 1);
-    const bool wasModified = modified;
+    terminateLastLine(engine, end, grouped);
+    end = std::min(end, engine.lineCount() + 1);
+    const bool wasModified = engine.isModified();
     std::vector<int> perm;
     CLineBits v23, v24;
-    lineMgr->sortLines(perm, m_typeSettings, ascending, first, end, v23, v24, std::max(0, keyColumn));
+    engine.lineTable().sortLines(perm, engine.typeSettings(), ascending, first, end, v23, v24, std::max(0, keyColumn));
     int endedLine = 0;  // where the line that had no line end went
     if (grouped)
         for (size_t i = 0; i < perm.size(); ++i)
@@ -96,83 +94,82 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
                 endedLine = first + int(i);
     if (int(perm.size()) == end - first) {
         // Keeps the engine's line indexes current for the new order.
-        linesPermuted(first, end, perm, false);
-        undoMgr->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
-                         wasModified);
-        modified = true;
+        engine.linesPermuted(first, end, perm, false);
+        engine.undoManager()->addItem(
+            new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)), wasModified);
     }
     if (grouped) {
         // The text had no final line end: the line that now ends it gives
         // its own to the line that had none, so the sort adds none.
-        const int last = lineCount();
+        const int last = engine.lineCount();
         int len = 0;
-        const QChar *t = getLineText(last, len);
-        if (t && len > 0 && endsWithNewline()) {
+        const QChar *t = engine.getLineText(last, len);
+        if (t && len > 0 && engine.endsWithNewline()) {
             const int content = lengthWithoutLineEnd(t, len);
             const QString lineEnd(t + content, len - content);
-            deleteText(STextPos(last, content), endPosition());
+            engine.deleteText(STextPos(last, content), engine.endPosition());
             int elen = 0;
-            const QChar *et = endedLine >= 1 && endedLine < last ? getLineText(endedLine, elen) : nullptr;
+            const QChar *et = endedLine >= 1 && endedLine < last ? engine.getLineText(endedLine, elen) : nullptr;
             if (et && QStringView(et, elen).sliced(lengthWithoutLineEnd(et, elen)) != lineEnd) {
                 const STextPos from(endedLine, lengthWithoutLineEnd(et, elen));
-                deleteText(from, STextPos(endedLine + 1, 0));
+                engine.deleteText(from, STextPos(endedLine + 1, 0));
                 STextPos at = from;
-                insertText(at, lineEnd, 0);
+                engine.insertText(at, lineEnd, 0);
             }
         }
-        endUndoGroup();
+        engine.endUndoGroup();
     }
     return true;
 }
 
-void CEditEngine::reverseLines(int first, int end)
+void reverseLines(CEditEngine &engine, int first, int end)
 {
     first = std::max(first, 1);
-    if (first >= end || first > lineCount())
+    if (first >= end || first > engine.lineCount())
         return;
-    CChangeScope scope(*this, ETextChangeReason::Edit);
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
     bool grouped = false;
-    terminateLastLine(*this, end, grouped);
-    end = std::min(end, lineCount() + 1);
-    const bool wasModified = modified;
+    terminateLastLine(engine, end, grouped);
+    end = std::min(end, engine.lineCount() + 1);
+    const bool wasModified = engine.isModified();
     std::vector<int> perm;
     CLineBits v23, v24;
-    lineMgr->reverseLines(perm, first, end, v23, v24);
+    engine.lineTable().reverseLines(perm, first, end, v23, v24);
     if (int(perm.size()) == end - first) {
-        linesPermuted(first, end, perm, false);
-        undoMgr->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
-                         wasModified);
-        modified = true;
+        engine.linesPermuted(first, end, perm, false);
+        engine.undoManager()->addItem(
+            new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)), wasModified);
     }
     if (grouped)
-        endUndoGroup();
+        engine.endUndoGroup();
 }
 
 // ---------------------------------------------------------------------------
 // Indenting
 
-bool CEditEngine::shiftLines(int first, int last, bool unindent)
+bool shiftLines(CEditEngine &engine, int first, int last, bool unindent)
 {
-    if (!isEditable())
+    if (!engine.isEditable())
         return false;
     first = std::max(first, 1);
-    last = std::min(last, lineCount());
+    last = std::min(last, engine.lineCount());
     if (first > last)
         return false;
-    CChangeScope scope(*this, ETextChangeReason::Edit);
-    const bool wasModified = modified;
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
+    const bool wasModified = engine.isModified();
     CLineBits v23, v24;
-    saveChangeMarksOf(first, last, v23, v24);
+    engine.saveChangeMarksOf(first, last, v23, v24);
     IAppServices &app = appServices();
-    int tabWidth = app.typeInt(m_typeSettings, QStringLiteral("tabWidth"), 4);
+    int tabWidth = app.typeInt(engine.typeSettings(), QStringLiteral("tabWidth"), 4);
     if (tabWidth < 1)
         tabWidth = 1;
-    const QString unit = app.typeBool(m_typeSettings, QStringLiteral("softTab")) ? QString(tabWidth, QLatin1Char(' '))
-                                                                                 : QStringLiteral("\t");
+    const QString unit = app.typeBool(engine.typeSettings(), QStringLiteral("softTab"))
+                             ? QString(tabWidth, QLatin1Char(' '))
+                             : QStringLiteral("\t");
     std::vector<QString> prefixes(size_t(last - first + 1));
     for (int line = first; line <= last; ++line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         if (!t)
             continue;
         const int content = lengthWithoutLineEnd(t, len);
@@ -182,8 +179,8 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
                 continue;
             STextPos pos(line, 0);
             const STextPos start = pos;
-            if (insertAndUpdate(pos, unit)) {
-                adjustMarks(start, pos, nullptr, false);
+            if (engine.insertAndUpdate(pos, unit)) {
+                engine.adjustMarks(start, pos, nullptr, false);
                 prefix = unit;
             }
         } else {
@@ -197,85 +194,83 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
                 continue;
             const QString removed(t, n);
             const STextPos from(line, 0), to(line, n);
-            if (deleteAndUpdate(from, to, nullptr)) {
-                adjustMarks(from, to, nullptr, true);
+            if (engine.deleteAndUpdate(from, to, nullptr)) {
+                engine.adjustMarks(from, to, nullptr, true);
                 prefix = removed;
             }
         }
     }
-    undoMgr->addItem(new CUndoItemShift(first, last, unindent, std::move(prefixes), std::move(v23), std::move(v24)),
-                     wasModified);
-    m_lastEditPos = STextPos(first, 0);
-    modified = true;
+    engine.undoManager()->addItem(
+        new CUndoItemShift(first, last, unindent, std::move(prefixes), std::move(v23), std::move(v24)), wasModified);
+    engine.m_lastEditPos = STextPos(first, 0);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // Newlines
 
-void CEditEngine::unifyNewlines()
+void unifyNewlines(CEditEngine &engine)
 {
-    const QString nl = newlineString();
-    CChangeScope scope(*this, ETextChangeReason::Edit);
-    beginUndoGroup();
-    for (int line = 1; line <= lineCount(); ++line) {
+    const QString nl = engine.newlineString();
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
+    engine.beginUndoGroup();
+    for (int line = 1; line <= engine.lineCount(); ++line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         if (!t)
             continue;
         const int content = lengthWithoutLineEnd(t, len);
         if (content == len || QStringView(t + content, len - content) == nl)
             continue;
         const STextPos from(line, content);
-        const STextPos to = line < lineCount() ? STextPos(line + 1, 0) : endPosition();
+        const STextPos to = line < engine.lineCount() ? STextPos(line + 1, 0) : engine.endPosition();
         STextPos newEnd;
-        replaceText(from, to, nl, newEnd);
+        engine.replaceText(from, to, nl, newEnd);
     }
-    endUndoGroup();
+    engine.endUndoGroup();
 }
 
 // ---------------------------------------------------------------------------
 // Whole-text insertion and assignment
 
-bool CEditEngine::insertFromEngine(STextPos &pos, const CEditEngine &source)
+bool insertFromEngine(CEditEngine &engine, STextPos &pos, const CEditEngine &source)
 {
     const QString text = source.text();
     if (text.isEmpty() || pos.line < 1 || pos.offset < 0)
         return false;
-    const STextPos endPos = endPosition();
+    const STextPos endPos = engine.endPosition();
     if (pos > endPos)
         pos = endPos;
     else
-        normalizeStart(pos);
-    CChangeScope scope(*this, ETextChangeReason::Edit);
+        engine.normalizeStart(pos);
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
     const STextPos start = pos;
-    const bool wasModified = modified;
+    const bool wasModified = engine.isModified();
     bool b23 = false, b24 = false;
-    lineMgr->getChangeMarks(start.line, b23, b24);
+    engine.lineTable().getChangeMarks(start.line, b23, b24);
     STextPos startAfter;
-    if (!insertAndUpdate(pos, text, false, &startAfter)) {
+    if (!engine.insertAndUpdate(pos, text, false, &startAfter)) {
         pos = start;
         return false;
     }
-    noteChangedRange(startAfter, pos);
-    adjustMarks(start, pos, nullptr, false);
+    engine.noteChangedRange(startAfter, pos);
+    engine.adjustMarks(start, pos, nullptr, false);
     auto *item = new CUndoItemInsertText(start, pos, b23, b24, 0);
     item->fromAfter = startAfter;
-    undoMgr->addItem(item, wasModified);
-    modified = true;
-    m_lastEditPos = pos;
+    engine.undoManager()->addItem(item, wasModified);
+    engine.m_lastEditPos = pos;
     return true;
 }
 
-void CEditEngine::assignText(const CEditEngine &source)
+void assignText(CEditEngine &engine, const CEditEngine &source)
 {
-    if (&source == this)
+    if (&source == &engine)
         return;
-    CChangeScope scope(*this, ETextChangeReason::Load);
-    clearText();
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Load);
+    engine.clearText();
     for (int line = 1; line <= source.lineCount(); ++line)
-        appendString(source.lineString(line));
-    modified = false;
+        engine.appendString(source.lineString(line));
+    engine.modified = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,23 +283,23 @@ bool insertNewlineAt(CEditEngine &e, STextPos pos)
 }
 }  // namespace
 
-bool CEditEngine::openLineBelow(int line)
+bool openLineBelow(CEditEngine &engine, int line)
 {
-    const int bound = lineCount() + (endsWithNewline() ? 1 : 0);
+    const int bound = engine.lineCount() + (engine.endsWithNewline() ? 1 : 0);
     if (line < 0 || line > bound)
         return false;
-    return insertNewlineAt(*this, line == bound ? endPosition() : STextPos(line + 1, 0));
+    return insertNewlineAt(engine, line == bound ? engine.endPosition() : STextPos(line + 1, 0));
 }
 
-bool CEditEngine::openLineAbove(STextPos *pos)
+bool openLineAbove(CEditEngine &engine, STextPos *pos)
 {
     if (!pos)
         return false;
     const int line = pos->line;
-    const int bound = lineCount() + (endsWithNewline() ? 1 : 0);
+    const int bound = engine.lineCount() + (engine.endsWithNewline() ? 1 : 0);
     if (line < 1 || line > bound)
         return false;
-    if (!insertNewlineAt(*this, STextPos(line, 0)))
+    if (!insertNewlineAt(engine, STextPos(line, 0)))
         return false;
     *pos = STextPos(line, 0);
     return true;
@@ -313,13 +308,13 @@ bool CEditEngine::openLineAbove(STextPos *pos)
 // ---------------------------------------------------------------------------
 // :g / :v marking by words
 
-bool CEditEngine::markLinesContainingWord(bool wanted, const QStringList &words, int first, int last)
+bool markLinesContainingWord(CEditEngine &engine, bool wanted, const QStringList &words, int first, int last)
 {
     first = std::max(first, 1);
-    last = std::min(last, lineCount());
+    last = std::min(last, engine.lineCount());
     for (int line = first; line <= last; ++line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         bool found = false;
         for (const QString &w : words) {
             if (!w.isEmpty() && t && findString(t, t + len, reinterpret_cast<const char16_t *>(w.utf16()))) {
@@ -327,7 +322,7 @@ bool CEditEngine::markLinesContainingWord(bool wanted, const QStringList &words,
                 break;
             }
         }
-        setLineGlobalCmdMarked(line, found == wanted);
+        engine.setLineGlobalCmdMarked(line, found == wanted);
     }
     return true;
 }
@@ -335,18 +330,18 @@ bool CEditEngine::markLinesContainingWord(bool wanted, const QStringList &words,
 // ---------------------------------------------------------------------------
 // #if blocks
 
-bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLines)
+bool resolveConditionalBlock(CEditEngine &engine, int line, int &keptLines, int &blockLines)
 {
     keptLines = 0;
     blockLines = 0;
-    if (line < 1 || line > lineCount())
+    if (line < 1 || line > engine.lineCount())
         return false;
     int len = 0;
-    const QChar *t = getLineText(line, len);
+    const QChar *t = engine.getLineText(line, len);
     bool ifInactive = false;
     if (directiveOf(t, len, &ifInactive) != EDirective::If)
         return false;
-    CChangeScope scope(*this, ETextChangeReason::Edit);
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
 
     // Whether the #if line itself lies in an inactive branch: walk the
     // directives above it with the activity of each open level.
@@ -354,7 +349,7 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
         std::vector<std::pair<bool, bool>> levels;  // {branch active, some branch taken}
         for (int l = 1; l < line; ++l) {
             int n = 0;
-            const QChar *s = getLineText(l, n);
+            const QChar *s = engine.getLineText(l, n);
             bool inactive = false;
             switch (directiveOf(s, n, &inactive)) {
             case EDirective::If:
@@ -381,11 +376,11 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
     }
 
     // The forward partner of a directive at `from`.
-    auto partner = [this](int from, EDirective &kind) {
+    auto partner = [&engine](int from, EDirective &kind) {
         int depth = 1;
-        for (int l = from + 1; l <= lineCount(); ++l) {
+        for (int l = from + 1; l <= engine.lineCount(); ++l) {
             int n = 0;
-            const QChar *s = getLineText(l, n);
+            const QChar *s = engine.getLineText(l, n);
             const EDirective d = directiveOf(s, n);
             if (d == EDirective::Endif) {
                 if (depth == 1) {
@@ -403,12 +398,12 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
         kind = EDirective::None;
         return 0;
     };
-    auto deleteLines = [this](int a, int b) {
+    auto deleteLines = [&engine](int a, int b) {
         STextPos to = STextPos(b + 1, 0);
-        const STextPos endPos = endPosition();
+        const STextPos endPos = engine.endPosition();
         if (to > endPos)
             to = endPos;
-        return deleteText(STextPos(a, 0), to);
+        return engine.deleteText(STextPos(a, 0), to);
     };
 
     EDirective kind;
@@ -421,10 +416,10 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
             blockLines = block;
             return true;
         }
-        beginUndoGroup();
+        engine.beginUndoGroup();
         deleteLines(p, p);
         deleteLines(line, line);
-        endUndoGroup();
+        engine.endUndoGroup();
         blockLines = block;
         keptLines = block - 2;
         return true;
@@ -435,7 +430,7 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
         if (k2 != EDirective::Endif)
             return false;
         blockLines = e - line + 1;
-        beginUndoGroup();
+        engine.beginUndoGroup();
         if (!ifInactive) {
             deleteLines(p, e);
             deleteLines(line, line);
@@ -445,7 +440,7 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
             deleteLines(line, p);
             keptLines = e - p - 1;
         }
-        endUndoGroup();
+        engine.endUndoGroup();
         return true;
     }
     return false;

@@ -4,12 +4,15 @@
 // fileload.cpp, delayedread.cpp and filesave.cpp include this; nothing else
 // should.
 
-#include "engine/editengine.h"
+#include "engine/engineloadstate.h"
+
+class CEditEngine;
 
 class CEngineLoadAccess {
 public:
-    static SEngineLoadState &of(CEditEngine &engine) { return engine.m_load; }
-    static const SEngineLoadState &of(const CEditEngine &engine) { return engine.m_load; }
+    // The engine's load state (engine/editengine.cpp).
+    static SEngineLoadState &of(CEditEngine &engine);
+    static const SEngineLoadState &of(const CEditEngine &engine);
 };
 
 inline SEngineLoadState &loadState(CEditEngine &engine)

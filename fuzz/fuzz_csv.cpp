@@ -6,6 +6,7 @@
 // undoing every change gives the text back.
 
 #include "engine/editengine.h"
+#include "engine/enginecsv.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         e.getLineText(line, len);
         // Each command that changes something is one undo group.
         int steps = 0;
-        steps += e.quoteCells(STextPos(line, 0), STextPos(line, len), QChar(u'"'), true) ? 1 : 0;
+        steps += quoteCells(e, STextPos(line, 0), STextPos(line, len), QChar(u'"'), true) ? 1 : 0;
         e.getLineText(line, len);
-        steps += e.unquoteCells(STextPos(line, 0), STextPos(line, len), true) ? 1 : 0;
+        steps += unquoteCells(e, STextPos(line, 0), STextPos(line, len), true) ? 1 : 0;
         if (const SCsvBlock *b = e.csvBlockHolding(line))
-            steps += e.moveCsvColumn(b->first, b->last, 1 + (data[0] & 3), (data[0] & 16) != 0, 1) ? 1 : 0;
+            steps += moveCsvColumn(e, b->first, b->last, 1 + (data[0] & 3), (data[0] & 16) != 0, 1) ? 1 : 0;
         STextPos cursor, from, to;
         for (int i = 0; i < steps; ++i)
             if (!e.undo(cursor, from, to))

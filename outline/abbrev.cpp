@@ -2,7 +2,7 @@
 
 #include "engine/enginelines.h"
 #include "outline/completion.h"
-#include "settings/globalvalues.h"
+#include "settings/globalabbrevs.h"
 #include "settings/typehelp.h"
 
 namespace {
@@ -24,7 +24,7 @@ bool expandAbbreviation(ICompletionView &view)
 {
     const STypeHelp *ts = typeHelpOf(view.typeSettings());
     const CGlobalValues *g = view.globals();
-    if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
+    if ((!ts || ts->abbrevMap.empty()) && (!g || globalAbbreviationCount(*g) == 0))
         return false;
     const CEngineLines *engine = view.engineLines();
     if (!engine)
@@ -52,7 +52,7 @@ bool expandAbbreviation(ICompletionView &view)
     if (key.isEmpty())
         return false;
     QString expansion;
-    if (!(ts && ts->lookupAbbreviation(key, expansion)) && !(g && g->lookupAbbreviation(key, expansion)))
+    if (!(ts && ts->lookupAbbreviation(key, expansion)) && !(g && lookupGlobalAbbreviation(*g, key, expansion)))
         return false;
     view.endUndoGroup();
     const qsizetype esc = expansion.indexOf(QChar(0x1b));

@@ -8,10 +8,10 @@
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
 #include "settings/colorrules.h"
-#include "settings/globalvalues.h"
 #include "settings/stgfile.h"
 #include "settings/typerules.h"
 #include "outline/htmlcompletion.h"
+#include "outline/outlineglobals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -534,8 +534,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
             for (const SOutlineHeading &h : ts->outlineHeadings)
                 if (h.kind == 1)
                     markers.append(h.pattern);
-            const CGlobalValues *g = m_view->globals();
-            if (!(g && g->bools[GB::blsGenAscent]))
+            if (!bulletsAscendingOf(m_view->globals()))
                 std::reverse(markers.begin(), markers.end());
             for (const QString &m : markers)
                 addCandidate(m, STextPos(-1, -1));
@@ -681,7 +680,7 @@ void CCompletion::scanIncludes(const QString &line, const QString &key)
     const QString doc = m_view->documentPath();
     paths.append(doc.isEmpty() ? name : QFileInfo(QFileInfo(doc).absoluteDir(), name).absoluteFilePath());
     if (const CGlobalValues *g = m_view->globals())
-        for (const QString &folder : splitFieldList(g->strings[GS::includePath]))
+        for (const QString &folder : splitFieldList(includePathOf(g)))
             if (!folder.trimmed().isEmpty())
                 paths.append(QFileInfo(QDir(folder.trimmed()), name).absoluteFilePath());
     for (const QString &p : paths) {
@@ -848,7 +847,7 @@ void CCompletion::addIncludeFileNames(const QString &prefix, const QStringList &
         return;
     }
     if (const CGlobalValues *g = m_view->globals())
-        for (QString f : splitFieldList(g->strings[GS::includePath])) {
+        for (QString f : splitFieldList(includePathOf(g))) {
             f = f.trimmed();
             if (f.isEmpty())
                 continue;

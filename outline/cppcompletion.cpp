@@ -8,7 +8,7 @@
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
 #include "search/tags.h"
-#include "settings/globalvalues.h"
+#include "settings/globaltags.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -399,7 +399,7 @@ QStringList tagsFilesOf(ICompletionView *view)
 {
     QStringList files;
     if (const CGlobalValues *g = view->globals())
-        g->tagsFileList(files);
+        tagsFileList(*g, files);
     // Relative names are found beside the document.
     const QString doc = view->documentPath();
     if (!doc.isEmpty())

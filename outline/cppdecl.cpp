@@ -3,10 +3,11 @@
 
 #include "outline/cppdecl.h"
 
+#include "outline/outlineglobals.h"
 #include "outline/outlineparsers.h"
 #include "outline/sourcereader.h"
 #include "search/tags.h"
-#include "settings/globalvalues.h"
+#include "settings/globaltags.h"
 
 namespace {
 
@@ -366,8 +367,7 @@ bool walkFunction(CSourceReader &r, int functionLine, SDeclarationList &list, co
         pointerKind = PointerPlain;
         return true;
     }
-    const CGlobalValues *g = globalValues();
-    CStatementWalker walker(r, name, targetLine, g && g->bools[GB::cppForLongScope]);
+    CStatementWalker walker(r, name, targetLine, cppLongScopeSetting());
     SWalkState state;
     state.list = list;
     r.nextToken();  // "("
@@ -513,10 +513,8 @@ bool findTypeInTags(const QString &className, const QString &name, QString &type
 {
     QStringList files;
     if (!threadTagsSnapshot()) {
-        const CGlobalValues *g = globalValues();
-        if (!g)
+        if (!globalTagsFileList(files))
             return false;
-        g->tagsFileList(files);
     }
     return findTypeInTagsFiles(files, className, name, type, templateArgs, pointerKind);
 }

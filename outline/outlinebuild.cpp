@@ -163,13 +163,13 @@ int SEngineOutline::findItemIndex(int line) const
 
 SEngineOutline &engineOutline(CEditEngine &engine)
 {
-    return engine.attachment<SEngineOutline>();
+    return attachment<SEngineOutline>(engine);
 }
 
 const SEngineOutline &engineOutline(const CEditEngine &engine)
 {
     static const SEngineOutline none;
-    const SEngineOutline *outline = engine.findAttachment<SEngineOutline>();
+    const SEngineOutline *outline = findAttachment<SEngineOutline>(engine);
     return outline ? *outline : none;
 }
 

@@ -142,44 +142,47 @@ void refineBlock(int refine, CEditEngine &a, int af, int ae, CEditEngine &b, int
 
 }  // namespace
 
-bool CEditEngine::compareWith(int options, CEditEngine &other, bool &tooMany)
+bool CEngineDiff::compareWith(int options, CEditEngine &other, bool &tooMany)
 {
+    // The part is only ever made as part of an engine.
+    CEditEngine &self = static_cast<CEditEngine &>(*this);
     freeDiffMatchList(m_diffMatchList);
     m_diffMatchList = nullptr;
     other.freeDiffMatches();
-    m_diffMatchList = diffDocuments(options, *this, other, tooMany);
+    m_diffMatchList = diffDocuments(options, self, other, tooMany);
     return !tooMany;
 }
 
-int CEditEngine::listDifferences(const CEditEngine &other, const std::function<void(QStringView)> &sink) const
+int CEngineDiff::listDifferences(const CEditEngine &other, const std::function<void(QStringView)> &sink) const
 {
-    return writeDocumentDiffListing(m_diffMatchList, *this, other, sink);
+    return writeDocumentDiffListing(m_diffMatchList, static_cast<const CEditEngine &>(*this), other, sink);
 }
 
-void CEditEngine::markDifferences(int, CEditEngine &other, int refine)
+void CEngineDiff::markDifferences(int, CEditEngine &other, int refine)
 {
+    CEditEngine &self = static_cast<CEditEngine &>(*this);
     if (refine < 0)
         refine = appServices().globalEnum(QStringLiteral("diffBlockAutoDiff"), RefineWord);
-    resetDiffMarks();
+    self.resetDiffMarks();
     other.resetDiffMarks();
     clearDiffCharRanges();
     other.clearDiffCharRanges();
-    const int endThis = lineCount() + 1, endOther = other.lineCount() + 1;
+    const int endThis = self.lineCount() + 1, endOther = other.lineCount() + 1;
     int b = 1, c = 1;
     for (const SDiffMatch *r = m_diffMatchList;; r = r->next) {
         const int g = r ? r->line1 : endThis, f = r ? r->line2 : endOther;
         if (b < g && c < f) {
-            refineBlock(refine, *this, b, g, other, c, f);
+            refineBlock(refine, self, b, g, other, c, f);
             for (int l = b; l < g; ++l)
-                setMark(*this, l, 1);
+                setMark(self, l, 1);
             for (int l = c; l < f; ++l)
                 setMark(other, l, 1);
         } else if (b < g) {
             for (int l = b; l < g; ++l)
-                setMark(*this, l, 2);
+                setMark(self, l, 2);
             setMark(other, c, 4);
         } else if (c < f) {
-            setMark(*this, b, 4);
+            setMark(self, b, 4);
             for (int l = c; l < f; ++l)
                 setMark(other, l, 2);
         }

@@ -3,6 +3,8 @@
 #include "settings/colorstate.h"
 
 #include "engine/editengine.h"
+#include "engine/engineattachment.h"
+#include "engine/enginesignals.h"
 #include "settings/colorrules.h"
 #include "settings/displaytoken.h"
 #include "settings/typerules.h"
@@ -33,7 +35,7 @@ bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, co
 
 const CMapStringToDefInfo *defineMapOf(const CEditEngine &engine)
 {
-    const SColorStateAttachment *a = engine.findAttachment<SColorStateAttachment>();
+    const SColorStateAttachment *a = findAttachment<SColorStateAttachment>(engine);
     return a ? a->defines : nullptr;
 }
 
@@ -149,8 +151,8 @@ void resetColorStates(CEditEngine &engine)
 
 void setIfdefDefines(CEditEngine &engine, const CMapStringToDefInfo *defines)
 {
-    if (defines || engine.findAttachment<SColorStateAttachment>())
-        engine.attachment<SColorStateAttachment>().defines = defines;
+    if (defines || findAttachment<SColorStateAttachment>(engine))
+        attachment<SColorStateAttachment>(engine).defines = defines;
 }
 
 const CMapStringToDefInfo *ifdefDefines(const CEditEngine &engine)
@@ -160,11 +162,11 @@ const CMapStringToDefInfo *ifdefDefines(const CEditEngine &engine)
 
 void keepColorStatesCurrent(CEditEngine &engine)
 {
-    SColorStateAttachment &kept = engine.attachment<SColorStateAttachment>();
+    SColorStateAttachment &kept = attachment<SColorStateAttachment>(engine);
     if (kept.keeper.connected())
         return;
     CEditEngine *e = &engine;
-    kept.keeper = engine.changeSignal().connect(boost::signals2::at_front, [e](const STextChange &c) {
+    kept.keeper = engineChangeSignal(engine).connect(boost::signals2::at_front, [e](const STextChange &c) {
         if (!e->typeSettings())
             return;
         if (c.reason == ETextChangeReason::Load || c.reason == ETextChangeReason::Reload)

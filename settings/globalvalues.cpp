@@ -4,6 +4,10 @@
 #include "settings/globalvalues.h"
 
 #include "settings/colorrules.h"
+#include "settings/difflogpath.h"
+#include "settings/diraliases.h"
+#include "settings/globalabbrevs.h"
+#include "settings/globaltags.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -245,3 +249,74 @@ QString CGlobalValues::diffLogPathOf(const QString &docPath) const
     return out;
 }
 
+// ---- the same for code that knows the values by name only ----
+
+bool lookupGlobalAbbreviation(const CGlobalValues &values, const QString &word, QString &out)
+{
+    return values.lookupAbbreviation(word, out);
+}
+
+void setGlobalAbbreviation(CGlobalValues &values, const QString &word, const QString &expansion)
+{
+    values.setAbbreviation(word, expansion);
+}
+
+bool removeGlobalAbbreviation(CGlobalValues &values, const QString &word)
+{
+    return values.removeAbbreviation(word);
+}
+
+const std::map<QString, QString> &globalAbbreviations(const CGlobalValues &values)
+{
+    return values.abbreviations();
+}
+
+int globalAbbreviationCount(const CGlobalValues &values)
+{
+    return values.abbreviationCount();
+}
+
+bool lookupDirAlias(const CGlobalValues &values, const QString &name, QString &out)
+{
+    return values.lookupDirAlias(name, out);
+}
+
+int matchDirAlias(const CGlobalValues &values, const QString &prefix, QString &out)
+{
+    return values.matchDirAlias(prefix, out);
+}
+
+QString scriptFolderOf(const CGlobalValues &values)
+{
+    return values.strings[GS::zunoScriptDir];
+}
+
+QString diffLogDirOf(const CGlobalValues &values, const QString &docPath)
+{
+    return values.diffLogDirOf(docPath);
+}
+
+QString diffLogPathOf(const CGlobalValues &values, const QString &docPath)
+{
+    return values.diffLogPathOf(docPath);
+}
+
+QString globalDiffLogPathOf(const QString &docPath)
+{
+    const CGlobalValues *g = globalValues();
+    return g && !docPath.isEmpty() ? g->diffLogPathOf(docPath) : QString();
+}
+
+void tagsFileList(const CGlobalValues &values, QStringList &list, const QString &projectFolder)
+{
+    values.tagsFileList(list, projectFolder);
+}
+
+bool globalTagsFileList(QStringList &list)
+{
+    const CGlobalValues *g = globalValues();
+    if (!g)
+        return false;
+    g->tagsFileList(list);
+    return true;
+}

@@ -1,5 +1,7 @@
 #include "shell/framecmds.h"
 
+#include "settings/cmdids.h"
+
 int recentViewStep(int count, int activeIndex, bool newer)
 {
     if (count <= 0)
@@ -68,4 +70,12 @@ SOutputCycleStep cycleOutputStep(bool toBar, int frameCount, int activeIndex, in
     if (lastIndex >= 0 && lastIndex < frameCount)
         return {EOutputCycle::Activate, lastIndex};
     return {EOutputCycle::Activate, 0};
+}
+
+bool isDynamicMenuId(int id)
+{
+    for (const SCommandIdRange &r : kDynamicMenuIdRanges)
+        if (id >= r.first && id <= r.last)
+            return true;
+    return false;
 }

@@ -3,7 +3,8 @@
 // commands, made without windows: stepping through the recently active
 // views, placing two child frames side by side or one above the other, the
 // vertical maximisation, the header/source counterpart of a path, the text a
-// paste puts into the command line and the next step of the output key.
+// paste puts into the command line, the next step of the output key and the
+// menu ids that stand for list entries.
 // The frame (shell/ui/mainframe_cmds.cpp) carries each result out.
 
 #include <QRect>
@@ -56,3 +57,6 @@ struct SOutputCycleStep {
 // and does nothing with fewer than two; elsewhere it goes to the last output
 // view used, else the first, and makes one when none is open.
 SOutputCycleStep cycleOutputStep(bool toBar, int frameCount, int activeIndex, int lastIndex);
+
+// Menu ids whose items stand for entries of the recent and favourite lists.
+bool isDynamicMenuId(int id);

@@ -1,7 +1,7 @@
 // Entry point of the editor.
 #include "engine/testframework.h"
 #include "engine/ui/imagepicture.h"
-#include "shell/ui/selftestenv.h"
+#include "shell/selftestenv.h"
 #include "shell/ui/znapp.h"
 
 #include <QApplication>

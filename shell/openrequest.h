@@ -2,7 +2,8 @@
 // What a request to open a path becomes, decided without windows: a folder,
 // a web address, an untitled document named by its title, a document that
 // is already open, a missing file, a binary file or a text file. The open
-// core of the application acts on the decision.
+// core of the application takes the request's arguments and acts on the
+// decision; the file-open dialog's filter is written here in Qt's form.
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,16 @@ struct SOpenDecision {
     int error = 0;          // BrokenLink: the system's reason
 };
 
+// The arguments of one open request, in the order the open core takes them.
+struct SOpenRequest {
+    QString path;
+    bool keepPosition = false;  // the first view ignores EOFatOpen
+    int line = 0;               // for a hand-over to another process
+    QString tagsAddress;        // for a hand-over to another process
+    bool switchWithoutAsking = false;
+    bool sendJumpBack = false;
+};
+
 // What the user is told of a link that cannot be followed (error: errno).
 QString brokenLinkMessage(const QString &path, int error);
 
@@ -65,6 +76,10 @@ QStringList expandFileArguments(const QStringList &files, const QString &baseDir
 // The arguments that start the editor in a new process for a path (empty:
 // none), a line (0: none) and a shared block name (empty: none).
 QStringList newInstanceArguments(const QString &path, int line, const QString &blockName, bool empMatch);
+
+// A file dialog's filter "Name|pat;pat|…||" as Qt's "Name (pat pat);;…";
+// "*.*" is every file.
+QString qtFilterOf(const QString &filter);
 
 // The rc file to edit: homeDir/.zunorc, or homeDir/.exrc when only that exists.
 QString rcFileToEdit(const QString &homeDir);

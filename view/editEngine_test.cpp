@@ -5,6 +5,9 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "engine/enginecsv.h"
+#include "engine/imagelines.h"
+#include "engine/linerange.h"
 #include "engine/testframework.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
@@ -64,7 +67,7 @@ void checkImages(CTestCase &tc, CEditEngine &e, std::initializer_list<bool> expe
 {
     int n = 1;
     for (bool want : expected) {
-        tc.checkTrue((e.findImageEntry(n) != nullptr) == want, kFile, line);
+        tc.checkTrue((findImageEntry(e, n) != nullptr) == want, kFile, line);
         ++n;
     }
 }
@@ -132,14 +135,14 @@ void groupImageCache(CTestCase &tc)
     {  // 3a: the cache is read whatever the type shows
         CEditEngine e;
         appendLines(e, {QStringLiteral("abc"), image, QStringLiteral("abc"), QStringLiteral("abc")});
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_IMAGES(e, false, true, false, false);
     }
     {  // 3b: split before, text after the closing pair, split after it
         CEditEngine e;
         appendLines(e, {empty, image, empty, broken});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(4, e.lineCount());
         EE_IMAGES(e, false, true, false, false);
         STextPos p(1, 0);
@@ -161,14 +164,14 @@ void groupImageCache(CTestCase &tc)
         CEditEngine e;
         appendLines(e, {empty, empty});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(2, e.lineCount());
         EE_IMAGES(e, false, false);
         STextPos p(2, 0);
         e.insertText(p, image + kNl, 0);
         EE_INT(3, e.lineCount());
         EE_IMAGES(e, false, true, false);
-        e.openLineBelow(2);
+        openLineBelow(e, 2);
         EE_INT(4, e.lineCount());
         EE_IMAGES(e, false, true, false, false);
     }
@@ -176,7 +179,7 @@ void groupImageCache(CTestCase &tc)
         CEditEngine e;
         appendLines(e, {empty, image, empty, empty});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(4, e.lineCount());
         EE_IMAGES(e, false, true, false, false);
         e.deleteText(STextPos(2, 20), STextPos(3, 0), false);
@@ -187,7 +190,7 @@ void groupImageCache(CTestCase &tc)
         CEditEngine e;
         appendLines(e, {empty, broken, empty});
         setDefaultBool(TB::dispImage, true);
-        e.rebuildImageCache();
+        rebuildImageCache(e);
         EE_INT(3, e.lineCount());
         EE_IMAGES(e, false, false, false);
         STextPos p(2, 19);
@@ -255,7 +258,7 @@ void groupResolveConditional(CTestCase &tc)
         useCppType(e);
         appendLines(e, c.lines);
         int kept = -1, block = -1;
-        EE_TRUE(e.resolveConditionalBlock(2, kept, block));
+        EE_TRUE(resolveConditionalBlock(e, 2, kept, block));
         EE_INT(c.kept, kept);
         EE_INT(c.block, block);
         EE_INT(int(c.after.size()), e.lineCount());
@@ -663,16 +666,16 @@ void groupCellCommands(CTestCase &tc)
         const STextPos from(1, 3), to(4, 9);
         switch (c.kind) {
         case 0:
-            e.setCellUnderlines(from, to, true);
+            setCellUnderlines(e, from, to, true);
             break;
         case 1:
-            e.eraseCellUnderlines(from, to, true);
+            eraseCellUnderlines(e, from, to, true);
             break;
         case 2:
-            e.quoteCells(from, to, QLatin1Char('"'), true);
+            quoteCells(e, from, to, QLatin1Char('"'), true);
             break;
         default:
-            e.unquoteCells(from, to, true);
+            unquoteCells(e, from, to, true);
             break;
         }
         for (int i = 0; i < 5; ++i)
@@ -752,7 +755,7 @@ void groupColumnMoves(CTestCase &tc)
             {QStringLiteral("abc"), QString::fromLatin1(mv.row2), QStringLiteral("a,bb,ccc"), QStringLiteral("333")});
         rebuildTable(e, false);
         checkBlock(tc, e, 2, 3, mv.before, __LINE__);
-        e.moveCsvColumn(2, 3, 2, mv.right, mv.count);
+        moveCsvColumn(e, 2, 3, 2, mv.right, mv.count);
         EE_LINE(e, 2, QString::fromLatin1(mv.line2) + kNl);
         EE_LINE(e, 3, QString::fromLatin1(mv.line3) + kNl);
         checkBlock(tc, e, 2, 3, mv.after, __LINE__);

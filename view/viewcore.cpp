@@ -4,6 +4,7 @@
 #include "view/viewcore.h"
 
 #include "engine/editengine.h"
+#include "engine/engineio.h"
 #include "engine/marks.h"
 #include "engine/unitaccess.h"
 #include "settings/cmdids_cursor.h"
@@ -25,8 +26,8 @@ CViewCore::CViewCore(bool textView, IViewCoreHost *h, CEditEngine *engine) : hos
 CViewCore::~CViewCore()
 {
     // Stop a delayed read of the engine that is still running.
-    if (CEditEngine *e = getEngine(); e && e->isDelayedReadRunning())
-        e->abortDelayedRead();
+    if (CEditEngine *e = getEngine(); e && engineIO(*e).isDelayedReadRunning())
+        engineIO(*e).abortDelayedRead();
 }
 
 void CViewCore::makeCursors()
@@ -73,6 +74,11 @@ const CEngineText *CViewCore::engineText() const
 }
 
 CEngineEdit *CViewCore::engineEdit() const
+{
+    return getEngine();
+}
+
+CEngineCsv *CViewCore::engineCsv() const
 {
     return getEngine();
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineCsv;
 class CEngineEdit;
 class CEngineLines;
 class CEngineState;
@@ -116,6 +117,8 @@ public:
     const CEngineText *engineText() const;
     // The engine's change side.
     CEngineEdit *engineEdit() const;
+    // The engine's change side with its table blocks.
+    CEngineCsv *engineCsv() const;
     CTypeSettings *getTypeSettings() const;
     CViewLineMgr *getLineMgr() const { return lineMgr.get(); }
     bool isLayoutMode() const { return lineMgr && lineMgr->isLayoutMode(); }

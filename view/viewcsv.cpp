@@ -3,7 +3,7 @@
 #include "view/viewcsv.h"
 
 #include "engine/cell_iterator.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "view/layoutparams.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ void splitCells(const QChar *text, int length, char16_t separator, std::vector<s
         cells.emplace_back(it.offsetInLine(), it.offsetInLine() + it.contentLength());
 }
 
-void CViewCsvBlocks::rebuild(CEditEngine &engine, char16_t separator, const QString &headerText)
+void CViewCsvBlocks::rebuild(CEngineCsv &engine, char16_t separator, const QString &headerText)
 {
     const bool same = m_engine == &engine && m_separator == separator && m_header == headerText;
     m_engine = &engine;

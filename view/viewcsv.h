@@ -1,6 +1,6 @@
 #pragma once
 // The table blocks of a text in the cell view mode, as the engine keeps
-// them (CEditEngine::rebuildCsvBlocks and its upkeep after every edit): the
+// them (CEngineCsv::rebuildCsvBlocks and its upkeep after every edit): the
 // view asks for a rebuild only when the engine's blocks no longer describe
 // the text or the separator or header text changed, and answers the layout
 // lines' cell hook from them.
@@ -12,14 +12,14 @@
 #include <QString>
 #include <vector>
 
-class CEditEngine;
+class CEngineCsv;
 
 using SViewCsvBlock = SCsvBlock;
 
 class CViewCsvBlocks {
 public:
     // Makes the engine's blocks current for the separator and header text.
-    void rebuild(CEditEngine &engine, char16_t separator, const QString &headerText);
+    void rebuild(CEngineCsv &engine, char16_t separator, const QString &headerText);
     // Whether the logical line holds cells, with its block's widths and
     // whether it is a header row.
     bool lineInfo(int line, SCsvLineInfo &info) const;
@@ -35,7 +35,7 @@ public:
 
 private:
     quint32 lineBits(int line) const;
-    const CEditEngine *m_engine = nullptr;
+    const CEngineCsv *m_engine = nullptr;
     char16_t m_separator = 0;
     QString m_header;
 };

@@ -9,7 +9,7 @@
 #include "engine/enginetext.h"
 #include "search/programpattern.h"
 #include "search/searchpattern.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/viewlinemgr.h"
 
 #include <QStringList>
@@ -102,19 +102,20 @@ int searchFlagsFor(const QString &pattern, const CGlobalValues *settings, bool r
     bool ignoreCase = false;
     bool lower = false;
     const bool upper = patternHasCaseLetters(pattern, lower);
+    const SSearchGlobals s = searchGlobalsOf(settings);
     if (options & SearchOptGiven) {
         if (options & SearchOptIgnoreCase)
             ignoreCase = true;
         else if (options & SearchOptSmartCase)
             ignoreCase = lower && !upper;
-    } else if (settings) {
-        if (settings->bools[GB::iclower])
+    } else if (s.present) {
+        if (s.smartCase)
             ignoreCase = lower && !upper;
         else
-            ignoreCase = settings->bools[GB::ignorecase] != 0;
+            ignoreCase = s.ignoreCase;
     }
     int flags = (regex ? 0x1 : 0) | (ignoreCase ? 0x2 : 0);
-    if (settings && settings->bools[GB::regexpViParen])
+    if (s.viParen)
         flags |= 0x80000;
     if (crNewlines)
         flags |= 0x100000;

@@ -7,6 +7,9 @@
 #include "view/layoutpos.h"
 
 #include "engine/editengine.h"
+#include "engine/enginesignals.h"
+#include "engine/imagecache.h"
+#include "engine/imagelines.h"
 #include "engine/lineend.h"
 #include "engine/unitaccess.h"
 #include "settings/typerules.h"
@@ -125,7 +128,7 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
     refreshParams();
     if (engine) {
         keepColorStatesCurrent(*engine);
-        m_changeConnection = engine->changeSignal().connect([this](const STextChange &c) { onTextChange(c); });
+        m_changeConnection = engineChangeSignal(*engine).connect([this](const STextChange &c) { onTextChange(c); });
     }
 }
 
@@ -140,6 +143,11 @@ const CEngineText *CViewLineMgr::engineText() const
 }
 
 CEngineEdit *CViewLineMgr::engineEdit() const
+{
+    return engine;
+}
+
+CEngineCsv *CViewLineMgr::engineCsv() const
 {
     return engine;
 }
@@ -770,7 +778,7 @@ int CViewLineMgr::imageRowsOf(int line) const
     int h = 0;
     if (imageHeightProvider) {
         h = imageHeightProvider(line);
-    } else if (const SImageEntry *entry = engine->findImageEntry(line)) {
+    } else if (const SImageEntry *entry = findImageEntry(*engine, line)) {
         h = entry->displayHeight();
     }
     if (h <= 0)

@@ -26,6 +26,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineCsv;
 class CEngineEdit;
 class CEngineLines;
 class CEngineText;
@@ -80,6 +81,8 @@ public:
     const CEngineText *engineText() const;
     // The engine's change side (null without an engine).
     CEngineEdit *engineEdit() const;
+    // The engine's change side with its table blocks (null without an engine).
+    CEngineCsv *engineCsv() const;
     CTypeSettings *getTypeSettings() const;
     bool endsWithNewline() const;
     bool isModified() const;

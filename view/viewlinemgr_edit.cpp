@@ -2,8 +2,8 @@
 // the spacer lines of a comparison.
 
 #include "settings/colorstate.h"
-#include "settings/globalvalues.h"
 #include "view/layoutpos.h"
+#include "view/viewglobals.h"
 #include "view/viewlinemgr.h"
 
 
@@ -11,6 +11,8 @@
 
 #include "engine/asciichar.h"
 #include "engine/editengine.h"
+#include "engine/engineio.h"
+#include "engine/linerange.h"
 #include "settings/typevalues.h"
 
 #include <algorithm>
@@ -20,8 +22,7 @@ namespace {
 // The global "editAtDiff": 0 "clear", 1 "reDiff", 2 "incDiff".
 bool compareAgainOnEdit()
 {
-    const CGlobalValues *g = globalValues();
-    return !g || g->enums[GE::editAtDiff] == 1;
+    return editAtDiffCompares();
 }
 
 }  // namespace
@@ -191,7 +192,7 @@ bool CViewLineMgr::insertText(SLayoutPos &pos, const QString &text, int kind, bo
 
 bool CViewLineMgr::insertDocument(SLayoutPos &pos, const CEditEngine &other)
 {
-    return insertThrough(pos, [&](STextPos &at) { return engine->insertFromEngine(at, other); });
+    return insertThrough(pos, [&](STextPos &at) { return ::insertFromEngine(*engine, at, other); });
 }
 
 // An insertion at a layout position: the engine inserts at the logical
@@ -292,7 +293,7 @@ bool CViewLineMgr::openLineBelow(int n)
     const QString nl = engine->newlineString();
     if (!layoutMode) {
         SOwnEdit own(*this);
-        return engine->openLineBelow(n);
+        return ::openLineBelow(*engine, n);
     }
     if (lineFlags(n) & LayoutFlags::FoldHead)
         unfoldAt(n);
@@ -312,7 +313,7 @@ bool CViewLineMgr::openLineAbove(int n)
     if (!layoutMode) {
         SOwnEdit own(*this);
         STextPos p(n, 0);
-        return engine->openLineAbove(&p);
+        return ::openLineAbove(*engine, &p);
     }
     SLayoutPos p(n, 0);
     return insertText(p, nl);
@@ -360,7 +361,7 @@ bool CViewLineMgr::saveRange(int first, int end, const QString &path, bool markS
         f = nearestLogicalLine(std::max(1, first), 1);
         e = end > lines.size() ? engineLineCount() + 1 : nearestLogicalLine(end, 1);
     }
-    return engine->saveFile(f, e, path, markSaved);
+    return engineIO(*engine).saveFile(f, e, path, markSaved);
 }
 
 // ---------------------------------------------------------------------------

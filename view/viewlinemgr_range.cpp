@@ -5,7 +5,8 @@
 
 #include "view/viewlinemgr.h"
 
-#include "engine/editengine.h"
+#include "engine/linerange.h"
+#include "engine/textpos.h"
 #include "search/enginesearch.h"
 #include "search/searchpattern.h"
 #include "view/layoutpos.h"
@@ -60,7 +61,7 @@ bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogic
         if (lastLogical)
             *lastLogical = last;
         SOwnEdit own(*this);
-        return engine->shiftLines(first, last, unindent);
+        return ::shiftLines(*engine, first, last, unindent);
     }
     if (first < 1)
         first = 1;
@@ -84,7 +85,7 @@ bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogic
     hint.firstLogical = f;
     hint.visibleLast = lastVisible;
     SOwnEdit own(*this, hint);
-    return engine->shiftLines(f, l, unindent);
+    return ::shiftLines(*engine, f, l, unindent);
 }
 
 bool CViewLineMgr::reorderRange(int first, int end, bool reverse, bool ascending, int keyColumn)
@@ -94,8 +95,8 @@ bool CViewLineMgr::reorderRange(int first, int end, bool reverse, bool ascending
     SOwnEdit own(*this);
     if (!layoutMode) {
         if (reverse)
-            engine->reverseLines(first, end);
-        else if (!engine->sortLines(ascending, first, end, keyColumn))
+            ::reverseLines(*engine, first, end);
+        else if (!::sortLines(*engine, ascending, first, end, keyColumn))
             return false;
         return true;
     }
@@ -106,10 +107,10 @@ bool CViewLineMgr::reorderRange(int first, int end, bool reverse, bool ascending
     if (f < 1 || f >= e)
         return false;
     if (reverse) {
-        engine->reverseLines(f, e);
+        ::reverseLines(*engine, f, e);
         return true;
     }
-    return engine->sortLines(ascending, f, e, keyColumn);
+    return ::sortLines(*engine, ascending, f, e, keyColumn);
 }
 
 void CViewLineMgr::reverseLines(int first, int end)
@@ -132,7 +133,7 @@ bool CViewLineMgr::resolveIfBlock(int n, bool &changed)
         return false;
     SOwnEdit own(*this);
     int kept = 0, block = 0;
-    if (!engine->resolveConditionalBlock(line, kept, block))
+    if (!::resolveConditionalBlock(*engine, line, kept, block))
         return false;
     changed = kept != 0 || block != 0;
     return true;
@@ -169,7 +170,7 @@ bool CViewLineMgr::markLinesContaining(bool wanted, const QStringList &words, in
 {
     if (!engine)
         return false;
-    return engine->markLinesContainingWord(wanted, words, logicalFirst(*this, first), logicalLast(*this, last));
+    return ::markLinesContainingWord(*engine, wanted, words, logicalFirst(*this, first), logicalLast(*this, last));
 }
 
 bool CViewLineMgr::matchRegexInRange(const SLayoutPos &from, const SLayoutPos &to, const QChar *pattern, int length,
@@ -177,5 +178,5 @@ bool CViewLineMgr::matchRegexInRange(const SLayoutPos &from, const SLayoutPos &t
 {
     if (!engine)
         return false;
-    return selectionMatches(*engine, toLogical(from), toLogical(to), pattern, length, flags, cache);
+    return selectionMatches(*engineText(), toLogical(from), toLogical(to), pattern, length, flags, cache);
 }

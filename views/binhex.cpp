@@ -2,8 +2,7 @@
 
 #include "engine/charwidth.h"
 #include "engine/codec.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
+#include "views/binsettings.h"
 #include "views/binbuffer.h"
 
 const char16_t kBinHexHeader[] = u"          +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +a +b +c +d +e +f  0123456789abcdef";
@@ -165,9 +164,7 @@ std::vector<quint8> parseHexBytes(const QString &text, bool littleEndian)
 
 std::vector<quint8> parseHexBytes(const QString &text)
 {
-    const CGlobalValues *gs = globalValues();
-    const bool le = gs ? gs->bools[GB::binSearchLE] != 0 : globalBoolTable[GB::binSearchLE].def != 0;
-    return parseHexBytes(text, le);
+    return parseHexBytes(text, binSearchLittleEndian());
 }
 
 QString formatRow(const CBinBuffer &buffer, quint32 offset, int count, int textCode)

@@ -4,20 +4,13 @@
 #include "engine/pathquery.h"
 #include "engine/pathutil.h"
 #include "engine/wildcard.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
+#include "views/dirsettings.h"
 
 #include <QDir>
 
 #include <algorithm>
 
 namespace {
-
-bool settingOn(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
 
 // A plain text is a prefix: "*" is appended unless it holds a wildcard.
 QString filterPattern(const QString &text)
@@ -238,7 +231,7 @@ void CDirPane::fillList(bool addToHistory)
     resetRows();
     const QString pattern = filterPattern(filter);
     const QString d = dir();
-    if (!isDriveList() && changeCurrentDir && settingOn(GB::cdCrntFileDir))
+    if (!isDriveList() && changeCurrentDir && dirChangeCurrentDir())
         changeCurrentDir(d);
     if (addToHistory) {
         history.add(d);

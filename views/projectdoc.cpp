@@ -1,4 +1,5 @@
 #include "views/projectdoc.h"
+#include "views/projectsettings.h"
 
 #include "engine/appservices.h"
 #include "engine/asciichar.h"
@@ -13,7 +14,6 @@
 #include "engine/strutil.h"
 #include "search/difflog.h"
 #include "search/tagsupdate.h"
-#include "settings/globalvalues.h"
 #include "settings/typerules.h"
 
 #include <QDir>
@@ -271,8 +271,7 @@ QString todoLogPathOf(const QString &projectPath, const QString &projectType)
 
 QString todoLogPathOf(const QString &projectPath)
 {
-    const CGlobalValues *g = globalValues();
-    return todoLogPathOf(projectPath, g ? g->strings[GS::prjtype] : QStringLiteral("PRJ"));
+    return todoLogPathOf(projectPath, projectTypeSetting());
 }
 
 qint64 localMidnight(qint64 t)
@@ -551,8 +550,7 @@ void scanLines(std::vector<STodoEntry> &list, CSimpleDefineMap &symbolTable, Nex
 
 CProjectDoc::CProjectDoc()
 {
-    const CGlobalValues *g = globalValues();
-    const QString type = g ? g->strings[GS::prjtype] : QStringLiteral("PRJ");
+    const QString type = projectTypeSetting();
     m_title = QStringLiteral("無題.") + type.toLower();
 }
 
@@ -1451,8 +1449,7 @@ bool CProjectDoc::updateMemberTags(const QString &path, QString *message)
     const QString folder = projectFolder();
     if (!autoUpdateTags || folder.isEmpty() || path.isEmpty())
         return false;
-    const CGlobalValues *g = globalValues();
-    const QString program = g ? g->strings[GS::tagsexe] : QString();
+    const QString program = tagsProgramSetting(QString());
     QString failure;
     const bool ok = updateProjectMemberTags(folder, path, program, &failure);
     if (message)
@@ -1483,8 +1480,7 @@ namespace {
 
 QString defaultDiffLogPath(const QString &path)
 {
-    const CGlobalValues *g = globalValues();
-    return g ? g->diffLogPathOf(path) : QString();
+    return diffLogPathSetting(path);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "engine/pathabbrev.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"
-#include "settings/globalvalues.h"
 #include "views/projectdoc.h"
 
 #include <QFile>
@@ -115,18 +114,6 @@ void readIncludes(const QString &path, QStringList &out)
             memmove(buffer.data(), p, kept);
     }
     ::close(fd);
-}
-
-SVizConstants vizConstantsFromSettings()
-{
-    SVizConstants c;
-    if (const CGlobalValues *g = globalValues()) {
-        c.spring = g->ints[GI::visualizeConstSpring];
-        c.reflection = g->ints[GI::visualizeConstReflection];
-        c.dirDist0 = g->ints[GI::visualizeDirDist0];
-        c.includeForce = g->bools[GB::visualizeIncludeForce] != 0;
-    }
-    return c;
 }
 
 // ---- the graph ----

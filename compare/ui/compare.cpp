@@ -1,8 +1,7 @@
 #include "compare/ui/compare.h"
+#include "compare/ui/compareglobals.h"
 #include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"
@@ -32,11 +31,6 @@ ICompareHost *g_host = nullptr;
 
 enum EDiffViewPosition { OnlySrc = 0, SrcLeft, SrcRight, SrcTop, SrcBottom, TwoPane };
 
-int gEnum(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->enums[index] : globalEnumTable[index].def;
-}
 
 ICompareWindow *frameOf(IComparePane *pane)
 {
@@ -113,7 +107,7 @@ void link(IComparePane *a, IComparePane *b)
         if (!m)
             continue;
         // An edit compares again ("editAtDiff" reDiff) and lines up both.
-        m->reDiff = gEnum(GE::editAtDiff) == 1;
+        m->reDiff = compareEditAtDiff() == 1;
         if (b) {
             QPointer<QWidget> alive(p->paneWidget());
             m->reDiffHandler = [alive, self = p](CViewLineMgr &) {
@@ -252,13 +246,13 @@ bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *me
     // active one does: a frame in the back counts as maximised then too.
     if (QMdiSubWindow *sub = subWindowOf(mine)) {
         QMdiSubWindow *front = sub->mdiArea() ? sub->mdiArea()->activeSubWindow() : nullptr;
-        mine->setMaximizedBeforeCompare(gEnum(GE::diffViewPosition) != TwoPane
+        mine->setMaximizedBeforeCompare(diffViewPositionSetting() != TwoPane
                                         && (sub->isMaximized() || (front && front->isMaximized())));
     }
     pane = mine->viewAt(0, 0);
     pane->document()->compareWith(d, output, message);
     IComparePane *other = theirs->viewAt(0, 0);
-    switch (gEnum(GE::diffViewPosition)) {
+    switch (diffViewPositionSetting()) {
     case TwoPane:
         mine->openDiffPartnerColumn(d, mine->windowWidget()->width());
         other = mine->viewAt(0, 0);
@@ -290,7 +284,7 @@ bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *me
     theirs->showComparisonOverview();
     host->activateDocument(pane->document());
     // Activation may maximise the frame again: the placement comes last.
-    const int position = gEnum(GE::diffViewPosition);
+    const int position = diffViewPositionSetting();
     if (position >= SrcLeft && position <= SrcBottom && theirs != mine) {
         const bool first = position == SrcLeft || position == SrcTop;
         arrangeTwoChildFrames(first ? mine : theirs, first ? theirs : mine, position <= SrcRight);
@@ -367,7 +361,7 @@ bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output, CZnDoc *leftOrTop)
         return false;
     if (!compareWithDocument(frames.front()->viewAt(0, 0), b, output))
         return false;
-    const int position = gEnum(GE::diffViewPosition);
+    const int position = diffViewPositionSetting();
     const std::vector<ICompareWindow *> fa = host->windowsOf(a), fb = host->windowsOf(b);
     if ((leftOrTop == a || leftOrTop == b) && position >= SrcLeft && position <= SrcBottom && !fa.empty() && !fb.empty()
         && fa.front() != fb.front()) {
@@ -533,7 +527,7 @@ int copyDiffBlock(CZnView *target, const SDiffBlock &tb, CZnView *source, const 
 
 int editAtDiffSetting()
 {
-    return gEnum(GE::editAtDiff);
+    return compareEditAtDiff();
 }
 
 // Everything that follows a block copy: compare again ("editAtDiff"
@@ -585,9 +579,8 @@ bool makeEqualEnabled(IComparePane *pane, IComparePane *receiver)
 // when the output wraps there, else no limit.
 int charListingWidth()
 {
-    const CGlobalValues *gs = globalValues();
     const ICompareHost *host = compareHost();
-    if (!gs || !host || !gs->bools[GB::outputViewOrBar])
+    if (!host || !compareOutputInView())
         return 0;
     return host->outputBarColumns();
 }
@@ -650,7 +643,6 @@ bool showDiffDialog(IComparePane *pane, const QString &target, QString *message)
 {
     if (!pane || !pane->document())
         return false;
-    CGlobalValues *gs = globalValues();
     CDiffDlg dlg(pane->paneWidget()->window());
     CZnDoc *doc = pane->document();
     QString name = doc->pathName();
@@ -661,25 +653,24 @@ bool showDiffDialog(IComparePane *pane, const QString &target, QString *message)
     }
     dlg.currentName = name;
     dlg.target = target;
-    if (gs) {
-        dlg.ignoreCase = gs->bools[GB::diffIgnoreCase];
-        dlg.ignoreHeadTail = gs->bools[GB::diffIgnHTSpc];
-        dlg.ignoreChange = gs->bools[GB::diffIgnSpcChg];
-        dlg.ignoreBlanks = gs->bools[GB::diffIgnSpc];
-        dlg.output = gs->bools[GB::diffOutput];
-        dlg.editAtDiff = gs->enums[GE::editAtDiff];
+    if (SDiffDialogSettings s; readDiffDialogSettings(s)) {
+        dlg.ignoreCase = s.ignoreCase;
+        dlg.ignoreHeadTail = s.ignoreHeadTail;
+        dlg.ignoreChange = s.ignoreChange;
+        dlg.ignoreBlanks = s.ignoreBlanks;
+        dlg.output = s.output;
+        dlg.editAtDiff = s.editAtDiff;
     }
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    if (gs) {
-        gs->bools[GB::diffIgnoreCase] = dlg.ignoreCase;
-        gs->bools[GB::diffIgnHTSpc] = dlg.ignoreHeadTail;
-        gs->bools[GB::diffIgnSpcChg] = dlg.ignoreChange;
-        gs->bools[GB::diffIgnSpc] = dlg.ignoreBlanks;
-        gs->bools[GB::diffOutput] = dlg.output;
-        gs->enums[GE::editAtDiff] = dlg.editAtDiff;
-        gs->saveToRegistry();
-    }
+    SDiffDialogSettings chosen;
+    chosen.ignoreCase = dlg.ignoreCase;
+    chosen.ignoreHeadTail = dlg.ignoreHeadTail;
+    chosen.ignoreChange = dlg.ignoreChange;
+    chosen.ignoreBlanks = dlg.ignoreBlanks;
+    chosen.output = dlg.output;
+    chosen.editAtDiff = dlg.editAtDiff;
+    storeDiffDialogSettings(chosen);
     return compareWithPath(pane, dlg.target, dlg.output, message);
 }
 
@@ -804,8 +795,7 @@ void registerCompareExCommands(CExCommandRegistry &r)
         }
         // A '>' asks for the listing in the output; the path ends before it.
         QString arg = x.arg;
-        const CGlobalValues *gs = globalValues();
-        bool output = gs && gs->bools[GB::diffOutput];
+        bool output = diffOutputSetting();
         if (const qsizetype gt = arg.indexOf(u'>'); gt >= 0) {
             output = true;
             arg = arg.left(gt).trimmed();

@@ -2,7 +2,8 @@
 #include "compare/ui/compare.h"
 #include "compare/ui/comparehost.h"
 #include "frame/cmdregistry.h"
-#include "settings/globalvalues.h"
+#include "compare/ui/compareglobals.h"
+#include "settings/difflogpath.h"
 #include "view/layoutpos.h"
 
 #include "edit/exregistry.h"
@@ -27,10 +28,7 @@ namespace {
 
 QString logPathOf(const CZnDoc *doc)
 {
-    const CGlobalValues *gs = globalValues();
-    if (!doc || doc->pathName().isEmpty() || !gs)
-        return QString();
-    return gs->diffLogPathOf(doc->pathName());
+    return doc ? globalDiffLogPathOf(doc->pathName()) : QString();
 }
 
 // A revision's text by date or number; false when it cannot be rebuilt.
@@ -114,8 +112,7 @@ void manageGenerationBackups(IComparePane *pane, QString *message)
     CZnDoc *revision = host->newTemporaryDocument(date + u' ' + fi.fileName(), text, fi.suffix());
     if (!revision || result != CDiffLogDlg::ResultDiff || !keep)
         return;
-    const CGlobalValues *gs = globalValues();
-    compareWithDocument(pane, revision, gs && gs->bools[GB::diffOutput], message);
+    compareWithDocument(pane, revision, diffOutputSetting(), message);
 }
 
 bool restoreRevision(IComparePane *pane, const QString &revision, QString *message)
@@ -138,11 +135,10 @@ bool restoreRevision(IComparePane *pane, const QString &revision, QString *messa
 
 void printDiffLogHistory(int days)
 {
-    const CGlobalValues *gs = globalValues();
-    if (!gs)
+    QString folder, ext;
+    if (!diffLogHistorySource(folder, ext))
         return;
-    const QString folder = gs->diffLogDirOf(QDir::current().filePath(QStringLiteral("x")));
-    docApp().appendOutput(diffLogHistoryText(folder, gs->strings[GS::diffLogExt], QDate::currentDate(), days));
+    docApp().appendOutput(diffLogHistoryText(folder, ext, QDate::currentDate(), days));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "doc/ui/recentfiles.h"
 
+#include "doc/docglobals.h"
 #include "doc/recentlist.h"
 #include "doc/wordedit.h"
 #include "engine/pathutil.h"
@@ -13,7 +14,6 @@
 #include "settings/cmdids_recent.h"
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_views.h"
-#include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
 
 #include <QDir>
@@ -56,8 +56,7 @@ void CRecentFiles::loadLists()
 
 void CRecentFiles::add(const QString &path, bool keepRecentFiles)
 {
-    CGlobalValues *g = m_host.globalSettings();
-    const QString projectExt = g ? g->strings[GS::prjtype] : QStringLiteral("PRJ");
+    const QString projectExt = projectExtOf(m_host.globalSettings());
     switch (recentTargetOf(path, projectExt, keepRecentFiles, QFileInfo(path).isDir())) {
     case ERecentTarget::None:
         return;

@@ -1,7 +1,7 @@
 #include "edit/ui/viewdispcmds.h"
 #include "frame/cmdregistry.h"
 
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "settings/cmdids_settings.h"
 #include "settings/cmdids_view.h"
 #include "settings/typesettings.h"
@@ -27,7 +27,7 @@ public:
 CTypeSettings *typeOf(ITextViewHost *host)
 {
     CZnView *v = host->view();
-    CEditEngine *e = v ? v->getEditEngine() : nullptr;
+    const CEngineText *e = v ? v->getEngineText() : nullptr;
     return e ? e->typeSettings() : nullptr;
 }
 
@@ -44,8 +44,8 @@ void rebuildCells(ITextViewHost *host)
     CWaitCursorScope wait;
     if (CZnDoc *doc = docOf(host))
         doc->rebuildCsvBlocks(false);
-    else if (CZnView *v = host->view(); v && v->getEditEngine())
-        v->getEditEngine()->rebuildCsvBlocks();
+    else if (CZnView *v = host->view(); v && v->getEngineCsv())
+        v->getEngineCsv()->rebuildCsvBlocks();
 }
 
 // The views, then their windows, take the changed settings.
@@ -218,7 +218,7 @@ static void bindViewDisplayCommands(CCommandMap &map, ITextViewHost *host)
     });
     map.on(ID_HSCROLL_FIT_LONGEST_LINE, [view] {
         CZnView *v = view();
-        CEditEngine *e = v ? v->getEditEngine() : nullptr;
+        const CEngineText *e = v ? v->getEngineText() : nullptr;
         if (!e)
             return;
         CWaitCursorScope wait;

@@ -1,9 +1,9 @@
 #include "edit/ui/viewmousewiring.h"
 
+#include "edit/editglobals.h"
 #include "edit/ui/viewcontextmenu.h"
 #include "doc/docui.h"
 #include "doc/zndoc.h"
-#include "settings/globalvalues.h"
 #include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
 #include "view/ui/znviewhost.h"
@@ -21,9 +21,8 @@ namespace {
 
 void openLink(IViewPointerApp *app, QWidget *view, int kind, const QString &text)
 {
-    const CGlobalValues *g = globalValues();
     if (kind == 2) {
-        if (g && g->bools[GB::openWebByZuno]) {
+        if (openWebByZunoSetting()) {
             if (text.size() > 256)
                 QMessageBox::information(
                     view, QCoreApplication::applicationName(), QStringLiteral("URL が長すぎます。"));

@@ -6,7 +6,7 @@
 #include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_file.h"
@@ -204,7 +204,7 @@ static void bindViewSearchCommands(CCommandMap &map, ITextViewHost *host)
     // ---- information and help ----
     map.on(ID_SHOW_CURSOR_INFO, [host, view] {
         CZnView *v = view();
-        CEditEngine *e = v ? v->getEditEngine() : nullptr;
+        const CEngineCsv *e = v ? v->getEngineCsv() : nullptr;
         if (!e)
             return;
         const int line = v->lineMgr()->toLogical(v->viewCore().getCursorPos()).line;

@@ -1,6 +1,6 @@
 #include "edit/ui/viewtoolcmds.h"
 #include "frame/cmdregistry.h"
-#include "settings/globalvalues.h"
+#include "settings/difflogpath.h"
 
 #include "edit/addrecord.h"
 #include "edit/editops.h"
@@ -324,8 +324,7 @@ static void bindViewToolCommands(CCommandMap &map, ITextViewHost *host)
         info([host](CViewCore *c) {
             CZnView *v = host->view();
             const QString path = v && v->document() ? v->document()->filePath() : QString();
-            const CGlobalValues *g = globalValues();
-            const QString log = g && !path.isEmpty() ? g->diffLogPathOf(path) : QString();
+            const QString log = globalDiffLogPathOf(path);
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             showLineRevisions(host, c, log);
             QGuiApplication::restoreOverrideCursor();

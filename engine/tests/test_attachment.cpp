@@ -53,3 +53,59 @@ TEST(EngineAttachment, DestroyedWithTheEngineBeforeItsSignal)
     }
     EXPECT_EQ(destroyed, 1);
 }
+
+namespace {
+
+struct SBase : IEngineAttachment {};
+struct SDerived : SBase {};
+
+enum class EKind { Base, Derived };
+
+SBase &make(CEditEngine &e, EKind kind, bool member)
+{
+    if (kind == EKind::Base)
+        return member ? e.attachment<SBase>() : attachment<SBase>(e);
+    return member ? e.attachment<SDerived>() : attachment<SDerived>(e);
+}
+
+const SBase *seek(const CEditEngine &e, EKind kind, bool member)
+{
+    if (kind == EKind::Base)
+        return member ? e.findAttachment<SBase>() : findAttachment<SBase>(e);
+    return member ? e.findAttachment<SDerived>() : findAttachment<SDerived>(e);
+}
+
+}  // namespace
+
+// The engine's members and the free functions (for code without the
+// engine's definition) share one store, and both match the exact type: an
+// attachment of a derived type is not found as its base, nor the reverse.
+TEST(EngineAttachment, FoundByExactTypeWhicheverFormMadeIt)
+{
+    struct SRow {
+        EKind made;
+        bool madeByMember;
+        EKind sought;
+        bool soughtByMember;
+        bool found;
+    };
+    const SRow rows[] = {
+        {EKind::Base, false, EKind::Base, true, true},
+        {EKind::Base, true, EKind::Base, false, true},
+        {EKind::Derived, false, EKind::Derived, true, true},
+        {EKind::Derived, true, EKind::Derived, false, true},
+        {EKind::Derived, false, EKind::Base, true, false},
+        {EKind::Derived, true, EKind::Base, false, false},
+        {EKind::Base, false, EKind::Derived, true, false},
+        {EKind::Base, true, EKind::Derived, false, false},
+    };
+    int index = 0;
+    for (const SRow &row : rows) {
+        auto e = engineOf(QStringLiteral("abc\n"));
+        SBase &made = make(*e, row.made, row.madeByMember);
+        EXPECT_EQ(&make(*e, row.made, !row.madeByMember), &made) << "row " << index << ": made once";
+        const SBase *seen = seek(*e, row.sought, row.soughtByMember);
+        EXPECT_EQ(seen, row.found ? &made : nullptr) << "row " << index;
+        ++index;
+    }
+}

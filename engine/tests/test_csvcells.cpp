@@ -5,6 +5,7 @@
 #include "engine/appservices_fake.h"
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
+#include "engine/enginecsv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,10 +87,10 @@ TEST_F(CsvEngineTest, QuoteThenUnquoteRestoresEveryLineAndKeepsCellTexts)
         auto e = engineOf({c.line});
         const QStringList before = cellTexts(c.line, c.sep);
         const STextPos to(1, int(c.line.size()));
-        e->quoteCells(STextPos(1, 0), to, QLatin1Char('"'), true);
+        quoteCells(*e, STextPos(1, 0), to, QLatin1Char('"'), true);
         const QString quoted = e->lineString(1).chopped(1);
         EXPECT_EQ(cellTexts(quoted, c.sep), before) << quoted.toStdString();
-        e->unquoteCells(STextPos(1, 0), STextPos(1, int(quoted.size())), true);
+        unquoteCells(*e, STextPos(1, 0), STextPos(1, int(quoted.size())), true);
         const QString back = e->lineString(1).chopped(1);
         EXPECT_EQ(cellTexts(back, c.sep), before) << back.toStdString();
         // Cells come back bare unless they need their quotes: the line as it was.
@@ -120,7 +121,7 @@ TEST_F(CsvEngineTest, DoubleQuotedOutputReadsBackThroughPythonCsv)
             continue;
         fake.separator = c.sep;
         auto e = engineOf({c.line});
-        e->quoteCells(STextPos(1, 0), STextPos(1, int(c.line.size())), QLatin1Char('"'), true);
+        quoteCells(*e, STextPos(1, 0), STextPos(1, int(c.line.size())), QLatin1Char('"'), true);
         expected.push_back(cellTexts(c.line, c.sep));
         all += e->lineString(1);
         seps << QString(QChar(c.sep));
@@ -229,9 +230,9 @@ TEST_F(CsvEngineTest, BlocksFollowRandomEditsUndoAndRedo)
 TEST_F(CsvEngineTest, MovingAColumnOfAWholeBlockSwapsCellsAndWidths)
 {
     auto e = engineOf({QStringLiteral("#a,bb,ccc"), QStringLiteral("1,22,333"), QStringLiteral("x,y,z")});
-    EXPECT_FALSE(e->moveCsvColumn(1, 2, 2, true, 1));   // not the whole block
-    EXPECT_FALSE(e->moveCsvColumn(1, 3, 1, false, 1));  // nothing left of column 1
-    ASSERT_TRUE(e->moveCsvColumn(1, 3, 2, true, 1));
+    EXPECT_FALSE(moveCsvColumn(*e, 1, 2, 2, true, 1));   // not the whole block
+    EXPECT_FALSE(moveCsvColumn(*e, 1, 3, 1, false, 1));  // nothing left of column 1
+    ASSERT_TRUE(moveCsvColumn(*e, 1, 3, 2, true, 1));
     EXPECT_EQ(e->lineString(1), QStringLiteral("#a,ccc,bb\n"));
     EXPECT_EQ(e->lineString(2), QStringLiteral("1,333,22\n"));
     EXPECT_EQ(e->lineString(3), QStringLiteral("x,z,y\n"));
@@ -245,9 +246,9 @@ TEST_F(CsvEngineTest, MovingAColumnOfAWholeBlockSwapsCellsAndWidths)
 TEST_F(CsvEngineTest, UnderlineMarksGoInsideQuotesAndComeOutAgain)
 {
     auto e = engineOf({QStringLiteral("a,\"b\",c\\")});
-    e->setCellUnderlines(STextPos(1, 0), STextPos(1, 8), true);
+    setCellUnderlines(*e, STextPos(1, 0), STextPos(1, 8), true);
     EXPECT_EQ(e->lineString(1), QStringLiteral("a\\,\"b\\\",c\\\n"));
-    e->eraseCellUnderlines(STextPos(1, 0), STextPos(1, 11), true);
+    eraseCellUnderlines(*e, STextPos(1, 0), STextPos(1, 11), true);
     EXPECT_EQ(e->lineString(1), QStringLiteral("a,\"b\",c\n"));
 }
 

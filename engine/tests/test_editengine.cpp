@@ -1,6 +1,7 @@
 #include "engine/appservices.h"
 #include "engine/appservices_fake.h"
 #include "engine/editengine.h"
+#include "engine/linerange.h"
 #include "random_positions.h"
 
 #include <gtest/gtest.h>
@@ -557,9 +558,9 @@ TEST(EditEngineEdit, ReorderingKeepsTheDirectiveIndex)
         return v;
     };
     const std::vector<std::function<void()>> steps = {
-        [&] { e.sortLines(true, 1, 8); },
-        [&] { e.reverseLines(2, 7); },
-        [&] { e.sortLines(false, 3, 8); },
+        [&] { sortLines(e, true, 1, 8); },
+        [&] { reverseLines(e, 2, 7); },
+        [&] { sortLines(e, false, 3, 8); },
     };
     for (const auto &step : steps) {
         step();

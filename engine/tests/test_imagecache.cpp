@@ -4,6 +4,7 @@
 #include "engine/appservices_fake.h"
 #include "engine/editengine.h"
 #include "engine/imagecache.h"
+#include "engine/imagelines.h"
 #include "engine/ui/imagepicture.h"
 
 #include <QCoreApplication>
@@ -133,7 +134,7 @@ std::unique_ptr<CEditEngine> engineOf(const QString &text, const QString &filePa
 {
     auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
     e->setFilePath(filePath);
-    e->rebuildImageCache();
+    rebuildImageCache(*e);
     return e;
 }
 
@@ -149,7 +150,7 @@ TEST_F(ImagePictures, LoadedLazilyAndSizedFromTheDocumentFolder)
     g_loads = 0;
     auto e = engineOf(QStringLiteral("x\n{{a.png?w=50%}}\n{{a.png?h=20}}\n"), f.path(QStringLiteral("x.txt")));
     EXPECT_EQ(g_loads, 0) << "rebuilding the cache reads no picture";
-    SImageEntry *a = e->findImageEntry(2);
+    SImageEntry *a = findImageEntry(*e, 2);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->fileName, f.path(QStringLiteral("a.png")));
     EXPECT_EQ(a->displayWidth(), 100);
@@ -160,9 +161,9 @@ TEST_F(ImagePictures, LoadedLazilyAndSizedFromTheDocumentFolder)
     // Copies of an entry share its picture.
     const SImageEntry copy = *a;
     EXPECT_EQ(copy.picture(), a->picture());
-    ASSERT_NE(e->findImageEntry(3), nullptr);
-    EXPECT_EQ(e->findImageEntry(3)->displayWidth(), 40);
-    EXPECT_EQ(e->findImageEntry(1), nullptr);
+    ASSERT_NE(findImageEntry(*e, 3), nullptr);
+    EXPECT_EQ(findImageEntry(*e, 3)->displayWidth(), 40);
+    EXPECT_EQ(findImageEntry(*e, 1), nullptr);
 }
 
 TEST_F(ImagePictures, FilesThatGiveNoPicture)
@@ -184,7 +185,7 @@ TEST_F(ImagePictures, FilesThatGiveNoPicture)
     };
     for (const auto &c : cases) {
         auto e = engineOf(QString::fromUtf8(c.line) + QStringLiteral("\n"), f.path(QStringLiteral("x.txt")));
-        SImageEntry *entry = e->findImageEntry(1);
+        SImageEntry *entry = findImageEntry(*e, 1);
         ASSERT_NE(entry, nullptr) << c.why;
         EXPECT_EQ(entry->displayWidth(), 0) << c.why;
         EXPECT_EQ(entry->displayHeight(), 0) << c.why;
@@ -197,7 +198,7 @@ TEST_F(ImagePictures, AFifoAnswersAtOnce)
     const QString fifo = f.path(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     auto e = engineOf(QStringLiteral("{{fifo}}\n"), f.path(QStringLiteral("x.txt")));
-    SImageEntry *entry = e->findImageEntry(1);
+    SImageEntry *entry = findImageEntry(*e, 1);
     ASSERT_NE(entry, nullptr);
     // Reading a FIFO without a writer would block for ever.
     auto height = std::async(std::launch::async, [entry] { return entry->displayHeight(); });
@@ -214,19 +215,19 @@ TEST_F(ImagePictures, NoPictureForWebDocumentsOrRelativeNames)
     for (const QString &doc : {QStringLiteral("http://example.org/dir/x.txt"), QStringLiteral("HTTPS://h/x")}) {
         auto e = engineOf(absolute + QStringLiteral("{{a.png}}\n"), doc);
         for (int line : {1, 2}) {
-            SImageEntry *entry = e->findImageEntry(line);
+            SImageEntry *entry = findImageEntry(*e, line);
             ASSERT_NE(entry, nullptr);
             EXPECT_EQ(entry->displayHeight(), 0) << doc.toStdString() << " line " << line;
         }
     }
     // A document without a path has no folder for a relative name.
     auto e = engineOf(QStringLiteral("{{a.png}}\n"), QString());
-    ASSERT_NE(e->findImageEntry(1), nullptr);
-    EXPECT_EQ(e->findImageEntry(1)->displayHeight(), 0);
+    ASSERT_NE(findImageEntry(*e, 1), nullptr);
+    EXPECT_EQ(findImageEntry(*e, 1)->displayHeight(), 0);
     EXPECT_EQ(g_loads, 0);
     // The same absolute name in a local document is read.
     auto local = engineOf(absolute, f.path(QStringLiteral("x.txt")));
-    EXPECT_EQ(local->findImageEntry(1)->displayHeight(), 100);
+    EXPECT_EQ(findImageEntry(*local, 1)->displayHeight(), 100);
 }
 
 TEST_F(ImagePictures, APictureOverTheAllocationLimitIsNotDecoded)
@@ -238,8 +239,8 @@ TEST_F(ImagePictures, APictureOverTheAllocationLimitIsNotDecoded)
     const int before = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(4);
     auto e = engineOf(QStringLiteral("{{big.png}}\n{{a.png}}\n"), f.path(QStringLiteral("x.txt")));
-    EXPECT_EQ(e->findImageEntry(1)->displayHeight(), 0);
-    EXPECT_EQ(e->findImageEntry(2)->displayHeight(), 100);
+    EXPECT_EQ(findImageEntry(*e, 1)->displayHeight(), 0);
+    EXPECT_EQ(findImageEntry(*e, 2)->displayHeight(), 100);
     QImageReader::setAllocationLimit(before);
 }
 
@@ -248,7 +249,7 @@ std::string entries(CEditEngine &e)
 {
     std::string s;
     for (int n = 1; n <= e.lineCount(); ++n)
-        s += e.findImageEntry(n) ? '1' : '0';
+        s += findImageEntry(e, n) ? '1' : '0';
     return s;
 }
 
@@ -277,7 +278,7 @@ TEST_F(ImagePictures, EntriesFollowEditsUndoAndRedo)
     EXPECT_EQ(entries(*e), "00000");
     ASSERT_TRUE(e->undo(cursor, from, to));
     EXPECT_EQ(entries(*e), "00010");
-    EXPECT_EQ(e->findImageEntry(4)->displayWidth(), 200);
+    EXPECT_EQ(findImageEntry(*e, 4)->displayWidth(), 200);
 }
 
 QImage canvas()
@@ -304,7 +305,7 @@ TEST_F(ImagePictures, DrawsAtItsDisplaySizeTimesTheScale)
         QImage img = canvas();
         {
             QPainter p(&img);
-            e->findImageEntry(1)->draw(&p, 10, 150, c.scale, c.flipped);
+            findImageEntry(*e, 1)->draw(&p, 10, 150, c.scale, c.flipped);
         }
         int inside = 0, outside = 0;
         for (int y = 0; y < img.height(); ++y)
@@ -319,7 +320,7 @@ TEST_F(ImagePictures, DrawsAtItsDisplaySizeTimesTheScale)
     QImage img = canvas();
     {
         QPainter p(&img);
-        e->findImageEntry(2)->draw(&p, 0, 0, 1.0, false);
+        findImageEntry(*e, 2)->draw(&p, 0, 0, 1.0, false);
     }
     EXPECT_EQ(img, canvas());
 }

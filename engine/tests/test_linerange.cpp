@@ -4,6 +4,7 @@
 
 #include "engine/appservices_fake.h"
 #include "engine/editengine.h"
+#include "engine/linerange.h"
 
 #include <gtest/gtest.h>
 
@@ -85,23 +86,23 @@ TEST(LineRange, SortAndReverse)
         SCOPED_TRACE(c.name);
         auto e = engineOf(QString::fromUtf8(c.before));
         checkStep(
-            *e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(e->sortLines(c.ascending, c.first, c.end, c.key)); });
+            *e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(sortLines(*e, c.ascending, c.first, c.end, c.key)); });
     }
 
     // One line: nothing to sort, nothing changes (not even the final newline).
     auto one = engineOf(QStringLiteral("a\nb"));
-    EXPECT_FALSE(one->sortLines(true, 2, 3));
+    EXPECT_FALSE(sortLines(*one, true, 2, 3));
     EXPECT_EQ(one->text(), QStringLiteral("a\nb"));
     EXPECT_FALSE(one->canUndo());
     EXPECT_FALSE(one->isModified());
 
     auto r = engineOf(QStringLiteral("1\n2\n3"));
-    checkStep(*r, QStringLiteral("3\n2\n1\n"), [&] { r->reverseLines(1, 4); });
+    checkStep(*r, QStringLiteral("3\n2\n1\n"), [&] { reverseLines(*r, 1, 4); });
     auto inner = engineOf(QStringLiteral("1\n2\n3\n4\n"));
-    checkStep(*inner, QStringLiteral("1\n3\n2\n4\n"), [&] { inner->reverseLines(2, 4); });
+    checkStep(*inner, QStringLiteral("1\n3\n2\n4\n"), [&] { reverseLines(*inner, 2, 4); });
     // A one-line reverse records an item that changes nothing.
     auto single = engineOf(QStringLiteral("x\ny\n"));
-    single->reverseLines(1, 2);
+    reverseLines(*single, 1, 2);
     EXPECT_EQ(single->text(), QStringLiteral("x\ny\n"));
     EXPECT_TRUE(single->isModified());
     EXPECT_TRUE(single->canUndo());
@@ -133,23 +134,23 @@ TEST(LineRange, ShiftLines)
         app.typeBools[QStringLiteral("softTab")] = c.softTab;
         app.tabWidth = c.tabWidth;
         auto e = engineOf(QString::fromUtf8(c.before));
-        checkStep(*e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(e->shiftLines(c.first, c.last, c.unindent)); });
+        checkStep(*e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(shiftLines(*e, c.first, c.last, c.unindent)); });
     }
 
     // A read-only document refuses.
     app.globalBools[QStringLiteral("noEditReadOnlyFile")] = true;
     auto ro = engineOf(QStringLiteral("a\n"));
     ro->setReadOnly(true);
-    EXPECT_FALSE(ro->shiftLines(1, 1, false));
+    EXPECT_FALSE(shiftLines(*ro, 1, 1, false));
     EXPECT_EQ(ro->text(), QStringLiteral("a\n"));
 }
 
 TEST(LineRange, UnifyNewlines)
 {
     auto e = engineOf(QStringLiteral("a\nb\rc\r\nd"), NewlineCrLf);
-    checkStep(*e, QStringLiteral("a\r\nb\r\nc\r\nd"), [&] { e->unifyNewlines(); });
+    checkStep(*e, QStringLiteral("a\r\nb\r\nc\r\nd"), [&] { unifyNewlines(*e); });
     auto lf = engineOf(QStringLiteral("a\r\nb\r\n"), NewlineLf);
-    checkStep(*lf, QStringLiteral("a\nb\n"), [&] { lf->unifyNewlines(); });
+    checkStep(*lf, QStringLiteral("a\nb\n"), [&] { unifyNewlines(*lf); });
 }
 
 TEST(LineRange, InsertFromEngineAndAssign)
@@ -167,19 +168,20 @@ TEST(LineRange, InsertFromEngineAndAssign)
         {"at a line start", "a\nb\n", {2, 0}, "X\nY\n", "a\nX\nY\nb\n", {4, 0}},
         {"unterminated source joins the line", "a\nb\n", {2, 0}, "X", "a\nXb\n", {2, 1}},
         {"past the end appends", "a", {9, 0}, "\nZ", "a\nZ", {2, 1}},
+        {"between CR and LF goes before the CR", "a\r\nb", {1, 2}, "X", "aX\r\nb", {1, 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto e = engineOf(QString::fromUtf8(c.target));
         auto src = engineOf(QString::fromUtf8(c.source));
         STextPos pos = c.pos;
-        checkStep(*e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(e->insertFromEngine(pos, *src)); });
+        checkStep(*e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(insertFromEngine(*e, pos, *src)); });
         EXPECT_EQ(pos, c.end);
     }
     auto e = engineOf(QStringLiteral("a\n"));
     auto empty = engineOf(QString());
     STextPos p(1, 0);
-    EXPECT_FALSE(e->insertFromEngine(p, *empty));
+    EXPECT_FALSE(insertFromEngine(*e, p, *empty));
     EXPECT_FALSE(e->canUndo());
 
     auto target = engineOf(QStringLiteral("old\ntext\nhere"));
@@ -188,7 +190,7 @@ TEST(LineRange, InsertFromEngineAndAssign)
     ASSERT_TRUE(target->isModified());
     const int undoItems = target->undoManager()->itemCount();
     auto src = engineOf(QStringLiteral("x\ny"));
-    target->assignText(*src);
+    assignText(*target, *src);
     EXPECT_EQ(target->lineCount(), 2);
     EXPECT_EQ(target->text(), QStringLiteral("x\ny"));
     EXPECT_FALSE(target->isModified());
@@ -199,23 +201,23 @@ TEST(LineRange, OpenLines)
 {
     auto above = engineOf(QStringLiteral("a\nb\n"));
     STextPos p(1, 0);
-    checkStep(*above, QStringLiteral("\na\nb\n"), [&] { EXPECT_TRUE(above->openLineAbove(&p)); });
+    checkStep(*above, QStringLiteral("\na\nb\n"), [&] { EXPECT_TRUE(openLineAbove(*above, &p)); });
     EXPECT_EQ(p, STextPos(1, 0));
 
     auto below = engineOf(QStringLiteral("a\nb"));
-    checkStep(*below, QStringLiteral("a\nb\n"), [&] { EXPECT_TRUE(below->openLineBelow(2)); });
+    checkStep(*below, QStringLiteral("a\nb\n"), [&] { EXPECT_TRUE(openLineBelow(*below, 2)); });
     auto mid = engineOf(QStringLiteral("a\nb\n"));
-    checkStep(*mid, QStringLiteral("a\n\nb\n"), [&] { EXPECT_TRUE(mid->openLineBelow(1)); });
+    checkStep(*mid, QStringLiteral("a\n\nb\n"), [&] { EXPECT_TRUE(openLineBelow(*mid, 1)); });
     auto end = engineOf(QStringLiteral("a\nb\n"), NewlineCrLf);
-    checkStep(*end, QStringLiteral("a\nb\n\r\n"), [&] { EXPECT_TRUE(end->openLineBelow(3)); });
+    checkStep(*end, QStringLiteral("a\nb\n\r\n"), [&] { EXPECT_TRUE(openLineBelow(*end, 3)); });
     EXPECT_EQ(end->lastEditPos(), end->endPosition());
 
     auto bad = engineOf(QStringLiteral("a\nb"));
-    EXPECT_FALSE(bad->openLineBelow(3));
+    EXPECT_FALSE(openLineBelow(*bad, 3));
     STextPos zero(0, 0), past(3, 0);
-    EXPECT_FALSE(bad->openLineAbove(&zero));
-    EXPECT_FALSE(bad->openLineAbove(&past));
-    EXPECT_FALSE(bad->openLineAbove(nullptr));
+    EXPECT_FALSE(openLineAbove(*bad, &zero));
+    EXPECT_FALSE(openLineAbove(*bad, &past));
+    EXPECT_FALSE(openLineAbove(*bad, nullptr));
     EXPECT_FALSE(bad->canUndo());
 }
 
@@ -223,12 +225,12 @@ TEST(LineRange, MarkLinesContainingWord)
 {
     auto e = engineOf(QStringLiteral("apple\nberry\ncherry pie\ndate\n"));
     const QStringList words{QStringLiteral("rr"), QStringLiteral("pie")};
-    EXPECT_TRUE(e->markLinesContainingWord(true, words, 1, 4));
+    EXPECT_TRUE(markLinesContainingWord(*e, true, words, 1, 4));
     QString got;
     for (int l = 1; l <= 4; ++l)
         got += e->isLineGlobalCmdMarked(l) ? u'1' : u'0';
     EXPECT_EQ(got, QStringLiteral("0110"));
-    EXPECT_TRUE(e->markLinesContainingWord(false, words, 2, 9));
+    EXPECT_TRUE(markLinesContainingWord(*e, false, words, 2, 9));
     got.clear();
     for (int l = 1; l <= 4; ++l)
         got += e->isLineGlobalCmdMarked(l) ? u'1' : u'0';
@@ -263,13 +265,13 @@ TEST(LineRange, ResolveConditionalBlock)
         auto e = engineOf(QString::fromUtf8(c.before));
         int kept = -1, block = -1;
         if (!c.ok) {
-            EXPECT_FALSE(e->resolveConditionalBlock(c.line, kept, block));
+            EXPECT_FALSE(resolveConditionalBlock(*e, c.line, kept, block));
             EXPECT_EQ(e->text(), QString::fromUtf8(c.before));
             EXPECT_FALSE(e->canUndo());
             continue;
         }
         checkStep(
-            *e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(e->resolveConditionalBlock(c.line, kept, block)); });
+            *e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(resolveConditionalBlock(*e, c.line, kept, block)); });
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(block, c.block);
     }
@@ -286,10 +288,10 @@ TEST(LineRange, UndoRestoresChangeMarksAndEditPosition)
         return s;
     };
     const std::vector<std::pair<const char *, std::function<void(CEditEngine &)>>> ops = {
-        {"sort", [](CEditEngine &e) { e.sortLines(true, 1, 4); }},
-        {"reverse", [](CEditEngine &e) { e.reverseLines(1, 4); }},
-        {"shift", [](CEditEngine &e) { e.shiftLines(2, 3, false); }},
-        {"unshift", [](CEditEngine &e) { e.shiftLines(1, 3, true); }},
+        {"sort", [](CEditEngine &e) { sortLines(e, true, 1, 4); }},
+        {"reverse", [](CEditEngine &e) { reverseLines(e, 1, 4); }},
+        {"shift", [](CEditEngine &e) { shiftLines(e, 2, 3, false); }},
+        {"unshift", [](CEditEngine &e) { shiftLines(e, 1, 3, true); }},
     };
     for (const auto &[name, op] : ops) {
         SCOPED_TRACE(name);
@@ -301,6 +303,6 @@ TEST(LineRange, UndoRestoresChangeMarksAndEditPosition)
         EXPECT_EQ(marks(*e), QStringLiteral("000"));
     }
     auto e = engineOf(QStringLiteral("a\nb\nc\n"));
-    ASSERT_TRUE(e->shiftLines(2, 3, false));
+    ASSERT_TRUE(shiftLines(*e, 2, 3, false));
     EXPECT_EQ(e->lastEditPos(), STextPos(2, 0));
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -57,6 +58,16 @@ int advanceOf(const QFont &font, const QFontMetrics &fm, QChar c)
     if (cached[u] < 0)
         cached[u] = qint16(std::clamp(fm.horizontalAdvance(c), 0, 32767));
     return cached[u];
+}
+
+// Measures the printable basic Latin characters of the font at once: the
+// first command line typed then reads every advance from the table instead
+// of loading a glyph with each key.
+void measureBasicLatin(const QFont &font)
+{
+    const QFontMetrics fm(font);
+    for (char16_t u = 0x20; u < 0x7f; ++u)
+        advanceOf(font, fm, QChar(u));
 }
 
 // True when text is surely narrower than limit in font, told without
@@ -351,6 +362,8 @@ CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
     m_edit->installEventFilter(this);
     paneLabel(ZnPane::EditProtect)->installEventFilter(this);
     showEdit(false);
+    // Once the window is up and the event loop idle.
+    QTimer::singleShot(0, this, [this] { measureBasicLatin(font()); });
 }
 
 void CZStatusBar::setHost(ICommandLineInput *host)

@@ -5,9 +5,9 @@
 
 #include "edit/cmdhistory.h"
 #include "engine/profile.h"
+#include "online/onlineglobals.h"
 #include "online/ui/crashdlg.h"
 #include "online/webexchange.h"
-#include "settings/globalvalues.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +18,7 @@
 
 QString CCrashCapture::crashFolderPath() const
 {
-    const CGlobalValues *gs = m_host.crashSettings();
-    const QString home = gs ? gs->strings[GS::homeDir] : QString();
+    const QString home = crashHomeDirOf(m_host.crashSettings());
     return crashFolder(home, m_host.crashProgramDir());
 }
 
@@ -111,8 +110,7 @@ void CCrashCapture::runCrashDialog(const SCrashDetails &details, QWidget *parent
     SCrashDialogValues values;
     values.details = details;
     values.details.osVersion = osVersionText();
-    if (const CGlobalValues *gs = m_host.crashSettings())
-        values.autoSaveMinutes = std::max(0, gs->ints[GI::autoSaveInterval]);
+    autoSaveMinutesOf(m_host.crashSettings(), values.autoSaveMinutes);
     values.sendNameMail = getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), 1) != 0;
     values.userName = getProfileString(QStringLiteral("Settings"), QStringLiteral("userName"));
     values.userMail = getProfileString(QStringLiteral("Settings"), QStringLiteral("userMail"));

@@ -4,12 +4,12 @@
 
 #include "engine/profile.h"
 #include "online/autoupdate.h"
+#include "online/onlineglobals.h"
 #include "online/programinfo.h"
 #include "online/ui/updatedialogs.h"
 #include "online/updaterlaunch.h"
 #include "online/webexchange.h"
 #include "settings/cmdids_window.h"
-#include "settings/globalvalues.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -41,13 +41,9 @@ public:
         CGlobalValues *gs = m_app.onlineSettings();
         CAutoUpdateDlg dlg(m_app.onlineWindow());
         dlg.version = displayVersion;
-        dlg.autoCheck = gs && gs->ints[GI::checkReleaseFreq] != 0;
-        dlg.autoCheckChanged = [gs](bool checked) {
-            if (!gs)
-                return;
-            gs->ints[GI::checkReleaseFreq] = checked ? 1 : 0;
-            gs->saveToRegistry();
-        };
+        int frequency = 0;
+        dlg.autoCheck = releaseCheckFrequencyOf(gs, frequency) && frequency != 0;
+        dlg.autoCheckChanged = [gs](bool checked) { setReleaseCheckOf(gs, checked); };
         dlg.openDownloadPage = [this] {
             m_services->openUrl(m_base.toString() + QStringLiteral("/SPR/Zuno4_download.php"));
         };
@@ -87,8 +83,7 @@ SUpdateEnvironment COnlineServices::updateEnvironment() const
     const QString programDir = m_host.onlineProgramDir();
     env.programDir = programDir.endsWith(u'/') ? programDir.chopped(1) : programDir;
     env.versionText = QString::fromUtf16(ZnApp::kVersionStamp);
-    if (CGlobalValues *gs = m_host.onlineSettings())
-        env.checkReleaseFreq = gs->ints[GI::checkReleaseFreq];
+    releaseCheckFrequencyOf(m_host.onlineSettings(), env.checkReleaseFreq);
     env.maxArchiveBytes = updateArchiveLimitMiB() * 1024 * 1024;
     return env;
 }
@@ -144,8 +139,7 @@ void COnlineServices::autoUpdate(const QString &candidate)
 
 void COnlineServices::openUrl(const QString &url)
 {
-    CGlobalValues *gs = m_host.onlineSettings();
-    if (gs && gs->bools[GB::openWebByZuno]) {
+    if (webInsideEditorOf(m_host.onlineSettings())) {
         if (url.size() > 256) {
             QMessageBox::information(mainFrame(), kTitle, QStringLiteral("URL が長すぎます。"));
             return;

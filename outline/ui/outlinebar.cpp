@@ -1,8 +1,8 @@
 #include "outline/ui/outlinebar.h"
 #include "outline/outlinebuild.h"
+#include "outline/outlineglobals.h"
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinetreectrl.h"
-#include "settings/globalvalues.h"
 
 #include "engine/editengine.h"
 #include "engine/pathquery.h"
@@ -113,8 +113,7 @@ void COutlineBar::selectionChanged(QTreeWidgetItem *item)
             QDir::setCurrent(dir);
         return;
     }
-    const CGlobalValues *g = globalValues();
-    if (g && g->bools[GB::olDblclkToView])
+    if (outlineDoubleClickStays())
         return;
     QWidget *frame = getItemFrame(documentItemOf(item));
     if (!frame)
@@ -234,13 +233,13 @@ QChar COutlineBar::itemMark(const QTreeWidgetItem *item) const
 
 void COutlineBar::applyColorSettings()
 {
-    const CGlobalValues *g = globalValues();
-    if (!g)
+    uint32_t text = 0, background = 0;
+    if (!outlineColors(text, background))
         return;
     auto color = [](int ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); };
     QPalette pal = m_tree->palette();
-    pal.setColor(QPalette::Text, color(g->ints[GI::outlineCharColor]));
-    pal.setColor(QPalette::Base, color(g->ints[GI::outlineBgColor]));
+    pal.setColor(QPalette::Text, color(int(text)));
+    pal.setColor(QPalette::Base, color(int(background)));
     m_tree->setPalette(pal);
 }
 
@@ -709,8 +708,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     item->setToolTip(0, path);
     // With "autoOpenDirView" the closed folder a file lands in opens its
     // directory view in the background, once the file's frame is in place.
-    if (const CGlobalValues *g = globalValues();
-        g && g->bools[GB::autoOpenDirView] && parent && !m_openingDirView && !path.startsWith(u'*')
+    if (outlineOpensDirView() && parent && !m_openingDirView && !path.startsWith(u'*')
         && !directoryOf(parent).isEmpty() && !getItemFrame(parent) && kind != KindProject) {
         QTimer::singleShot(0, this, [this, dir = directoryOf(parent)] {
             for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
@@ -1162,16 +1160,15 @@ bool COutlineBar::searchTree(bool forward, const QString &pattern, bool wrapSile
     QTreeWidgetItem *start = currentItem();
     if (!start || pattern.isEmpty())
         return false;
-    const CGlobalValues *g = globalValues();
     QRegularExpression re(pattern,
-                          g && g->ignoreCaseFor(pattern) ? QRegularExpression::CaseInsensitiveOption
-                                                         : QRegularExpression::NoPatternOption);
+                          outlineIgnoreCaseFor(pattern) ? QRegularExpression::CaseInsensitiveOption
+                                                        : QRegularExpression::NoPatternOption);
     if (!re.isValid())
         return false;
     auto step = [&](QTreeWidgetItem *item) { return forward ? itemBelow(item) : itemAbove(item); };
     auto found = [&](QTreeWidgetItem *item, bool moveAlways) {
         selectItemQuietly(item);
-        const bool toView = moveAlways || !(g && g->bools[GB::olDblclkToView]);
+        const bool toView = moveAlways || !outlineDoubleClickStays();
         if (isHeadingItem(item) && toView)
             activateItem(item, false);
         return true;
@@ -1181,7 +1178,7 @@ bool COutlineBar::searchTree(bool forward, const QString &pattern, bool wrapSile
             return found(it, false);
     }
     if (!wrapSilently) {
-        const int mode = g ? g->getEnum(GE::wrapScan2) : 0;
+        const int mode = outlineWrapScan();
         if (mode == 2)
             return false;
         if (mode == 1) {

@@ -1,7 +1,7 @@
 #include "outline/ui/outlinetreectrl.h"
 
 #include "outline/ui/outlinebar.h"
-#include "settings/globalvalues.h"
+#include "outline/outlineglobals.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -37,9 +37,8 @@ public:
         const QRect textRect = w->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
         const int textEnd =
             textRect.left() + std::min(textRect.width(), opt.fontMetrics.horizontalAdvance(opt.text) + 4);
-        const CGlobalValues *g = globalValues();
         painter->save();
-        painter->setPen(colorOfRef(g ? g->ints[GI::outlineMarkColor] : 0xff0000));
+        painter->setPen(colorOfRef(int(outlineMarkColor())));
         painter->drawText(QPoint(textEnd + 2, textRect.top() + 2 + opt.fontMetrics.ascent()),
                           COutlineTreeCtrl::markText(mark));
         painter->restore();

@@ -9,9 +9,10 @@
 #include "edit/vistate.h"
 #include "engine/enginetext.h"
 #include "engine/pathutil.h"
+#include "outline/outlineglobals.h"
 #include "outline/tagjump.h"
 #include "search/enginesearch.h"
-#include "settings/globalvalues.h"
+#include "settings/globaltags.h"
 #include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
 
@@ -85,8 +86,7 @@ public:
     bool openFile(const QString &file, bool handOver) override { return m_docs.openFile(file, handOver); }
     void openWeb(const QString &url) override
     {
-        const CGlobalValues *g = m_jumper.app().globalSettings();
-        if (g && g->bools[GB::openWebByZuno]) {
+        if (openWebByZunoOf(m_jumper.app().globalSettings())) {
             m_docs.openTextFile(url, 0, false);
             return;
         }
@@ -195,7 +195,7 @@ QStringList CTagJumper::tagsFileList(const QString &tagsFiles) const
                 list << e.trimmed();
     } else if (const CGlobalValues *g = m_app.globalSettings()) {
         // The tags file in the folder of the active document's project joins.
-        g->tagsFileList(list, m_docs.activeProjectFolder());
+        ::tagsFileList(*g, list, m_docs.activeProjectFolder());
     }
     for (QString &e : list)
         e = makeFullPath(e);
@@ -219,8 +219,7 @@ bool CTagJumper::jumpToTag(const QString &name, const QString &scope, const std:
     CTextViewHandle view = CTextViewHandle::of(viewObject);
     if (!view)
         view = m_docs.activeTextView();
-    const CGlobalValues *g = m_app.globalSettings();
-    const bool listThem = g && g->bools[GB::tagsJumpListDef];
+    const bool listThem = tagsJumpListOf(m_app.globalSettings());
     if (view && view.lineMgr()) {
         const SLayoutPos at = view.cursorPos();
         m_app.pushJumpPosition(view.widget(), at.line, at.offset);
@@ -291,11 +290,7 @@ bool CTagJumper::tagJumpAtCursor(QObject *source, int layoutLine,
 {
     Q_UNUSED(source);
     STagJumpSettings s;
-    if (const CGlobalValues *g = m_app.globalSettings()) {
-        s.tagjumpRegexp = g->getStringByIndex(GS::tagjumpRegexp);
-        s.htdocsPath = g->getStringByIndex(GS::htdocsPath);
-        s.includePath = g->getStringByIndex(GS::includePath);
-    }
+    fillTagJumpSettings(m_app.globalSettings(), s);
     s.currentDir = QDir::currentPath();
     CAppTagJumpActions actions(*this);
     return tagJumpAtLine(lineAt, layoutLine, s, actions);

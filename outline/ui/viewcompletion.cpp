@@ -10,7 +10,9 @@
 #include "settings/cmdids_help.h"
 #include "settings/cmdids_select.h"
 #include "settings/colorrules.h"
+#include "settings/globaltags.h"
 #include "settings/globalvalues.h"
+#include "outline/outlineglobals.h"
 #include "settings/typesettings.h"
 #include "frame/commandtarget.h"
 #include "edit/ui/textviewhost.h"
@@ -394,8 +396,7 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
         }
         return;
     }
-    const CGlobalValues *g = globals();
-    if (ts->name == QStringLiteral("CPP") && g && g->enums[GE::warnMemAcOp] != 0) {
+    if (ts->name == QStringLiteral("CPP") && memberAccessWarningOf(globals()) != 0) {
         if (ch == u'.') {
             startMemberLookup(STextPos(pos.line, base + p), false);
             return;
@@ -457,7 +458,7 @@ QStringList CViewCompletion::tagsFilesOfView()
 {
     QStringList files;
     if (const CGlobalValues *g = globals())
-        g->tagsFileList(files);
+        tagsFileList(*g, files);
     const QString doc = documentPath();
     for (QString &f : files) {
         f = f.trimmed();
@@ -472,8 +473,7 @@ bool CViewCompletion::evaluateExpression(const QString &expression, QString &res
     result = QStringLiteral("(?\?\?)");
     if (!isPureCalculation(expression))
         return false;
-    const CGlobalValues *g = globals();
-    return m_app && m_app->evaluateCalculation(expression, g && g->bools[GB::scripyAllowCommaDigit], result);
+    return m_app && m_app->evaluateCalculation(expression, commaDigitsOf(globals()), result);
 }
 
 void CViewCompletion::showMessage(const QString &text)

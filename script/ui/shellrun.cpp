@@ -2,8 +2,9 @@
 
 #include "edit/editops.h"
 #include "edit/vihost.h"
-#include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/enginesignals.h"
+#include "engine/enginetext.h"
 #include "script/ui/cmdexecdlg.h"
 #include "view/layoutpos.h"
 #include "view/ui/znview.h"
@@ -125,7 +126,7 @@ bool CShellCommandRunner::run(const SShellWindow &window, const QString &command
     QString expanded, why;
     bool fileList = false;
     if (!m_host.expandCommandLine(
-            expanded, command, engine ? engine->filePath() : QString(), &why, &fileList, dir->path())) {
+            expanded, command, engine ? core->engineText()->filePath() : QString(), &why, &fileList, dir->path())) {
         report(why);
         return false;
     }
@@ -156,7 +157,7 @@ bool CShellCommandRunner::run(const SShellWindow &window, const QString &command
     bool changed = false;
     boost::signals2::scoped_connection watch;
     if (engine)
-        watch = engine->changeSignal().connect([&changed](const STextChange &) { changed = true; });
+        watch = engineChangeSignal(*engine).connect([&changed](const STextChange &) { changed = true; });
     m_host.setStatusText(QStringLiteral("外部コマンド実行中（Esc で中止）"));
     bool cancelled = false;
     {

@@ -4,7 +4,7 @@
 // defaults), and a test overrides the calls it watches. Install after the
 // application exists, which sets its own.
 #include "shell/ui/opendoc.h"
-#include "shell/ui/docmanagerenv.h"
+#include "shell/docmanagerenv.h"
 #include "doc/zndoc.h"
 #include "doc/docui.h"
 #include "doc/docenv.h"

@@ -1,6 +1,7 @@
 // The application's services over the open documents: registry queries,
 // the close and save walks, new documents for a path, the printer defaults
 // and the reset of the stored settings.
+#include "shell/applayers.h"
 #include "engine/editengine.h"
 #include "engine/profile.h"
 #include "outline/ui/outlinebar.h"
@@ -12,7 +13,7 @@
 #include "settings/typesettingsmgr.h"
 #include "doc/recentlist.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"

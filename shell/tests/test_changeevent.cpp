@@ -7,6 +7,7 @@
 
 #include "engine/editengine.h"
 #include "engine/linemgr.h"
+#include "engine/linerange.h"
 #include "engine/profile.h"
 #include "search/enginesearch.h"
 #include "search/searchpattern.h"
@@ -169,7 +170,7 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
 
     // A line-range shift, through the engine.
     heard.clear();
-    ASSERT_TRUE(engine().shiftLines(2, 5, false));
+    ASSERT_TRUE(shiftLines(engine(), 2, 5, false));
     expectCurrent("line-range shift", true);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].firstLine, 2);

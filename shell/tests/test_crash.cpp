@@ -1,5 +1,6 @@
 // Crash capture: the crash files, the report form, the fatal-signal record,
 // and the running editor's event guard with its dialog and report.
+#include "shell/applayers.h"
 #include "edit/cmdhistory.h"
 #include "engine/editengine.h"
 #include "engine/profile.h"

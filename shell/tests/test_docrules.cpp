@@ -441,4 +441,27 @@ TEST_F(OpenRules, WildcardsOfTheCommandLine)
     EXPECT_FALSE(extensionInList("", "com,,exe"));
 }
 
+// The file-open dialog's filter: name and patterns in pairs up to an empty
+// name, the name cut at its first '(' (unless it starts with one), ';'
+// between patterns a blank, "*.*" every file.
+TEST(OpenDialogFilter, PairsInQtForm)
+{
+    struct SCase {
+        const char *filter;
+        const char *qt;
+    };
+    const SCase cases[] = {
+        {"All File(*.*)|*.*|Text File(*.txt)|*.txt||", "All File (*);;Text File (*.txt)"},
+        {"HTML File(*.htm *.html)|*.htm;*.html||", "HTML File (*.htm *.html)"},
+        {"Scripts|*.zns||", "Scripts (*.zns)"},
+        {"(x)|*.x||", "(x) (*.x)"},
+        {"A(*.a)|*.a||B|*.b||", "A (*.a)"},
+        {"A|*.a|B", "A (*.a)"},
+        {"A|*.a.*||", "A (*.a.*)"},
+        {"", ""},
+    };
+    for (const SCase &c : cases)
+        EXPECT_EQ(qtFilterOf(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
+}
+
 }  // namespace

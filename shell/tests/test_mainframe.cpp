@@ -1,6 +1,7 @@
 // The main frame: menus from the menu definition reaching their handlers,
 // keys through the current mode's table, status-bar panes and command-line
 // edit, private messages across threads, output drain, placement, locks.
+#include "shell/applayers.h"
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
 #include "settings/cmdids_edit.h"
@@ -18,6 +19,7 @@
 #include "settings/ui/menu_builder.h"
 #include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
+#include "shell/framecmds.h"
 #include "shell/windowplacement.h"
 
 #include <gtest/gtest.h>

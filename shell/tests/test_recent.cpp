@@ -5,6 +5,7 @@
 #include "apptestutil.h"
 #include "dochooksspy.h"
 
+#include "shell/applayers.h"
 #include "engine/profile.h"
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_recent.h"

@@ -3,6 +3,7 @@
 // application's commands over real documents.
 #include "apptestutil.h"
 
+#include "shell/applayers.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/charcode.h"

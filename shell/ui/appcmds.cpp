@@ -1,4 +1,4 @@
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "settings/globalvalues.h"
 #include "shell/ui/appcmds.h"
 #include "frame/cmdregistry.h"

@@ -1,7 +1,9 @@
 // The main frame window.
 #include "settings/globaltables.h"
 #include "shell/ui/mainframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/applayers.h"
+#include "shell/framecmds.h"
+#include "shell/framestatus.h"
 #include "frame/cmdregistry.h"
 
 #include "online/ui/startpage.h"
@@ -1132,14 +1134,6 @@ void CMainFrame::applyMenuKeyTexts(QMenu *menu)
             key = keyBindingText(*b);
         a->setText(text + u'\t' + key);
     }
-}
-
-bool isDynamicMenuId(int id)
-{
-    for (const SCommandIdRange &r : kDynamicMenuIdRanges)
-        if (id >= r.first && id <= r.last)
-            return true;
-    return false;
 }
 
 void CMainFrame::expandDynamicMenuItems(QMenu *menu)

@@ -308,8 +308,5 @@ private:
     bool m_closing = false;
 };
 
-// Menu ids whose items stand for entries of the recent and favourite lists.
-bool isDynamicMenuId(int id);
-
 // The tab bar of the main frame, or null.
 class CMDITabs *getMDITabs();

@@ -1,7 +1,7 @@
 // The help file beside the program, shown by the desktop's viewer.
 #include "shell/ui/mainframe.h"
 
-#include "shell/ui/appstate.h"
+#include "shell/appstate.h"
 
 
 #include <QCoreApplication>

@@ -1,11 +1,13 @@
 #include "shell/ui/mditabswiring.h"
 
+#include "shell/applayers.h"
 #include "settings/cmdids_window.h"
-#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
+#include "compare/ui/compareglobals.h"
 #include "handover/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
+#include "view/mditabsettings.h"
 #include "view/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "view/ui/winlistdlg.h"
@@ -76,7 +78,7 @@ public:
         if (!t || !d || !t->activeView() || !d->document())
             return;
         app->suppressStatusText = true;
-        compareWithDocument(t->activeView(), d->document(), globalValues()->bools[GB::diffOutput] != 0);
+        compareWithDocument(t->activeView(), d->document(), diffOutputSetting());
         if (frame)
             frame->discardPendingMessageStrings();
         app->suppressStatusText = false;
@@ -228,7 +230,7 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
             f->setTabBarVisibleAndStore(false);
     });
     const auto place = [f, tabs](int where) {
-        globalValues()->setEnum(GE::MDITabsPos2, where);
+        setTabsPositionSetting(where);
         if (f)
             f->setTabBarVisible(f->tabBarVisible());
         tabs->update();

@@ -2,7 +2,8 @@
 #include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/docmanagerenv.h"
+#include "shell/openrequest.h"
+#include "shell/docmanagerenv.h"
 #include "shell/ui/projectapphost.h"
 
 #include "engine/effectgate.h"
@@ -46,7 +47,7 @@
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
 #include "view/ui/textviewhandle.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
 #include "outline/ui/outlinebar.h"
@@ -114,27 +115,6 @@ const char16_t kOpenFilter[] =
     u"All File(*.*)|*.*|Text File(*.txt)|*.txt|HTML File(*.htm *.html)|*.htm;*.html|"
     u"C/C++ File(*.c *.cpp *.cc *.h)|*.c;*.cpp;*.cc;*.h|ZunoScript File(*.zns)|*.zns|TeX File(*.tex)|*.tex|"
     u"Java File(*.java)|*.java||";
-
-// "Name|pat;pat|…||" as Qt's "Name (pat pat);;…"; "*.*" is every file.
-QString qtFilterOf(const QString &filter)
-{
-    QStringList out;
-    const QStringList parts = filter.split(u'|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString pats = parts[i + 1];
-        pats.replace(u';', u' ');
-        if (pats == QLatin1String("*.*"))
-            pats = QStringLiteral("*");
-        QString name = parts[i];
-        const qsizetype paren = name.indexOf(u'(');
-        if (paren > 0)
-            name = name.left(paren);
-        out << QStringLiteral("%1 (%2)").arg(name, pats);
-    }
-    return out.join(QStringLiteral(";;"));
-}
 
 // The file-open dialog with its check box for the binary editor; the
 // chosen files (none when cancelled).

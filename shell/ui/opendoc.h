@@ -49,16 +49,6 @@ class IDocManagerEnv;
 struct STextPos;
 struct SCommandLineEnv;
 
-// The arguments of one open request, in the order the open core takes them.
-struct SOpenRequest {
-    QString path;
-    bool keepPosition = false;  // the first view ignores EOFatOpen
-    int line = 0;               // for a hand-over to another process
-    QString tagsAddress;        // for a hand-over to another process
-    bool switchWithoutAsking = false;
-    bool sendJumpBack = false;
-};
-
 class CDocManager : public QObject, private IFrameHost, private ISecondaryDocsHost, private IProjectDocsHost {
     Q_OBJECT
 public:

@@ -4,16 +4,16 @@
 #include "outline/ui/outlinecommands.h"
 #include "outline/ui/outlinewiring.h"
 #include "compare/ui/compare.h"
+#include "compare/ui/compareglobals.h"
 #include "compare/ui/greprunner.h"
-#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/projectoutlinehost.h"
 #include "textwin/ui/viewvihost.h"
-#include "shell/ui/appparts.h"
-#include "shell/ui/appstate.h"
+#include "shell/appparts.h"
+#include "shell/appstate.h"
 #include "shell/ui/textviewapp.h"
 #include "views/ui/outputpanes.h"
 #include "views/ui/projectoutline.h"
@@ -112,9 +112,8 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
         if (!targetPane || !draggedPane || !draggedPane->document())
             return;
         frame->activateChildFrame(target);
-        const CGlobalValues *g = globalValues();
         QString message;
-        compareWithDocument(targetPane, draggedPane->document(), g && g->bools[GB::diffOutput], &message);
+        compareWithDocument(targetPane, draggedPane->document(), diffOutputSetting(), &message);
         if (!message.isEmpty())
             frame->setStatusText(message);
     });

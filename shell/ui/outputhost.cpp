@@ -3,8 +3,8 @@
 #include "shell/ui/outputhost.h"
 
 #include "textwin/ui/childframe.h"
-#include "shell/ui/appstate.h"
-#include "shell/ui/framestatus.h"
+#include "shell/appstate.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "views/ui/outputbar.h"

@@ -4,9 +4,9 @@
 
 #include "frame/cmdregistry.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/appstate.h"
-#include "shell/ui/framestatus.h"
-#include "shell/ui/docmanagerenv.h"
+#include "shell/appstate.h"
+#include "shell/framestatus.h"
+#include "shell/docmanagerenv.h"
 #include "views/ui/printwiring.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/ui/appdocuments.h"
-#include "shell/ui/appparts.h"
-#include "shell/ui/appstate.h"
-#include "shell/ui/framestatus.h"
+#include "shell/appdocuments.h"
+#include "shell/appparts.h"
+#include "shell/appstate.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "views/ui/outputpanes.h"
 

@@ -5,9 +5,9 @@
 
 #include "engine/pathname.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/appdocuments.h"
+#include "shell/appdocuments.h"
 #include "views/ui/projectoutline.h"
 
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 // The application's side of the recent and favourite paths: the documents
 // they open, the main frame, the text view a favourite file goes into.
 
+#include "shell/applayers.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/editops.h"
 #include "edit/ui/deletedlg.h"

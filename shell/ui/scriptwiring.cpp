@@ -1,5 +1,6 @@
 #include "shell/ui/scriptwiring.h"
 
+#include "shell/applayers.h"
 #include "frame/framemessages.h"
 #include "frame/ui/zstatusbar.h"
 #include "script/ui/scriptrun.h"

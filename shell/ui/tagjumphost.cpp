@@ -1,7 +1,7 @@
 // The tag jumps' side of the application, and the jump-back records the
 // tag and search jumps leave (another instance's record goes back to it).
 
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/tagjumphost.h"
 #include "view/layoutpos.h"
 

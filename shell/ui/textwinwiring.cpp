@@ -6,12 +6,12 @@
 #include "edit/ui/vibridge.h"
 #include "edit/vientry.h"
 #include "frame/ui/zstatusbar.h"
-#include "settings/globalvalues.h"
 #include "views/outputsink.h"
 #include "shell/perftest.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
-#include "shell/ui/framestatus.h"
+#include "shell/appstate.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "outline/ui/tagjumpcmds.h"
@@ -278,13 +278,11 @@ public:
     void setRuledLineMode(bool on) override { setAppRuledLineMode(on); }
     bool chooseDirAlias(QWidget *parent, const QString &namePrefix, QString &folder) override
     {
-        const CGlobalValues *g = globalValues();
-        if (!g)
+        const std::unique_ptr<CDirAliasDlg> dlg =
+            globalDirAliasDlg(namePrefix.isEmpty() ? std::nullopt : std::optional<QString>(namePrefix), parent);
+        if (!dlg || runExChooser(*dlg) != QDialog::Accepted || dlg->selectedDir.isEmpty())
             return false;
-        CDirAliasDlg dlg(*g, namePrefix.isEmpty() ? std::nullopt : std::optional<QString>(namePrefix), parent);
-        if (runExChooser(dlg) != QDialog::Accepted || dlg.selectedDir.isEmpty())
-            return false;
-        folder = dlg.selectedDir;
+        folder = dlg->selectedDir;
         return true;
     }
 };

@@ -3,8 +3,8 @@
 
 #include "edit/ui/viewmousewiring.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/appdocuments.h"
-#include "shell/ui/appparts.h"
+#include "shell/appdocuments.h"
+#include "shell/appparts.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/textviewapp.h"

@@ -1,6 +1,7 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
-#include "shell/ui/appparts.h"
+#include "shell/applayers.h"
+#include "shell/appparts.h"
 #include "shell/ui/grephost.h"
 #include "shell/ui/onlinehost.h"
 #include "shell/ui/outputhost.h"
@@ -59,7 +60,7 @@
 #include "handover/handover.h"
 #include "shell/openrequest.h"
 #include "views/outputsink.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "textwin/ui/viewvihost.h"
@@ -242,16 +243,6 @@ QIcon programIcon()
 }
 
 }  // namespace
-
-const QStringList &clipboardFormatNames()
-{
-    static const QStringList names{QStringLiteral("CF_LINE_TEXT"),
-                                   QStringLiteral("CF_BOX_TEXT"),
-                                   QStringLiteral("CF_TYPE_SETTINGS"),
-                                   QStringLiteral("CF_TYPE_MDITAB"),
-                                   QStringLiteral("CF_BIN_DATA")};
-    return names;
-}
 
 CZnApp::CZnApp(int &argc, char **argv)
     : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this, [this] { return mainFrame(); })),
@@ -964,13 +955,6 @@ int CZnApp::exitInstance()
     return m_exitCode;
 }
 
-void CZnApp::pushJumpBack(const SJumpBackEntry &e)
-{
-    jumpBackStack.push_back(e);
-    while (jumpBackStack.size() > kMaxJumpBack)
-        jumpBackStack.pop_front();
-}
-
 void CZnApp::pushJumpPosition(QWidget *view, const SLayoutPos &pos)
 {
     const CTextViewHandle v = CTextViewHandle::of(view);
@@ -991,26 +975,6 @@ void CZnApp::pushJumpPosition(QWidget *view, const SLayoutPos &pos)
     e.line = at.line;
     e.column = at.offset;
     pushJumpBack(e);
-}
-
-bool CZnApp::pushJumpRecordFromText(const QString &text)
-{
-    SJumpBackOrigin o;
-    if (!parseJumpBackText(text, o))
-        return false;
-    SJumpBackEntry e;
-    e.process = o.process;
-    e.view = o.view;
-    e.line = o.line;
-    e.column = o.offset;
-    pushJumpBack(e);
-    return true;
-}
-
-void CZnApp::dropNewestJumpBack()
-{
-    if (!jumpBackStack.empty())
-        jumpBackStack.pop_back();
 }
 
 QString CZnApp::previousDocumentPath() const

@@ -5,9 +5,10 @@
 
 #include "compare/ui/greprunner.h"
 #include "edit/ui/textviewhost.h"
-#include "shell/ui/appdocuments.h"
-#include "shell/ui/appshellcommands.h"
-#include "shell/ui/appstate.h"
+#include "shell/appdocuments.h"
+#include "shell/appshellcommands.h"
+#include "shell/appstate.h"
+#include "shell/jumpback.h"
 #include "doc/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
@@ -28,7 +29,6 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,77 +64,20 @@ class CEditEngine;
 class IAppServices;
 class COutputBar;
 class IScriptConsole;
+class IAppCompletionPopups;
+class IAppDialogs;
+class IAppScriptLayer;
+class IAppTabTransfer;
 struct SLayoutPos;
 struct SCrashDialogValues;
 class IOutputDestination;
 class CZRecentFileList;
 struct SSessionEntry;
 
-// Clipboard formats the application uses, in registration order (carried
-// as the custom MIME types of engine/ui/clipboard.h).
-const QStringList &clipboardFormatNames();
-
-// What the script layer offers the application. Without it there is no
-// script pane and no console.
-class IAppScriptLayer {
-public:
-    virtual ~IAppScriptLayer() = default;
-    // Shows the top script's state in the script pane.
-    virtual void updateScriptStatusPane() {}
-    // The console of a running script (null: none).
-    virtual IScriptConsole *scriptConsoleOf(CScriptRun *run)
-    {
-        (void)run;
-        return nullptr;
-    }
-};
-
-// Messages from other instances' main frames to the tab bar. Without a tab
-// bar they are dropped.
-class IAppTabTransfer {
-public:
-    virtual ~IAppTabTransfer() = default;
-    // The instance (its process number) that took a tab dragged from here.
-    virtual void setDropSource(qint64 process) { (void)process; }
-    // A tab of this instance was opened by another one: close it.
-    virtual void closeDraggedTab(int tab) { (void)tab; }
-};
-
-// The completion popup and the argument list as the completion layer
-// offers them; without it there is no popup to prepare or close, and the
-// argument list closes itself.
-class IAppCompletionPopups {
-public:
-    virtual ~IAppCompletionPopups() = default;
-    virtual bool prepareCompletionPopup(QWidget *owner)
-    {
-        (void)owner;
-        return false;
-    }
-    virtual bool closeCompletionPopup() { return false; }
-    // True when an argument list was open and closed.
-    virtual bool closeArgListWnd();
-};
-
-// The application's own dialogs and message boxes; the defaults show them,
-// tests answer instead.
-class IAppDialogs {
-public:
-    virtual ~IAppDialogs() = default;
-    // The delete dialog over a list's entries: the remaining entries, or none
-    // for Cancel.
-    virtual std::optional<QStringList> deleteDialog(const QStringList &entries, QWidget *parent);
-    // A session file's failure.
-    virtual void sessionMessage(const QString &text, QWidget *parent);
-    // The crash dialog: true when the report is to be sent (values as the
-    // user left them).
-    virtual bool crashDialog(SCrashDialogValues &values, QWidget *parent);
-    virtual void crashMessage(const QString &text);
-};
-
 class CZnApp final : public QApplication,
                      public CCommandMapTarget,
                      public CAppState,
+                     public CJumpBackStack,
                      public IAppDocuments,
                      public ISearchPatterns,
                      public IAppShellCommands {
@@ -240,26 +183,11 @@ public:
     // The grep dialog's folder history and favourite folders are the lists
     // grepDirectoryHistory() and favoriteGrepDirectoryList().
 
-    // ---- jump-back stack (tag and search jumps to return to) ----
-    struct SJumpBackEntry {
-        quint32 process = 0;  // the process whose view the entry points into
-        quint32 view = 0;     // that view's document id (0: forgotten)
-        bool hasPath = false;
-        QString path;  // or the title of an untitled document
-        int line = 0;  // logical line and offset
-        int column = 0;
-    };
-    static constexpr size_t kMaxJumpBack = 32;
-    std::deque<SJumpBackEntry> jumpBackStack;  // newest last
-    void pushJumpBack(const SJumpBackEntry &e);
+    // ---- jump-back stack (its records: CJumpBackStack) ----
     // Pushes a text view's position (a layout position of that view) with
     // its document's path, or its title without the modified mark when it
     // has none; other views are ignored.
     void pushJumpPosition(QWidget *view, const SLayoutPos &pos) override;
-    // A record received from another process ("r=" of an open request).
-    bool pushJumpRecordFromText(const QString &text);
-    // Drops the newest record (a jump that did not happen).
-    void dropNewestJumpBack();
     // A record of a text view's position (layout line and column).
     void pushJumpPosition(QObject *view, int layoutLine, int column);
     // Goes back to the newest record of this process and drops it; false

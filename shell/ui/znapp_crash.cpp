@@ -1,10 +1,11 @@
 // Crash capture in the running editor: the event guard, the application's
 // side of the capture (online/ui/crashcapture.h) and the default dialog.
 
+#include "shell/applayers.h"
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "doc/zndoc.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/znapp.h"
 
 #include <QMessageBox>

@@ -2,6 +2,7 @@
 // registry queries, the walks that close, save and refresh them, new
 // documents for a path, keys for the vi engine, the printer defaults and
 // the reset of the stored settings.
+#include "shell/applayers.h"
 #include "shell/ui/znapp.h"
 
 #include "engine/editengine.h"

@@ -5,7 +5,7 @@
 #include "handover/handover.h"
 #include "shell/sharedmemfile.h"
 #include "handover/ui/handoverlink.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 

@@ -10,7 +10,7 @@
 #include "script/ui/macrocmds.h"
 #include "settings/cmdids_cursor.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/textviewwidget.h"

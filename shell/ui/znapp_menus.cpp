@@ -3,7 +3,7 @@
 
 #include "settings/menu.h"
 #include "settings/ui/menucustomizedlg.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 
 const CUserMenu &CZnApp::userMenu()

@@ -11,7 +11,7 @@
 #include "edit/vientry.h"
 #include "edit/vistate.h"
 #include "shell/rcfile.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "view/layoutparams.h"
 #include "doc/docenv.h"

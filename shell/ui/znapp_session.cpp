@@ -1,5 +1,6 @@
 // The documents open at the last exit ("openedDocuments") and session files.
 
+#include "shell/applayers.h"
 #include "engine/pathutil.h"
 #include "settings/cmdids_recent.h"
 #include "doc/recentlist.h"

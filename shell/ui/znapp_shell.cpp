@@ -6,10 +6,10 @@
 #include "view/layoutpos.h"
 #include "script/shellmacros.h"
 #include "script/ui/shellrun.h"
-#include "settings/globalvalues.h"
+#include "settings/diraliases.h"
 #include "views/outputsink.h"
 #include "textwin/ui/childframe.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 
@@ -25,16 +25,8 @@ bool CZnApp::expandCommandMacros(QString &out, const QString &templ, const QStri
     context.tempDir = tempDir;
     const CGlobalValues *g = getGlobalValues();
     if (g)
-        context.scriptDir = g->strings[GS::zunoScriptDir];
-    context.alias = [g](const QString &name, QString &value) {
-        if (!g)
-            return false;
-        const auto it = g->dirAlias.find(name);
-        if (it == g->dirAlias.end())
-            return false;
-        value = it->second;
-        return true;
-    };
+        context.scriptDir = scriptFolderOf(*g);
+    context.alias = [g](const QString &name, QString &value) { return g && lookupDirAlias(*g, name, value); };
     return ::expandCommandMacros(out, templ, context, message, fileListUsed, quoting);
 }
 

@@ -1,5 +1,5 @@
 #include "frame/ui/telopwnd.h"
-#include "shell/ui/framestatus.h"
+#include "shell/framestatus.h"
 #include "shell/ui/znapp.h"
 
 void CZnApp::showTelopWindow()

@@ -1,7 +1,6 @@
 // The window of a text document.
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
+#include "textwin/ui/textwinglobals.h"
 #include "frame/cmdregistry.h"
 
 #include "outline/outlinebuild.h"
@@ -37,32 +36,15 @@
 #include <QSplitterHandle>
 
 #include <QStyle>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-bool gBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int gEnum(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->enums[index] : globalEnumTable[index].def;
-}
-
 // diffViewPosition: the comparison partner in a second column of the frame.
 constexpr int kDiffTwoPane = 5;
-
-int gInt(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
 
 // "全体イメージ設定": the type settings at the overview page.
 constexpr int kOverviewPageKey = 102;
@@ -112,14 +94,16 @@ public:
     {
     }
 
-    bool isTracking() const { return m_tracking; }
+    // The handle being dragged, if any (there is one mouse): Enter and Esc
+    // ask for it with every key, so it is not looked for among the widgets.
+    static CPaneSplitterHandle *tracking() { return s_tracking; }
     // Ends the drag now: the bar stays where it is, or goes back to where
     // the drag started. Later moves of the held button do nothing.
     void stopTracking(bool accept)
     {
         if (!m_tracking)
             return;
-        m_tracking = false;
+        setTracking(false);
         if (!accept)
             splitter()->setSizes(m_startSizes);
         if (accept && m_released)
@@ -132,7 +116,7 @@ protected:
         QSplitterHandle::mousePressEvent(e);
         if (e->button() == Qt::LeftButton) {
             m_startSizes = splitter()->sizes();
-            m_tracking = true;
+            setTracking(true);
         }
     }
     void mouseMoveEvent(QMouseEvent *e) override
@@ -143,7 +127,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         const bool tracking = m_tracking;
-        m_tracking = false;
+        setTracking(false);
         if (!tracking) {
             // The drag was stopped from the keyboard.
             e->accept();
@@ -155,9 +139,19 @@ protected:
     }
 
 private:
+    void setTracking(bool on)
+    {
+        m_tracking = on;
+        if (on)
+            s_tracking = this;
+        else if (s_tracking == this)
+            s_tracking = nullptr;
+    }
+
     std::function<void()> m_released;
     QList<int> m_startSizes;
     bool m_tracking = false;
+    static inline QPointer<CPaneSplitterHandle> s_tracking;
 };
 
 class CPaneSplitter : public QSplitter {
@@ -187,7 +181,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new CZnView(this);
     // The horizontal scroll bar only where the global setting asks for it.
-    if (const CGlobalValues *gs = globalValues(); gs && !gs->bools[GB::hScrollBar])
+    if (frameHidesHScrollBar())
         m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_view);
     setFocusPolicy(Qt::StrongFocus);
@@ -446,7 +440,7 @@ double COverviewPane::scale(CZnView *active) const
 {
     const int usable = std::max(1, height() - 8);
     int n = active && active->lineMgr() ? active->lineMgr()->lineCount() : 0;
-    if (const CGlobalValues *gs = globalValues(); gs && gs->bools[GB::scrollBeyondEOF] && active)
+    if (frameScrollBeyondEOF() && active)
         n += active->viewCore().visibleLines;
     return n > usable ? double(n) / usable : 1.0;
 }
@@ -539,7 +533,7 @@ void COverviewPane::paintEvent(QPaintEvent *)
         const int count = active->lineMgr()->lineCount();
         const int high = int(count / s);
         p.fillRect(7, 4, 2 * (h - 7) + 1, high, tc(TI::olimgBgColor, Qt::white));
-        if (count <= gInt(GI::olimgMaxLine)) {
+        if (count <= frameOverviewMaxLines()) {
             active->buildOverviewBitmap();
             const QImage &image = active->overviewBitmap();
             if (!image.isNull()) {
@@ -708,7 +702,7 @@ bool CChildFrame::overviewShown() const
 
 void CChildFrame::setOverviewWidth()
 {
-    const int w = std::max(20, gInt(GI::wibWidth));
+    const int w = std::max(20, frameOutlineWidth());
     QList<int> sizes = m_outer->sizes();
     const int total = std::max(sizes.value(0) + sizes.value(1), width());
     m_outer->setSizes({w, std::max(0, total - w)});
@@ -761,7 +755,7 @@ bool CChildFrame::splitAllowed()
     // In the two-pane arrangement a partner column refuses the split; in the
     // others a first pane that shows a comparison does.
     CViewPane *first = viewAt(0, 0);
-    const bool twoPane = gEnum(GE::diffViewPosition) == kDiffTwoPane;
+    const bool twoPane = frameDiffTwoPane(kDiffTwoPane);
     const bool viewComparing = !twoPane && first && first->textView()->isComparing();
     if (!isComparing() && !viewComparing)
         return true;
@@ -883,14 +877,11 @@ bool CChildFrame::splitColumn()
 
 bool CChildFrame::stopTrackingIfActive(bool accept)
 {
-    // The handles of the outer splitter are of another class.
-    const auto handles = findChildren<QSplitterHandle *>();
-    for (QSplitterHandle *q : handles)
-        if (auto *h = dynamic_cast<CPaneSplitterHandle *>(q); h && h->isTracking()) {
-            h->stopTracking(accept);
-            return true;
-        }
-    return false;
+    CPaneSplitterHandle *h = CPaneSplitterHandle::tracking();
+    if (!h || !isAncestorOf(h))
+        return false;
+    h->stopTracking(accept);
+    return true;
 }
 
 void CChildFrame::removeCollapsedPanes()
@@ -1042,7 +1033,7 @@ bool CChildFrame::openDiffPartnerColumn(CZnDoc *partner, int totalWidth)
     m_partner = partner;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int usable = std::max(0, totalWidth - (scrollBar + 2 * m_inner->handleWidth() + 40));
-    const int partnerWidth = usable * gInt(GI::diffSplitRatio) / 100;
+    const int partnerWidth = usable * frameDiffSplitRatio() / 100;
     m_inner->setSizes({partnerWidth, usable - partnerWidth});
     showComparisonOverview();
     return true;
@@ -1073,9 +1064,9 @@ void CChildFrame::updateFrameTitle()
         return;
     CEditEngine *e = m_doc->engine();
     SFrameTitleInput in;
-    in.captionFullPath = gBool(GB::captionFullPath);
-    in.captionCharCode = gBool(GB::captionCharCode);
-    in.captionNewlineCode = gBool(GB::captionNewlineCode);
+    in.captionFullPath = frameCaptionFullPath();
+    in.captionCharCode = frameCaptionCharCode();
+    in.captionNewlineCode = frameCaptionNewlineCode();
     in.path = m_doc->pathName();
     in.title = m_doc->title();
     in.modified = m_doc->isModified();

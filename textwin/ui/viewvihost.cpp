@@ -1,6 +1,6 @@
 // The vi engine over a text window.
-#include "settings/globalvalues.h"
 #include "textwin/ui/viewvihost.h"
+#include "textwin/ui/textwinglobals.h"
 #include "edit/exregistry.h"
 #include "edit/ui/viewdispcmds.h"
 #include "textwin/ui/childframe.h"
@@ -18,7 +18,7 @@
 #include "outline/ui/tagjumpview.h"
 
 #include "edit/editops.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_edit.h"
@@ -116,8 +116,7 @@ void CViewViHost::activate()
         return;
     m_vi->setActiveView(this);
     // With the vi layer switched off a view never stays in command mode.
-    const CGlobalValues *gs = globalValues();
-    if (gs && !gs->bools[GB::vi] && m_vi->mode == CViEngine::ModeCommand)
+    if (viLayerOff() && m_vi->mode == CViEngine::ModeCommand)
         m_vi->setMode(CViEngine::ModeInsert);
 }
 
@@ -303,8 +302,8 @@ void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
     (void)relayout;
     if (type)
         type->save();
-    else if (CGlobalValues *gs = globalValues())
-        gs->saveToRegistry();
+    else
+        saveGlobalSettings();
     // Every open text view reads its type settings again.
     for (QWidget *w : QApplication::allWidgets())
         if (auto *v = qobject_cast<CZnView *>(w))
@@ -349,7 +348,7 @@ bool CViewViHost::expandCommandMacros(QString &text, QString &error)
     if (!g_textWinApp)
         return true;
     CViewCore *c = viewCore();
-    CEditEngine *e = c ? c->getEngine() : nullptr;
+    const CEngineText *e = c ? c->engineText() : nullptr;
     QString out;
     if (!g_textWinApp->runs().expandCommandMacros(out, text, e ? e->filePath() : QString(), error))
         return false;
@@ -1050,7 +1049,7 @@ void CViewViHost::bindCommands(CCommandMap &map)
     });
     map.on(ID_CSV_FIT_CELL_WIDTHS, [this] {
         CViewCore *c = viewCore();
-        CEditEngine *e = c ? c->getEngine() : nullptr;
+        CEngineCsv *e = c ? c->engineCsv() : nullptr;
         if (!e)
             return;
         e->rebuildCsvBlocks();

@@ -2,6 +2,7 @@
 // they are drawn, and a paint that starts inside a picture.
 
 #include "engine/imagecache.h"
+#include "engine/imagelines.h"
 #include "engine/ui/imagepicture.h"
 #include "test_znview_support.h"
 #include "view/layouttable.h"
@@ -45,7 +46,7 @@ struct SImageView {
         STextPos p(1, 0);
         engine->insertAndUpdate(p, text, true);
         engine->setFilePath(dir.filePath(QStringLiteral("x.txt")));
-        engine->rebuildImageCache();
+        rebuildImageCache(*engine);
         view = std::make_unique<CZnView>();
         view->setEngine(engine.get());
         view->setActiveView(true);

@@ -4,8 +4,7 @@
 #include "engine/pathabbrev.h"
 #include "settings/cmdids_window.h"
 #include "frame/ui/zmdichildwnd.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
+#include "view/mditabsettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,30 +26,6 @@
 
 namespace {
 
-int tabsInt(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
-
-bool tabsBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int tabsEnum(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->getEnum(index) : globalEnumTable[index].def;
-}
-
-QString tabsString(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
-}
-
 QColor refColor(int ref)
 {
     return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
@@ -61,23 +36,23 @@ enum { InsBegin = 0, InsEnd = 1, InsLeft = 2, InsRight = 3, InsTitle = 4, InsPat
 
 bool iconsShown()
 {
-    return tabsBool(GB::MDITabsViewICON);
+    return tabsShowIcons();
 }
 
 bool multiRows()
 {
-    return tabsBool(GB::MDITabsMultiRows);
+    return tabsMultiRows();
 }
 
 // 1, 2 or 3.
 int tabStyle()
 {
-    return std::clamp(tabsEnum(GE::MDITabsStyle) + 1, 1, 3);
+    return std::clamp(tabsStyleSetting() + 1, 1, 3);
 }
 
 bool atBottom()
 {
-    return tabsEnum(GE::MDITabsPos2) == 1;
+    return tabsPositionSetting() == 1;
 }
 
 const QColor kFace(240, 240, 240);
@@ -276,14 +251,14 @@ int CMDITabs::measure(const STabItem &item) const
 
 void CMDITabs::store(STabItem &item, const QString &title, const QString &path, bool stripMark)
 {
-    item.title = shortenTitle(title, tabsInt(GI::MDITabMaxPath));
+    item.title = shortenTitle(title, tabsMaxPathSetting());
     item.modified = title.endsWith(QLatin1String(" *"));
     // With icons the icon shows the modified state.
     if (stripMark && iconsShown() && item.title.size() >= 3 && item.title.endsWith(QLatin1String(" *")))
         item.title.chop(2);
     item.path = path;
     item.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    item.kind = tabKind(title, item.path, tabsString(GS::prjtype));
+    item.kind = tabKind(title, item.path, tabsProjectType());
     m_totalWidth -= item.width;
     item.width = measure(item);
     m_totalWidth += item.width;
@@ -300,7 +275,7 @@ void CMDITabs::addTab(CZMDIChildWnd *frame, const QString &title, const QString 
     const int n = count();
     const int current = n > 0 ? m_current : -1;
     int at = n;
-    switch (tabsEnum(GE::MDITabsInsPos)) {
+    switch (tabsInsertPosition()) {
     case InsBegin:
         at = 0;
         break;
@@ -312,7 +287,7 @@ void CMDITabs::addTab(CZMDIChildWnd *frame, const QString &title, const QString 
         break;
     case InsTitle:
     case InsPath: {
-        const auto less = tabsEnum(GE::MDITabsInsPos) == InsPath ? pathLess : titleLess;
+        const auto less = tabsInsertPosition() == InsPath ? pathLess : titleLess;
         CZMDIChildWnd *cur = getTabFrame(m_current);
         std::sort(m_items.begin(), m_items.end(), less);
         if (cur)
@@ -545,7 +520,7 @@ void CMDITabs::copyTabPath(int index)
     if (!item(index))
         return;
     QString path = getTabPath(index);
-    if (!tabsBool(GB::pathSepSlash))
+    if (!tabsPathSlash())
         path.replace(u'/', u'\\');
     QApplication::clipboard()->setText(path);
 }
@@ -822,8 +797,8 @@ void CMDITabs::paintEvent(QPaintEvent *)
     const bool bottom = atBottom();
     const int H = height(), W = width();
     p.fillRect(rect(), kFace);
-    const QColor bg = refColor(tabsInt(GI::MDITabsBgColor));
-    const QColor trapezoidBg = refColor(tabsInt(GI::MDITabsTrapezoidBG));
+    const QColor bg = refColor(int(tabsBackground()));
+    const QColor trapezoidBg = refColor(int(tabsTrapezoidBackground()));
     for (int row = 0; row < rowCount(); ++row) {
         const int top = row * kRowHeight;
         const QRect band(0, top + 3, W, kRowHeight - 3);
@@ -965,7 +940,7 @@ void CMDITabs::mousePressEvent(QMouseEvent *event)
         update();
     }
     if (event->button() == Qt::MiddleButton) {
-        if (i >= 0 && tabsBool(GB::MDITabsMClkClose))
+        if (i >= 0 && tabsMiddleClickCloses())
             closeTab(i);
         return;
     }
@@ -1015,7 +990,7 @@ void CMDITabs::mouseReleaseEvent(QMouseEvent *event)
 void CMDITabs::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const int i = hitTest(event->position().toPoint());
-    if (i >= 0 && event->button() == Qt::LeftButton && tabsBool(GB::MDITabsDblClkClose))
+    if (i >= 0 && event->button() == Qt::LeftButton && tabsDoubleClickCloses())
         closeTab(i);
 }
 

@@ -10,7 +10,7 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_view.h"
 #include "frame/commandtarget.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/ui/znview.h"
 #include "view/ui/znviewhost.h"
 #include "view/viewcursor.h"
@@ -134,8 +134,7 @@ static void bindRemainingViewCommands(CCommandMap &map, CZnView *window)
         CZnView *v = view();
         if (!v || !v->viewCore().cursor)
             return;
-        const CGlobalValues *g = globalValues();
-        if (v->viewCore().cursor->jumpToPair(g ? int(g->ints[GI::matchLineLimit]) : 0, false))
+        if (v->viewCore().cursor->jumpToPair(matchLineLimitSetting(), false))
             afterMove(v);
     });
     // The font size of the view's type (also Ctrl+wheel), saved with the type.

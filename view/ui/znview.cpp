@@ -4,8 +4,8 @@
 #include "view/ui/znview.h"
 
 #include "engine/unitaccess.h"
-#include "settings/globalvalues.h"
 #include "view/readinghistory.h"
+#include "view/viewglobals.h"
 #include "view/ui/arglistwnd.h"
 #include "frame/typedtextsink.h"
 #include "settings/cmdids_cursor.h"
@@ -13,6 +13,8 @@
 #include "view/viewcsv.h"
 
 #include "engine/editengine.h"
+#include "engine/engineio.h"
+#include "engine/enginesignals.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/keymap.h"
@@ -124,7 +126,7 @@ void CZnView::setEngine(CEditEngine *engine)
     m_engineLink = std::make_unique<SZnViewEngineLink>();
     // The line manager keeps the layout and the colouring states current;
     // the view repaints and drops what it measured of the old text.
-    m_engineLink->connection = engine->changeSignal().connect([this](const STextChange &) {
+    m_engineLink->connection = engineChangeSignal(*engine).connect([this](const STextChange &) {
         ++m_textGeneration;
         viewport()->update();
     });
@@ -151,6 +153,11 @@ const CEngineLines *CZnView::getEngineLines() const
 }
 
 CEngineEdit *CZnView::getEngineEdit() const
+{
+    return m_engine;
+}
+
+CEngineCsv *CZnView::getEngineCsv() const
 {
     return m_engine;
 }
@@ -288,12 +295,12 @@ void CZnView::applyTypeSettings()
     o.lineHeight = m_lineHeight;
     o.showLineNumbers = ts ? ts->bools[TB::number] != 0 : false;
     o.maxLineLength = ts ? std::max(1, int(ts->ints[TI::maxLineLength])) : 1024;
-    if (const CGlobalValues *g = globals()) {
+    if (SGlobalViewOptions g; globalViewOptionsOf(globals(), g)) {
         // Only text views show the ruler (the output pane's core counts no ruler row).
-        o.ruler = core->isTextView && g->bools[GB::ruler] != 0;
-        o.scrollBeyondEOF = g->bools[GB::scrollBeyondEOF] != 0;
-        o.cursorScroll = g->enums[GE::cursorScroll];
-        o.cursorViCompatiblePaging = g->bools[GB::cfcbCurposViCompatible] != 0;
+        o.ruler = core->isTextView && g.ruler;
+        o.scrollBeyondEOF = g.scrollBeyondEOF;
+        o.cursorScroll = g.cursorScroll;
+        o.cursorViCompatiblePaging = g.cursorViCompatiblePaging;
     }
     if (CViewLineMgr *m = lineMgr()) {
         countImageRowsInViewLines(*m, m_lineHeight, ts && ts->bools[TB::dispImage]);
@@ -550,8 +557,7 @@ bool CZnView::checkFileChangedOnDisk()
     const QFileInfo info(path);
     const QDateTime now = info.exists() ? info.lastModified() : QDateTime();
     if (now.isValid() && now != known) {
-        const CGlobalValues *g = globals();
-        const bool ask = doc->isModified() || (g && g->bools[GB::confirmReload]);
+        const bool ask = doc->isModified() || confirmReloadSetting(globals());
         bool yes = true;
         if (ask) {
             const QString question = QStringLiteral("ファイルが他のアプリで更新されています。読み込みますか？");
@@ -614,7 +620,7 @@ bool CZnView::isActiveView() const
 void CZnView::onBlinkTimer(bool shown)
 {
     // Without "blinkCursor" the caret stays in its visible phase.
-    if (const CGlobalValues *g = globals(); g && !g->bools[GB::blinkCursor])
+    if (!caretBlinks(globals()))
         shown = true;
     wordTipTick();
     // A mouse drag scrolls on while the pointer is held outside the text.
@@ -630,8 +636,8 @@ void CZnView::onBlinkTimer(bool shown)
 void CZnView::wordTipTick()
 {
     const CGlobalValues *g = globals();
-    const int shownFor = g ? int(g->ints[GI::lexEditTipShowDuration]) : 5;
-    const int delay = (g ? int(g->ints[GI::lexEditTipDelay]) : 5) * 100;
+    const int shownFor = wordTipShowDuration(g);
+    const int delay = wordTipDelay(g) * 100;
     if (shownFor == 0)
         return;
     if (m_wordTipStamp != lastMoveTick) {
@@ -698,18 +704,18 @@ void CZnView::updateInputMethodState()
 
 int CZnView::caretShape() const
 {
-    const CGlobalValues *g = globals();
-    if (!g)
+    SCaretShapes shapes;
+    if (!caretShapesOf(globals(), shapes))
         return CaretIbeam;
     if (core->selectionKind == SelectionBox)
-        return g->enums[GE::cusorRep];
+        return shapes.replace;
     switch (m_viMode) {
     case EViMode::Insert:
-        return g->enums[GE::cusorInd];
+        return shapes.insert;
     case EViMode::Overwrite:
-        return g->enums[GE::cusorRep];
+        return shapes.replace;
     default:
-        return g->enums[GE::cusorCmd];
+        return shapes.command;
     }
 }
 
@@ -750,10 +756,9 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
         return false;
     const int lf = std::max(1, m->nearestLogicalLine(first, -1));
     const int ll = std::max(lf, m->nearestLogicalLine(last, -1));
-    const CGlobalValues *g = globals();
     const int tabWidth = std::max(1, m->params().tabWidth);
     const QString step =
-        (g && g->bools[GB::indentToSpace]) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
+        indentWithSpaces(globals()) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
     bool changed = false;
     core->cancelSelection();
     m->beginUndoGroup();
@@ -922,8 +927,7 @@ bool CZnView::flashMatchingBracket(char16_t ch)
 {
     if (m_viMode != EViMode::Insert || !lineMgr() || !core->cursor)
         return false;
-    const CGlobalValues *g = globals();
-    if (!g || !g->bools[GB::showmatch])
+    if (!showMatchSetting(globals()))
         return false;
     char16_t open = 0;
     switch (ch) {
@@ -1185,7 +1189,7 @@ void CZnView::keyPressEvent(QKeyEvent *event)
     showKeysOfABurst();
     // Esc while a large file is still read in the background stops that
     // read and does nothing else.
-    if (event->key() == Qt::Key_Escape && m_engine && m_engine->isDelayedReadRunning()) {
+    if (event->key() == Qt::Key_Escape && m_engine && engineIO(*m_engine).isDelayedReadRunning()) {
         abortDelayedRead();
         event->accept();
         return;
@@ -1420,8 +1424,7 @@ void CZnView::paintEvent(QPaintEvent *event)
         blitPageTurn(p, m_pageTurnImage, m_pageTurnAngle);
         return;
     }
-    const CGlobalValues *g = globals();
-    if (g && g->bools[GB::SWScrollMode]) {
+    if (softwareScrollSetting(globals())) {
         // Everything is composed in one image and copied at once. Every row
         // moves in the projection: a partial repaint becomes a whole one.
         const QImage image = renderImage();
@@ -1475,7 +1478,7 @@ void CZnView::abortDelayedRead()
 {
     if (!m_engine)
         return;
-    m_engine->abortDelayedRead();
+    engineIO(*m_engine).abortDelayedRead();
     showStatus(QStringLiteral("遅延リードを中断しました。"));
     Q_EMIT delayedReadAborted();
 }

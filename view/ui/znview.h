@@ -32,6 +32,7 @@
 
 class CArgListWnd;
 class CEditEngine;
+class CEngineCsv;
 class CEngineEdit;
 class CEngineLines;
 class CEngineText;
@@ -74,6 +75,8 @@ public:
     const CEngineLines *getEngineLines() const;
     // The engine's change side.
     CEngineEdit *getEngineEdit() const;
+    // The engine's change side with its table blocks.
+    CEngineCsv *getEngineCsv() const;
     CViewCore &viewCore() { return *core; }
     const CViewCore &viewCore() const { return *core; }
     CViewLineMgr *lineMgr() const { return core->getLineMgr(); }

@@ -10,7 +10,7 @@
 #include "search/programpattern.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/viewcursor.h"
 
 #include <QScrollBar>
@@ -96,8 +96,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
         if (e > content && line < lastText)
             to = STextPos(line + 1, 0);
         selectLogicalRange(STextPos(line, b), to);
-        const CGlobalValues *g = globals();
-        if (g && g->bools[GB::matchYoCenter]) {
+        if (matchToCenterSetting(globals())) {
             const SLayoutPos at = m->toLayout(STextPos(line, b));
             setTopLine(std::max(1, at.line - core->visibleLines / 2 - 1));
         }
@@ -149,8 +148,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
             if (searchLine(line, line == from.line ? from.offset : -1, line == from.line))
                 return true;
     }
-    const CGlobalValues *g = globals();
-    const int wrap = g ? g->getEnum(GE::wrapScan2) : 0;
+    const int wrap = wrapScanSetting(globals());
     const bool again = wrap == 0 || (wrap == 1 && askSearchWrap());
     if (!again) {
         showStatus(QStringLiteral("検索パターンにマッチしませんでした。"));

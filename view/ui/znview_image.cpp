@@ -1,6 +1,7 @@
 // The pictures of image lines in the text window.
 
-#include "engine/editengine.h"
+#include "engine/imagecache.h"
+#include "engine/imagelines.h"
 #include "view/layouttable.h"
 #include "view/ui/znview_p.h"
 #include "view/viewlinemgr.h"
@@ -20,7 +21,7 @@ void drawImageOf(QPainter &p, CViewLineMgr &mgr, int owner, int y, int x)
     const int logical = mgr.logicalLineOf(owner);
     if (!engine || logical <= 0)
         return;
-    if (const SImageEntry *entry = engine->findImageEntry(logical))
+    if (const SImageEntry *entry = findImageEntry(*engine, logical))
         entry->draw(&p, x, y, 1.0, false);
 }
 
@@ -47,10 +48,10 @@ void paintInlineImages(QPainter &p, CViewLineMgr &mgr, int first, int last, int 
 void countImageRowsInViewLines(CViewLineMgr &mgr, int lineHeight, bool showsImages)
 {
     if (showsImages && mgr.getEngine())
-        mgr.getEngine()->rebuildImageCache();
+        rebuildImageCache(*mgr.getEngine());
     mgr.imageHeightProvider = [&mgr, lineHeight](int line) {
         CEditEngine *engine = mgr.getEngine();
-        const SImageEntry *entry = engine ? engine->findImageEntry(line) : nullptr;
+        const SImageEntry *entry = engine ? findImageEntry(*engine, line) : nullptr;
         const int h = entry ? entry->displayHeight() : 0;
         if (h <= 0 || lineHeight <= 0)
             return 0;

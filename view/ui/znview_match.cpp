@@ -3,9 +3,9 @@
 
 #include "view/ui/znview.h"
 
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "settings/colorstate.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "settings/typevalues.h"
 #include "view/viewcsv.h"
 #include "view/viewmatch.h"
@@ -25,8 +25,9 @@ bool CZnView::bracketHighlightStale() const
     CViewLineMgr *m = lineMgr();
     if (!m || !core->cursor)
         return false;
+    const CEngineText *e = getEngineText();
     return m_bracketPos != core->getCursorPos() || m_bracketSerial != m->editSerial()
-           || m_bracketGeneration != m_textGeneration || !m_engine || m_bracketChanges != m_engine->changeCount();
+           || m_bracketGeneration != m_textGeneration || !e || m_bracketChanges != e->changeCount();
 }
 
 void CZnView::updateBracketHighlight()
@@ -54,9 +55,8 @@ void CZnView::updateBracketHighlight()
     m_bracketPos = core->getCursorPos();
     m_bracketSerial = m->editSerial();
     m_bracketGeneration = m_textGeneration;
-    m_bracketChanges = m_engine->changeCount();
-    const CGlobalValues *g = globals();
-    if (!g || !g->bools[GB::highlightMatchParen] || grepRunning())
+    m_bracketChanges = getEngineText()->changeCount();
+    if (!highlightMatchParenSetting(globals()) || grepRunning())
         return;
     const CViewCursor &c = *core->cursor;
     const QChar *text = nullptr, *end = nullptr;
@@ -127,10 +127,11 @@ int CZnView::braceIndentColumn(const SLayoutPos &pos) const
 int CZnView::getHeadingLevel(int n) const
 {
     CViewLineMgr *m = lineMgr();
-    if (!m || !m_engine || !m_engine->typeSettings() || !m->isSegmentStart(n))
+    const CEngineText *e = getEngineText();
+    if (!m || !e || !e->typeSettings() || !m->isSegmentStart(n))
         return 0;
     const int logical = m->isLayoutMode() ? m->logicalLineOf(n) : n;
-    if (logical < 1 || logical > m_engine->lineCount())
+    if (logical < 1 || logical > e->lineCount())
         return 0;
     const int level = getLineHeadingLevel(*m_engine, logical);
     return level >= 30 ? 0 : level;
@@ -180,7 +181,7 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         return false;
     // The cache holds while the text and the layout lines stay as they are.
     const quint64 layoutKey = (quint64(quint32(m->lineCount())) << 32) ^ quint64(quint32(m->getWrapWidth()))
-                              ^ (quint64(quint32(m_engine ? m_engine->changeCount() : 0)) << 16);
+                              ^ (quint64(quint32(m_engine ? getEngineText()->changeCount() : 0)) << 16);
     if (m_foldCacheSerial != m->editSerial() || m_foldCacheGeneration != m_textGeneration
         || m_foldCacheLayout != layoutKey) {
         m_foldRangeCacheLine = 0;
@@ -216,7 +217,7 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         const int logical = logicalOf(n);
         if (csv->isHeaderLine(logical)) {
             if (const SViewCsvBlock *b = csv->blockOf(logical)) {
-                if (b->last + 1 > m_engine->lineCount())
+                if (b->last + 1 > getEngineText()->lineCount())
                     return scanned(m->lastLine());
                 return scanned(m->toLayout(STextPos(b->last + 1, 0)).line);
             }
@@ -296,6 +297,6 @@ const CViewCsvBlocks *CZnView::csvBlocks()
     // The engine keeps its blocks current through every edit; they are
     // measured whole only when they no longer describe the text.
     const STypeValues *ts = typeValuesOf(getTypeSettings());
-    m_csv->rebuild(*m_engine, lineMgr()->params().cellSeparator, ts->strings[TS::CSVHeaderStartChar]);
+    m_csv->rebuild(*getEngineCsv(), lineMgr()->params().cellSeparator, ts->strings[TS::CSVHeaderStartChar]);
     return m_csv.get();
 }

@@ -4,11 +4,11 @@
 // fold buttons, links and tag jumps, the context menu, and the line jump
 // dialog.
 
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/ui/znview.h"
 #include "settings/linkmatch.h"
 
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_search.h"
 #include "settings/typevalues.h"
@@ -147,7 +147,8 @@ bool CZnView::isDiffLine(int layoutLine) const
     const int logical = m->logicalLineOf(layoutLine);
     if (len == 0 && logical <= 0)
         return true;  // a comparison spacer
-    return logical > 0 && m_engine && (m_engine->getLineDiffMark(logical) & 3) != 0;
+    const CEngineText *e = getEngineText();
+    return logical > 0 && e && (e->getLineDiffMark(logical) & 3) != 0;
 }
 
 bool CZnView::diffRunIndex(int layoutLine, int &index) const
@@ -329,7 +330,7 @@ bool CZnView::csvCellAt(const QPoint &point, int &line, int &firstColumn, int &l
     if (left)
         return false;
     STextPos start, end;
-    if (!m_engine->getCsvCellSpan(lineMgr()->toLogical(pos), start, end))
+    if (!getEngineCsv()->getCsvCellSpan(lineMgr()->toLogical(pos), start, end))
         return false;
     line = pos.line;
     firstColumn = start.offset;
@@ -554,7 +555,7 @@ void CZnView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint &poi
     if (m_csvCellBox && m_engine) {
         // The whole column of the table block under the cursor.
         const int logical = lineMgr()->toLogical(core->getCursorPos()).line;
-        if (const SCsvBlock *b = m_engine->csvBlockHolding(logical)) {
+        if (const SCsvBlock *b = getEngineCsv()->csvBlockHolding(logical)) {
             const int first = std::max(1, lineMgr()->layoutLineOf(b->first));
             const int last = std::max(1, lineMgr()->layoutLineOf(b->last));
             const int leftColumn = std::min(core->boxAnchorColumn, core->boxCornerColumn);
@@ -583,12 +584,13 @@ void CZnView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint &poi
 
 int CZnView::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const
 {
-    if (!lineMgr() || !m_engine)
+    const CEngineText *e = getEngineText();
+    if (!lineMgr() || !e)
         return 0;
     const STextPos at = lineMgr()->toLogical(pos);
-    if (at.line < 1 || at.line > m_engine->lineCount())
+    if (at.line < 1 || at.line > e->lineCount())
         return 0;
-    QString line = m_engine->lineContent(at.line).toString();
+    QString line = e->lineContent(at.line).toString();
     return findLinkAt(line, at.offset, text, tag);
 }
 
@@ -639,8 +641,7 @@ bool CZnView::openTagTarget(const QString &file, const QString &tag)
     IZnViewPointerHost *host = pointerHost();
     QString name = file;
     if (!QFileInfo(name).isDir() && !QFileInfo(name).fileName().contains(u'.')) {
-        const CGlobalValues *g = globals();
-        QString ext = g ? g->strings[GS::wikiLinkExt] : QString();
+        QString ext = wikiLinkExtSetting(globals());
         if (ext.isEmpty())
             ext = QStringLiteral("txt");
         name += ext.startsWith(u'.') ? ext : u'.' + ext;
@@ -659,7 +660,7 @@ bool CZnView::openTagTarget(const QString &file, const QString &tag)
 bool CZnView::tagJumpLineText(const CZnView *view, int layoutLine, QString &text)
 {
     CViewLineMgr *m = view ? view->lineMgr() : nullptr;
-    CEditEngine *e = view ? view->getEditEngine() : nullptr;
+    const CEngineText *e = view ? view->getEngineText() : nullptr;
     if (!m || !e || layoutLine < 1 || layoutLine > m->lastLine())
         return false;
     const int logical = m->logicalLineOf(layoutLine);

@@ -4,12 +4,13 @@
 
 #include "engine/charwidth.h"
 #include "engine/unitaccess.h"
-#include "settings/globalvalues.h"
+#include "view/viewglobals.h"
 #include "view/ui/znview.h"
 #include "view/ui/znview_p.h"
 
 #include "engine/cell_iterator.h"
-#include "engine/editengine.h"
+#include "engine/enginediff.h"
+#include "engine/enginetext.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
 #include "settings/typerules.h"
@@ -107,7 +108,7 @@ class CZnViewPainter {
 public:
     CZnViewPainter(CZnView &view, QPainter &painter)
         : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), settings(view.paintSettings()),
-          ts(*typeRulesOf(&settings)), g(view.globals())
+          ts(*typeRulesOf(&settings)), g(viewPaintGlobals(view.globals()))
     {
         W = p.device()->width();
         H = p.device()->height();
@@ -176,7 +177,7 @@ public:
     CViewLineMgr &mgr;
     const CTypeSettings &settings;
     const CTypeRules &ts;
-    const CGlobalValues *g;
+    const SViewPaintGlobals g;
     SViewPaintStats stats;
     int W = 0, H = 0, cw = 8, lh = 16, fh = 14;
     int left = 0;
@@ -272,7 +273,7 @@ uint64_t CZnView::rowMatchKey(int n)
     if (mgr->isLayoutMode()) {
         const int logical = mgr->logicalLineOf(n);
         const QStringView lineText =
-            logical > 0 && mgr->getEngine() ? mgr->getEngine()->lineContent(logical) : QStringView();
+            logical > 0 && mgr->getEngine() ? mgr->engineText()->lineContent(logical) : QStringView();
         if (!lineText.isNull())
             end = lineText.utf16() + lineText.size();
     }
@@ -396,7 +397,7 @@ void CZnViewPainter::paint()
 void CZnViewPainter::drawScriptBreakArrow()
 {
     const int logical = v.paintState.scriptBreakLine;
-    if (logical <= 0 || !mgr.getEngine() || logical > mgr.getEngine()->lineCount())
+    if (logical <= 0 || !mgr.getEngine() || logical > mgr.engineText()->lineCount())
         return;
     const SLayoutPos at = mgr.toLayout(STextPos(logical, 0));
     const int top = core.topLine();
@@ -505,6 +506,7 @@ void CZnViewPainter::drawTextLines()
 void CZnViewPainter::drawRow(int n, int y)
 {
     CEditEngine *engine = mgr.getEngine();
+    const CEngineText *reading = mgr.engineText();
     const bool onCursorLine = n == cursorLine;
     const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
     int length = 0, flags = 0, indent = 0;
@@ -519,15 +521,15 @@ void CZnViewPainter::drawRow(int n, int y)
     const bool segmentStart = mgr.isSegmentStart(n);
 
     // Whole-row backgrounds: a marked line, then the current line.
-    if (logical > 0 && segmentStart && engine && engine->markCharAtLine(logical, true).isLetter())
+    if (logical > 0 && segmentStart && engine && reading->markCharAtLine(logical, true).isLetter())
         p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
-    if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
+    if (onCursorLine && v.isActiveView() && g.lineCursor == 2)
         p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
     if (v.m_comparing && engine) {
         if (logical <= 0 && length == 0) {
             p.fillRect(0, y, W, lh, colour(TI::colorDiffDel));  // spacer
         } else if (logical > 0 && segmentStart) {
-            const int mark = engine->getLineDiffMark(logical);
+            const int mark = reading->getLineDiffMark(logical);
             if (mark & 1)
                 p.fillRect(0, y, W, lh, colour(TI::colorDiffMod));
             else if (mark & 2)
@@ -537,7 +539,7 @@ void CZnViewPainter::drawRow(int n, int y)
     if (v.m_comparing && engine && logical > 0) {
         // The units of a changed line that differ from the other side; a
         // point where only the other side has text is a 2-pixel bar.
-        if (const auto *ranges = lookupDiffCharRanges(engine->diffCharRanges(), logical)) {
+        if (const auto *ranges = lookupDiffCharRanges(engineDiff(*engine).diffCharRanges(), logical)) {
             const int segFirst = int(text - lineStart), segEnd = segFirst + length;
             const QColor c = colour(TI::colorDiffChar);
             for (const SDiffCharRange &r : *ranges) {
@@ -566,7 +568,7 @@ void CZnViewPainter::drawRow(int n, int y)
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
-        if (engine && engine->typeSettings() == &settings)
+        if (engine && reading->typeSettings() == &settings)
             prepareTokenizerForLine(*engine, *tk, logical);
         else
             tk->beginLine();
@@ -743,7 +745,7 @@ void CZnViewPainter::drawRow(int n, int y)
             if (ts.bools[TB::viewRet]) {
                 int kind = ArrowReturn;
                 const int nl = int(text + length - contentEnd);
-                if (g && g->bools[GB::distinguishRetSym] && nl == 1)
+                if (g.distinguishRetSym && nl == 1)
                     kind = contentEnd->unicode() == u'\n' ? ArrowDown : ArrowLeft;
                 drawArrowGlyph(p, textY, x, cw, fh, colour(TI::colorNewline), kind);
             }
@@ -768,8 +770,7 @@ CSearchPattern *CZnView::shownMatchPattern() const
 {
     if (!m_matchPattern || !m_matchPattern->hasPattern() || grepRunning() || !matchHighlightOn())
         return nullptr;
-    const CGlobalValues *g = globals();
-    return (m_markAll || !g || g->bools[GB::highlightMatch]) ? m_matchPattern : nullptr;
+    return (m_markAll || highlightMatchSetting(globals())) ? m_matchPattern : nullptr;
 }
 
 void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool onCursorLine, const char16_t *ls,
@@ -792,7 +793,7 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     if (mgr.isLayoutMode()) {
         const int logical = mgr.logicalLineOf(n);
         const QStringView lineText =
-            logical > 0 && mgr.getEngine() ? mgr.getEngine()->lineContent(logical) : QStringView();
+            logical > 0 && mgr.getEngine() ? mgr.engineText()->lineContent(logical) : QStringView();
         if (!lineText.isNull())
             lineEnd = lineText.utf16() + lineText.size();
     }
@@ -925,9 +926,9 @@ void CZnViewPainter::drawMargin()
 {
     const int tl = v.textLeftX();
     p.fillRect(0, 0, tl, H, colour(TI::colorLineNumBg));
-    CEditEngine *engine = mgr.getEngine();
+    const CEngineText *engine = mgr.engineText();
     const int lastText = mgr.lastTextLine();
-    const int marks = g ? g->enums[GE::dispMarkChar] : 1;
+    const int marks = g.dispMarkChar;
     const QColor numColour = colour(TI::colorLineNum);
     int y = textTop;
     int runRow = 0;  // rows of the current run of comparison marks so far
@@ -1074,7 +1075,7 @@ void CZnViewPainter::drawCursorBlockRange()
 
 void CZnViewPainter::drawBracketBoxes(int n, int y)
 {
-    if (!v.isActiveView() || CZnView::grepRunning() || !g || !g->bools[GB::highlightMatchParen])
+    if (!v.isActiveView() || CZnView::grepRunning() || !g.highlightMatchParen)
         return;
     for (const SLayoutPos &box : v.m_bracketBox) {
         if (box.line != n)
@@ -1183,8 +1184,7 @@ void CZnViewPainter::drawCursor()
 void CZnViewPainter::drawCursorLineUnderline()
 {
     // The perspective copy draws its own underline.
-    if (core.selectionKind == SelectionBox || !g || g->enums[GE::lineCursor] != 1 || !core.cursor
-        || g->bools[GB::SWScrollMode])
+    if (core.selectionKind == SelectionBox || g.lineCursor != 1 || !core.cursor || g.softwareScroll)
         return;
     if (cursorLine <= core.topLine())
         return;
@@ -1289,13 +1289,13 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
         tableCols += w + 1;
     const int x0 = xOfColumn(1, false);
     const int tableW = tableCols * cw;
-    if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
+    if (onCursorLine && v.isActiveView() && g.lineCursor == 2)
         p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
     else if (info.header)
         p.fillRect(x0, y, tableW + cw, lh - 1, colour(TI::colorCSVHeaderBG));
     else if (block && (logical - block->first) % 2 == 1)
         p.fillRect(x0, y, tableW + cw, lh - 1, colour(TI::colorCSVBilineBG));
-    if (logical > 0 && mgr.getEngine() && mgr.getEngine()->markCharAtLine(logical, true).isLetter())
+    if (logical > 0 && mgr.getEngine() && mgr.engineText()->markCharAtLine(logical, true).isLetter())
         p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
     drawBracketBoxes(n, y);
 
@@ -1402,7 +1402,7 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
             if (ts.bools[TB::viewRet]) {
                 int kind = ArrowReturn;
                 const int nl = int(text + length - contentEnd);
-                if (g && g->bools[GB::distinguishRetSym] && nl == 1)
+                if (g.distinguishRetSym && nl == 1)
                     kind = contentEnd->unicode() == u'\n' ? ArrowDown : ArrowLeft;
                 drawArrowGlyph(p, textY, x, cw, fh, colour(TI::colorNewline), kind);
             }
@@ -1457,8 +1457,7 @@ void CZnView::blitPerspective(QPainter &p, const QImage &image)
         p.drawImage(QRect((W - d) / 2, y, d, 1), image, QRect(0, src, W, 1));
     }
     // The caret line's underline, projected like the row it belongs to.
-    const CGlobalValues *g = globals();
-    if (!core->cursor || !g || g->enums[GE::lineCursor] != 1)
+    if (!core->cursor || lineCursorSetting(globals()) != 1)
         return;
     const int line = core->cursor->line;
     if (line <= core->topLine())

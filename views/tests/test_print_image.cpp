@@ -2,6 +2,7 @@
 // the picture scaled from the screen's line height to the printed line.
 
 #include "engine/editengine.h"
+#include "engine/imagelines.h"
 #include "engine/ui/imagepicture.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -51,7 +52,7 @@ TEST(PrintImage, PictureFillsTheRowsBelowItsLine)
     CEditEngine engine(&ts);
     engine.appendMultiline(QStringLiteral("link\n{{a.png}}\nafter\n"));
     engine.setFilePath(dir.filePath(QStringLiteral("x.txt")));
-    engine.rebuildImageCache();
+    rebuildImageCache(engine);
 
     CZnViewPrint print(&engine);
     QString message;

@@ -1,6 +1,6 @@
 #include "views/ui/bindialogs.h"
 
-#include "settings/globalvalues.h"
+#include "views/binsettings.h"
 #include "views/ui/binview.h"
 
 #include <QButtonGroup>
@@ -38,9 +38,8 @@ QGroupBox *radioGroup(const QString &title, QButtonGroup *group, const QStringLi
 CBinFindDlg::CBinFindDlg(CBinView *view) : QDialog(view), m_view(view)
 {
     setWindowTitle(QStringLiteral("検索"));
-    CGlobalValues *gs = globalValues();
-    endian = gs && gs->bools[GB::binSearchLE] ? 1 : 0;
-    wrapMode = gs ? gs->getEnum(GE::wrapScan2) : 0;
+    endian = binSearchLittleEndian() ? 1 : 0;
+    wrapMode = binWrapScan();
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("検索データ(&S)："), this), 0, 0);
     m_text = new QComboBox(this);
@@ -92,8 +91,7 @@ CBinFindDlg::CBinFindDlg(CBinView *view) : QDialog(view), m_view(view)
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::accepted, this, [this] {
-        if (CGlobalValues *g = globalValues())
-            g->setEnum(GE::wrapScan2, wrapMode);
+        setBinWrapScan(wrapMode);
     });
 }
 
@@ -103,9 +101,7 @@ bool CBinFindDlg::findStep()
     direction = m_direction->checkedId();
     wrapMode = m_wrap->checkedId();
     endian = m_endian->checkedId();
-    CGlobalValues *gs = globalValues();
-    if (gs)
-        gs->bools[GB::binSearchLE] = endian == 1;
+    setBinSearchLittleEndian(endian == 1);
     if (text.isEmpty())
         return false;
     if (!m_view->core().findHexString(text, direction == 1, wrapMode)) {
@@ -113,8 +109,7 @@ bool CBinFindDlg::findStep()
         return false;
     }
     m_view->env()->addSearchHistory(text);
-    if (gs)
-        gs->setEnum(GE::wrapScan2, wrapMode);
+    setBinWrapScan(wrapMode);
     return true;
 }
 

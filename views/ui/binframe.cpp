@@ -1,8 +1,7 @@
 #include "views/ui/binframe.h"
 
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 #include "views/bindoc.h"
+#include "views/binsettings.h"
 #include "views/ui/binoutline.h"
 #include "views/ui/binview.h"
 
@@ -12,18 +11,6 @@
 #include <QSplitter>
 
 namespace {
-
-bool gBoolOf(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int gIntOf(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
 
 }  // namespace
 
@@ -59,7 +46,7 @@ CBinChildFrame::CBinChildFrame(CBinDoc *doc, QWidget *parent) : CZMDIChildWnd(pa
     m_outer->addWidget(m_outline);
     m_outer->addWidget(m_rows);
     m_outer->setStretchFactor(1, 1);
-    const int w = std::max(20, gIntOf(GI::wibWidth));
+    const int w = std::max(20, binOutlineWidth());
     m_outer->setSizes({w, 10000});
     m_outline->paintedView = [this] { return firstView(); };
     m_outline->activeView = [this] { return activeView(); };
@@ -190,8 +177,8 @@ void CBinChildFrame::updateFrameTitle()
                                    m_doc->isModified(),
                                    m_doc->code(),
                                    n,
-                                   gBoolOf(GB::captionFullPath),
-                                   gBoolOf(GB::captionCharCode));
+                                   binCaptionFullPath(),
+                                   binCaptionCharCode());
     m_listTitle = m_doc->plainTitle() + (n > 0 ? QStringLiteral(":%1").arg(n) : QString());
     setWindowTitle(m_windowText);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))

@@ -9,11 +9,10 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_view.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 #include "settings/menu.h"
 #include "view/ui/scrollbarlink.h"
 #include "views/binhex.h"
+#include "views/binsettings.h"
 #include "views/ui/bindialogs.h"
 #include "view/ui/colorref.h"
 
@@ -34,16 +33,6 @@ namespace {
 
 constexpr const char *kFontFamily = "Noto Sans Mono CJK JP";
 
-int gInt(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
-
-QColor settingColor(int index)
-{
-    return colorFromRef(uint32_t(gInt(index)));
-}
 
 ClipFormat binDataFormat()
 {
@@ -197,9 +186,10 @@ void CBinView::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
     const int w = viewport()->width(), h = viewport()->height();
-    p.fillRect(0, 0, w, h, settingColor(GI::binViewBgColor));
+    const SBinViewColors colors = binViewColors();
+    p.fillRect(0, 0, w, h, colorFromRef(colors.background));
     p.translate(-horizontalScrollBar()->value(), 0);
-    p.fillRect(0, 0, CBinViewCore::kAddressWidth, h, settingColor(GI::binViewAdrBgColor));
+    p.fillRect(0, 0, CBinViewCore::kAddressWidth, h, colorFromRef(colors.addressBackground));
     drawCaret(p);
     paintRows(p);
 }
@@ -250,8 +240,12 @@ void CBinView::paintRows(QPainter &p)
     const bool sel = c.caret.hasSelection();
     if (sel)
         c.caret.getSelection(selFirst, selLast);
-    const QColor adrText = settingColor(GI::binViewAdrTextColor);
-    const QColor dataText = settingColor(GI::binViewTextColor);
+    const SBinViewColors colors = binViewColors();
+    const QColor adrText = colorFromRef(colors.addressText);
+    const QColor dataText = colorFromRef(colors.text);
+    const QColor matchedBack = colorFromRef(colors.matchedBackground);
+    const QColor selectedBack = colorFromRef(colors.selectedBackground);
+    const QColor selectedText = colorFromRef(colors.selectedText);
     // Fills behind the hex digits of [from, to) within the row at r.
     auto band = [&](qint64 r, qint64 rowEnd, qint64 from, qint64 to, int y, const QColor &color) {
         const qint64 s = std::max(from, r), e = std::min(to, rowEnd);
@@ -271,12 +265,12 @@ void CBinView::paintRows(QPainter &p)
         const bool caretInRow = c.caretCell(caretX, caretY) && caretY == y;
         if (m_env->showMatches())
             for (const SBinMatchList::SRange &m : c.matches.ranges)
-                if (band(r, rowEnd, m.start, m.end, y, settingColor(GI::binViewMatchedBgColor)) && caretInRow)
+                if (band(r, rowEnd, m.start, m.end, y, matchedBack) && caretInRow)
                     drawCaret(p);
         const QString row = c.displayMode ? formatBitRow(buf, quint32(r), c.textCode)
                                           : formatRow(buf, quint32(r), int(bpr), c.textCode);
         bool selected = false;
-        if (sel && band(r, rowEnd, selFirst, selLast, y, settingColor(GI::binViewBgColorSel))) {
+        if (sel && band(r, rowEnd, selFirst, selLast, y, selectedBack)) {
             selected = true;
             if (caretInRow)
                 drawCaret(p);
@@ -285,7 +279,7 @@ void CBinView::paintRows(QPainter &p)
         text(99, y, row);
         if (selected) {
             const qint64 s = std::max<qint64>(selFirst, r), e = std::min<qint64>(selLast, rowEnd);
-            p.setPen(settingColor(GI::binViewTextColorSel));
+            p.setPen(selectedText);
             text(int(99 + cpb * cellW * (s - r)), y, row.mid(qsizetype(cpb * (s - r)), qsizetype(cpb * (e - s))));
         }
     }

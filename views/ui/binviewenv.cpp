@@ -3,7 +3,7 @@
 #include "views/ui/binviewenv.h"
 
 #include "edit/viengine.h"
-#include "settings/globalvalues.h"
+#include "views/binsettings.h"
 #include "views/ui/binview.h"
 
 #include <QApplication>
@@ -109,8 +109,7 @@ void CBinViewViEnv::setSearchPattern(const QString &t)
 
 int CBinViewViEnv::wrapScan() const
 {
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->getEnum(GE::wrapScan2) : 0;
+    return binWrapScan();
 }
 
 bool CBinViewViEnv::askWrap()

@@ -5,8 +5,7 @@
 
 #include "doc/docenv.h"
 #include "outline/ui/outlinebar.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
+#include "views/binsettings.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
 
@@ -14,12 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-bool binBoolSetting(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
 
 }  // namespace
 
@@ -40,7 +33,7 @@ void CBinAppEnv::showOutlineBar()
 
 bool CBinAppEnv::scrollBeyondEOF() const
 {
-    return binBoolSetting(GB::scrollBeyondEOF);
+    return binScrollBeyondEOF();
 }
 
 QStringList CBinAppEnv::searchHistory() const
@@ -71,7 +64,7 @@ void CBinAppEnv::focusGained()
     if (COutlineBar *bar = getOutlineBar(); bar && frame)
         bar->selectFrameItem(frame);
     const QString path = doc->pathName();
-    if (!path.isEmpty() && binBoolSetting(GB::cdCrntFileDir))
+    if (!path.isEmpty() && binChangeToFileDir())
         QDir::setCurrent(QFileInfo(path).absolutePath());
     if (m_host.app->takeActivatedFromOutlineBar() && !path.isEmpty())
         docApp().addRecentFile(path);

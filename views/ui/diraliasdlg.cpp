@@ -44,6 +44,23 @@ CDirAliasDlg::CDirAliasDlg(const CGlobalValues &settings, const std::optional<QS
     installEventFilter(this);
 }
 
+std::unique_ptr<CDirAliasDlg> globalDirAliasDlg(const std::optional<QString> &namePrefix, QWidget *parent)
+{
+    const CGlobalValues *gs = globalValues();
+    if (!gs)
+        return nullptr;
+    return std::make_unique<CDirAliasDlg>(*gs, namePrefix, parent);
+}
+
+bool chooseDirAlias(QWidget *parent, QString &dir)
+{
+    const std::unique_ptr<CDirAliasDlg> dlg = globalDirAliasDlg(std::nullopt, parent);
+    if (!dlg || dlg->exec() != QDialog::Accepted)
+        return false;
+    dir = dlg->selectedDir;
+    return true;
+}
+
 void CDirAliasDlg::accept()
 {
     if (QTreeWidgetItem *item = m_list->currentItem(); item && item->isSelected())

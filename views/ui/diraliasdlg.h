@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 
 class CGlobalValues;
@@ -28,3 +29,10 @@ private:
     void step(int delta);
     QTreeWidget *m_list;
 };
+
+// The dialog over the process-wide settings' aliases (null before the
+// settings exist).
+std::unique_ptr<CDirAliasDlg> globalDirAliasDlg(const std::optional<QString> &namePrefix, QWidget *parent);
+// Shows that dialog with no prefix; true with the chosen folder in dir when
+// confirmed (false before the settings exist).
+bool chooseDirAlias(QWidget *parent, QString &dir);

@@ -16,10 +16,9 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_views.h"
-#include "settings/globaltables.h"
-#include "settings/globalvalues.h"
 #include "settings/menu.h"
 #include "views/dirdoc.h"
+#include "views/dirsettings.h"
 #include "views/ui/diraliasdlg.h"
 #include "views/ui/dirframe.h"
 #include "view/ui/colorref.h"
@@ -66,18 +65,6 @@ std::function<bool(CCompletionDlg &)> CDirView::commandListHook;
 
 namespace {
 
-bool settingOn(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-QColor settingColor(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return colorFromRef(uint32_t(gs ? gs->ints[index] : globalIntTable[index].def));
-}
-
 bool headless()
 {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
@@ -99,18 +86,19 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int row = index.row();
-        QColor bg = settingColor(GI::dirViewBgColor);
-        QColor fg = settingColor(GI::dirViewTextColor);
+        const SDirViewColors colors = dirViewColors();
+        QColor bg = colorFromRef(colors.background);
+        QColor fg = colorFromRef(colors.text);
         if (m_pane->compareMode) {
             const QChar mark = row < m_pane->rowCount() ? m_pane->rows()[size_t(row)].mark : QChar();
             if (mark == u' ')
-                fg = settingColor(GI::dirViewAncientColor);
+                fg = colorFromRef(colors.ancient);
             else if (mark == u'*')
-                fg = settingColor(GI::dirViewRecentColor);
+                fg = colorFromRef(colors.recent);
             else if (mark == u'+')
-                fg = settingColor(GI::dirViewCreatedColor);
+                fg = colorFromRef(colors.created);
             if (row % 2)
-                bg = settingColor(GI::dirViewHighlightBgColor);
+                bg = colorFromRef(colors.highlightBackground);
         }
         if (m_pane->isSelected(row)) {
             bg = option.palette.color(QPalette::Active, QPalette::Highlight);
@@ -327,7 +315,7 @@ CDirView::CDirView(CDirDoc *doc, int pane, QWidget *parent) : QWidget(parent), m
     m_list->setDragEnabled(false);
     m_list->setFocusPolicy(Qt::StrongFocus);
     QPalette pal = m_list->palette();
-    pal.setColor(QPalette::Base, settingColor(GI::dirViewBgColor));
+    pal.setColor(QPalette::Base, colorFromRef(dirViewColors().background));
     m_list->setPalette(pal);
     columnWidthsChanged();
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { m_pane.headerClicked(c); });
@@ -534,7 +522,7 @@ IDirPaneHost::EOutlineMove CDirView::outlineMove(const QString &path, bool sever
     if (!bar || !frame)
         return IDirPaneHost::outlineMove(path, several);
     QTreeWidgetItem *item = bar->findFrameItem(frame);
-    const bool closeDuplicate = settingOn(GB::closeDupDirview);
+    const bool closeDuplicate = dirCloseDuplicate();
     QTreeWidgetItem *found = bar->findDirectoryItem(path, true);
     if (!several && !(item && item->childCount() > 0)) {
         if (!closeDuplicate || !found)
@@ -567,7 +555,7 @@ IDirPaneHost::EOutlineMove CDirView::outlineMove(const QString &path, bool sever
         if (!bound)
             bar->bindItemToFrame(found, frame);
     }
-    if (several || settingOn(GB::autoOpenDirView))
+    if (several || dirAutoOpen())
         return EOutlineMove::OwnView;
     return EOutlineMove::MovePane;
 }
@@ -775,9 +763,7 @@ bool CDirView::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             QString file;
-            const CGlobalValues *gs = globalValues();
-            const QString exts =
-                gs ? gs->strings[GS::dirViewExecExt] : QString::fromUtf16(globalStringTable[GS::dirViewExecExt].def);
+            const QString exts = dirExecExtensions();
             if (m_pane.getSelectedEntryPath(file, true)) {
                 const QString ext = QFileInfo(file).suffix();
                 for (const QString &e : exts.split(u',', Qt::SkipEmptyParts))
@@ -1203,7 +1189,7 @@ void CDirView::deleteSelected(bool toTrash)
                + (trash ? QStringLiteral("をゴミ箱に移動") : QStringLiteral("を削除"))
                + QStringLiteral("します。\r\nよろしいですか？");
     };
-    if ((!toTrash || settingOn(GB::dirviewConfirmDel)) && ask(question(toTrash)) != QMessageBox::Yes)
+    if ((!toTrash || dirConfirmDelete()) && ask(question(toTrash)) != QMessageBox::Yes)
         return;
     bool permanent = !toTrash;
     if (toTrash) {
@@ -1350,12 +1336,9 @@ void CDirView::pasteFiles()
 
 void CDirView::goAliasDirectory()
 {
-    CGlobalValues *gs = globalValues();
-    if (!gs)
-        return;
-    CDirAliasDlg dlg(*gs, std::nullopt, window());
-    if (dlg.exec() == QDialog::Accepted)
-        m_pane.setDirectory(dlg.selectedDir, false, true);
+    QString dir;
+    if (chooseDirAlias(window(), dir))
+        m_pane.setDirectory(dir, false, true);
 }
 
 void CDirView::chooseDirectory()

@@ -6,21 +6,15 @@
 #include "doc/zndoc.h"
 #include "engine/enginelines.h"
 #include "engine/lockedstring.h"
-#include "settings/globalvalues.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewlinemgr.h"
+#include "views/outputsettings.h"
 #include "views/outputsink.h"
 #include "views/ui/outputbar.h"
 
 #include <QApplication>
 
 namespace {
-
-bool globalOn(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs && gs->bools[index];
-}
 
 CTextViewHandle asView(const QPointer<QWidget> &w)
 {
@@ -70,7 +64,7 @@ public:
         // What the output view receives leaves it unmodified unless the
         // output is to count as an edit.
         if (doc)
-            doc->setModifiedFlag(globalOn(GB::outputSetModflag));
+            doc->setModifiedFlag(outputSetsModified());
     }
 
 private:
@@ -88,7 +82,7 @@ COutputPanes::~COutputPanes()
 
 bool COutputPanes::outputToBar() const
 {
-    return forceOutputBar || globalOn(GB::outputViewOrBar);
+    return forceOutputBar || outputInView();
 }
 
 void COutputPanes::appendOutput(const QString &text, bool flush, bool grep)
@@ -106,7 +100,7 @@ void COutputPanes::appendOutput(const QString &text, bool flush, bool grep)
 
 void COutputPanes::openOutputView(bool create, bool forGrep)
 {
-    if (globalOn(GB::outputViewOrBar)) {
+    if (outputInView()) {
         if (COutputBar *bar = outputBar())
             bar->show();
         return;
@@ -145,7 +139,7 @@ void COutputPanes::openOutputView(bool create, bool forGrep)
 
 void COutputPanes::showOutput()
 {
-    if (globalOn(GB::outputViewOrBar)) {
+    if (outputInView()) {
         if (COutputBar *bar = outputBar())
             bar->show();
         return;
@@ -155,7 +149,7 @@ void COutputPanes::showOutput()
 
 void COutputPanes::hideOutput()
 {
-    if (globalOn(GB::outputViewOrBar)) {
+    if (outputInView()) {
         if (COutputBar *bar = outputBar())
             bar->hide();
         outputPaneFocused = false;
@@ -186,7 +180,7 @@ void COutputPanes::clearOutput(bool forGrep)
 void COutputPanes::beginOutputBlock()
 {
     openOutputView(false, false);
-    if (globalOn(GB::outputViewOrBar))
+    if (outputInView())
         return;
     if (const CTextViewHandle v = asView(outputView); v && v.lineMgr())
         v.lineMgr()->beginUndoGroup();
@@ -194,7 +188,7 @@ void COutputPanes::beginOutputBlock()
 
 void COutputPanes::endOutputBlock()
 {
-    if (globalOn(GB::outputViewOrBar))
+    if (outputInView())
         return;
     if (const CTextViewHandle v = asView(outputView); v && v.lineMgr())
         v.lineMgr()->endUndoGroup();
@@ -205,13 +199,13 @@ void COutputPanes::flushPendingOutput()
     QString text = toolOutputQueue.takeAll();
     const bool keep = forceOutputBar;
     if (!text.isEmpty()) {
-        forceOutputBar = globalOn(GB::outputbarForScript);
+        forceOutputBar = outputBarForScript();
         appendOutput(text, true, false);
         forceOutputBar = keep;
     }
     text = scriptOutputQueue.takeAll();
     if (!text.isEmpty()) {
-        forceOutputBar = globalOn(GB::outputbarForScript);
+        forceOutputBar = outputBarForScript();
         appendOutput(text, true, false);
         forceOutputBar = keep;
     }
@@ -219,7 +213,7 @@ void COutputPanes::flushPendingOutput()
 
 int COutputPanes::getOutputLineCount() const
 {
-    if (globalOn(GB::outputViewOrBar)) {
+    if (outputInView()) {
         // The bar's pane answers with its own lines.
         COutputBar *bar = outputBar();
         return bar && bar->pane()->lineMgr() ? bar->pane()->lineMgr()->lineCount() : 0;
@@ -231,7 +225,7 @@ int COutputPanes::getOutputLineCount() const
 QString COutputPanes::getOutputLine(int n) const
 {
     const CEngineLines *e = nullptr;
-    if (globalOn(GB::outputViewOrBar)) {
+    if (outputInView()) {
         if (COutputBar *bar = outputBar())
             e = bar->pane()->engineLines();
     } else if (const CTextViewHandle v = asView(outputView)) {
@@ -245,7 +239,7 @@ QString COutputPanes::getOutputLine(int n) const
 void COutputPanes::setOutputCursor(int column, int line)
 {
     showOutput();
-    if (globalOn(GB::outputViewOrBar))
+    if (outputInView())
         return;
     const CTextViewHandle v = asView(outputView);
     CViewLineMgr *m = v ? v.lineMgr() : nullptr;

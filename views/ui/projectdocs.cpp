@@ -18,9 +18,9 @@
 #include "settings/cmdids_views.h"
 #include "outline/ui/documentproject.h"
 #include "settings/colorstate.h"
-#include "settings/globalvalues.h"
 #include "views/prjdoctemplate.h"
 #include "views/projectdoc.h"
+#include "views/projectsettings.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
@@ -39,8 +39,7 @@ namespace {
 
 QString projectType()
 {
-    const CGlobalValues *g = globalValues();
-    const QString t = g ? g->strings[GS::prjtype] : QString();
+    const QString t = projectTypeSetting();
     return t.isEmpty() ? QStringLiteral("PRJ") : t;
 }
 

@@ -10,7 +10,8 @@
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_tools.h"
 #include "settings/cmdids_views.h"
-#include "settings/globalvalues.h"
+#include "views/projectsettings.h"
+#include "views/vizsettings.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "outline/ui/completiondlg.h"
@@ -387,8 +388,7 @@ void CProjectView::sortTodoList()
 void CProjectView::rebuildGraph(bool forced)
 {
     CVizGraph &g = m_graph->graph();
-    const CGlobalValues *gs = globalValues();
-    const bool autoLoad = gs && gs->bools[GB::visualizeAutoLoad];
+    const bool autoLoad = vizAutoLoadIncludes();
     const bool withIncludes = forced || m_doc->autoLoadVizInfo == 0 || (m_doc->autoLoadVizInfo == 2 && autoLoad);
     m_graphMembers.clear();
     for (const SProjectMember &m : m_doc->members)
@@ -539,9 +539,8 @@ void CProjectView::dropPaths(const QStringList &pathsIn, bool rightButton)
 
 bool CProjectView::generateTags(QString *messageOut)
 {
-    const CGlobalValues *g = globalValues();
-    const QString program = g ? g->strings[GS::tagsexe] : QStringLiteral("ctags");
-    QString output = g ? g->strings[GS::tags].section(u',', 0, 0).trimmed() : QStringLiteral("tags");
+    const QString program = tagsProgramSetting(QStringLiteral("ctags"));
+    QString output = tagsFilesSetting(QStringLiteral("tags")).section(u',', 0, 0).trimmed();
     if (output.isEmpty())
         output = QStringLiteral("tags");
     if (!isAbsolutePath(output))

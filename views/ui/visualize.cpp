@@ -2,7 +2,7 @@
 
 #include "engine/pathabbrev.h"
 #include "outline/ui/arrowlinepaint.h"
-#include "settings/globalvalues.h"
+#include "views/vizsettings.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -17,17 +17,9 @@
 namespace {
 
 // Colours are stored as 0x00BBGGRR.
-QColor settingColor(int index, quint32 fallback)
+QColor colorOf(quint32 v)
 {
-    const CGlobalValues *g = globalValues();
-    const quint32 v = g ? quint32(g->ints[index]) : fallback;
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-bool settingBool(int index, bool fallback)
-{
-    const CGlobalValues *g = globalValues();
-    return g ? g->bools[index] != 0 : fallback;
 }
 
 // Where the edge from s enters e's box (both relative to the origin); false
@@ -202,7 +194,7 @@ void CVisualize::drawNodeBox(QPainter &p, const SVizNode &n, const QString &labe
         p.setFont(m_labelFont);
     }
     if (selected) {
-        const QColor sel = settingColor(GI::visualizeSelColor, 0xff);
+        const QColor sel = colorOf(vizColors().selection);
         for (const QPoint &q : {QPoint(box.left() - 2, box.top() - 2),
                                 QPoint(box.right() - 2, box.top() - 2),
                                 QPoint(box.left() - 2, box.bottom() - 2),
@@ -215,15 +207,16 @@ void CVisualize::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     CVizGraph &g = *m_graph;
-    p.fillRect(rect(), settingColor(GI::visualizeBgColor, 0x800000));
+    const SVizColors colors = vizColors();
+    p.fillRect(rect(), colorOf(colors.background));
     if (!g.nodes.empty() && g.nodes.front()->width == 0)
         measureNodes();
-    const bool antialiased = settingBool(GB::visualizeGDPPlus, true);
+    const bool antialiased = vizAntialiased();
     p.setRenderHint(QPainter::Antialiasing, antialiased);
     const QPointF origin(width() / 2 + g.offsetX, height() / 2 + g.offsetY);
-    const QColor same = settingColor(GI::visualizeLine, 0x808080);
-    const QColor other = settingColor(GI::visualizeDDLine, 0xe04040);
-    const QColor head = settingColor(GI::visualizeArrowheadColor, 0xd3d3d3);
+    const QColor same = colorOf(colors.sameDirLine);
+    const QColor other = colorOf(colors.otherDirLine);
+    const QColor head = colorOf(colors.arrowhead);
     for (auto &np : g.nodes) {
         const SVizNode &n = *np;
         const SVizNode &s = n.pair ? *n.pair : n;
@@ -250,12 +243,12 @@ void CVisualize::paintEvent(QPaintEvent *)
             }
         }
     }
-    const QBrush dirBrush(settingColor(GI::visualizeDirColor, 0xcbc0ff));
-    const QBrush day(settingColor(GI::visualize1dayColor, 0x8080ff));
-    const QBrush week(settingColor(GI::visualize1weekColor, 0x80ffff));
-    const QBrush weeks4(settingColor(GI::visualize4weekColor, 0x80ff80));
-    const QBrush older(settingColor(GI::visualize4weekOverColor, 0xffffff));
-    const QBrush removed(settingColor(GI::visualizeRemovedColor, 0x808080));
+    const QBrush dirBrush(colorOf(colors.directory));
+    const QBrush day(colorOf(colors.changedToday));
+    const QBrush week(colorOf(colors.changedThisWeek));
+    const QBrush weeks4(colorOf(colors.changedIn4Weeks));
+    const QBrush older(colorOf(colors.older));
+    const QBrush removed(colorOf(colors.removed));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     auto ageBrush = [&](const SVizNode &n) -> const QBrush & {
         if (n.time >= now - 86400)
@@ -288,8 +281,8 @@ void CVisualize::paintEvent(QPaintEvent *)
     };
     for (SVizNode *n : g.drawOrder)
         drawAll(n);
-    if (settingBool(GB::visualizeFileSizeBar, false))
-        drawSizeMarks(p, settingBool(GB::visualizeGDPPlus, true));
+    if (vizFileSizeBar())
+        drawSizeMarks(p, vizAntialiased());
 }
 
 int CVisualize::sizeShadowLength(const SVizNode &n, int factor)
@@ -316,8 +309,7 @@ bool CVisualize::sizeRayVector(const SVizNode &n, double scale, double offsetX, 
 void CVisualize::drawSizeMarks(QPainter &p, bool antialiased)
 {
     const CVizGraph &g = *m_graph;
-    const CGlobalValues *gs = globalValues();
-    const int factor = gs ? gs->ints[GI::visualizeShadowLength] : 10;
+    const int factor = vizShadowLength();
     const QPointF centre(width() / 2, height() / 2);
     p.setBrush(Qt::NoBrush);
     if (factor > 0) {

@@ -4,6 +4,8 @@
 #include "engine/cell_iterator.h"
 #include "engine/charwidth.h"
 #include "engine/editengine.h"
+#include "engine/imagecache.h"
+#include "engine/imagelines.h"
 #include "engine/lineend.h"
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
@@ -524,7 +526,7 @@ void CZnViewPrint::printInlineImage(QPainter &p, CViewLineMgr &mgr, int x, int l
     if (!engine || x <= 1 || (mgr.lineFlags(x - 1) & LayoutFlags::ImageLine))
         return;
     const int owner = mgr.logicalLineOf(x - 1);
-    const SImageEntry *entry = owner > 0 ? engine->findImageEntry(owner) : nullptr;
+    const SImageEntry *entry = owner > 0 ? findImageEntry(*engine, owner) : nullptr;
     if (!entry)
         return;
     const int screenLine = mgr.params().lineHeight > 0 ? mgr.params().lineHeight : 16;

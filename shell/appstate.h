@@ -1,9 +1,10 @@
 #pragma once
 // What the application keeps for the other parts: the edit modes, the flags
 // of start-up, closing and the print preview, the histories, the alternate
-// file, the program-wide search text and the program's own path. The
-// application derives from it; appState() hands it to the parts that need
-// nothing else of the application.
+// file, the program-wide search text, the program's own path and the
+// names of its clipboard formats. The application derives from it;
+// appState() hands it to the parts that need nothing else of the
+// application.
 
 #include "edit/cmdhistory.h"
 #include "engine/historylist.h"
@@ -12,11 +13,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 
 #include <array>
 #include <functional>
 
+class QWidget;
 class StartPageView;
 
 class CAppState {
@@ -95,6 +97,10 @@ protected:
     QString m_programPath, m_programDir;
     bool m_iniMode = false;
 };
+
+// Clipboard formats the application uses, in registration order (carried
+// as the custom MIME types of engine/ui/clipboard.h).
+const QStringList &clipboardFormatNames();
 
 // The application's state (null before the application is made).
 CAppState *appState();

@@ -1,4 +1,4 @@
-#include "shell/ui/selftestenv.h"
+#include "shell/selftestenv.h"
 
 #include "engine/appservices.h"
 #include "settings/globalsettings.h"

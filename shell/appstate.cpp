@@ -1,6 +1,6 @@
 // The state the application keeps for the other parts: the alternate file
 // and the command history.
-#include "shell/ui/appstate.h"
+#include "shell/appstate.h"
 
 void CAppState::updateAlternateFile(const QString &title, const QString &path, QObject *frame)
 {
@@ -23,4 +23,14 @@ void CAppState::recordHistory(quint32 entry)
     cmdHistory.record(entry);
     if (recordCommandHistory)
         recordCommandHistory(entry);
+}
+
+const QStringList &clipboardFormatNames()
+{
+    static const QStringList names{QStringLiteral("CF_LINE_TEXT"),
+                                   QStringLiteral("CF_BOX_TEXT"),
+                                   QStringLiteral("CF_TYPE_SETTINGS"),
+                                   QStringLiteral("CF_TYPE_MDITAB"),
+                                   QStringLiteral("CF_BIN_DATA")};
+    return names;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The two change signals of an engine as types, and how a listener that
+// holds an engine without seeing its definition reaches them to connect.
+
+#include "engine/textchange.h"
+
+#include <boost/signals2/signal.hpp>
+
+class CEditEngine;
+
+// A change that stays within one line, made through the change API
+// (position, units removed, units inserted), as it happens.
+using EngineTextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
+// Every change of the text, whatever made it, once per operation.
+using EngineChangeSignal = boost::signals2::signal<void(const STextChange &)>;
+
+// The engine's change signal and its single-line signal
+// (CEditEngine::changeSignal(), textChangedSignal(); engine/editengine.cpp).
+EngineChangeSignal &engineChangeSignal(CEditEngine &engine);
+EngineTextChangedSignal &engineTextChangedSignal(CEditEngine &engine);

@@ -1,0 +1,15 @@
+#pragma once
+// The global abbreviation table of a set of global values (filled by the ex
+// command "ab"), for code that needs no other part of the values.
+
+#include <QString>
+
+#include <map>
+
+class CGlobalValues;
+
+bool lookupGlobalAbbreviation(const CGlobalValues &values, const QString &word, QString &out);
+void setGlobalAbbreviation(CGlobalValues &values, const QString &word, const QString &expansion);
+bool removeGlobalAbbreviation(CGlobalValues &values, const QString &word);
+const std::map<QString, QString> &globalAbbreviations(const CGlobalValues &values);
+int globalAbbreviationCount(const CGlobalValues &values);
