@@ -3,53 +3,36 @@
 
 #include "doc/docglobals.h"
 
-#include "settings/globaltables.h"
 #include "settings/globalvalues.h"
-
-namespace {
-
-bool gBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-QString gString(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
-}
-
-}  // namespace
 
 bool templateFromCurrentDirSetting()
 {
-    return gBool(GB::templateSrcCrntdir);
+    return globalBoolOrDefault(GB::templateSrcCrntdir);
 }
 
 QString dateFormatSetting()
 {
-    return gString(GS::dateFormat);
+    return globalStringOrDefault(GS::dateFormat);
 }
 
 QString docTagsProgram()
 {
-    return gString(GS::tagsexe);
+    return globalStringOrDefault(GS::tagsexe);
 }
 
 bool convertNewlinesAtSaveSetting()
 {
-    return gBool(GB::chgEOLatSave);
+    return globalBoolOrDefault(GB::chgEOLatSave);
 }
 
 QString saveDefaultExtSetting()
 {
-    return gString(GS::saveDefaultExt);
+    return globalStringOrDefault(GS::saveDefaultExt);
 }
 
 bool regexViParenSetting()
 {
-    return gBool(GB::regexpViParen);
+    return globalBoolOrDefault(GB::regexpViParen);
 }
 
 QString projectExtOf(const CGlobalValues *values)

@@ -77,6 +77,26 @@ CGlobalValues *globalValues()
     return g_instance;
 }
 
+bool globalBoolOrDefault(int index)
+{
+    return g_instance ? g_instance->bools[index] != 0 : globalBoolTable[index].def != 0;
+}
+
+int globalIntOrDefault(int index)
+{
+    return g_instance ? g_instance->ints[index] : globalIntTable[index].def;
+}
+
+int globalEnumOrDefault(int index)
+{
+    return g_instance ? g_instance->enums[index] : globalEnumTable[index].def;
+}
+
+QString globalStringOrDefault(int index)
+{
+    return g_instance ? g_instance->strings[index] : QString::fromUtf16(globalStringTable[index].def);
+}
+
 CGlobalSettings::CGlobalSettings()
 {
     g_instance = this;

@@ -67,5 +67,12 @@ private:
 // The values of the process-wide global settings (null before they exist).
 CGlobalValues *globalValues();
 
+// A process-wide value by table index, or the table's default before the
+// settings exist.
+bool globalBoolOrDefault(int index);
+int globalIntOrDefault(int index);
+int globalEnumOrDefault(int index);
+QString globalStringOrDefault(int index);
+
 // True when the text holds an ASCII lower-case letter and no upper-case one.
 bool hasLowerNoUpper(const QString &text);

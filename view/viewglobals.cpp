@@ -132,46 +132,24 @@ bool editAtDiffCompares()
 
 // ---- document tabs
 
-namespace {
-
-int tabsInt(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
-
-bool tabsBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int tabsEnum(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->getEnum(index) : globalEnumTable[index].def;
-}
-
-}  // namespace
-
 bool tabsShowIcons()
 {
-    return tabsBool(GB::MDITabsViewICON);
+    return globalBoolOrDefault(GB::MDITabsViewICON);
 }
 
 bool tabsMultiRows()
 {
-    return tabsBool(GB::MDITabsMultiRows);
+    return globalBoolOrDefault(GB::MDITabsMultiRows);
 }
 
 int tabsStyleSetting()
 {
-    return tabsEnum(GE::MDITabsStyle);
+    return globalEnumOrDefault(GE::MDITabsStyle);
 }
 
 int tabsPositionSetting()
 {
-    return tabsEnum(GE::MDITabsPos2);
+    return globalEnumOrDefault(GE::MDITabsPos2);
 }
 
 void setTabsPositionSetting(int position)
@@ -182,12 +160,12 @@ void setTabsPositionSetting(int position)
 
 int tabsInsertPosition()
 {
-    return tabsEnum(GE::MDITabsInsPos);
+    return globalEnumOrDefault(GE::MDITabsInsPos);
 }
 
 int tabsMaxPathSetting()
 {
-    return tabsInt(GI::MDITabMaxPath);
+    return globalIntOrDefault(GI::MDITabMaxPath);
 }
 
 QString tabsProjectType()
@@ -198,25 +176,25 @@ QString tabsProjectType()
 
 bool tabsPathSlash()
 {
-    return tabsBool(GB::pathSepSlash);
+    return globalBoolOrDefault(GB::pathSepSlash);
 }
 
 uint32_t tabsBackground()
 {
-    return uint32_t(tabsInt(GI::MDITabsBgColor));
+    return uint32_t(globalIntOrDefault(GI::MDITabsBgColor));
 }
 
 uint32_t tabsTrapezoidBackground()
 {
-    return uint32_t(tabsInt(GI::MDITabsTrapezoidBG));
+    return uint32_t(globalIntOrDefault(GI::MDITabsTrapezoidBG));
 }
 
 bool tabsMiddleClickCloses()
 {
-    return tabsBool(GB::MDITabsMClkClose);
+    return globalBoolOrDefault(GB::MDITabsMClkClose);
 }
 
 bool tabsDoubleClickCloses()
 {
-    return tabsBool(GB::MDITabsDblClkClose);
+    return globalBoolOrDefault(GB::MDITabsDblClkClose);
 }

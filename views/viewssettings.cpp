@@ -11,40 +11,24 @@
 #include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 
-namespace {
-
-bool boolOf(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int intOf(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
-
-}  // namespace
-
 // ---- binary viewer
 
 SBinViewColors binViewColors()
 {
     SBinViewColors c;
-    c.background = uint32_t(intOf(GI::binViewBgColor));
-    c.addressBackground = uint32_t(intOf(GI::binViewAdrBgColor));
-    c.addressText = uint32_t(intOf(GI::binViewAdrTextColor));
-    c.text = uint32_t(intOf(GI::binViewTextColor));
-    c.matchedBackground = uint32_t(intOf(GI::binViewMatchedBgColor));
-    c.selectedBackground = uint32_t(intOf(GI::binViewBgColorSel));
-    c.selectedText = uint32_t(intOf(GI::binViewTextColorSel));
+    c.background = uint32_t(globalIntOrDefault(GI::binViewBgColor));
+    c.addressBackground = uint32_t(globalIntOrDefault(GI::binViewAdrBgColor));
+    c.addressText = uint32_t(globalIntOrDefault(GI::binViewAdrTextColor));
+    c.text = uint32_t(globalIntOrDefault(GI::binViewTextColor));
+    c.matchedBackground = uint32_t(globalIntOrDefault(GI::binViewMatchedBgColor));
+    c.selectedBackground = uint32_t(globalIntOrDefault(GI::binViewBgColorSel));
+    c.selectedText = uint32_t(globalIntOrDefault(GI::binViewTextColorSel));
     return c;
 }
 
 bool binSearchLittleEndian()
 {
-    return boolOf(GB::binSearchLE);
+    return globalBoolOrDefault(GB::binSearchLE);
 }
 
 void setBinSearchLittleEndian(bool littleEndian)
@@ -67,27 +51,27 @@ void setBinWrapScan(int mode)
 
 bool binCaptionFullPath()
 {
-    return boolOf(GB::captionFullPath);
+    return globalBoolOrDefault(GB::captionFullPath);
 }
 
 bool binCaptionCharCode()
 {
-    return boolOf(GB::captionCharCode);
+    return globalBoolOrDefault(GB::captionCharCode);
 }
 
 int binOutlineWidth()
 {
-    return intOf(GI::wibWidth);
+    return globalIntOrDefault(GI::wibWidth);
 }
 
 bool binScrollBeyondEOF()
 {
-    return boolOf(GB::scrollBeyondEOF);
+    return globalBoolOrDefault(GB::scrollBeyondEOF);
 }
 
 bool binChangeToFileDir()
 {
-    return boolOf(GB::cdCrntFileDir);
+    return globalBoolOrDefault(GB::cdCrntFileDir);
 }
 
 // ---- dependency graph
@@ -162,33 +146,33 @@ SVizConstants vizConstantsFromSettings()
 SDirViewColors dirViewColors()
 {
     SDirViewColors c;
-    c.background = uint32_t(intOf(GI::dirViewBgColor));
-    c.text = uint32_t(intOf(GI::dirViewTextColor));
-    c.ancient = uint32_t(intOf(GI::dirViewAncientColor));
-    c.recent = uint32_t(intOf(GI::dirViewRecentColor));
-    c.created = uint32_t(intOf(GI::dirViewCreatedColor));
-    c.highlightBackground = uint32_t(intOf(GI::dirViewHighlightBgColor));
+    c.background = uint32_t(globalIntOrDefault(GI::dirViewBgColor));
+    c.text = uint32_t(globalIntOrDefault(GI::dirViewTextColor));
+    c.ancient = uint32_t(globalIntOrDefault(GI::dirViewAncientColor));
+    c.recent = uint32_t(globalIntOrDefault(GI::dirViewRecentColor));
+    c.created = uint32_t(globalIntOrDefault(GI::dirViewCreatedColor));
+    c.highlightBackground = uint32_t(globalIntOrDefault(GI::dirViewHighlightBgColor));
     return c;
 }
 
 bool dirCloseDuplicate()
 {
-    return boolOf(GB::closeDupDirview);
+    return globalBoolOrDefault(GB::closeDupDirview);
 }
 
 bool dirAutoOpen()
 {
-    return boolOf(GB::autoOpenDirView);
+    return globalBoolOrDefault(GB::autoOpenDirView);
 }
 
 bool dirConfirmDelete()
 {
-    return boolOf(GB::dirviewConfirmDel);
+    return globalBoolOrDefault(GB::dirviewConfirmDel);
 }
 
 bool dirChangeCurrentDir()
 {
-    return boolOf(GB::cdCrntFileDir);
+    return globalBoolOrDefault(GB::cdCrntFileDir);
 }
 
 QString dirExecExtensions()

@@ -3,29 +3,18 @@
 
 #include "compare/ui/compareglobals.h"
 
-#include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 
 #include <QDir>
 
-namespace {
-
-int gEnum(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->enums[index] : globalEnumTable[index].def;
-}
-
-}  // namespace
-
 int diffViewPositionSetting()
 {
-    return gEnum(GE::diffViewPosition);
+    return globalEnumOrDefault(GE::diffViewPosition);
 }
 
 int compareEditAtDiff()
 {
-    return gEnum(GE::editAtDiff);
+    return globalEnumOrDefault(GE::editAtDiff);
 }
 
 bool diffOutputSetting()

@@ -1,5 +1,4 @@
 // The main frame window.
-#include "settings/globaltables.h"
 #include "shell/ui/mainframe.h"
 #include "shell/applayers.h"
 #include "shell/framecmds.h"
@@ -124,24 +123,6 @@ enum : quint16 {
 int commandIdOf(const QAction *action)
 {
     return menuActionCommand(action);
-}
-
-bool gBool(int index)
-{
-    const CGlobalSettings *gs = globalSettingsInstance();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int gInt(int index)
-{
-    const CGlobalSettings *gs = globalSettingsInstance();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
-
-int gEnum(int index)
-{
-    const CGlobalSettings *gs = globalSettingsInstance();
-    return gs ? gs->getEnum(index) : globalEnumTable[index].def;
 }
 
 // A tool-bar image: the theme's icon, else a small drawn label.
@@ -432,7 +413,7 @@ bool CMainFrame::create(bool trayMode)
         restoreState(state);
     applyBarVisibilityAtStart();
 
-    m_tabBarVisible = gBool(GB::MDITabs);
+    m_tabBarVisible = globalBoolOrDefault(GB::MDITabs);
     layoutTabBarPlace();
 
     // Timer 2 (caret blink) and timer 6 (automatic save countdown).
@@ -633,9 +614,9 @@ void CMainFrame::buildDockBars()
     // Initial outline width: 100, a share of the client width, or the saved or last size.
     const int clientW = qMax(width(), 800), clientH = qMax(height(), 600);
     int w = 100, h = 100;
-    switch (gEnum(GE::outlineBarWdAtStart)) {
+    switch (globalEnumOrDefault(GE::outlineBarWdAtStart)) {
     case 0:
-        w = clientW * gInt(GI::outlineBarWidth) / 100;
+        w = clientW * globalIntOrDefault(GI::outlineBarWidth) / 100;
         break;
     case 1:
         w = getProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("saveWidth"), -1);
@@ -661,9 +642,9 @@ void CMainFrame::applyBarVisibilityAtStart()
         else if (value == 1)
             bar->hide();
     };
-    apply(m_outlineBar, gEnum(GE::outlineBarOpen));
-    if (gBool(GB::outputViewOrBar))
-        apply(m_outputBar, gEnum(GE::outputBarOpen));
+    apply(m_outlineBar, globalEnumOrDefault(GE::outlineBarOpen));
+    if (globalBoolOrDefault(GB::outputViewOrBar))
+        apply(m_outputBar, globalEnumOrDefault(GE::outputBarOpen));
     else
         m_outputBar->hide();
 }
@@ -899,7 +880,7 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
 void CMainFrame::setFrameTitle(const QString &documentTitle, int windowNumber)
 {
     setWindowTitle(buildFrameCaption(
-        documentTitle, windowNumber, gBool(GB::captionFNameFirst), gBool(GB::captionDate), QDate::currentDate()));
+        documentTitle, windowNumber, globalBoolOrDefault(GB::captionFNameFirst), globalBoolOrDefault(GB::captionDate), QDate::currentDate()));
 }
 
 void CMainFrame::activateChildFrame(QWidget *childFrame)
@@ -936,7 +917,7 @@ void CMainFrame::layoutTabBarPlace()
         return;
     auto *layout = static_cast<QVBoxLayout *>(centralWidget()->layout());
     layout->removeWidget(m_tabBarPlace);
-    layout->insertWidget(gEnum(GE::MDITabsPos2) == 1 ? 1 : 0, m_tabBarPlace);
+    layout->insertWidget(globalEnumOrDefault(GE::MDITabsPos2) == 1 ? 1 : 0, m_tabBarPlace);
     m_tabBarPlace->setVisible(m_tabBarVisible);
 }
 
@@ -991,9 +972,9 @@ void CMainFrame::bringForward()
 void CMainFrame::showWithStartPlacement()
 {
     SStartPlacementInput in;
-    in.posMode = gEnum(GE::startWinPos);
-    in.widthMode = gEnum(GE::startWinWidth);
-    in.heightMode = gEnum(GE::startWinHeight);
+    in.posMode = globalEnumOrDefault(GE::startWinPos);
+    in.widthMode = globalEnumOrDefault(GE::startWinWidth);
+    in.heightMode = globalEnumOrDefault(GE::startWinHeight);
     QSettings &reg = CProfileStore::instance().registry();
     in.saved = readWindowPlacement(reg, QStringLiteral("SavedWindowPosSize"));
     in.last = readWindowPlacement(reg, QStringLiteral("LastWindowPosSize"));
@@ -1004,7 +985,7 @@ void CMainFrame::showWithStartPlacement()
     in.current =
         QRect(in.maximal.topLeft() + QPoint(40, 30), QSize(in.maximal.width() * 4 / 5, in.maximal.height() * 5 / 6));
     const SStartPlacement p = computeStartPlacement(in);
-    if (gBool(GB::wndTopMoset))
+    if (globalBoolOrDefault(GB::wndTopMoset))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (p.maximized && !p.applyRect) {
         showMaximized();
@@ -1181,7 +1162,7 @@ void CMainFrame::expandDynamicMenuItems(QMenu *menu)
         const bool folders = r.first == ID_DIRECTORY_MRU_FIRST || r.first == ID_DIRECTORY_MRU_OPEN_FIRST
                              || r.first == ID_FAVORITE_DIRECTORY_FIRST || r.first == ID_FAVORITE_DIRECTORY_OPEN_FIRST;
         const QStringList texts =
-            CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(), gInt(GI::fnameAbbrevLength));
+            CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(), globalIntOrDefault(GI::fnameAbbrevLength));
         placeholder->setText(texts.value(0));
         placeholder->setEnabled(true);
         QAction *before = nullptr;
@@ -1460,7 +1441,7 @@ void CMainFrame::startOutputDrain()
 
 void CMainFrame::restartAutoSaveTimer()
 {
-    const int minutes = gInt(GI::autoSaveInterval);
+    const int minutes = globalIntOrDefault(GI::autoSaveInterval);
     m_autoSaveCountdown = minutes;
     if (minutes >= 1)
         m_autoSaveTimer->start();
@@ -1501,7 +1482,7 @@ void CMainFrame::drainOutputQueues()
     text = scriptOutputQueue.takeAll();
     if (!text.isEmpty()) {
         const bool keep = m_app->forceOutputBar;
-        m_app->forceOutputBar = gBool(GB::outputbarForScript);
+        m_app->forceOutputBar = globalBoolOrDefault(GB::outputbarForScript);
         m_app->appendOutput(text, false, false);
         m_app->forceOutputBar = keep;
     }
@@ -1514,7 +1495,7 @@ void CMainFrame::onAutoSaveTick()
     if (!anyDocumentModified || !anyDocumentModified())
         return;
     if (--m_autoSaveCountdown <= 0) {
-        m_autoSaveCountdown = gInt(GI::autoSaveInterval);
+        m_autoSaveCountdown = globalIntOrDefault(GI::autoSaveInterval);
         postMessage({EFrameMsg::AutoSave});
     }
 }
@@ -1572,7 +1553,7 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         takeMergedOutputText(text);
         if (m_app && !text.isEmpty()) {
             const bool keep = m_app->forceOutputBar;
-            m_app->forceOutputBar = gBool(GB::outputbarForScript);
+            m_app->forceOutputBar = globalBoolOrDefault(GB::outputbarForScript);
             m_app->appendOutput(text, false, false);
             m_app->forceOutputBar = keep;
         }
@@ -1634,7 +1615,7 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
     case EFrameMsg::InputPrompt:
         if (m_app) {
             const bool keep = m_app->forceOutputBar;
-            m_app->forceOutputBar = gBool(GB::outputbarForScript);
+            m_app->forceOutputBar = globalBoolOrDefault(GB::outputbarForScript);
             m_app->appendOutput(QStringLiteral("\r\n") + m.text, true, false);
             m_app->forceOutputBar = keep;
         }

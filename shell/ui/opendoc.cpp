@@ -1,5 +1,4 @@
 // The open core and the document manager.
-#include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 #include "shell/ui/opendoc.h"
 #include "shell/openrequest.h"
@@ -92,24 +91,6 @@ namespace {
 constexpr int kHandoverWait = 5000;
 
 CDocManager *g_manager = nullptr;
-
-QString gString(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
-}
-
-int gInt(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
-
-bool gBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
 
 const char16_t kOpenFilter[] =
     u"All File(*.*)|*.*|Text File(*.txt)|*.txt|HTML File(*.htm *.html)|*.htm;*.html|"
@@ -686,7 +667,7 @@ void CDocManager::addToMdiArea(QWidget *frame)
     // Frames placed beside each other for a comparison stand for the state
     // they had before it.
     QMdiSubWindow *active = m_mdi->activeSubWindow();
-    bool maximize = active ? active->isMaximized() : gBool(GB::maximizeChFrame);
+    bool maximize = active ? active->isMaximized() : globalBoolOrDefault(GB::maximizeChFrame);
     for (QMdiSubWindow *s : m_mdi->subWindowList())
         if (auto *f = qobject_cast<CChildFrame *>(s->widget()); f && f->maximizedBeforeCompare)
             maximize = true;
@@ -874,7 +855,7 @@ CZnDoc *CDocManager::newTemporaryDocument(const QString &title, const QString &t
 
 CZnDoc *CDocManager::createForMissing(const QString &path)
 {
-    if (extensionInList(QFileInfo(path).suffix(), gString(GS::binExt))) {
+    if (extensionInList(QFileInfo(path).suffix(), globalStringOrDefault(GS::binExt))) {
         newBinaryDocument(path);
         return nullptr;
     }
@@ -897,7 +878,7 @@ CZnDoc *CDocManager::openExisting(const SOpenDecision &d)
     keepPositionForFirstView = false;
     Q_EMIT documentOpened(doc);
     // An opened file starts in vi command mode when asked to.
-    if (gBool(GB::vi) && gBool(GB::cmdModeAtOPen))
+    if (globalBoolOrDefault(GB::vi) && globalBoolOrDefault(GB::cmdModeAtOPen))
         if (CZnApp *app = znApp(); app && app->commandLineHost())
             app->commandLineHost()->setMode(EViMode::Command);
     return doc;
@@ -918,7 +899,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     };
     ctx.openAsBinary = openAsBinary;
     ctx.forceText = forceText;
-    ctx.binExt = gString(GS::binExt);
+    ctx.binExt = globalStringOrDefault(GS::binExt);
     // A local page ("file:///") goes to the HTML view as it is.
     if (request.path.startsWith(QLatin1String("file:///"))) {
         openHtmlView(request.path);
@@ -1144,7 +1125,7 @@ void CDocManager::placeFirstCursor(CZnDoc *doc, bool keepPosition)
         gotoPosition(doc, end.line, end.offset);
         return;
     }
-    if (!restoreRememberedPosition || doc->pathName().isEmpty() || gInt(GI::nFilePos) <= 0)
+    if (!restoreRememberedPosition || doc->pathName().isEmpty() || globalIntOrDefault(GI::nFilePos) <= 0)
         return;
     SMruFileLine remembered;
     if (lookupMruFileLine(readMruFileLines(), doc->pathName(), remembered))
@@ -1153,7 +1134,7 @@ void CDocManager::placeFirstCursor(CZnDoc *doc, bool keepPosition)
 
 void CDocManager::saveMruFileLines(const QString &path, const STextPos &pos)
 {
-    const int max = gInt(GI::nFilePos);
+    const int max = globalIntOrDefault(GI::nFilePos);
     if (max <= 0)
         return;
     QStringList entries = readMruFileLines();

@@ -3,30 +3,7 @@
 
 #include "textwin/ui/textwinglobals.h"
 
-#include "settings/globaltables.h"
 #include "settings/globalvalues.h"
-
-namespace {
-
-bool gBool(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
-}
-
-int gEnum(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->enums[index] : globalEnumTable[index].def;
-}
-
-int gInt(int index)
-{
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->ints[index] : globalIntTable[index].def;
-}
-
-}  // namespace
 
 bool frameHidesHScrollBar()
 {
@@ -42,37 +19,37 @@ bool frameScrollBeyondEOF()
 
 int frameOverviewMaxLines()
 {
-    return gInt(GI::olimgMaxLine);
+    return globalIntOrDefault(GI::olimgMaxLine);
 }
 
 int frameOutlineWidth()
 {
-    return gInt(GI::wibWidth);
+    return globalIntOrDefault(GI::wibWidth);
 }
 
 bool frameDiffTwoPane(int twoPaneValue)
 {
-    return gEnum(GE::diffViewPosition) == twoPaneValue;
+    return globalEnumOrDefault(GE::diffViewPosition) == twoPaneValue;
 }
 
 int frameDiffSplitRatio()
 {
-    return gInt(GI::diffSplitRatio);
+    return globalIntOrDefault(GI::diffSplitRatio);
 }
 
 bool frameCaptionFullPath()
 {
-    return gBool(GB::captionFullPath);
+    return globalBoolOrDefault(GB::captionFullPath);
 }
 
 bool frameCaptionCharCode()
 {
-    return gBool(GB::captionCharCode);
+    return globalBoolOrDefault(GB::captionCharCode);
 }
 
 bool frameCaptionNewlineCode()
 {
-    return gBool(GB::captionNewlineCode);
+    return globalBoolOrDefault(GB::captionNewlineCode);
 }
 
 bool viLayerOff()
