@@ -4,8 +4,9 @@
 // the three editing layers (line-level operations, raw primitives, the change
 // API with undo), the change signal, the per-line flag accessors and marks.
 // Its narrower sides are its bases: CEngineState (engine/enginestate.h, the
-// document state), CEngineText (engine/enginetext.h, reading and per-line
-// flags), CEngineEdit (engine/engineedit.h, the change API and undo),
+// document state), CEngineLines (engine/enginelines.h, reading lines and
+// positions), CEngineText (engine/enginetext.h, the per-line flags and the
+// line iterator), CEngineEdit (engine/engineedit.h, the change API and undo),
 // CEngineCsv (engine/enginecsv.h, the table blocks of the cell view mode),
 // CEngineIO (engine/engineio.h, loading and saving) and CEngineDiff
 // (engine/enginediff.h, the comparison and its results); code that needs
