@@ -5,7 +5,8 @@
 // commands on its command line. vim runs on a copy of the same file in the
 // same run: `vim -es -u NONE -i NONE`, each step in its own run, its time the
 // run's less the run that only loads (and less the substitution's run for the
-// steps that follow a substitution); key steps go through :normal.
+// steps that follow a substitution); key steps go through :normal, timed by
+// vim's own clock (reltime) around many rounds of them in one run.
 //
 // The typed search line `/alpha<CR>` is timed key by key: its row is the
 // handling of each key (the key event until it returns), and the paint the
@@ -617,13 +618,27 @@ private:
                 if (s.name == name)
                     s.vim = std::max(0.0, t);
         };
+        // The key steps by vim's own clock around many rounds in one run: a
+        // key's few microseconds are far below the difference of two runs.
+        auto vimTimed = [&](const QString &command) {
+            const QString stamp = m_dir + QStringLiteral("/vimkeys.txt");
+            QFile::remove(stamp);
+            vim({QStringLiteral("let g:t = reltime()"),
+                 command,
+                 QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(stamp)});
+            bool ok = false;
+            const double t = readFile(stamp).trimmed().toDouble(&ok);
+            return ok ? t : -1.0;
+        };
         set("load (whole text)", load);
-        set("G", vim({QStringLiteral("normal G")}) - load);
-        set("/alpha<CR> (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\"")}) - load);
-        const double rounds = vim({QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<Esc>\", 50)")}) - load;
+        // G and gg in turn: a key of each.
+        set("G", vimTimed(QStringLiteral("exe \"normal \" . repeat(\"Ggg\", 500)")) / 1000);
+        set("/alpha<CR> (per key)", vimTimed(QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<CR>\", 1000)")) / 1000);
+        // Our rows are fifty rounds: vim's thousand rounds scaled to fifty.
+        const double rounds = vimTimed(QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<Esc>\", 1000)")) / 20;
         set("/alpha<Esc> again (per key)", rounds);
         set("/alpha<Esc> replayed (per key)", rounds);
-        set("n x1000 (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\" . repeat('n', 1000)")}) - load);
+        set("n x1000 (per key)", vimTimed(QStringLiteral("exe \"normal /alpha\\<CR>\" . repeat('n', 1000)")));
         set(":%s/a/b/g", subst - load);
         set(":w", substWrite - subst);
         set("u", vim({QStringLiteral("%s/a/b/g"), QStringLiteral("normal u")}) - subst);
@@ -671,7 +686,7 @@ private:
                 QFile::remove(moved);
             }
         }
-        set("i + 1000 chars (per key)", vim({QStringLiteral("exe \"normal i\" . repeat('x', 1000)")}) - load);
+        set("i + 1000 chars (per key)", vimTimed(QStringLiteral("exe \"normal i\" . repeat('x', 1000)")));
     }
 
     void print()
