@@ -653,24 +653,10 @@ bool showDiffDialog(IComparePane *pane, const QString &target, QString *message)
     }
     dlg.currentName = name;
     dlg.target = target;
-    if (SDiffDialogSettings s; readDiffDialogSettings(s)) {
-        dlg.ignoreCase = s.ignoreCase;
-        dlg.ignoreHeadTail = s.ignoreHeadTail;
-        dlg.ignoreChange = s.ignoreChange;
-        dlg.ignoreBlanks = s.ignoreBlanks;
-        dlg.output = s.output;
-        dlg.editAtDiff = s.editAtDiff;
-    }
+    readDiffDialogSettings(dlg);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    SDiffDialogSettings chosen;
-    chosen.ignoreCase = dlg.ignoreCase;
-    chosen.ignoreHeadTail = dlg.ignoreHeadTail;
-    chosen.ignoreChange = dlg.ignoreChange;
-    chosen.ignoreBlanks = dlg.ignoreBlanks;
-    chosen.output = dlg.output;
-    chosen.editAtDiff = dlg.editAtDiff;
-    storeDiffDialogSettings(chosen);
+    storeDiffDialogSettings(dlg);
     return compareWithPath(pane, dlg.target, dlg.output, message);
 }
 

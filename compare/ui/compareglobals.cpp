@@ -3,6 +3,7 @@
 
 #include "compare/ui/compareglobals.h"
 
+#include "search/ui/diffdlg.h"
 #include "settings/globalvalues.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ bool compareOutputInView()
     return gs && gs->bools[GB::outputViewOrBar];
 }
 
-bool readDiffDialogSettings(SDiffDialogSettings &s)
+bool readDiffDialogSettings(CDiffDlg &s)
 {
     const CGlobalValues *gs = globalValues();
     if (!gs)
@@ -43,7 +44,7 @@ bool readDiffDialogSettings(SDiffDialogSettings &s)
     return true;
 }
 
-void storeDiffDialogSettings(const SDiffDialogSettings &s)
+void storeDiffDialogSettings(const CDiffDlg &s)
 {
     CGlobalValues *gs = globalValues();
     if (!gs)

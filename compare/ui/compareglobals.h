@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class CDiffDlg;
+
 // Where the comparison partner goes (diffViewPosition) and whether an edit
 // at a difference compares again (editAtDiff); the table defaults before the
 // settings exist.
@@ -14,19 +16,12 @@ int compareEditAtDiff();
 bool diffOutputSetting();
 bool compareOutputInView();
 
-// The options of the comparison dialog.
-struct SDiffDialogSettings {
-    bool ignoreCase = false;
-    bool ignoreHeadTail = false;
-    bool ignoreChange = false;
-    bool ignoreBlanks = false;
-    bool output = false;
-    int editAtDiff = 0;
-};
-// Fills s from the settings; false (s as it was) before they exist.
-bool readDiffDialogSettings(SDiffDialogSettings &s);
-// Stores s and writes the settings out; nothing before they exist.
-void storeDiffDialogSettings(const SDiffDialogSettings &s);
+// Fills the comparison dialog's options from the settings; false (the dialog as it
+// was) before they exist.
+bool readDiffDialogSettings(CDiffDlg &dlg);
+// Stores the dialog's options and writes the settings out; nothing before
+// they exist.
+void storeDiffDialogSettings(const CDiffDlg &dlg);
 
 // The log folder of the current directory and the log extension; false
 // before the settings exist.
