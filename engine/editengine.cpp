@@ -1,4 +1,5 @@
 #include "engine/editengine.h"
+#include "engine/engineside.h"
 
 #include "engine/appservices.h"
 #include "engine/delayedread.h"
@@ -244,16 +245,18 @@ bool CEngineState::isEditable() const
 
 // ---- the change event ----
 
-CEditEngine::CChangeScope::CChangeScope(CEditEngine &engine, ETextChangeReason reason) : m_engine(engine)
+CEngineEdit::CChangeScope::CChangeScope(CEngineEdit &engine, ETextChangeReason reason) : m_engine(engine)
 {
-    if (m_engine.m_changeDepth++ == 0 && !m_engine.m_pending.any)
-        m_engine.m_pending.reason = reason;
+    auto &e = static_cast<CEditEngine &>(m_engine);
+    if (e.m_changeDepth++ == 0 && !e.m_pending.any)
+        e.m_pending.reason = reason;
 }
 
-CEditEngine::CChangeScope::~CChangeScope()
+CEngineEdit::CChangeScope::~CChangeScope()
 {
-    if (--m_engine.m_changeDepth == 0)
-        m_engine.flushChange();
+    auto &e = static_cast<CEditEngine &>(m_engine);
+    if (--e.m_changeDepth == 0)
+        e.flushChange();
 }
 
 void CEditEngine::recordLineChange(int first, int removed, int inserted)
@@ -282,14 +285,14 @@ void CEditEngine::recordLineChange(int first, int removed, int inserted)
         flushChange();
 }
 
-CEditEngine::CBatchScope::CBatchScope(CEditEngine &engine) : m_engine(engine)
+CEngineEdit::CBatchScope::CBatchScope(CEngineEdit &engine) : m_engine(engine)
 {
-    ++m_engine.m_batchDepth;
+    ++static_cast<CEditEngine &>(m_engine).m_batchDepth;
 }
 
-CEditEngine::CBatchScope::~CBatchScope()
+CEngineEdit::CBatchScope::~CBatchScope()
 {
-    --m_engine.m_batchDepth;
+    --static_cast<CEditEngine &>(m_engine).m_batchDepth;
 }
 
 void CEditEngine::tellLineChange(const STextPos &start, int removed, int inserted)
@@ -300,12 +303,23 @@ void CEditEngine::tellLineChange(const STextPos &start, int removed, int inserte
         m_textChangedSignal(start, removed, inserted);
 }
 
-void CEditEngine::noteChangedRange(const STextPos &from, const STextPos &to)
+void CEngineEdit::noteChangedRange(const STextPos &from, const STextPos &to)
 {
-    if (m_pending.ranges++ == 0) {
-        m_pending.from = from;
-        m_pending.to = to;
+    auto &pending = static_cast<CEditEngine &>(*this).m_pending;
+    if (pending.ranges++ == 0) {
+        pending.from = from;
+        pending.to = to;
     }
+}
+
+bool CEngineEdit::changeOpen() const
+{
+    return static_cast<const CEditEngine &>(*this).m_changeDepth > 0;
+}
+
+bool CEngineEdit::changeUntold() const
+{
+    return static_cast<const CEditEngine &>(*this).m_pending.any;
 }
 
 void CEditEngine::flushChange()
@@ -338,7 +352,12 @@ void CEditEngine::flushChange()
 
 // ---- whole-text changes ----
 
-bool CEditEngine::clearText()
+bool CEngineEdit::clearText()
+{
+    return static_cast<CEditEngine &>(*this).doClearText();
+}
+
+bool CEditEngine::doClearText()
 {
     CChangeScope scope(*this, ETextChangeReason::Load);
     m_load.fileHandle.reset();
@@ -356,7 +375,7 @@ bool CEditEngine::clearText()
     return true;
 }
 
-void CEditEngine::setTypeSettings(CTypeSettings *ts, bool owned)
+void CEngineEdit::setTypeSettings(CTypeSettings *ts, bool owned)
 {
     if (m_typeSettingsOwned && m_typeSettings && m_typeSettings != ts)
         appServices().destroyTypeSettings(m_typeSettings);
@@ -367,16 +386,16 @@ void CEditEngine::setTypeSettings(CTypeSettings *ts, bool owned)
 
 // ---- layer 1 ----
 
-bool CEditEngine::appendString(const QString &text, bool unmarked)
+bool CEngineEdit::appendString(const QString &text, bool unmarked)
 {
     const int before = lineCount();
     if (!lineMgr->appendText(text, unmarked))
         return false;
-    afterAppend(before);
+    static_cast<CEditEngine &>(*this).afterAppend(before);
     return true;
 }
 
-bool CEditEngine::appendMultiline(const QString &text, bool unmarked)
+bool CEngineEdit::appendMultiline(const QString &text, bool unmarked)
 {
     if (text.isEmpty())
         return false;
@@ -394,7 +413,7 @@ bool CEditEngine::appendMultiline(const QString &text, bool unmarked)
     return ok;
 }
 
-bool CEditEngine::appendText(const QChar *text, int length)
+bool CEngineEdit::appendText(const QChar *text, int length)
 {
     if (!text || length <= 0)
         return true;
@@ -1266,7 +1285,13 @@ bool CEditEngine::doReplaceText(const STextPos &from, const STextPos &to, const 
     return replaceTextTold(from, to, text, newEnd, removed, kind, true);
 }
 
-bool CEditEngine::replaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd)
+bool CEngineEdit::replaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd)
+{
+    return static_cast<CEditEngine &>(*this).doReplaceTextInBatch(from, to, text, newEnd);
+}
+
+bool CEditEngine::doReplaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text,
+                                       STextPos &newEnd)
 {
     return replaceTextTold(from, to, text, newEnd, nullptr, 0, false);
 }
@@ -1320,7 +1345,12 @@ bool CEditEngine::replaceTextTold(const STextPos &fromIn, const STextPos &toIn, 
     return true;
 }
 
-bool CEditEngine::rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts)
+bool CEngineEdit::rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts)
+{
+    return static_cast<CEditEngine &>(*this).doRewriteLines(rewrites, texts);
+}
+
+bool CEditEngine::doRewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts)
 {
     // The whole new lines, one after another, for rewriteWholeLines().
     std::vector<SLineRewrite> whole;
@@ -1343,7 +1373,12 @@ bool CEditEngine::rewriteLines(const std::vector<SLineRewrite> &rewrites, const 
     return rewriteWholeLines(whole, lines);
 }
 
-bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines)
+bool CEngineEdit::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines)
+{
+    return static_cast<CEditEngine &>(*this).doRewriteWholeLines(rewrites, lines);
+}
+
+bool CEditEngine::doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines)
 {
     // Checked first: a batch is done whole or not at all.
     size_t changed = 0;
@@ -1456,7 +1491,12 @@ void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwar
     }
 }
 
-bool CEditEngine::removeLines(const std::vector<int> &lines)
+bool CEngineEdit::removeLines(const std::vector<int> &lines)
+{
+    return static_cast<CEditEngine &>(*this).doRemoveLines(lines);
+}
+
+bool CEditEngine::doRemoveLines(const std::vector<int> &lines)
 {
     if (lines.empty())
         return true;
@@ -1563,10 +1603,15 @@ void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineT
 
 // ---- undo ----
 
-void CEditEngine::markUnmodified()
+void CEngineEdit::markUnmodified()
 {
     modified = false;
-    undoMgr->markSavePoint();
+    static_cast<CEditEngine &>(*this).undoMgr->markSavePoint();
+}
+
+CUndoMgr *CEngineEdit::undoManager()
+{
+    return static_cast<CEditEngine &>(*this).undoMgr.get();
 }
 
 bool CEditEngine::doUndo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause)
@@ -1615,16 +1660,50 @@ bool CEditEngine::pauseInStep(const std::function<void()> &pause)
     return m_changeSerial == serial && m_changeCount == lineChanges;
 }
 
-bool CEditEngine::getUndoRange(STextPos &from, STextPos &to) const
+bool CEngineEdit::getUndoRange(STextPos &from, STextPos &to) const
 {
-    if (!undoMgr->canUndo())
-        return false;
-    return undoMgr->undoRange(from, to);
+    const CUndoMgr &undo = *static_cast<const CEditEngine &>(*this).undoMgr;
+    return undo.canUndo() && undo.undoRange(from, to);
 }
 
-bool CEditEngine::getRedoRange(STextPos &from, STextPos &to) const
+bool CEngineEdit::getRedoRange(STextPos &from, STextPos &to) const
 {
-    if (!undoMgr->canRedo())
-        return false;
-    return undoMgr->redoRange(from, to);
+    const CUndoMgr &undo = *static_cast<const CEditEngine &>(*this).undoMgr;
+    return undo.canRedo() && undo.redoRange(from, to);
+}
+
+// ---- the narrow sides for code without the whole class ----
+
+template <class Side> Side *engineSide(CEditEngine *engine)
+{
+    return engine;
+}
+
+template <class Side> const Side *engineSide(const CEditEngine *engine)
+{
+    return engine;
+}
+
+#define ZN_ENGINE_SIDE(Side)                                                                                     \
+    template Side *engineSide<Side>(CEditEngine *);                                                              \
+    template const Side *engineSide<Side>(const CEditEngine *);
+ZN_ENGINE_SIDE(CEngineState)
+ZN_ENGINE_SIDE(CEngineLines)
+ZN_ENGINE_SIDE(CEngineText)
+ZN_ENGINE_SIDE(CEngineEdit)
+ZN_ENGINE_SIDE(CEngineCsv)
+ZN_ENGINE_SIDE(CEngineIO)
+ZN_ENGINE_SIDE(CEngineDiff)
+#undef ZN_ENGINE_SIDE
+
+CEngineOwner::CEngineOwner(CTypeSettings *ts) : m_engine(new CEditEngine(ts)) {}
+
+CEngineOwner::CEngineOwner(const QChar *text, int length, CTypeSettings *ts)
+    : m_engine(new CEditEngine(text, length, ts))
+{
+}
+
+CEngineOwner::~CEngineOwner()
+{
+    delete m_engine;
 }

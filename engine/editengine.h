@@ -80,21 +80,8 @@ public:
     // A temporary engine with the given settings (not owned; null = default type).
     static std::unique_ptr<CEditEngine> constructWithSettings(CTypeSettings *ts);
 
-    // ---- saved state and undo records (reading, per-line flags and the
-    // document state are the bases') ----
-    // The text counts as saved as it stands: not modified, and undo or redo
-    // that comes back here finds it unmodified again.
-    void markUnmodified();
-    CUndoMgr *undoManager() { return undoMgr.get(); }
-
-    // ---- whole-text changes ----
-    bool clearText();
-    void setTypeSettings(CTypeSettings *ts, bool owned);
-
     // ---- layer 1: line-level operations (no undo) ----
-    bool appendString(const QString &text, bool unmarked = false);
-    bool appendLineText(const QString &text) { return appendString(text, false); }
-    bool appendMultiline(const QString &text, bool unmarked = false);
+    // appendString(), appendMultiline() and appendText() are CEngineEdit's.
     bool appendChars(const QChar *chars, int length);
     // Lines one after another at `chars` (their lengths, each line with its
     // line end but perhaps the last) appended as appendChars() of each in
@@ -108,9 +95,6 @@ public:
     // directives, ascending. False (nothing done) when fill puts no line in
     // or the last line has no line end.
     bool appendFilledLines(const std::function<void(CLineMgrImpl &)> &fill, const std::vector<qint32> &directives);
-    // Appends length units at the end of the text, cut into lines after each
-    // LF, as one edit of the change event; an empty run changes nothing.
-    bool appendText(const QChar *text, int length);
     bool insertLine(int index, const QString &text);
     bool insertChars(int index, const QChar *chars, int length);
     bool setLineText(int line, const QString &text, QString &old);
@@ -163,50 +147,6 @@ public:
     // replacement of them.
     void saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBits &v24) const;
 
-    // ---- layer 3: the change API (undo, marks, single-line signal, modified) ----
-    // insertText(), deleteText() and replaceText() are CEngineEdit's.
-    // replaceText() as one of many replacements of one operation (a replace
-    // over a range): the same undo item, marks and modified flag, but no
-    // single-line signal; the operation's change event tells them all.
-    bool replaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd);
-    // Rewrites inside many lines as one edit with one undo item; the text
-    // is as after a replaceText() of each rewrite in turn, as are marks,
-    // change marks and the modified flag. The change event tells the batch
-    // once; the single-line signal is told only for a batch of one line.
-    // The rewrites are in ascending line order, one per line, each inside
-    // the line's content with a text of no line end, and none leaves a line
-    // empty; a rewrite that neither removes nor inserts anything is passed
-    // over. The new lines borrow from one buffer the engine keeps. False,
-    // with nothing changed, when a rewrite breaks these rules.
-    bool rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts);
-    // The same with the new lines built by the caller, which saves a copy:
-    // a rewrite's textBegin and textLength give the whole new line in
-    // `lines` (with the old line's end), which must hold the old line's
-    // units before `from` and from `to` on unchanged around a stretch of no
-    // line end. The new lines borrow from `lines`, which the engine takes
-    // when it changes anything.
-    bool rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines);
-    // Removes whole lines, each with its line end, as one edit with one undo
-    // item; text, marks, change marks and the modified flag are as after a
-    // deleteText() of each line (from its start to the start of the next) in
-    // turn. The lines are in ascending order and none is the last line.
-    // False, with nothing changed, for other lines, and where the per-line
-    // deletions would do more than take lines out: a line end that a
-    // removal would join to the one before it (CR, then LF), or table
-    // blocks or inline images to follow.
-    bool removeLines(const std::vector<int> &lines);
-
-    // ---- undo (the steps and groups are CEngineEdit's) ----
-    // A change is being gathered (a CChangeScope is open): its listeners have
-    // not heard of it yet.
-    bool changeOpen() const { return m_changeDepth > 0; }
-    // A change recorded and not yet told to the listeners (a step that
-    // pauses between its records has told what it did so far, though its
-    // scope is still open).
-    bool changeUntold() const { return m_pending.any; }
-    bool getUndoRange(STextPos &from, STextPos &to) const;
-    bool getRedoRange(STextPos &from, STextPos &to) const;
-
     // ---- marks (the local marks and their letters: CEngineState) ----
     // Moves local marks, this engine's global marks and history entries after
     // an insertion or deletion of from … to; a deletion records removed marks
@@ -229,15 +169,6 @@ public:
     // so that engines made and dropped on other threads never touch them.
     bool inMarkTables() const { return m_inMarkTables; }
     void noteInMarkTables() { m_inMarkTables = true; }
-    // Matching brackets found so far (the view's bracket search keeps them
-    // here; every line-level change drops them).
-    const std::vector<std::pair<STextPos, STextPos>> &bracketPairs() const { return m_bracketPairs; }
-    void addBracketPair(const STextPos &open, const STextPos &close) { m_bracketPairs.emplace_back(open, close); }
-    void clearBracketPairs() { m_bracketPairs.clear(); }
-    // The conditional directives of the text, ascending, with the colouring
-    // state the walk over them left at each.
-    const std::vector<SDirectiveEntry> &directiveLines() const { return m_directiveLines; }
-    void setDirectiveState(std::size_t index, int state) { m_directiveLines[index].state = state; }
     // A change that stays within one line, made through the change API
     // (position, units removed, units inserted), as it happens; quiet while
     // a CBatchScope is open.
@@ -251,37 +182,9 @@ public:
     // The attachment of type T; null when none was made.
     template <class T> T *findAttachment() const { return ::findAttachment<T>(*this); }
 
-    // Gathers the line changes made while it lives into one change event
-    // with the given reason (an enclosing scope's reason wins).
-    class CChangeScope {
-    public:
-        CChangeScope(CEditEngine &engine, ETextChangeReason reason);
-        ~CChangeScope();
-        CChangeScope(const CChangeScope &) = delete;
-        CChangeScope &operator=(const CChangeScope &) = delete;
-
-    private:
-        CEditEngine &m_engine;
-    };
-    // Keeps the single-line signal quiet while it lives: the edits made
-    // meanwhile are one batch (the lines of a :g run), and the change events
-    // that tell them say so (STextChange::batch). With a CChangeScope around
-    // it the listeners hear the whole batch once.
-    class CBatchScope {
-    public:
-        explicit CBatchScope(CEditEngine &engine);
-        ~CBatchScope();
-        CBatchScope(const CBatchScope &) = delete;
-        CBatchScope &operator=(const CBatchScope &) = delete;
-
-    private:
-        CEditEngine &m_engine;
-    };
-    // The changed text of the operation in progress, when the operation
-    // knows it better than by whole lines.
-    void noteChangedRange(const STextPos &from, const STextPos &to);
-
 private:
+    friend class CEngineEdit::CChangeScope;
+    friend class CEngineEdit::CBatchScope;
     friend class CUndoMgr;           // records a change: the text is modified
     friend class CEngineLoadAccess;  // the loader and the save reach the load state
     friend class CEngineState;       // isEditable() reads the load state
@@ -300,8 +203,6 @@ private:
     friend SImageEntry *findImageEntry(CEditEngine &engine, int line);
     std::vector<SImageEntry> imageEntries;  // sorted by line
     IProjectDocLink *m_projectDoc = nullptr;
-    std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
-    std::vector<SDirectiveEntry> m_directiveLines;
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
     SEngineLoadState m_load;
@@ -323,7 +224,13 @@ private:
     bool doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
                     const SSaveOptions *options);
     bool doSaveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options);
-    // The change API and the undo steps of CEngineEdit.
+    // The change API, the undo steps and the changes of many places of
+    // CEngineEdit.
+    bool doReplaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd);
+    bool doRewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts);
+    bool doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines);
+    bool doRemoveLines(const std::vector<int> &lines);
+    bool doClearText();
     bool doInsertText(STextPos &pos, const QString &text, int kind, bool unmarked);
     bool doDeleteText(const STextPos &from, const STextPos &to, bool keepCursor);
     bool doReplaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,

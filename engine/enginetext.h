@@ -8,11 +8,15 @@
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
 
+#include "engine/conddirective.h"
 #include "engine/enginelines.h"
 #include "engine/linemgr.h"
 
 #include <QChar>
 #include <QString>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 class CEngineText;
 
@@ -61,7 +65,21 @@ public:
     void markAllLinesSaved() { lineMgr->markAllLinesSaved(); }
     void invalidateHeadingLevels();
 
+    // ---- what reading the text found ----
+    // Matching brackets found so far (the view's bracket search keeps them
+    // here; every line-level change drops them).
+    const std::vector<std::pair<STextPos, STextPos>> &bracketPairs() const { return m_bracketPairs; }
+    void addBracketPair(const STextPos &open, const STextPos &close) { m_bracketPairs.emplace_back(open, close); }
+    void clearBracketPairs() { m_bracketPairs.clear(); }
+    // The conditional directives of the text, ascending, with the colouring
+    // state the walk over them left at each.
+    const std::vector<SDirectiveEntry> &directiveLines() const { return m_directiveLines; }
+    void setDirectiveState(std::size_t index, int state) { m_directiveLines[index].state = state; }
+
 protected:
     CEngineText() = default;
     ~CEngineText() = default;
+
+    std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
+    std::vector<SDirectiveEntry> m_directiveLines;
 };

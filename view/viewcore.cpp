@@ -3,7 +3,7 @@
 
 #include "view/viewcore.h"
 
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/engineio.h"
 #include "engine/marks.h"
 #include "engine/unitaccess.h"
@@ -60,27 +60,27 @@ CEditEngine *CViewCore::getEngine() const
 
 CEngineState *CViewCore::engineState() const
 {
-    return getEngine();
+    return engineCsv();
 }
 
 const CEngineLines *CViewCore::engineLines() const
 {
-    return getEngine();
+    return engineCsv();
 }
 
 const CEngineText *CViewCore::engineText() const
 {
-    return getEngine();
+    return engineCsv();
 }
 
 CEngineEdit *CViewCore::engineEdit() const
 {
-    return getEngine();
+    return engineCsv();
 }
 
 CEngineCsv *CViewCore::engineCsv() const
 {
-    return getEngine();
+    return lineMgr ? lineMgr->engineCsv() : nullptr;
 }
 
 CTypeSettings *CViewCore::getTypeSettings() const
@@ -107,7 +107,7 @@ int CViewCore::lineNumberDigits() const
     qint64 largest = 1;
     if (lineMgr) {
         largest = qint64(lineMgr->lineCount()) + 1;
-        if (CEditEngine *e = lineMgr->getEngine())
+        if (const CEngineLines *e = lineMgr->engineLines())
             largest = std::max(largest, qint64(e->lineCount()) + 1);
     }
     int digits = 1;
@@ -818,7 +818,7 @@ void CViewCore::updateSelection(const SLayoutPos &anchorPos, int anchorColumn, b
 
 void CViewCore::saveSelectionMarks()
 {
-    CEditEngine *e = getEngine();
+    CEngineCsv *e = engineCsv();
     if (!e || !lineMgr)
         return;
     const SLayoutPos ls = getSelStart(), lt = getSelEnd();
@@ -1052,7 +1052,7 @@ void CViewCore::extendLineSelection(const SLayoutPos &pos, int cursorMode, bool 
             lastSelectedLine = d;
         }
     }
-    if (CEditEngine *e = getEngine()) {
+    if (CEngineCsv *e = engineCsv()) {
         STextPos s = lineMgr->toLogical(SLayoutPos(firstSelectedLine, 0));
         STextPos t = lineMgr->toLogical(SLayoutPos(lastSelectedLine, 0));
         s.offset = 0;
@@ -1102,7 +1102,7 @@ void CViewCore::jumpToPos(int line, bool layoutPos, int offset)
         return;
     SLayoutPos p(line, offset);
     if (!layoutPos && lineMgr->isLayoutMode()) {
-        CEditEngine *e = getEngine();
+        const CEngineLines *e = engineLines();
         const int logicalLines = e ? e->lineCount() + (e->endsWithNewline() ? 1 : 0) : 0;
         if (line < 1 || line > logicalLines)
             return;

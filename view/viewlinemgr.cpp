@@ -6,7 +6,8 @@
 #include "engine/cell_iterator.h"
 #include "view/layoutpos.h"
 
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
+#include "engine/engineside.h"
 #include "engine/enginesignals.h"
 #include "engine/imagecache.h"
 #include "engine/imagelines.h"
@@ -39,7 +40,7 @@ bool isWordUnit(char16_t ch)
 
 quint64 CViewLineMgr::editSerial() const
 {
-    return engine ? engine->changeSerial() : 0;
+    return engine ? m_text->changeSerial() : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -123,7 +124,7 @@ int layoutSegmentLength(int width, const QChar *text, int length, int &indent, b
 // ---------------------------------------------------------------------------
 // Construction and pass-throughs
 
-CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
+CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e), m_text(engineSide<CEngineCsv>(e))
 {
     refreshParams();
     if (engine) {
@@ -134,22 +135,22 @@ CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
 
 const CEngineLines *CViewLineMgr::engineLines() const
 {
-    return engine;
+    return m_text;
 }
 
 const CEngineText *CViewLineMgr::engineText() const
 {
-    return engine;
+    return m_text;
 }
 
 CEngineEdit *CViewLineMgr::engineEdit() const
 {
-    return engine;
+    return m_text;
 }
 
 CEngineCsv *CViewLineMgr::engineCsv() const
 {
-    return engine;
+    return m_text;
 }
 
 CViewLineMgr::~CViewLineMgr()
@@ -163,33 +164,33 @@ CViewLineMgr::~CViewLineMgr()
 
 CTypeSettings *CViewLineMgr::getTypeSettings() const
 {
-    return engine ? engine->typeSettings() : nullptr;
+    return engine ? m_text->typeSettings() : nullptr;
 }
 bool CViewLineMgr::endsWithNewline() const
 {
-    return engine ? engine->endsWithNewline() : true;
+    return engine ? m_text->endsWithNewline() : true;
 }
 bool CViewLineMgr::isModified() const
 {
-    return engine && engine->isModified();
+    return engine && m_text->isModified();
 }
 bool CViewLineMgr::canUndo() const
 {
-    return engine && engine->canUndo();
+    return engine && m_text->canUndo();
 }
 bool CViewLineMgr::canRedo() const
 {
-    return engine && engine->canRedo();
+    return engine && m_text->canRedo();
 }
 void CViewLineMgr::beginUndoGroup()
 {
     if (engine)
-        engine->beginUndoGroup();
+        m_text->beginUndoGroup();
 }
 void CViewLineMgr::endUndoGroup()
 {
     if (engine)
-        engine->endUndoGroup();
+        m_text->endUndoGroup();
 }
 
 void CViewLineMgr::setLayoutParams(const SLayoutParams &p)
@@ -206,7 +207,7 @@ void CViewLineMgr::refreshParams()
     if (m_params.headingLength && engine) {
         // Ask the engine's settings of the moment: they may be replaced
         // before the next rebuild reads them again.
-        CEditEngine *e = engine;
+        const CEngineLines *e = m_text;
         m_params.headingLength = [e](const char16_t *first, const char16_t *last) {
             const CTypeRules *ts = typeRulesOf(e->typeSettings());
             if (!ts || ts->outlineHeadings.empty())
@@ -227,7 +228,7 @@ int CViewLineMgr::layoutKind() const
 
 int CViewLineMgr::engineLineCount() const
 {
-    return engine ? engine->lineCount() : 0;
+    return engine ? m_text->lineCount() : 0;
 }
 
 int CViewLineMgr::diffEndLine() const
@@ -278,7 +279,7 @@ int CViewLineMgr::lastTextLine() const
 SLayoutPos CViewLineMgr::endPos() const
 {
     if (!layoutMode)
-        return engine ? toLayout(engine->endPosition()) : SLayoutPos(1, 0);
+        return engine ? toLayout(m_text->endPosition()) : SLayoutPos(1, 0);
     const int last = lastLine();
     if (last > lines.size())
         return SLayoutPos(last, 0);
@@ -288,7 +289,7 @@ SLayoutPos CViewLineMgr::endPos() const
 SLayoutPos CViewLineMgr::textEndPos() const
 {
     if (!layoutMode)
-        return engine ? toLayout(engine->endPosition()) : SLayoutPos(1, 0);
+        return engine ? toLayout(m_text->endPosition()) : SLayoutPos(1, 0);
     const int n = lines.size();
     if (endsWithNewline() || n == 0)
         return SLayoutPos(n + 1, 0);
@@ -309,7 +310,7 @@ bool CViewLineMgr::lineTextOf(int n, const QChar *&text, int &length, SLayoutLin
     if (!engine || n < 1 || n > lineCount())
         return false;
     if (!layoutMode) {
-        text = engine->getLineText(n, length);
+        text = m_text->getLineText(n, length);
         rec = SLayoutLine(n, 0, length);
         if (!text) {
             text = kEmptyText;
@@ -324,7 +325,7 @@ bool CViewLineMgr::lineTextOf(int n, const QChar *&text, int &length, SLayoutLin
         return true;
     }
     int logicalLength = 0;
-    const QChar *lt = engine->getLineText(rec.logicalLine, logicalLength);
+    const QChar *lt = m_text->getLineText(rec.logicalLine, logicalLength);
     if (!lt) {
         text = kEmptyText;
         length = 0;
@@ -368,7 +369,7 @@ bool CViewLineMgr::getLineSegment(int n, const QChar *&text, int &length, int &r
         return false;
     rest = length;
     if (layoutMode && rec.logicalLine > 0)
-        rest = std::max(0, engine->lineLength(rec.logicalLine) - rec.offset);
+        rest = std::max(0, m_text->lineLength(rec.logicalLine) - rec.offset);
     return true;
 }
 
@@ -433,7 +434,7 @@ bool CViewLineMgr::getLineWithFlagsAndIndent(int n, const QChar *&text, int &len
         return false;
     rest = length;
     if (layoutMode && rec.logicalLine > 0)
-        rest = std::max(0, engine->lineLength(rec.logicalLine) - rec.offset);
+        rest = std::max(0, m_text->lineLength(rec.logicalLine) - rec.offset);
     contentEnd = text + (lineContentEnd(cu(text), length) - cu(text));
     flags = layoutMode ? rec.flags : 0;
     indent = layoutMode ? rec.indent : 0;
@@ -450,7 +451,7 @@ bool CViewLineMgr::getLineDetails(int n, const QChar *&text, int &length, const 
     lineEnd = text + length;
     if (rec.logicalLine > 0 && layoutMode) {
         int ll = 0;
-        const QChar *lt = engine->getLineText(rec.logicalLine, ll);
+        const QChar *lt = m_text->getLineText(rec.logicalLine, ll);
         if (lt) {
             lineStart = lt;
             lineEnd = lt + ll;
@@ -486,7 +487,7 @@ int CViewLineMgr::lineIndent(int n) const
 int CViewLineMgr::lineLength(int n) const
 {
     if (!layoutMode)
-        return engine ? engine->lineLength(n) : 0;
+        return engine ? m_text->lineLength(n) : 0;
     return (n >= 1 && n <= lines.size()) ? lines.lengthAt(n - 1) : 0;
 }
 
@@ -603,12 +604,12 @@ QChar CViewLineMgr::markCharAtLine(int n, bool lettersOnly) const
     if (!engine)
         return QChar(0);
     if (!layoutMode)
-        return engine->markCharAtLine(n, lettersOnly);
+        return m_text->markCharAtLine(n, lettersOnly);
     if (n >= displayLineCount() && endsWithNewline())
-        return engine->markCharAtLine(diffEndLine(), lettersOnly);
+        return m_text->markCharAtLine(diffEndLine(), lettersOnly);
     if (n < 1 || n > lines.size() || lines.lengthAt(n - 1) == 0)
         return QChar(0);
-    return engine->markCharAtLine(lines.logicalAt(n - 1), lettersOnly);
+    return m_text->markCharAtLine(lines.logicalAt(n - 1), lettersOnly);
 }
 
 bool CViewLineMgr::isLineMarked(int n) const
@@ -616,7 +617,7 @@ bool CViewLineMgr::isLineMarked(int n) const
     if (!engine || n < 1 || n > lineCount())
         return false;
     const int l = logicalLineOf(n);
-    return l > 0 && engine->isLineGlobalCmdMarked(l);
+    return l > 0 && m_text->isLineGlobalCmdMarked(l);
 }
 
 void CViewLineMgr::setLineMarked(int n, bool on)
@@ -625,7 +626,7 @@ void CViewLineMgr::setLineMarked(int n, bool on)
         return;
     const int l = logicalLineOf(n);
     if (l > 0)
-        engine->setLineGlobalCmdMarked(l, on);
+        m_text->setLineGlobalCmdMarked(l, on);
 }
 
 bool CViewLineMgr::isLineChanged(int n) const
@@ -633,7 +634,7 @@ bool CViewLineMgr::isLineChanged(int n) const
     if (!engine || n < 1 || n > lineCount())
         return false;
     const int l = logicalLineOf(n);
-    return l > 0 && engine->isLineChanged(l);
+    return l > 0 && m_text->isLineChanged(l);
 }
 
 // ---------------------------------------------------------------------------
@@ -669,7 +670,7 @@ SLayoutPos CViewLineMgr::toLayout(const STextPos &pos) const
 {
     if (!layoutMode || pos.line < 0 || !engine)
         return SLayoutPos(pos.line, pos.offset);
-    if (pos >= engine->endPosition())
+    if (pos >= m_text->endPosition())
         return textEndPos();
     const int n = lines.size();
     int i = findLayoutIndexOfLogicalLine(pos.line, 0, n);
@@ -706,14 +707,14 @@ STextPos CViewLineMgr::toLogical(const SLayoutPos &pos) const
     if (!layoutMode || pos.line < 1 || !engine)
         return STextPos(pos.line, pos.offset);
     if (pos >= endPos())
-        return engine->endPosition();
+        return m_text->endPosition();
     const int n = lines.size();
     for (int i = pos.line - 1; i < n; ++i) {
         const int l = lines.logicalAt(i);
         if (l > 0)
             return STextPos(l, pos.offset == kLineEndOffset ? kLineEndOffset : pos.offset + lines.offsetAt(i));
     }
-    return engine->endPosition();
+    return m_text->endPosition();
 }
 
 SLayoutPos CViewLineMgr::clampToText(SLayoutPos pos) const
@@ -733,7 +734,7 @@ bool CViewLineMgr::getText(const SLayoutPos &from, const SLayoutPos &to, QString
     if (!engine)
         return false;
     if (!layoutMode || !raw)
-        return engine->getText(toLogical(from), toLogical(to), out, crlf, lineCountOut);
+        return m_text->getText(toLogical(from), toLogical(to), out, crlf, lineCountOut);
     if (!(from < to))
         return false;
     SLayoutPos end = to;
@@ -790,7 +791,7 @@ int CViewLineMgr::imageRowsOf(int line) const
 void CViewLineMgr::layoutLogicalLine(int line, std::vector<SLayoutLine> &out, bool withImages) const
 {
     int length = 0;
-    const QChar *text = engine->getLineText(line, length);
+    const QChar *text = m_text->getLineText(line, length);
     if (!text)
         length = 0;
     if (wrapWidth < 0 || length == 0) {
@@ -972,10 +973,10 @@ bool CViewLineMgr::csvInfoOf(int n, SCsvLineInfo &info) const
     if (csvLineInfo)
         return csvLineInfo(l, info);
     // Without a hook the engine's table blocks answer as they stand.
-    const SLineRecord *r = engine->lineRecord(l);
+    const SLineRecord *r = m_text->lineRecord(l);
     if (!r || !(r->flags & LineFlags::CsvRow))
         return false;
-    const SCsvBlock *b = engine->csvBlockHolding(l);
+    const SCsvBlock *b = m_text->csvBlockHolding(l);
     if (!b)
         return false;
     info.widths = b->widths;
@@ -1087,7 +1088,7 @@ SColumnKey CViewLineMgr::originOf(int n, const QChar *text) const
     const int logical = logicalLineOf(n);
     int len = 0;
     const QChar *start =
-        engine && logical >= 1 && logical <= engineLineCount() ? engine->getLineText(logical, len) : nullptr;
+        engine && logical >= 1 && logical <= engineLineCount() ? m_text->getLineText(logical, len) : nullptr;
     if (!start || text < start || text > start + len)
         return key;
     key.line = logical;

@@ -289,6 +289,9 @@ public:
     bool layoutMode = false;
     int wrapWidth = 0;
     CEditEngine *engine = nullptr;
+    // The same engine through its side of lines, flags, changes and table
+    // blocks (null without an engine).
+    CEngineCsv *m_text = nullptr;
     CLayoutTable lines;
     bool reDiff = true;
     int foldAnchorHead = 0;

@@ -10,7 +10,7 @@
 #include "engine/cell_iterator.h"
 
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/engineio.h"
 #include "engine/linerange.h"
 #include "settings/typevalues.h"
@@ -38,7 +38,7 @@ void CViewLineMgr::followColumnIndexes(const STextChange &c)
     const QChar *text = nullptr;
     if (c.linesRemoved == 1 && c.linesInserted == 1 && c.from.line == c.firstLine && c.to.line == c.firstLine
         && c.firstLine <= engineLineCount()) {
-        text = engine->getLineText(c.firstLine, length);
+        text = m_text->getLineText(c.firstLine, length);
         offset = c.from.offset;
         insertedUnits = c.to.offset - c.from.offset;
     }
@@ -46,7 +46,7 @@ void CViewLineMgr::followColumnIndexes(const STextChange &c)
         int removed = insertedUnits;
         if (offset >= 0 && index->lineLength() >= 0)
             removed += index->lineLength() - length;
-        index->followEdit(engine->changeSerial(),
+        index->followEdit(m_text->changeSerial(),
                           c.firstLine,
                           c.linesRemoved,
                           c.linesInserted,
@@ -187,7 +187,7 @@ CViewLineMgr::SOwnEditHint CViewLineMgr::hintAt(int logicalLine, int layoutLine)
 
 bool CViewLineMgr::insertText(SLayoutPos &pos, const QString &text, int kind, bool unmarked)
 {
-    return insertThrough(pos, [&](STextPos &at) { return engine->insertText(at, text, kind, unmarked); });
+    return insertThrough(pos, [&](STextPos &at) { return m_text->insertText(at, text, kind, unmarked); });
 }
 
 bool CViewLineMgr::insertDocument(SLayoutPos &pos, const CEditEngine &other)
@@ -237,7 +237,7 @@ bool CViewLineMgr::deleteText(SLayoutPos &from, const SLayoutPos &to, bool keepC
     if (!layoutMode) {
         SOwnEdit own(*this);
         STextPos f = toLogical(from);
-        const bool done = engine->deleteText(f, toLogical(to), keepCursor);
+        const bool done = m_text->deleteText(f, toLogical(to), keepCursor);
         from = toLayout(f);
         return done;
     }
@@ -251,7 +251,7 @@ bool CViewLineMgr::deleteText(SLayoutPos &from, const SLayoutPos &to, bool keepC
         return false;
     {
         SOwnEdit own(*this, hintAt(f.line, lf.line));
-        if (!engine->deleteText(f, t, keepCursor))
+        if (!m_text->deleteText(f, t, keepCursor))
             return false;
     }
     from = toLayout(f);
@@ -266,7 +266,7 @@ bool CViewLineMgr::replaceText(const SLayoutPos &from, const SLayoutPos &to, SLa
     if (!layoutMode) {
         SOwnEdit own(*this);
         STextPos ne = toLogical(newEnd);
-        const bool done = engine->replaceText(toLogical(from), toLogical(to), text, ne, removed, kind);
+        const bool done = m_text->replaceText(toLogical(from), toLogical(to), text, ne, removed, kind);
         newEnd = toLayout(ne);
         return done;
     }
@@ -279,7 +279,7 @@ bool CViewLineMgr::replaceText(const SLayoutPos &from, const SLayoutPos &to, SLa
     STextPos ne;
     {
         SOwnEdit own(*this, hintAt(f.line, lf.line));
-        if (!engine->replaceText(f, t, text, ne, removed, kind))
+        if (!m_text->replaceText(f, t, text, ne, removed, kind))
             return false;
     }
     newEnd = toLayout(ne);
@@ -290,7 +290,7 @@ bool CViewLineMgr::openLineBelow(int n)
 {
     if (!engine)
         return false;
-    const QString nl = engine->newlineString();
+    const QString nl = m_text->newlineString();
     if (!layoutMode) {
         SOwnEdit own(*this);
         return ::openLineBelow(*engine, n);
@@ -309,7 +309,7 @@ bool CViewLineMgr::openLineAbove(int n)
         return false;
     if (n > lastLine() || n < 1)
         return false;
-    const QString nl = engine->newlineString();
+    const QString nl = m_text->newlineString();
     if (!layoutMode) {
         SOwnEdit own(*this);
         STextPos p(n, 0);
@@ -336,7 +336,7 @@ bool CViewLineMgr::applyUndoStep(SLayoutPos &cursor, bool redoStep, const std::f
     SOwnEdit own(*this);
     STextPos c = toLogical(cursor);
     STextPos from, to;
-    if (!(redoStep ? engine->redo(c, from, to, pause) : engine->undo(c, from, to, pause)))
+    if (!(redoStep ? m_text->redo(c, from, to, pause) : m_text->undo(c, from, to, pause)))
         return false;
     cursor = toLayout(c);
     return true;
@@ -349,7 +349,7 @@ bool CViewLineMgr::appendText(const QString &text)
     if (text.isEmpty())
         return true;
     SOwnEdit own(*this);
-    return engine->appendText(text.constData(), int(text.size()));
+    return m_text->appendText(text.constData(), int(text.size()));
 }
 
 bool CViewLineMgr::saveRange(int first, int end, const QString &path, bool markSaved)
@@ -383,7 +383,7 @@ bool CViewLineMgr::splitCell(const SLayoutPos &pos, char16_t separator)
     const char16_t sep = separator ? separator : m_params.cellSeparator;
     const STextPos lp = toLogical(pos);
     int len = 0, content = 0;
-    const QChar *text = engine->getLineText(lp.line, len, content);
+    const QChar *text = m_text->getLineText(lp.line, len, content);
     if (!text || len == 0)
         return false;
     const std::vector<int> starts = cellStarts(text, content, sep);
@@ -418,7 +418,7 @@ bool CViewLineMgr::swapCell(SLayoutPos &pos, bool towardsNext)
     const char16_t sep = m_params.cellSeparator;
     const STextPos lp = toLogical(pos);
     int len = 0, content = 0;
-    const QChar *text = engine->getLineText(lp.line, len, content);
+    const QChar *text = m_text->getLineText(lp.line, len, content);
     if (!text)
         return false;
     const std::vector<int> starts = cellStarts(text, content, sep);
@@ -575,9 +575,9 @@ int CViewLineMgr::foldToHeadAbove(int a, int b)
         return foldAnchorCount;
     };
     // Inside a table block that starts above A the head is the block's first line.
-    if (engine->getCsvBlockCount() > 0) {
+    if (m_text->getCsvBlockCount() > 0) {
         const SCsvBlock *block = nullptr;
-        engine->csvBlockOfLine(block, lb);
+        m_text->csvBlockOfLine(block, lb);
         if (block && block->last >= lb && block->first < la)
             return foldUnder(block->first);
     }
@@ -585,7 +585,7 @@ int CViewLineMgr::foldToHeadAbove(int a, int b)
         return 0;
     auto firstChar = [this](int line) -> QChar {
         int len = 0;
-        const QChar *t = engine->getLineText(line, len);
+        const QChar *t = m_text->getLineText(line, len);
         return (t && len > 0) ? t[0] : QChar(0);
     };
     int brace = 0;
@@ -635,7 +635,7 @@ void CViewLineMgr::clearSpacersAndMarks(int firstLogical, int endLogical)
         }
         if (v >= endLogical)
             break;
-        engine->setLineDiffMark(v, 0);
+        m_text->setLineDiffMark(v, 0);
         ++idx;
     }
 }
@@ -646,7 +646,7 @@ void CViewLineMgr::clearDiffMarks(int first, int end)
         return;
     if (!layoutMode) {
         for (int l = std::max(1, first); l < end && l <= engineLineCount(); ++l)
-            engine->setLineDiffMark(l, 0);
+            m_text->setLineDiffMark(l, 0);
         return;
     }
     end = std::min(end, lines.size() + 1);
@@ -658,7 +658,7 @@ void CViewLineMgr::clearDiffMarks(int first, int end)
     for (int n = std::max(1, first); n < e; ++n) {
         const int v = lines.logicalAt(n - 1);
         if (v > 0)
-            engine->setLineDiffMark(v, 0);
+            m_text->setLineDiffMark(v, 0);
     }
 }
 
