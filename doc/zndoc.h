@@ -29,6 +29,10 @@ class CTypeSettings;
 class IDocTextView;
 struct SSaveDialogResult;
 
+// engineReplaced() carries the engine by pointer: its connections need no
+// more of the class than that.
+Q_DECLARE_OPAQUE_POINTER(CEditEngine *)
+
 class CZnDoc : public QObject, public CCommandMapTarget, public IViewDocument {
     Q_OBJECT
 public:

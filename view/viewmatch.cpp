@@ -2,7 +2,8 @@
 
 #include "view/viewmatch.h"
 
-#include "engine/editengine.h"
+#include "engine/engineside.h"
+#include "engine/enginetext.h"
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
@@ -36,7 +37,7 @@ constexpr SBracketPair kPairs[] = {
 };
 
 // The text of a line without its newline.
-bool lineContent(const CEditEngine &engine, int line, const char16_t *&text, int &length)
+bool lineContent(const CEngineLines &engine, int line, const char16_t *&text, int &length)
 {
     const QStringView content = engine.lineContent(line);
     text = content.utf16();
@@ -201,18 +202,19 @@ void endLine(SScanState &st)
 
 SScanState lineStartState(CEditEngine &engine, int line)
 {
+    CEngineText &side = *engineSide<CEngineText>(&engine);
     SScanState st;
-    if (line > 1 && colorStatesKept(engine.typeSettings())) {
+    if (line > 1 && colorStatesKept(side.typeSettings())) {
         computeColorStatesUpTo(engine, line);
-        if (engine.getLineColorState(line) & ColorStateBit::BlockComment)
+        if (side.getLineColorState(line) & ColorStateBit::BlockComment)
             st.mode = ScanBlockComment;
     }
     return st;
 }
 
-bool inactivePreprocessing(const CEditEngine &engine)
+bool inactivePreprocessing(const CEngineLines &lines)
 {
-    return engine.typeSettings() && typeValuesOf(engine.typeSettings())->bools[TB::ifCmntoutColor];
+    return lines.typeSettings() && typeValuesOf(lines.typeSettings())->bools[TB::ifCmntoutColor];
 }
 
 // The partner of a bracket before pos in the run `at`, walking back: the
@@ -226,6 +228,7 @@ bool inactivePreprocessing(const CEditEngine &engine)
 bool searchBackward(CEditEngine &engine, const SScanRules &rules, const SScanState &at, char16_t self, char16_t other,
                     STextPos &pos, int firstLine, bool skipInactive, int &reached)
 {
+    CEngineText &side = *engineSide<CEngineText>(&engine);
     int depth = 1;
     std::vector<int> candidates;
     // On the start line the run is the start's own; on earlier lines it is
@@ -251,7 +254,7 @@ bool searchBackward(CEditEngine &engine, const SScanRules &rules, const SScanSta
     };
     const char16_t *t = nullptr;
     int len = 0;
-    lineContent(engine, pos.line, t, len);
+    lineContent(side, pos.line, t, len);
     reached = pos.line;
     collect(t, len, pos.offset, lineStartState(engine, pos.line));
     if (const int i = take(t); i >= 0) {
@@ -268,7 +271,7 @@ bool searchBackward(CEditEngine &engine, const SScanRules &rules, const SScanSta
         reached = line;
         const char16_t *lt = nullptr;
         int ll = 0;
-        lineContent(engine, line, lt, ll);
+        lineContent(side, line, lt, ll);
         const SScanState lineStart = lineStartState(engine, line);
         if (comment) {
             SScanState endState = lineStart;
@@ -356,12 +359,13 @@ bool readIdentifier(const QChar *first, const QChar *last, QString &out)
 bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char16_t close, bool backward,
                          int lineLimit)
 {
-    const int lines = engine.lineCount();
+    CEngineText &side = *engineSide<CEngineText>(&engine);
+    const int lines = side.lineCount();
     if (pos.line < 1 || pos.line > lines)
         return false;
     const char16_t *t = nullptr;
     int len = 0;
-    if (!lineContent(engine, pos.line, t, len) || pos.offset < 0 || pos.offset >= len)
+    if (!lineContent(side, pos.line, t, len) || pos.offset < 0 || pos.offset >= len)
         return false;
     const char16_t self = backward ? close : open;
     const char16_t other = backward ? open : close;
@@ -370,7 +374,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
     // Far pairs (and far failures) are remembered until the text changes.
     const bool cached = lineLimit <= 0;
     if (cached) {
-        for (const auto &rec : engine.bracketPairs()) {
+        for (const auto &rec : side.bracketPairs()) {
             if (rec.first == pos) {
                 if (rec.second.line <= 0)
                     return false;
@@ -387,11 +391,11 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
     const STextPos start = pos;
     auto remember = [&](bool found, int reachedLine) {
         if (cached && std::abs(reachedLine - start.line) >= kFarLines)
-            engine.addBracketPair(start, found ? pos : STextPos(0, 0));
+            side.addBracketPair(start, found ? pos : STextPos(0, 0));
         return found;
     };
 
-    const SScanRules rules(typeRulesOf(engine.typeSettings()), self);
+    const SScanRules rules(typeRulesOf(side.typeSettings()), self);
 
     // The run the start bracket stands in.
     SScanState st = lineStartState(engine, pos.line);
@@ -411,7 +415,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
 
     // Lines in an inactive #if branch are passed over unless the start
     // line itself lies in one.
-    const bool skipInactive = inactivePreprocessing(engine) && !getIfdefStateFull(engine, pos.line).isInactive();
+    const bool skipInactive = inactivePreprocessing(side) && !getIfdefStateFull(engine, pos.line).isInactive();
     const int firstLine = lineLimit > 0 ? std::max(1, pos.line - lineLimit) : 1;
     const int lastLine = lineLimit > 0 ? std::min(lines, pos.line + lineLimit) : lines;
 
@@ -457,7 +461,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
             }
             const char16_t *lt = nullptr;
             int ll = 0;
-            lineContent(engine, line, lt, ll);
+            lineContent(side, line, lt, ll);
             scanLine(rules, lt, ll, ll, s, [&](int i, const SScanState &cs) {
                 if (!sameRun(cs)) {
                     if (at.mode != ScanCode) {
@@ -494,17 +498,18 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
 
 bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open, char16_t close, int lineLimit)
 {
+    CEngineText &side = *engineSide<CEngineText>(&engine);
     // The position after a final line end stands on a line of its own.
-    const bool afterEnd = pos.line == engine.lineCount() + 1 && pos.line > 1 && pos.offset == 0;
+    const bool afterEnd = pos.line == side.lineCount() + 1 && pos.line > 1 && pos.offset == 0;
     const int line = afterEnd ? pos.line - 1 : pos.line;
-    if (line < 1 || line > engine.lineCount() || pos.offset < 0)
+    if (line < 1 || line > side.lineCount() || pos.offset < 0)
         return false;
     const char16_t *t = nullptr;
     int len = 0;
-    if (!lineContent(engine, line, t, len))
+    if (!lineContent(side, line, t, len))
         return false;
     const int offset = afterEnd ? len : std::min(pos.offset, len);
-    const SScanRules rules(typeRulesOf(engine.typeSettings()), close);
+    const SScanRules rules(typeRulesOf(side.typeSettings()), close);
     // The run the closing bracket would stand in.
     SScanState at = lineStartState(engine, line);
     scanLine(rules, t, len, offset, at, [](int, const SScanState &) { return true; });
@@ -512,7 +517,7 @@ bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open,
         endLine(at);
     if (at.mode == ScanLineComment)
         return false;
-    const bool skipInactive = inactivePreprocessing(engine) && !getIfdefStateFull(engine, line).isInactive();
+    const bool skipInactive = inactivePreprocessing(side) && !getIfdefStateFull(engine, line).isInactive();
     const int firstLine = lineLimit > 0 ? std::max(1, line - lineLimit) : 1;
     int reached = line;
     STextPos p(line, offset);
@@ -524,7 +529,8 @@ bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open,
 
 bool findMatchingConditional(CEditEngine &engine, bool backward, STextPos &pos, int lineLimit)
 {
-    const int lines = engine.lineCount();
+    CEngineText &side = *engineSide<CEngineText>(&engine);
+    const int lines = side.lineCount();
     if (pos.line < 1 || pos.line > lines)
         return false;
     const int step = backward ? -1 : 1;
@@ -533,7 +539,7 @@ bool findMatchingConditional(CEditEngine &engine, bool backward, STextPos &pos, 
     int depth = 1;
     for (int line = pos.line + step; backward ? line >= stop : line <= stop; line += step) {
         int len = 0;
-        const QChar *t = engine.getLineText(line, len);
+        const QChar *t = side.getLineText(line, len);
         if (!t)
             continue;
         const int kind = directiveKindOf(t, t + len);
@@ -562,7 +568,8 @@ bool findMatchingConditional(CEditEngine &engine, bool backward, STextPos &pos, 
 
 bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
 {
-    if (pos.line < 1 || pos.line > engine.lineCount())
+    CEngineText &side = *engineSide<CEngineText>(&engine);
+    if (pos.line < 1 || pos.line > side.lineCount())
         return false;
     std::vector<QString> stack;
     bool inTag = false;     // a '>' was passed since the last tag
@@ -571,7 +578,7 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
     int line = pos.line;
     const char16_t *t = nullptr;
     int len = 0;
-    lineContent(engine, line, t, len);
+    lineContent(side, line, t, len);
     int i = std::min(pos.offset, len - 1);
     if (i >= 1 && t[i] == u'/' && t[i - 1] == u'<')
         startedOnEndTag = true;
@@ -582,7 +589,7 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
         Qt::CaseSensitivity cs;
     };
     std::vector<SCommentRule> comments;
-    if (const CTypeRules *ts = typeRulesOf(engine.typeSettings())) {
+    if (const CTypeRules *ts = typeRulesOf(side.typeSettings())) {
         for (const auto &r : ts->ruleLists[2]) {
             const auto *bc = static_cast<const CStgBlockComment *>(r.get());
             if (bc && !bc->beginText.isEmpty() && !bc->endText.isEmpty())
@@ -607,7 +614,7 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
             }
             if (--line < 1)
                 return false;
-            lineContent(engine, line, t, len);
+            lineContent(side, line, t, len);
             i = len - 1;
         }
     };
@@ -679,7 +686,7 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
         }
         if (--line < 1)
             return false;
-        lineContent(engine, line, t, len);
+        lineContent(side, line, t, len);
         i = len - 1;
     }
 }

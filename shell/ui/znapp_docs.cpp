@@ -5,7 +5,7 @@
 #include "shell/applayers.h"
 #include "shell/ui/znapp.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "engine/pathquery.h"
 #include "engine/profile.h"
 #include "engine/syserror.h"
@@ -418,8 +418,8 @@ void CZnApp::reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutlin
     for (CZnDoc *d : m->documents()) {
         if (ts && d->typeSettings() != ts)
             continue;
-        CEditEngine *e = d->engine();
-        resetColorStates(*e);
+        resetColorStates(*d->engine());
+        CEngineEdit *e = d->engineEdit();
         e->invalidateHeadingLevels();
         // The outline bar compares this count with the one it saw last.
         e->noteMeaningChanged();
@@ -437,14 +437,14 @@ void CZnApp::reassignTypeSettings()
     if (!m || !types)
         return;
     for (CZnDoc *d : m->documents()) {
-        CEditEngine *e = d->engine();
+        CEngineEdit *e = d->engineEdit();
         if (d->pathName().isEmpty() || e->typeForced() || d->typeChosenByName())
             continue;
         CTypeSettings *ts = types->typeForExt(QFileInfo(d->pathName()).suffix());
         if (!ts || ts == e->typeSettings())
             continue;
         e->setTypeSettings(ts, false);
-        resetColorStates(*e);
+        resetColorStates(*d->engine());
         Q_EMIT d->typeSettingsChanged();
         d->redrawViews();
     }
@@ -561,7 +561,7 @@ QObject *CZnApp::newDocumentForPath(const QString &typeHint, const QString &path
     if (path.isEmpty() && !typeHint.isEmpty())
         if (IDocTypeProvider *types = docTypeProvider())
             if (CTypeSettings *ts = types->typeForExt(typeHint); ts && ts != doc->typeSettings()) {
-                doc->engine()->setTypeSettings(ts, false);
+                doc->engineEdit()->setTypeSettings(ts, false);
                 resetColorStates(*doc->engine());
                 Q_EMIT doc->typeSettingsChanged();
             }

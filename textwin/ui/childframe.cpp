@@ -4,7 +4,7 @@
 #include "frame/cmdregistry.h"
 
 #include "outline/outlinebuild.h"
-#include "engine/editengine.h"
+#include "engine/enginetext.h"
 #include "settings/cmdids_settings.h"
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
@@ -193,8 +193,9 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     connect(m_view, &CZnView::cursorMoved, this, [this, lastOutlineIndex] {
         COutlineBar *bar = getOutlineBar();
         CEditEngine *e = m_view->getEditEngine();
-        if (!bar || !e || !m_view->lineMgr() || engineOutline(*e).items.empty() || !e->typeSettings()
-            || !typeValuesOf(e->typeSettings())->bools[TB::selOlItemAtCursor])
+        const CEngineLines *lines = m_view->getEngineLines();
+        if (!bar || !e || !m_view->lineMgr() || engineOutline(*e).items.empty() || !lines->typeSettings()
+            || !typeValuesOf(lines->typeSettings())->bools[TB::selOlItemAtCursor])
             return;
         const int line = m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()).line;
         // The item starting nearest above the line (headings follow the
@@ -505,7 +506,7 @@ void COverviewPane::paintEvent(QPaintEvent *)
     // While comparing: one strip per side with a row per layout line.
     auto strip = [&](CZnView *v, int x, int w) {
         CViewLineMgr *m = v->lineMgr();
-        CEditEngine *e = v->getEditEngine();
+        const CEngineText *e = v->getEngineText();
         if (!m || !e || w <= 0)
             return;
         const int count = m->lineCount();
@@ -1062,7 +1063,7 @@ void CChildFrame::updateFrameTitle()
 {
     if (!m_doc)
         return;
-    CEditEngine *e = m_doc->engine();
+    const CEngineLines *e = m_doc->engineLines();
     SFrameTitleInput in;
     in.captionFullPath = frameCaptionFullPath();
     in.captionCharCode = frameCaptionCharCode();

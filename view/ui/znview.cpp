@@ -12,8 +12,9 @@
 #include "view/ui/znview_p.h"
 #include "view/viewcsv.h"
 
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
 #include "engine/engineio.h"
+#include "engine/engineside.h"
 #include "engine/enginesignals.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
@@ -130,7 +131,7 @@ void CZnView::setEngine(CEditEngine *engine)
         ++m_textGeneration;
         viewport()->update();
     });
-    if (engine->typeSettings())
+    if (engineSide<CEngineLines>(engine)->typeSettings())
         resetColorStates(*engine);
     applyTypeSettings();
     core->createScrollBars();
@@ -144,22 +145,22 @@ CEditEngine *CZnView::getEditEngine() const
 
 const CEngineText *CZnView::getEngineText() const
 {
-    return m_engine;
+    return getEngineCsv();
 }
 
 const CEngineLines *CZnView::getEngineLines() const
 {
-    return m_engine;
+    return getEngineCsv();
 }
 
 CEngineEdit *CZnView::getEngineEdit() const
 {
-    return m_engine;
+    return getEngineCsv();
 }
 
 CEngineCsv *CZnView::getEngineCsv() const
 {
-    return m_engine;
+    return engineSide<CEngineCsv>(m_engine);
 }
 
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
@@ -181,13 +182,13 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
             p.line += newLines - oldLines;
         else if (p.line > firstLogical + newLines)
             p = STextPos(firstLogical + newLines, kLineEndOffset);
-        const STextPos end = m_engine->endPosition();
+        const STextPos end = getEngineCsv()->endPosition();
         if (p.line >= end.line) {
             p.line = end.line;
             p.offset = std::min(p.offset, end.offset);
         }
         p.line = std::max(1, p.line);
-        p.offset = std::clamp(p.offset, 0, std::max(0, m_engine->lineContentLength(p.line)));
+        p.offset = std::clamp(p.offset, 0, std::max(0, getEngineCsv()->lineContentLength(p.line)));
         return m->toLayout(p);
     };
     if (newLines != oldLines && core->selectionKind != SelectionNone)
@@ -228,7 +229,7 @@ void CZnView::syncLinkedCarets()
 
 CTypeSettings *CZnView::getTypeSettings() const
 {
-    return m_engine ? m_engine->typeSettings() : nullptr;
+    return m_engine ? getEngineCsv()->typeSettings() : nullptr;
 }
 
 const CTypeSettings &CZnView::paintSettings() const
@@ -576,11 +577,11 @@ bool CZnView::checkFileChangedOnDisk()
             ++m_textGeneration;
             core->cancelSelection();
             STextPos c = lineMgr()->toLogical(core->getCursorPos());
-            if (m_engine && m_engine->typeSettings())
+            if (m_engine && getEngineCsv()->typeSettings())
                 resetColorStates(*m_engine);
             core->applyLayoutSetting();
             if (m_engine)
-                c = m_engine->clampPosition(c);
+                c = getEngineCsv()->clampPosition(c);
             core->setCursorPos(lineMgr()->toLayout(c));
             if (core->getEndPos() < core->getCursorPos())
                 core->setCursorPos(core->getEndPos());
@@ -735,7 +736,7 @@ void CZnView::removeInputSink(IViewInputSink *sink)
 
 bool CZnView::isEditable() const
 {
-    return !m_readOnly && m_engine && m_engine->isEditable();
+    return !m_readOnly && m_engine && getEngineCsv()->isEditable();
 }
 
 void CZnView::afterEdit()
@@ -762,8 +763,8 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
     bool changed = false;
     core->cancelSelection();
     m->beginUndoGroup();
-    for (int line = lf; line <= ll && line <= m_engine->lineCount(); ++line) {
-        const QStringView lineText = m_engine->lineContent(line);
+    for (int line = lf; line <= ll && line <= getEngineCsv()->lineCount(); ++line) {
+        const QStringView lineText = getEngineCsv()->lineContent(line);
         const QChar *text = lineText.data();
         if (!text)
             continue;
@@ -911,7 +912,7 @@ bool CZnView::processChar(char16_t ch, int count)
         if (ch == 8) {
             done = core->selectionKind != SelectionNone ? core->deleteSelection() : core->deleteCharBeforeCursor();
         } else if (ch == 13 || ch == 10) {
-            done = core->insertAtCursor(m_engine->newlineString());
+            done = core->insertAtCursor(getEngineCsv()->newlineString());
         } else if (ch == 127) {
             done = core->selectionKind != SelectionNone ? core->deleteSelection() : core->deleteCharAtCursor();
         } else if (ch == 9 || ch >= 32) {

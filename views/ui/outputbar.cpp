@@ -1,7 +1,8 @@
 // The output bar and its text pane.
 #include "views/ui/outputbar.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/engineside.h"
 #include "engine/lockedstring.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
@@ -74,10 +75,10 @@ CTypeSettings *COutputEditCtrl::outputTypeSettings() const
 
 void COutputEditCtrl::resetText()
 {
-    auto fresh = std::make_unique<CEditEngine>(outputTypeSettings());
-    setEngine(fresh.get());
+    auto fresh = std::make_unique<CEngineOwner>(outputTypeSettings());
+    setEngine(&fresh->engine());
     if (m_engine)
-        unbindEngineMarks(m_engine.get());
+        unbindEngineMarks(&m_engine->engine());
     m_engine = std::move(fresh);
     viewport()->update();
 }
@@ -87,13 +88,18 @@ void COutputEditCtrl::dropEngine()
     if (!m_engine)
         return;
     setEngine(nullptr);
-    unbindEngineMarks(m_engine.get());
+    unbindEngineMarks(&m_engine->engine());
     m_engine.reset();
+}
+
+CEditEngine *COutputEditCtrl::engine() const
+{
+    return m_engine ? &m_engine->engine() : nullptr;
 }
 
 const CEngineLines *COutputEditCtrl::engineLines() const
 {
-    return m_engine.get();
+    return m_engine ? &m_engine->edit() : nullptr;
 }
 
 void COutputEditCtrl::afterChange()
@@ -449,7 +455,7 @@ void COutputBar::tagJumpAtCursor()
     tagJump(m_pane, line, [m](int layoutLine) {
         const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
         QString text;
-        if (CEditEngine *e = m->getEngine())
+        if (const CEngineLines *e = m->engineLines())
             e->getLineString(p.line, text);
         return text;
     });

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CEditEngine;
+class CEngineOwner;
 class CEngineLines;
 class CTypeSettings;
 class ICommandLineInput;
@@ -65,7 +66,7 @@ public:
     void resetText();
     void dropEngine();
     bool hasSelection() const;
-    CEditEngine *engine() const { return m_engine.get(); }
+    CEditEngine *engine() const;
     // The lines of the pane's engine (null like engine()).
     const CEngineLines *engineLines() const;
     // The type settings of the pane ("OUTPUT"; null without a manager).
@@ -99,7 +100,7 @@ protected:
 private:
     void afterChange();
     IOutputPaneHost &m_host;
-    std::unique_ptr<CEditEngine> m_engine;
+    std::unique_ptr<CEngineOwner> m_engine;
 };
 
 class COutputBar : public QDockWidget {
