@@ -1696,6 +1696,8 @@ ZN_ENGINE_SIDE(CEngineIO)
 ZN_ENGINE_SIDE(CEngineDiff)
 #undef ZN_ENGINE_SIDE
 
+CEngineOwner::CEngineOwner() : m_engine(new CEditEngine()) {}
+
 CEngineOwner::CEngineOwner(CTypeSettings *ts) : m_engine(new CEditEngine(ts)) {}
 
 CEngineOwner::CEngineOwner(const QChar *text, int length, CTypeSettings *ts)

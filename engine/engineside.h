@@ -21,9 +21,12 @@ template <class Side> const Side *engineSide(const CEditEngine *engine);
 // An engine this code makes, owns and ends.
 class CEngineOwner {
 public:
-    // Empty text with the given type settings (not owned; null: "Default").
-    explicit CEngineOwner(CTypeSettings *ts = nullptr);
-    // The text cut after every LF into lines.
+    // Empty text with the type settings named "Default".
+    CEngineOwner();
+    // Empty text with the given type settings (not owned; null: the
+    // settings service's default type).
+    explicit CEngineOwner(CTypeSettings *ts);
+    // The text cut after every LF into lines (null settings: "Default").
     CEngineOwner(const QChar *text, int length, CTypeSettings *ts = nullptr);
     ~CEngineOwner();
     CEngineOwner(const CEngineOwner &) = delete;
