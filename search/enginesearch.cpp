@@ -3,7 +3,8 @@
 #include "search/enginesearch.h"
 
 #include "engine/appservices.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/engineside.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 
@@ -33,7 +34,7 @@ bool ignoreCaseFor(const QString &pattern)
 
 }  // namespace
 
-bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos &to, STextPos &last,
+bool replaceAllInRange(CEditEngine &whole, const STextPos &from, const STextPos &to, STextPos &last,
                        CSearchPattern *pattern, const QString &replacement, ReplaceTemplateProc templateProc,
                        ReplaceExpressionProc expressionProc, void *value, int *count, int *lineDelta)
 {
@@ -42,7 +43,8 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
         *lineDelta = 0;
     if (!pattern || !pattern->hasPattern() || from.line < 1 || to < from)
         return false;
-    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
+    CEngineEdit &engine = *engineSide<CEngineEdit>(&whole);
+    CEngineEdit::CChangeScope scope(engine, ETextChangeReason::Edit);
     engine.beginUndoGroup();
     int delta = 0;
     int endLine = to.line;
@@ -52,7 +54,7 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
     auto replacementFor = [&](const QChar *mb, const QChar *me) {
         QString r;
         if (expressionProc)
-            expressionProc(*pattern, r, replacement, QString(mb, int(me - mb)), value, &engine);
+            expressionProc(*pattern, r, replacement, QString(mb, int(me - mb)), value, &whole);
         else if (templateProc)
             templateProc(*pattern, r, replacement);
         else
@@ -168,7 +170,7 @@ bool selectionMatches(const CEngineText &engine, const STextPos &from, const STe
     return p->matchesAt(t, t + limit, t + from.offset);
 }
 
-bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *text, int length, int first, int last,
+bool markLinesMatchingRegex(CEditEngine &whole, bool wanted, const QChar *text, int length, int first, int last,
                             CSearchPattern *regex)
 {
     if (!text || length <= 0)
@@ -186,6 +188,7 @@ bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *text,
         flags |= 0x2;
     if (!p->setPattern(u16(text), length, flags))
         return false;
+    CEngineText &engine = *engineSide<CEngineText>(&whole);
     first = std::max(first, 1);
     last = std::min(last, engine.lineCount());
     for (int line = first; line <= last; ++line) {

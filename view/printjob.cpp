@@ -1,6 +1,7 @@
 #include "view/printjob.h"
 
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
+#include "engine/engineside.h"
 #include "engine/strutil.h"
 #include "search/linediff.h"
 #include "settings/typesettings.h"
@@ -85,7 +86,8 @@ std::vector<SViewMatchRun> printDiffRuns(const CEditEngine &own, const CEditEngi
     // Too many differences give no runs: both documents then print side by
     // side without spacers.
     bool tooMany = false;
-    SDiffMatch *list = diffDocuments(options, own, partner, tooMany);
+    SDiffMatch *list =
+        diffDocuments(options, *engineSide<CEngineText>(&own), *engineSide<CEngineText>(&partner), tooMany);
     std::vector<SViewMatchRun> runs;
     for (const SDiffMatch *m = list; m; m = m->next)
         runs.push_back(SViewMatchRun{m->line1, m->line2, m->count});
@@ -95,7 +97,7 @@ std::vector<SViewMatchRun> printDiffRuns(const CEditEngine &own, const CEditEngi
 
 namespace {
 
-int endOfLineContent(const CEditEngine &engine, int line)
+int endOfLineContent(const CEngineLines &engine, int line)
 {
     return engine.lineContentLength(line);
 }
@@ -111,7 +113,7 @@ CPrintJob::~CPrintJob()
 
 CTypeSettings *CPrintJob::typeSettings() const
 {
-    return settings ? settings : (engine ? engine->typeSettings() : nullptr);
+    return settings ? settings : (engine ? engineSide<CEngineLines>(engine)->typeSettings() : nullptr);
 }
 
 bool CPrintJob::twoColumns() const
@@ -144,11 +146,12 @@ void CPrintJob::getPrintRange(int &first, int &last) const
     if (!selection.stream || selection.start.offset != 0 || !engine)
         return;
     const STextPos end = selection.end;
-    const int lines = engine->lineCount();
+    const CEngineLines &text = *engineSide<CEngineLines>(engine);
+    const int lines = text.lineCount();
     if (end.offset == 0) {
         first = selection.start.line;
         last = end.line - 1;
-    } else if (end.line >= lines && end.offset >= endOfLineContent(*engine, lines)) {
+    } else if (end.line >= lines && end.offset >= endOfLineContent(text, lines)) {
         first = selection.start.line;
         last = end.line;
     }
@@ -217,7 +220,7 @@ bool CPrintJob::prepare(int W, int H, QString *message)
     columnStarts.clear();
     int firstLine = 1, lastLine = 1;
     getPrintRange(firstLine, lastLine);
-    const int logicalCount = engine->lineCount();
+    const int logicalCount = engineSide<CEngineLines>(engine)->lineCount();
     const int first = printLineMgr->layoutLineOf(std::max(1, std::min(firstLine, logicalCount)));
     int endScan = 0;
     if (lastLine > logicalCount || (comparing && lastLine >= logicalCount)) {

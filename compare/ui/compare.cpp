@@ -5,7 +5,9 @@
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"
-#include "engine/editengine.h"
+#include "engine/enginediff.h"
+#include "engine/engineedit.h"
+#include "engine/engineside.h"
 #include "settings/cmdids_search.h"
 #include "settings/typevalues.h"
 #include "engine/appnotices.h"
@@ -60,14 +62,15 @@ std::vector<SViewMatchRun> runsOf(const SDiffMatch *m)
 // The pane whose engine holds the match list comes first.
 void align(IComparePane *a, IComparePane *b)
 {
-    CEditEngine *ea = a->document()->engine(), *eb = b->document()->engine();
+    const CEngineDiff *ea = &engineDiff(*a->document()->engine()), *eb = &engineDiff(*b->document()->engine());
     if (!ea->diffMatchList() && eb->diffMatchList())
         std::swap(a, b), std::swap(ea, eb);
     CViewLineMgr *ma = a->textView()->lineMgr(), *mb = b->textView()->lineMgr();
     if (!ma || !mb)
         return;
+    const CEngineLines *la = a->document()->engineLines(), *lb = b->document()->engineLines();
     linkAndAlignLayoutLines(
-        0, ma, 1, ea->lineCount() + 1, mb, 1, eb->lineCount() + 1, runsOf(ea->diffMatchList()), true, false);
+        0, ma, 1, la->lineCount() + 1, mb, 1, lb->lineCount() + 1, runsOf(ea->diffMatchList()), true, false);
     for (IComparePane *p : {a, b}) {
         CZnView *v = p->textView();
         v->viewCore().updateScrollBars();
@@ -115,7 +118,8 @@ void link(IComparePane *a, IComparePane *b)
                 if (!alive || !other)
                     return;
                 CZnDoc *d = self->document();
-                if (d->engine()->diffMatchList() || !other->document()->engine()->diffMatchList())
+                if (engineDiff(*d->engine()).diffMatchList()
+                    || !engineDiff(*other->document()->engine()).diffMatchList())
                     d->compareWith(other->document(), false);
                 else
                     other->document()->compareWith(d, false);
@@ -163,9 +167,10 @@ void endCompare(IComparePane *pane)
         return;
     CZnDoc *a = pane->document(), *b = other->document();
     for (CZnDoc *d : {a, b}) {
-        d->engine()->clearDiffMarkBits();
-        d->engine()->clearDiffCharRanges();
-        d->engine()->freeDiffMatches();
+        d->engineEdit()->clearDiffMarkBits();
+        CEngineDiff &diff = engineDiff(*d->engine());
+        diff.clearDiffCharRanges();
+        diff.freeDiffMatches();
     }
     ICompareWindow *fa = frameOf(pane), *fb = frameOf(other);
     if (fa && fa == fb && fa->isComparing())
@@ -381,7 +386,7 @@ bool inDiffBlock(CZnView *v, int n)
     const int logical = m->logicalLineOf(n);
     if (logical <= 0)
         return true;
-    return (v->getEditEngine()->getLineDiffMark(logical) & 3) != 0;
+    return (v->getEngineText()->getLineDiffMark(logical) & 3) != 0;
 }
 
 void stepToDifference(IComparePane *pane, bool forward)
@@ -436,7 +441,7 @@ bool blockLine(CZnView *v, int n)
     if (!m || n < 1 || n > m->lineCount())
         return false;
     const int logical = m->logicalLineOf(n);
-    if (logical > v->getEditEngine()->lineCount())
+    if (logical > v->getEngineLines()->lineCount())
         return false;
     return inDiffBlock(v, n);
 }
@@ -468,8 +473,8 @@ bool findDiffBlock(CZnView *v, int n, SDiffBlock &b)
         while (i <= m->lineCount() && m->logicalLineOf(i) <= 0)
             ++i;
         b.firstLine = b.endLine = i <= m->lineCount()
-                                      ? std::min(m->logicalLineOf(i), v->getEditEngine()->lineCount() + 1)
-                                      : v->getEditEngine()->lineCount() + 1;
+                                      ? std::min(m->logicalLineOf(i), v->getEngineLines()->lineCount() + 1)
+                                      : v->getEngineLines()->lineCount() + 1;
     }
     return true;
 }
@@ -482,7 +487,7 @@ SDiffBlock facingBlock(CZnView *other, int n)
     if (findDiffBlock(other, n, b))
         return b;
     CViewLineMgr *m = other->lineMgr();
-    const int count = other->getEditEngine()->lineCount();
+    const int count = other->getEngineLines()->lineCount();
     int i = n;
     while (i <= m->lineCount() && m->logicalLineOf(i) <= 0)
         ++i;
@@ -495,7 +500,7 @@ SDiffBlock facingBlock(CZnView *other, int n)
 // text past the last line).
 SLayoutPos lineStart(CViewLineMgr *m, int line)
 {
-    if (line > m->engine->lineCount())
+    if (line > m->engineLines()->lineCount())
         return m->endPos();
     return m->toLayout(STextPos(line, 0));
 }
@@ -508,7 +513,7 @@ int copyDiffBlock(CZnView *target, const SDiffBlock &tb, CZnView *source, const 
 {
     CViewLineMgr *tm = target->lineMgr(), *sm = source->lineMgr();
     const int before = tm->lineCount();
-    const QString text = rangeText(*source->getEditEngine(), sb.firstLine, sb.endLine);
+    const QString text = rangeText(*source->getEngineText(), sb.firstLine, sb.endLine);
     tm->clearDiffMarks(tb.firstLayout, tb.endLayout);
     sm->clearDiffMarks(sb.firstLayout, sb.endLayout);
     const SLayoutPos from = lineStart(tm, tb.firstLine), to = lineStart(tm, tb.endLine);
@@ -720,7 +725,7 @@ bool compareBlockChars(IComparePane *pane)
     IComparePane *other = partnerPane(pane);
     if (!other || !blocksAt(pane, pane->textView()->viewCore().getCursorPos().line, mine, theirs))
         return false;
-    const CEditEngine &e = *pane->document()->engine(), &o = *other->document()->engine();
+    const CEngineText &e = *pane->document()->engineText(), &o = *other->document()->engineText();
     SOutputBlock block;
     return listChars(rangeText(o, theirs.firstLine, theirs.endLine), rangeText(e, mine.firstLine, mine.endLine));
 }
@@ -735,8 +740,9 @@ bool compareClipboardLines(IComparePane *pane, const QString &clipboard)
         return false;
     const STextPos s = v->lineMgr()->toLogical(core.getSelStart()), e = v->lineMgr()->toLogical(core.getSelEnd());
     const int first = s.line, end = e.offset > 0 || e.line == s.line ? e.line + 1 : e.line;
-    CEditEngine clip(clipboard.constData(), int(clipboard.size()));
-    const CEditEngine &doc = *v->getEditEngine();
+    const CEngineOwner owner(clipboard.constData(), int(clipboard.size()));
+    const CEngineEdit &clip = owner.edit();
+    const CEngineText &doc = *v->getEngineText();
     SOutputBlock block;
     bool tooMany = false;
     SDiffMatch *list = diffLineRanges(0, clip, 1, clip.lineCount() + 1, doc, first, end, tooMany);
@@ -868,8 +874,8 @@ void bindCompareCommands(CCommandMap &map, IComparePane *pane)
         CZnView *v = pane->textView();
         CViewLineMgr *m = v->lineMgr();
         const int logical = m ? m->logicalLineOf(v->viewCore().getCursorPos().line) : 0;
-        st.enable(partnerPane(pane) && logical > 0 && logical <= v->getEditEngine()->lineCount()
-                  && v->getEditEngine()->getLineDiffMark(logical) == 1);
+        st.enable(partnerPane(pane) && logical > 0 && logical <= v->getEngineLines()->lineCount()
+                  && v->getEngineText()->getLineDiffMark(logical) == 1);
     });
     map.on(ID_COMPARE_CLIPBOARD_LINES,
            [pane] { compareClipboardLines(pane, QApplication::clipboard()->text(QClipboard::Clipboard)); });

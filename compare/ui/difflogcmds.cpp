@@ -8,7 +8,9 @@
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"
-#include "engine/editengine.h"
+#include "engine/appservices.h"
+#include "engine/engineedit.h"
+#include "engine/engineside.h"
 #include "search/difflog.h"
 #include "search/linediff.h"
 #include "settings/cmdids_tools.h"
@@ -34,10 +36,11 @@ QString logPathOf(const CZnDoc *doc)
 // A revision's text by date or number; false when it cannot be rebuilt.
 bool revisionText(const QString &logPath, const QString &date, const QString &number, QString &text)
 {
-    CEditEngine engine;
-    if (!loadRevisionText(engine, logPath, date, number))
+    CEngineOwner engine(appServices().typeSettings(QStringLiteral("Default")));
+    if (!loadRevisionText(engine.engine(), logPath, date, number))
         return false;
-    text = rangeText(engine, 1, engine.lineCount() + 1);
+    const CEngineEdit &lines = engine.edit();
+    text = rangeText(lines, 1, lines.lineCount() + 1);
     return true;
 }
 

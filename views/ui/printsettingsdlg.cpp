@@ -1,6 +1,7 @@
 #include "views/ui/printsettingsdlg.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/engineside.h"
 #include "settings/typesettings.h"
 
 #include <QButtonGroup>
@@ -425,9 +426,10 @@ void CPrintSettingsDlg::accept()
     QDialog::accept();
 }
 
-bool runPrintSettings(CEditEngine &engine, QWidget *parent, bool *orientationChanged,
+bool runPrintSettings(CEditEngine &whole, QWidget *parent, bool *orientationChanged,
                       const std::function<bool(CPrintSettingsDlg &)> &asker)
 {
+    CEngineEdit &engine = *engineSide<CEngineEdit>(&whole);
     if (orientationChanged)
         *orientationChanged = false;
     CTypeSettings *ts = engine.typeSettings();

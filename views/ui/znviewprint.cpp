@@ -3,7 +3,8 @@
 #include "edit/ruledline.h"
 #include "engine/cell_iterator.h"
 #include "engine/charwidth.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
+#include "engine/engineside.h"
 #include "engine/imagecache.h"
 #include "engine/imagelines.h"
 #include "engine/lineend.h"
@@ -129,7 +130,7 @@ SPrintFonts CZnViewPrint::makePrintFonts(const STypeValues &ts, int C)
     return f;
 }
 
-CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engine) {}
+CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engineSide<CEngineCsv>(engine)) {}
 
 CZnViewPrint::~CZnViewPrint()
 {
@@ -494,7 +495,7 @@ void CZnViewPrint::printStartColorState(CViewLineMgr &mgr, int x, CDisplayTokeni
 {
     CEditEngine *engine = mgr.getEngine();
     const int logical = mgr.logicalLineOf(x) > 0 ? mgr.logicalLineOf(x) : mgr.nearestLogicalLine(x, 1);
-    if (!engine || logical < 1 || logical > engine->lineCount()) {
+    if (!engine || logical < 1 || logical > mgr.engineLines()->lineCount()) {
         tk.beginLine();
         return;
     }
@@ -539,6 +540,7 @@ void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int
 {
     CTypeRules &t = ts();
     CEditEngine *engine = mgr.getEngine();
+    const CEngineCsv *doc = mgr.engineCsv();
     const int T = t.ints[TI::printTopMargin], Hd = t.ints[TI::printHdrLines];
     const int g = (P - 2 * C) / 2;
     const bool colourOn = t.bools[TB::printColor];
@@ -581,8 +583,8 @@ void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int
                 drawLineNumber(p, edge, top, x, C);
             }
         }
-        if (comparing && engine && segmentStart) {
-            const int mark = engine->getLineDiffMark(logical);
+        if (comparing && doc && segmentStart) {
+            const int mark = doc->getLineDiffMark(logical);
             const int colourIndex = (mark & 1) ? TI::colorDiffMod : (mark & 2) ? TI::colorDiffIns : -1;
             if (colourIndex >= 0) {
                 if (colourOn)
@@ -619,7 +621,7 @@ void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int
 
         if (m_csvMode) {
             bool header = false;
-            const bool cellLine = segmentStart && engine && engine->isCsvLine(logical, header);
+            const bool cellLine = segmentStart && doc && doc->isCsvLine(logical, header);
             drawPrintCsvLine(p, logical, edge, slot, segment, C, P, indent, cellLine);
             stateReady = false;
             continue;

@@ -25,6 +25,7 @@
 
 class CZnView;
 class CEditEngine;
+class CEngineCsv;
 class CTypeRules;
 class CTypeSettings;
 struct STypeValues;
@@ -144,7 +145,7 @@ private:
     void restoreCsvMeasure();
     QColor colour(int index) const;
 
-    CEditEngine *m_engine = nullptr;
+    CEngineCsv *m_engine = nullptr;
     SRuledSegmentLists m_ruled;
     // The job prints tables: the engine's blocks measure display cells until
     // the job ends.
