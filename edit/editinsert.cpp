@@ -8,7 +8,6 @@
 #include "edit/vioptions.h"
 #include "edit/vihost.h"
 #include "edit/vistate.h"
-#include "engine/appservices.h"
 #include "engine/engineedit.h"
 #include "engine/engineio.h"
 #include "engine/engineside.h"
@@ -43,8 +42,7 @@ QString CEditOps::shortTextOf(int n) const
 
 void CEditOps::expandShortTextTemplate(QString &text, const QString &documentPath) const
 {
-    // A scratch engine of the "Default" type.
-    CEngineOwner owner(appServices().typeSettings(QStringLiteral("Default")));
+    CEngineOwner owner;
     CEngineEdit &temp = owner.edit();
     // Line by line, each with its own line end.
     qsizetype start = 0;
@@ -183,7 +181,7 @@ bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
         return false;
     // Only files on this machine: an address would be fetched from the net.
     const QFileInfo fi(path);
-    CEngineOwner other(appServices().typeSettings(QStringLiteral("Default")));
+    CEngineOwner other;
     if (m_host)
         if (CTypeSettings *ts = m_host->typeSettingsForPath(path))
             other.edit().setTypeSettings(ts, false);

@@ -1,6 +1,5 @@
 #include "shell/perftest.h"
 
-#include "engine/appservices.h"
 #include "engine/editbuffer.h"
 #include "engine/engineedit.h"
 #include "engine/engineside.h"
@@ -84,7 +83,7 @@ bool performanceTest(COutputStream &out)
             buffer.append(text.data(), text.data() + text.size());
             printTime(out, t);
 
-            CEngineOwner engine(appServices().typeSettings(QStringLiteral("Default")));
+            CEngineOwner engine;
             appOutputString(out, QStringLiteral("CEditEngine 1行100文字＊1万行 追加："));
             t = clockStamp();
             engine.edit().appendText(reinterpret_cast<const QChar *>(text.data()), int(text.size()));
