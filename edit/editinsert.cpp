@@ -8,7 +8,9 @@
 #include "edit/vioptions.h"
 #include "edit/vihost.h"
 #include "edit/vistate.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/engineio.h"
+#include "engine/engineside.h"
 #include "engine/enginetemplate.h"
 #include "engine/fieldscan.h"
 #include "engine/timeformat.h"
@@ -40,7 +42,8 @@ QString CEditOps::shortTextOf(int n) const
 
 void CEditOps::expandShortTextTemplate(QString &text, const QString &documentPath) const
 {
-    CEditEngine temp;
+    CEngineOwner owner;
+    CEngineEdit &temp = owner.edit();
     // Line by line, each with its own line end.
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -57,7 +60,7 @@ void CEditOps::expandShortTextTemplate(QString &text, const QString &documentPat
     QString name, mail;
     if (userInfo)
         userInfo(name, mail);
-    ::expandTemplate(temp, documentPath, name, mail, settingString(GS::dateFormat));
+    ::expandTemplate(owner.engine(), documentPath, name, mail, settingString(GS::dateFormat));
     text = temp.text();
 }
 
@@ -69,7 +72,7 @@ bool CEditOps::insertShortText(int n)
     QString text = shortTextOf(n);
     if (text.isEmpty())
         return false;
-    const QString path = m->getEngine() ? m->getEngine()->filePath() : QString();
+    const QString path = m->engineLines() ? m->engineLines()->filePath() : QString();
     if (settingOn(GB::shortTextMacro))
         expandShortTextTemplate(text, path);
     toDocumentNewlines(text);
@@ -178,13 +181,13 @@ bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
         return false;
     // Only files on this machine: an address would be fetched from the net.
     const QFileInfo fi(path);
-    CEditEngine other;
+    CEngineOwner other;
     if (m_host)
         if (CTypeSettings *ts = m_host->typeSettingsForPath(path))
-            other.setTypeSettings(ts, false);
-    other.clearText();
+            other.edit().setTypeSettings(ts, false);
+    other.edit().clearText();
     if (path.contains(QLatin1String("://")) || !fi.isFile() || !fi.isReadable()
-        || !other.loadFile(nullptr, 0, fi.absoluteFilePath(), 0, false)) {
+        || !other.io().loadFile(nullptr, 0, fi.absoluteFilePath(), 0, false)) {
         if (m_host)
             m_host->messageBox(QStringLiteral("指定ファイルをオープンできませんでした。"));
         return false;
@@ -193,8 +196,8 @@ bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
         QString name, mail;
         if (userInfo)
             userInfo(name, mail);
-        CEditEngine *e = m_core->getEngine();
-        ::expandTemplate(other, e ? e->filePath() : QString(), name, mail, settingString(GS::dateFormat));
+        const CEngineLines *e = m_core->engineLines();
+        ::expandTemplate(other.engine(), e ? e->filePath() : QString(), name, mail, settingString(GS::dateFormat));
     }
-    return insertDocumentAtCaret(other);
+    return insertDocumentAtCaret(other.engine());
 }

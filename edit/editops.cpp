@@ -7,7 +7,7 @@
 #include "edit/ruledline.h"
 #include "edit/viengine.h"
 #include "engine/charwidth.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "engine/marks.h"
 #include "settings/typevalues.h"
 #include "view/viewcore.h"
@@ -22,7 +22,7 @@ bool CEditOps::isEditable() const
         return false;
     if (m_host)
         return m_host->isEditable();
-    CEditEngine *e = m_core->getEngine();
+    const CEngineState *e = m_core->engineState();
     return e && e->isEditable();
 }
 
@@ -73,7 +73,7 @@ void CEditOps::afterEdit()
 
 QString CEditOps::newline() const
 {
-    CEditEngine *e = m_core ? m_core->getEngine() : nullptr;
+    const CEngineLines *e = m_core ? m_core->engineLines() : nullptr;
     return e ? e->newlineString() : QStringLiteral("\n");
 }
 
@@ -108,7 +108,7 @@ QString CEditOps::logicalLineText(int layoutLine) const
     if (!m)
         return QString();
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
-    CEditEngine *e = m->getEngine();
+    const CEngineLines *e = m->engineLines();
     const QStringView t = e ? e->lineContent(p.line) : QStringView();
     return t.toString();
 }
@@ -117,12 +117,12 @@ void CEditOps::pushPositionHistory()
 {
     if (!m_core || !m_core->lineMgr || (m_host && m_host->isOutputDocument()))
         return;
-    CEditEngine *e = m_core->getEngine();
+    const CEngineState *e = m_core->engineState();
     if (!e)
         return;
     const STextPos p = m_core->lineMgr->toLogical(m_core->getCursorPos());
     const QString path = e->filePath().isEmpty() && m_host ? m_host->documentTitle() : e->filePath();
-    ::pushPositionHistory(p, path, e);
+    ::pushPositionHistory(p, path, m_core->getEngine());
 }
 
 void CEditOps::insertString(const QString &text, bool moveCaret, int mergeKind, bool keepUnmarked)
@@ -636,7 +636,7 @@ bool CEditOps::removeUnusedAutoIndent(int indentLine, const QString &lastIndent)
     SLayoutPos from(indentLine, 0);
     if (!m->deleteText(from, caret))
         return false;
-    if (CEditEngine *e = m->getEngine())
+    if (CEngineEdit *e = m->engineEdit())
         e->undoManager()->foldDeleteIntoInsert();
     m_core->setCursorPos(SLayoutPos(indentLine, 0));
     afterEdit();
@@ -750,7 +750,7 @@ void CEditOps::endUndoGroup()
         m->endUndoGroup();
 }
 
-CEditOps::CUndoStep::CUndoStep(CEditOps &ops) : m_engine(ops.lineMgr() ? ops.lineMgr()->getEngine() : nullptr)
+CEditOps::CUndoStep::CUndoStep(CEditOps &ops) : m_engine(ops.lineMgr() ? ops.lineMgr()->engineEdit() : nullptr)
 {
     if (m_engine) {
         m_engine->beginUndoGroup();
@@ -769,7 +769,7 @@ CEditOps::CUndoStep::~CUndoStep()
 bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QString &indent) const
 {
     CViewLineMgr *m = lineMgr();
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const CEngineLines *e = m ? m->engineLines() : nullptr;
     if (!e)
         return false;
     const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());

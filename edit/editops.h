@@ -14,6 +14,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineEdit;
 class CViewCore;
 class CViewLineMgr;
 class CViEngine;
@@ -340,7 +341,7 @@ public:
         void dismiss() { m_engine = nullptr; }
 
     private:
-        CEditEngine *m_engine;
+        CEngineEdit *m_engine;
     };
 
     // The document's newline and LF-to-document conversion.

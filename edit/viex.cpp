@@ -9,7 +9,7 @@
 #include "edit/exapp.h"
 #include "edit/exregistry.h"
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "engine/marks.h"
 #include "engine/syserror.h"
 #include "search/programpattern.h"
@@ -504,7 +504,7 @@ int CViEngine::markLine(char16_t ch)
     if (!((ch >= u'a' && ch <= u'z') || ch == u'<' || ch == u'>'))
         return 0;
     const int index = markIndexOfChar(QChar(ch));
-    return index < 0 ? 0 : c->getEngine()->marks()[index].line;
+    return index < 0 ? 0 : c->engineState()->marks()[index].line;
 }
 
 void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern, int start, bool forward)
@@ -519,7 +519,7 @@ void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern,
     CViewCore *c = core();
     if (!c)
         return;
-    CEditEngine *e = c->getEngine();
+    const CEngineLines *e = c->engineLines();
     CSearchPattern &pat = programSearchPattern();
     if (!pat.setPattern(lastSearchText, exSearchFlags(lastSearchText))) {
         message = pat.errorText;
@@ -545,7 +545,7 @@ void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern,
 quint32 CViEngine::exSearchFlags(const QString &pattern) const
 {
     CViewCore *c = core();
-    CEditEngine *e = c ? c->getEngine() : nullptr;
+    const CEngineLines *e = c ? c->engineLines() : nullptr;
     return quint32(searchFlagsFor(pattern, values, true, 0, false, e && e->newlineCode() == 2)) | 0x10000u;
 }
 
@@ -598,7 +598,7 @@ void CViEngine::executeExCommand(const QString &text)
     IViHost *v = m_view;
     CViewCore *c = v ? v->viewCore() : nullptr;
     CViewLineMgr *m = c ? c->lineMgr.get() : nullptr;
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const CEngineLines *e = m ? m->engineLines() : nullptr;
     const SLayoutPos keptCaret = c ? c->getCursorPos() : SLayoutPos(1, 0);
 
     if (!keepUndoGroup && recordExHistory && gbool(GB::excmdHistory) && !text.isEmpty())
@@ -825,7 +825,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
     IViHost *v = a->view;
     CViewCore *c = v ? v->viewCore() : nullptr;
     CViewLineMgr *m = c ? c->lineMgr.get() : nullptr;
-    CEditEngine *e = m ? m->getEngine() : nullptr;
+    CEngineEdit *e = m ? m->engineEdit() : nullptr;
     if (!e) {
         if (v)
             vi->runRegisteredExCommand(*a, true);
@@ -856,7 +856,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
     }
     // Line ends follow "chgEOLatSave" for the written range, as in a save.
     struct SConvertAtSave {
-        CEditEngine *engine;
+        CEngineState *engine;
         bool keep;
         ~SConvertAtSave() { engine->setConvertNewlinesAtSave(keep); }
     } convertAtSave{e, e->convertNewlinesAtSave()};

@@ -10,7 +10,7 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/delayedread.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "search/programpattern.h"
 #include "search/replacetemplate.h"
 #include "engine/unitaccess.h"
@@ -44,7 +44,7 @@ int charUnits(const QChar *t, int at, int length)
     return at < length ? charUnitsAt(u16(t), at, length) : 1;
 }
 
-QString newlineOf(const CEditEngine *e)
+QString newlineOf(const CEngineLines *e)
 {
     switch (e ? e->newlineCode() : 1) {
     case 0:
@@ -84,7 +84,7 @@ constexpr size_t kFirstSliceUnits = 4;
 // was refused, the text changed in a pause by other hands (the rest are
 // then not where the batch had them) or the session is ending (the close
 // request waits for the command).
-size_t writeInSlices(CEditEngine &e, IViHost *view, size_t count, const std::function<bool(size_t, size_t)> &write)
+size_t writeInSlices(CEngineEdit &e, IViHost *view, size_t count, const std::function<bool(size_t, size_t)> &write)
 {
     // Inside a change gathered by a larger operation the listeners would not
     // have heard of the slices written: the batch goes at once.
@@ -133,7 +133,7 @@ template <class T> void releaseTableBefore(const std::vector<T> &table, size_t e
 // slices; the number written. The pages of the rewrites written, but the
 // last, go back to the system as the slices go: the table does not stand
 // beside the whole of the undo records it turns into.
-size_t writeRewritesInSlices(CEditEngine &e, IViHost *view, const std::vector<SLineRewrite> &rewrites,
+size_t writeRewritesInSlices(CEngineEdit &e, IViHost *view, const std::vector<SLineRewrite> &rewrites,
                              const QString &lines)
 {
     std::vector<SLineRewrite> slice;
@@ -279,7 +279,7 @@ bool makeReplacement(const CSearchPattern &pat, const QString &replacement, quin
 void caretToLine(IViHost *view, CViewCore *c, int docLine, bool show)
 {
     CViewLineMgr *m = c->lineMgr.get();
-    const SLayoutPos q = m->toLayout(STextPos(std::clamp(docLine, 1, std::max(1, m->getEngine()->lineCount())), 0));
+    const SLayoutPos q = m->toLayout(STextPos(std::clamp(docLine, 1, std::max(1, m->engineLines()->lineCount())), 0));
     if (CViewCursor *vc = view->viCursor()) {
         vc->moveToPos(q);
         vc->moveToFirstNonBlank(true);
@@ -300,7 +300,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                                 quint32 searchFlags, quint32 substFlags, SMarkedSubst *marked)
 {
     CViewCore *c = a.view->viewCore();
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     CSearchPattern &pat = programSearchPattern();
     if (!pat.setPattern(pattern, searchFlags)) {
         message = pat.errorText;
@@ -373,7 +373,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
     {
         // The change and its undo group begin when the text is first
         // changed: the scan of a batch only reads it.
-        std::optional<CEditEngine::CChangeScope> scope;
+        std::optional<CEngineEdit::CChangeScope> scope;
         bool grouped = false;
         auto beginGroup = [&] {
             if (!grouped && !keepUndoGroup) {
@@ -575,7 +575,7 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
     mode = ModeCommand;
     CViewCore *c = a.view->viewCore();
     CViewLineMgr *m = c->lineMgr.get();
-    CEditEngine *e = c->getEngine();
+    CEngineEdit *e = c->engineEdit();
     CSearchPattern &pat = programSearchPattern();
     if (!pat.setPattern(pattern, searchFlags)) {
         // Reported here too: a pattern that does not compile is no silent no-op.
@@ -707,7 +707,7 @@ void CViEngine::printMarkedLines(IViHost *view, int first, int last, bool number
 {
     CViewCore *c = view->viewCore();
     CViewLineMgr *m = c->lineMgr.get();
-    CEditEngine *e = m->getEngine();
+    const CEngineLines *e = m->engineLines();
     QString out;
     if (numbered) {
         const QString path = e->filePath();
@@ -761,7 +761,7 @@ bool CViEngine::deleteMarkedLinesButLast(IViHost *view, int first, int last, con
     // last one is the loop's, which leaves the caret, the unnamed register
     // and the message as a run of them all does.
     CViewCore *c = view->viewCore();
-    CEditEngine *e = c->lineMgr->getEngine();
+    CEngineEdit *e = c->lineMgr->engineEdit();
     std::vector<int> lines;
     last = std::min(last, e->lineCount());
     for (int l = std::max(1, first); l <= last; ++l)
@@ -836,7 +836,7 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
         wanted = false;
     const QChar delimiter = *p;
     CViewLineMgr *m = c->lineMgr.get();
-    CEditEngine *e = m->getEngine();
+    CEngineEdit *e = m->engineEdit();
     QStringList words;
     bool wordFile = false;
     QString pattern;
@@ -994,8 +994,8 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     // the text's listeners as one change when it ends, not line by line:
     // the view's lines are the text's and need no repair meanwhile. Neither
     // command closes the view (an expression, which might, is left out).
-    std::optional<CEditEngine::CBatchScope> batch;
-    std::optional<CEditEngine::CChangeScope> gather;
+    std::optional<CEngineEdit::CBatchScope> batch;
+    std::optional<CEngineEdit::CChangeScope> gather;
     const bool linesOnly = editsLinesOnly(rowName, commandText, end);
     if (linesOnly)
         batch.emplace(*e);

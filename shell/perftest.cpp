@@ -1,7 +1,8 @@
 #include "shell/perftest.h"
 
 #include "engine/editbuffer.h"
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
+#include "engine/engineside.h"
 #include "engine/gap_vector.h"
 
 #include <chrono>
@@ -82,10 +83,10 @@ bool performanceTest(COutputStream &out)
             buffer.append(text.data(), text.data() + text.size());
             printTime(out, t);
 
-            CEditEngine engine;
+            CEngineOwner engine;
             appOutputString(out, QStringLiteral("CEditEngine 1行100文字＊1万行 追加："));
             t = clockStamp();
-            engine.appendText(reinterpret_cast<const QChar *>(text.data()), int(text.size()));
+            engine.edit().appendText(reinterpret_cast<const QChar *>(text.data()), int(text.size()));
             printTime(out, t);
         }
         text.clear();
