@@ -8,7 +8,6 @@
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"
-#include "engine/appservices.h"
 #include "engine/engineedit.h"
 #include "engine/engineside.h"
 #include "search/difflog.h"
@@ -36,7 +35,7 @@ QString logPathOf(const CZnDoc *doc)
 // A revision's text by date or number; false when it cannot be rebuilt.
 bool revisionText(const QString &logPath, const QString &date, const QString &number, QString &text)
 {
-    CEngineOwner engine(appServices().typeSettings(QStringLiteral("Default")));
+    CEngineOwner engine;
     if (!loadRevisionText(engine.engine(), logPath, date, number))
         return false;
     const CEngineEdit &lines = engine.edit();
