@@ -2,7 +2,8 @@
 
 #include "engine/charclass.h"
 #include "engine/doc_iterator.h"
-#include "engine/editengine.h"
+#include "engine/engineside.h"
+#include "engine/engineedit.h"
 #include "engine/profile.h"
 
 #include <vector>
@@ -145,7 +146,7 @@ constexpr int kWordWindow = 256;
 
 // The text from a to b on a's line, trailing white space removed; empty
 // when longer than a word is kept.
-QString wordText(const CEditEngine &engine, const STextPos &a, const STextPos &b)
+QString wordText(const CEngineLines &engine, const STextPos &a, const STextPos &b)
 {
     int len = 0;
     const QChar *t = engine.getLineText(a.line, len);
@@ -173,7 +174,7 @@ int wordEnd(const SWordContext &w)
 }
 
 // The words around a position of a line that is read whole.
-void wordsAroundOnLine(const CEditEngine &engine, const STextPos &at, SWordContext &before, SWordContext &after,
+void wordsAroundOnLine(const CEngineText &engine, const STextPos &at, SWordContext &before, SWordContext &after,
                        STextPos &afterEnd)
 {
     doc_iterator it(&engine, at);
@@ -199,7 +200,7 @@ void wordsAroundOnLine(const CEditEngine &engine, const STextPos &at, SWordConte
 
 }  // namespace
 
-void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext &before, SWordContext &after,
+void getWordsAround(const CEngineText &engine, const STextPos &at, SWordContext &before, SWordContext &after,
                     STextPos &afterEnd)
 {
     before = SWordContext();
@@ -219,9 +220,9 @@ void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext 
     // that the cost does not grow with the line. A word that reaches an edge
     // of the window inside the line is longer than any word kept: none.
     const int from = qMax(0, at.offset - kWordWindow), to = qMin(len, at.offset + kWordWindow);
-    CEditEngine window(t + from, to - from, engine.typeSettings());
+    CEngineOwner window(t + from, to - from, engine.typeSettings());
     const STextPos inside(1, at.offset - from);
-    wordsAroundOnLine(window, inside, before, after, afterEnd);
+    wordsAroundOnLine(window.edit(), inside, before, after, afterEnd);
     const bool cut = (from > 0 && after.start.offset == 0) || (to < len && afterEnd.offset >= to - from)
                      || (from > 0 && !before.text.isEmpty() && before.start.offset == 0);
     if (cut) {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-class CEditEngine;
+class CEngineText;
 
 // A word next to the cursor; an empty text means no word (texts longer
 // than 64 characters are kept empty, with their start).
@@ -86,7 +86,7 @@ CWordEditHistory &wordEditHistory();
 // The word before the cursor (only when a word ends exactly there), the
 // word after it and the end of that word with its trailing blanks, all on
 // the cursor's line.
-void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext &before, SWordContext &after,
+void getWordsAround(const CEngineText &engine, const STextPos &at, SWordContext &before, SWordContext &after,
                     STextPos &afterEnd);
 
 // The record of a one-line change at `start` (removed units, inserted
