@@ -2,7 +2,8 @@
 
 #include "outline/outlinebuild.h"
 
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
+#include "engine/engineside.h"
 #include "outline/outlineparserapi.h"
 #include "outline/outlineparsers.h"
 #include "outline/sourcereader.h"
@@ -132,7 +133,7 @@ void runOutlineParserLibrary(void *doParse, SOutlineItemList &items, CEditEngine
     CSourceReader::close(reader);
 }
 
-void appendHeadingItems(SOutlineItemList &items, const CEditEngine &engine, const CTypeSettings &ts)
+void appendHeadingItems(SOutlineItemList &items, const CEngineLines &engine, const CTypeSettings &ts)
 {
     if (ts.outlineHeadings.empty())
         return;
@@ -184,7 +185,7 @@ void buildOutline(CEditEngine &engine, SOutlineItemList &items, CTypeSettings *t
             runBuiltinOutlineParser(ts->typeName(), items, *reader);
             CSourceReader::close(reader);
         }
-        appendHeadingItems(items, engine, *ts);
+        appendHeadingItems(items, *engineSide<CEngineLines>(&engine), *ts);
     }
     engineOutline(engine).built = true;
 }

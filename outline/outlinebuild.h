@@ -9,6 +9,7 @@
 #include "outline/outlineparserapi.h"
 
 class CEditEngine;
+class CEngineLines;
 class CTypeSettings;
 
 // What the outline keeps with an engine: the items of its last outline (in
@@ -41,4 +42,4 @@ const ZnOutlineCalls &outlineParserCalls();
 void runOutlineParserLibrary(void *doParse, SOutlineItemList &items, CEditEngine &engine);
 // One heading item for each line that a heading rule of the type matches:
 // the rule's level and image, the heading text as the title.
-void appendHeadingItems(SOutlineItemList &items, const CEditEngine &engine, const CTypeSettings &ts);
+void appendHeadingItems(SOutlineItemList &items, const CEngineLines &engine, const CTypeSettings &ts);

@@ -1,7 +1,8 @@
 #include "outline/sourcereader.h"
 
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
+#include "engine/engineside.h"
 #include "engine/lineend.h"
 #include "engine/strutil.h"
 #include "settings/colorstate.h"
@@ -44,7 +45,7 @@ const QChar *skipBlanks(const QChar *p, const QChar *end)
 }  // namespace
 
 CSourceReader::CSourceReader(CEditEngine *engine, const QString &text, bool cMode)
-    : m_sourceText(text), m_engine(engine), m_cMode(cMode)
+    : m_sourceText(text), m_engine(engine), m_lines(engineSide<CEngineLines>(engine)), m_cMode(cMode)
 {
 }
 
@@ -71,10 +72,10 @@ bool CSourceReader::lineText(int line, const QChar *&text, const QChar *&end) co
     if (line < 1)
         return false;
     int length = 0;
-    if (m_engine) {
-        if (line > m_engine->lineCount())
+    if (m_lines) {
+        if (line > m_lines->lineCount())
             return false;
-        text = m_engine->getLineText(line, length);
+        text = m_lines->getLineText(line, length);
     } else {
         if (line > 1)
             return false;
@@ -90,7 +91,7 @@ bool CSourceReader::lineText(int line, const QChar *&text, const QChar *&end) co
 
 bool CSourceReader::engineSaysInactive(int line)
 {
-    if (!m_engine || !m_engine->typeSettings())
+    if (!m_engine || !m_lines->typeSettings())
         return false;
     if (!m_walk || line < m_walkLine)
         m_walk = std::make_unique<SIfdefWalk>(getIfdefStateWalk(*m_engine, line));

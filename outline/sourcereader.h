@@ -26,6 +26,7 @@
 #include <vector>
 
 class CEditEngine;
+class CEngineLines;
 struct SIfdefWalk;
 
 class CSourceReader {
@@ -97,6 +98,8 @@ private:
     int m_tokenColumn = 0;
     int m_commentLine = 0;
     CEditEngine *m_engine = nullptr;
+    // The engine's lines (null with it).
+    const CEngineLines *m_lines = nullptr;
     bool m_cMode = false;
     bool m_atLineStart = true;
     bool m_lineCommentSeen = false;
