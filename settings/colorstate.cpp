@@ -2,9 +2,10 @@
 
 #include "settings/colorstate.h"
 
-#include "engine/editengine.h"
 #include "engine/engineattachment.h"
+#include "engine/engineside.h"
 #include "engine/enginesignals.h"
+#include "engine/enginetext.h"
 #include "settings/colorrules.h"
 #include "settings/displaytoken.h"
 #include "settings/typerules.h"
@@ -25,7 +26,7 @@ struct SColorStateAttachment : IEngineAttachment {
 };
 
 // The line's content without its newline.
-bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, const char16_t *&last)
+bool lineContent(const CEngineLines &engine, int line, const char16_t *&first, const char16_t *&last)
 {
     const QStringView content = engine.lineContent(line);
     first = content.utf16();
@@ -40,7 +41,7 @@ const CMapStringToDefInfo *defineMapOf(const CEditEngine &engine)
 }
 
 // Tokenizes one line and returns the state for the next.
-void passLine(CEditEngine &engine, CDisplayTokenizer &tk, int line)
+void passLine(const CEngineLines &engine, CDisplayTokenizer &tk, int line)
 {
     const char16_t *first = nullptr;
     const char16_t *last = nullptr;
@@ -51,7 +52,7 @@ void passLine(CEditEngine &engine, CDisplayTokenizer &tk, int line)
         tk.endLine();
 }
 
-void storeNext(CEditEngine &engine, int line, const CDisplayTokenizer &tk)
+void storeNext(CEngineText &engine, int line, const CDisplayTokenizer &tk)
 {
     engine.setLineColorState(line, tk.colorState & LineFlags::ColorStateMask);
     if (tk.colorState & ColorStateBit::BlockComment)
@@ -63,7 +64,7 @@ void startTokenizer(CEditEngine &engine, CDisplayTokenizer &tk, int line, int st
     tk.colorState = uint16_t(state & int(LineFlags::ColorStateMask) & ~ColorStateBit::NotComputed);
     tk.blockCommentRule = kNoBlockCommentRule;
     if (line > 1 && (tk.colorState & ColorStateBit::BlockComment))
-        tk.blockCommentRule = uint8_t(engine.getLineColorSubState(line));
+        tk.blockCommentRule = uint8_t(engineSide<CEngineText>(&engine)->getLineColorSubState(line));
     tk.ifdefState = getIfdefStateFull(engine, line);
     tk.defineMap = defineMapOf(engine);
 }
@@ -90,7 +91,7 @@ inline bool wordIsWhole(int word)
     return (uint32_t(word) >> (3 * (SIfdefState::WordLevels - 1))) == 0;
 }
 
-std::size_t entriesBefore(const CEditEngine &engine, int line)
+std::size_t entriesBefore(const CEngineText &engine, int line)
 {
     const auto &list = engine.directiveLines();
     return std::size_t(
@@ -100,22 +101,23 @@ std::size_t entriesBefore(const CEditEngine &engine, int line)
 
 quint64 directiveSignature(const CEditEngine &engine)
 {
-    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
+    const CEngineText &text = *engineSide<CEngineText>(&engine);
+    const CTypeRules *ts = typeRulesOf(text.typeSettings());
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return 0;
-    quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines().size());
+    quint64 h = 1469598103934665603ull ^ quint64(text.directiveLines().size());
     h ^= quint64(reinterpret_cast<quintptr>(defineMapOf(engine))) * 31u + (ts->bools[TB::evalIfdef] ? 7u : 3u);
     // A directive line's text can differ from what it was when loaded only
     // when the line carries a change mark: only those texts are read.
     quint64 index = 0;
-    for (const SDirectiveEntry &entry : engine.directiveLines()) {
+    for (const SDirectiveEntry &entry : text.directiveLines()) {
         ++index;
-        const SLineRecord *rec = engine.lineRecord(entry.line);
+        const SLineRecord *rec = text.lineRecord(entry.line);
         if (!rec || !(rec->flags & LineFlags::ChangeMarks))
             continue;
         const char16_t *first = nullptr;
         const char16_t *last = nullptr;
-        lineContent(engine, entry.line, first, last);
+        lineContent(text, entry.line, first, last);
         h = (h ^ index ^ (quint64(qHash(QStringView(first, last - first))) << 20)) * 1099511628211ull;
     }
     return h;
@@ -144,8 +146,9 @@ bool colorStatesKept(const CTypeSettings *ts)
 
 void resetColorStates(CEditEngine &engine)
 {
-    const int value = colorStatesKept(engine.typeSettings()) ? kNotComputed : 0;
-    engine.lineTable().forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
+    CEngineLines &lines = *engineSide<CEngineLines>(&engine);
+    const int value = colorStatesKept(lines.typeSettings()) ? kNotComputed : 0;
+    lines.lineTable().forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
     directiveMemo()[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
 }
 
@@ -166,8 +169,9 @@ void keepColorStatesCurrent(CEditEngine &engine)
     if (kept.keeper.connected())
         return;
     CEditEngine *e = &engine;
-    kept.keeper = engineChangeSignal(engine).connect(boost::signals2::at_front, [e](const STextChange &c) {
-        if (!e->typeSettings())
+    const CEngineLines *lines = engineSide<CEngineLines>(e);
+    kept.keeper = engineChangeSignal(engine).connect(boost::signals2::at_front, [e, lines](const STextChange &c) {
+        if (!lines->typeSettings())
             return;
         if (c.reason == ETextChangeReason::Load || c.reason == ETextChangeReason::Reload)
             resetColorStates(*e);
@@ -178,27 +182,29 @@ void keepColorStatesCurrent(CEditEngine &engine)
 
 void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
 {
-    const int state = engine.getLineColorState(line);
-    engine.setLineColorState(line, state & ~(bits & int(LineFlags::ColorStateMask)));
+    CEngineText &text = *engineSide<CEngineText>(&engine);
+    const int state = text.getLineColorState(line);
+    text.setLineColorState(line, state & ~(bits & int(LineFlags::ColorStateMask)));
 }
 
 void computeColorStatesUpTo(CEditEngine &engine, int line)
 {
-    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
-    const int count = engine.lineCount();
+    CEngineText &text = *engineSide<CEngineText>(&engine);
+    const CTypeRules *ts = typeRulesOf(text.typeSettings());
+    const int count = text.lineCount();
     if (!ts || count == 0 || line < 1 || line > count)
         return;
     if (line == 1) {
-        engine.setLineColorState(1, 0);
+        text.setLineColorState(1, 0);
         return;
     }
-    if (engine.getLineColorState(line) != kNotComputed || !statesKept(ts))
+    if (text.getLineColorState(line) != kNotComputed || !statesKept(ts))
         return;
     const int lowest = std::max(1, line - kColorSearchBackLimit);
     int start = lowest;
     int state = 0;
     for (int l = line - 1; l >= lowest; --l) {
-        const int s = l == 1 ? 0 : engine.getLineColorState(l);
+        const int s = l == 1 ? 0 : text.getLineColorState(l);
         if (s != kNotComputed) {
             start = l;
             state = s;
@@ -206,26 +212,27 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
         }
     }
     if (start == 1)
-        engine.setLineColorState(1, 0);
+        text.setLineColorState(1, 0);
     auto &memo = directiveMemo();
     if (memo.find(&engine) == memo.end())
         memo[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
     CDisplayTokenizer tk(*ts);
     startTokenizer(engine, tk, start, state);
     for (int l = start; l < line; ++l) {
-        passLine(engine, tk, l);
-        storeNext(engine, l + 1, tk);
+        passLine(text, tk, l);
+        storeNext(text, l + 1, tk);
     }
 }
 
 bool updateColorStatesFrom(CEditEngine &engine, int line)
 {
-    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
+    CEngineText &text = *engineSide<CEngineText>(&engine);
+    const CTypeRules *ts = typeRulesOf(text.typeSettings());
     if (!ts)
         return false;
     if (!statesKept(ts))
         return true;
-    const int count = engine.lineCount();
+    const int count = text.lineCount();
     line = std::max(line, 1);
     if (line > count)
         return true;
@@ -236,51 +243,52 @@ bool updateColorStatesFrom(CEditEngine &engine, int line)
     SDirectiveMemo &memo = directiveMemo()[&engine];
     memo.signature = signature;
     if (!sameDirectives)
-        memo.walked = std::min(memo.walked, entriesBefore(engine, line - 1));
+        memo.walked = std::min(memo.walked, entriesBefore(text, line - 1));
     CDisplayTokenizer tk(*ts);
     if (line > 1) {
         // The edited line's own stored state may belong to a line that a
         // multi-line change moved there: derive it from the line before.
         computeColorStatesUpTo(engine, line - 1);
-        startTokenizer(engine, tk, line - 1, line == 2 ? 0 : engine.getLineColorState(line - 1));
-        passLine(engine, tk, line - 1);
-        storeNext(engine, line, tk);
+        startTokenizer(engine, tk, line - 1, line == 2 ? 0 : text.getLineColorState(line - 1));
+        passLine(text, tk, line - 1);
+        storeNext(text, line, tk);
     } else {
-        engine.setLineColorState(1, 0);
+        text.setLineColorState(1, 0);
         startTokenizer(engine, tk, 1, 0);
     }
     const int last = std::min(line + kColorRepairLimit, count) - 1;
     for (int l = line; l <= last; ++l) {
-        passLine(engine, tk, l);
+        passLine(text, tk, l);
         const int next = tk.colorState & int(LineFlags::ColorStateMask);
-        const int stored = engine.getLineColorState(l + 1);
+        const int stored = text.getLineColorState(l + 1);
         const bool agree =
             sameDirectives && stored == next
-            && (!(next & ColorStateBit::BlockComment) || engine.getLineColorSubState(l + 1) == tk.blockCommentRule);
+            && (!(next & ColorStateBit::BlockComment) || text.getLineColorSubState(l + 1) == tk.blockCommentRule);
         if (agree)
             return true;
-        storeNext(engine, l + 1, tk);
+        storeNext(text, l + 1, tk);
     }
     if (last + 1 >= count)
         return true;
     for (int l = last + 2; l <= count; ++l)
-        engine.setLineColorState(l, kNotComputed);
+        text.setLineColorState(l, kNotComputed);
     return false;
 }
 
 int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
 {
-    SLineRecord *rec = engine.lineRecord(line);
+    CEngineLines &lines = *engineSide<CEngineLines>(&engine);
+    SLineRecord *rec = lines.lineRecord(line);
     if (!rec)
         return 0;
     int level = rec->headingLevel();
     if (level != LineFlags::HeadingLevelUnknown)
         return level;
     level = LineFlags::HeadingLevelNone;
-    if (const CTypeRules *ts = typeRulesOf(engine.typeSettings())) {
+    if (const CTypeRules *ts = typeRulesOf(lines.typeSettings())) {
         const char16_t *first = nullptr;
         const char16_t *last = nullptr;
-        if (lineContent(engine, line, first, last)) {
+        if (lineContent(lines, line, first, last)) {
             SOutlineMatch match;
             if (const SOutlineHeading *rule = ts->matchOutlineHeading(first, last, match, skipRegexRules ? 1 : 0))
                 level = std::clamp(int(rule->level), 1, LineFlags::HeadingLevelNone - 1);
@@ -292,12 +300,13 @@ int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
 
 void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 {
-    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
+    CEngineText &text = *engineSide<CEngineText>(&engine);
+    const CTypeRules *ts = typeRulesOf(text.typeSettings());
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return;
     const bool evaluate = ts->bools[TB::evalIfdef] != 0;
     const CMapStringToDefInfo *map = defineMapOf(engine);
-    const auto &list = engine.directiveLines();
+    const auto &list = text.directiveLines();
     auto memoIt = directiveMemo().find(&engine);
     const bool extendsMemo = memoIt != directiveMemo().end() && walk.index <= memoIt->second.walked;
     while (walk.index < list.size() && list[walk.index].line < line) {
@@ -306,11 +315,11 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
         const char16_t *last = nullptr;
         int kind = 0;
         int value = 0;
-        if (lineContent(engine, entry.line, first, last)
+        if (lineContent(text, entry.line, first, last)
             && classifyDirectiveLine(first, last, map, kind, value, evaluate)) {
             nextIfdefState(walk.state, kind, value);
         }
-        engine.setDirectiveState(walk.index, int(walk.state.word));
+        text.setDirectiveState(walk.index, int(walk.state.word));
         ++walk.index;
     }
     if (extendsMemo)
@@ -319,17 +328,18 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
 
 SIfdefWalk getIfdefStateWalk(CEditEngine &engine, int line)
 {
+    CEngineText &text = *engineSide<CEngineText>(&engine);
     SIfdefWalk walk;
-    const CTypeRules *ts = typeRulesOf(engine.typeSettings());
+    const CTypeRules *ts = typeRulesOf(text.typeSettings());
     if (line <= 1 || !ts || !ts->bools[TB::ifCmntoutColor])
         return walk;
     // Start from the last entry a walk under the same directives has stored.
     auto memoIt = directiveMemo().find(&engine);
     if (memoIt != directiveMemo().end()) {
-        const std::size_t known = std::min(memoIt->second.walked, entriesBefore(engine, line));
-        if (known > 0 && wordIsWhole(engine.directiveLines()[known - 1].state)) {
+        const std::size_t known = std::min(memoIt->second.walked, entriesBefore(text, line));
+        if (known > 0 && wordIsWhole(text.directiveLines()[known - 1].state)) {
             walk.index = known;
-            walk.state = SIfdefState(uint32_t(engine.directiveLines()[known - 1].state));
+            walk.state = SIfdefState(uint32_t(text.directiveLines()[known - 1].state));
         }
     }
     continueIfdefStateWalk(engine, walk, line);
@@ -348,8 +358,9 @@ int getIfdefState(CEditEngine &engine, int line)
 
 void prepareTokenizerForLine(CEditEngine &engine, CDisplayTokenizer &tk, int line)
 {
+    CEngineText &text = *engineSide<CEngineText>(&engine);
     computeColorStatesUpTo(engine, line);
-    int state = line <= 1 ? 0 : engine.getLineColorState(line);
+    int state = line <= 1 ? 0 : text.getLineColorState(line);
     if (state == kNotComputed)
         state = 0;
     startTokenizer(engine, tk, line, state);
