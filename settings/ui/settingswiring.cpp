@@ -4,7 +4,7 @@
 
 #include "settings/ui/settingswiring.h"
 
-#include "engine/editengine.h"
+#include "engine/engineedit.h"
 #include "frame/commandtarget.h"
 #include "settings/cmdids_output.h"
 #include "settings/cmdids_settings.h"
@@ -99,7 +99,7 @@ void CSettingsCommands::applyTopmost()
 
 // ---------------------------------------------------------------- type settings
 
-void CSettingsCommands::openTypeSettingsDialog(CTypeSettings *ts, CEditEngine *engine, bool hasDocument, int page)
+void CSettingsCommands::openTypeSettingsDialog(CTypeSettings *ts, CEngineEdit *engine, bool hasDocument, int page)
 {
     CGlobalSettings *g = m_host.globalSettings();
     if (!ts || !g)

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class CCommandMap;
-class CEditEngine;
+class CEngineEdit;
 class CTypeSettings;
 class ISettingsHost;
 class QWidget;
@@ -23,7 +23,7 @@ public:
     // The settings dialog on a file type's settings; engine is the text of
     // the document it was opened for (null without one, hasDocument false).
     // The result goes where the dialog's scope says.
-    void openTypeSettingsDialog(CTypeSettings *ts, CEditEngine *engine, bool hasDocument, int page);
+    void openTypeSettingsDialog(CTypeSettings *ts, CEngineEdit *engine, bool hasDocument, int page);
     // The type settings named "Output", then the output bar takes them.
     void showTypeSettingsForOutput();
     // The colour settings of the type "Output", then the output bar takes them.

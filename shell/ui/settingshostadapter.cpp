@@ -141,7 +141,7 @@ void CMainFrame::openGlobalSettingsDialog(int page)
 
 void CMainFrame::openTypeSettingsDialog(CTypeSettings *ts, CZnDoc *doc, int page)
 {
-    m_settings->openTypeSettingsDialog(ts, doc ? doc->engine() : nullptr, doc != nullptr, page);
+    m_settings->openTypeSettingsDialog(ts, doc ? doc->engineEdit() : nullptr, doc != nullptr, page);
 }
 
 namespace {
