@@ -7,7 +7,7 @@
 #include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "edit/vistate.h"
-#include "engine/enginetext.h"
+#include "engine/enginelines.h"
 #include "engine/pathutil.h"
 #include "outline/outlineglobals.h"
 #include "outline/tagjump.h"
@@ -48,7 +48,7 @@ public:
         const CTextViewHandle view = doc ? CTextViewHandle::of(doc->findViewInTwoPaneCompare()) : nullptr;
         if (!view || !view.lineMgr())
             return false;
-        const STextPos p = doc->engineText()->clampPosition(STextPos(std::max(1, line), 0));
+        const STextPos p = doc->engineLines()->clampPosition(STextPos(std::max(1, line), 0));
         view.setCursorPos(view.toLayout(p));
         view.ensureCursorVisible();
         view.syncLinkedCarets();
