@@ -3,7 +3,8 @@
 #include "outline/cppcompletion.h"
 
 #include "engine/asciichar.h"
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
+#include "engine/engineside.h"
 #include "outline/completion.h"
 #include "outline/cppdecl.h"
 #include "outline/sourcereader.h"
@@ -29,7 +30,7 @@ inline bool isIdentStart(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
 }
 
-QString lineOf(const CEditEngine &engine, int line)
+QString lineOf(const CEngineLines &engine, int line)
 {
     if (line < 1 || line > engine.lineCount())
         return QString();
@@ -231,7 +232,7 @@ bool parseDeclarationText(const QString &text, QString &type, QString &templateA
 
 bool resolveExpressionType(CEditEngine &engine, const STextPos &pos, const QStringList &tagsFiles, SExpressionType &out)
 {
-    const QString s = lineOf(engine, pos.line);
+    const QString s = lineOf(*engineSide<CEngineLines>(&engine), pos.line);
     int cur = std::min<int>(pos.offset, int(s.size()));
     std::deque<SChainElement> chain;
     bool castType = false;
@@ -362,10 +363,10 @@ bool memberOperatorMismatch(const SExpressionType &t, bool isArrow)
 
 bool runMemberLookup(const SMemberLookupJob &job, SExpressionType &result)
 {
-    CEditEngine engine(job.text.constData(), int(job.text.size()), job.typeSettings);
+    CEngineOwner engine(job.text.constData(), int(job.text.size()), job.typeSettings);
     const CTagsSnapshotScope tags(&job.tags);
     SExpressionType t;
-    if (!resolveExpressionType(engine, job.pos, QStringList(), t))
+    if (!resolveExpressionType(engine.engine(), job.pos, QStringList(), t))
         return false;
     result = t;
     return memberOperatorMismatch(t, job.isArrow);
@@ -503,7 +504,7 @@ bool CCompletion::constructorInitialisers(const STextPos &caret)
 
 bool CCompletion::accessSpecifiers(const STextPos &caret)
 {
-    CEditEngine *engine = m_view->engine();
+    const CEngineLines *engine = m_view->engineLines();
     static const QStringList kEnd = {QStringLiteral("class"),
                                      QStringLiteral("struct"),
                                      QStringLiteral("public:"),
