@@ -6,7 +6,8 @@
 
 #include "engine/asciichar.h"
 #include "engine/cell_iterator.h"
-#include "engine/editengine.h"
+#include "engine/enginecsv.h"
+#include "engine/engineside.h"
 #include "settings/colorrules.h"
 #include "settings/stgfile.h"
 #include "settings/typerules.h"
@@ -37,7 +38,7 @@ inline bool isAsciiDigit(QChar c)
 }
 
 // The line's text without its line end.
-QString lineOf(const CEditEngine &engine, int line)
+QString lineOf(const CEngineLines &engine, int line)
 {
     if (line < 1 || line > engine.lineCount())
         return QString();
@@ -263,7 +264,7 @@ QString normalizeCellValue(const QString &value)
 
 const CEngineLines *ICompletionView::engineLines()
 {
-    return engine();
+    return engineSide<CEngineLines>(engine());
 }
 
 // ---------------------------------------------------------------------------
@@ -286,7 +287,7 @@ bool CCompletion::typeBool(int index)
 
 QString CCompletion::lineText(int line)
 {
-    return lineOf(*m_view->engine(), line);
+    return lineOf(*m_view->engineLines(), line);
 }
 
 bool CCompletion::isCpp()
@@ -518,7 +519,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
         }
         if (!m_prefix.isEmpty() && isAsciiDigit(m_prefix[0]))
             addNumberFormats();
-        scanWordsForCompletion(*m_view->engine(), key, kind, false, false, caret);
+        scanWordsForCompletion(*m_view->engineLines(), key, kind, false, false, caret);
         const QStringList tokens = preprocessorTokens(line.left(off));
         if (tokens.size() >= 3 && tokens[0] == u"#" && tokens[1] == u"include"
             && (tokens[2] == u"\"" || tokens[2] == u"<")) {
@@ -568,8 +569,8 @@ void CCompletion::collectStatic()
         QString text;
         if (!readTextFileAutoCode(programRelativePath(f.trimmed()), text))
             continue;
-        CEditEngine temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(settings));
-        scanWordsForCompletion(temp, m_prefix, 0, true, true, STextPos(0, 0));
+        CEngineOwner temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(settings));
+        scanWordsForCompletion(temp.edit(), m_prefix, 0, true, true, STextPos(0, 0));
     }
     addCandidate(m_prefix, STextPos(0, 0));
     m_current = std::prev(m_candidates.end());
@@ -579,7 +580,7 @@ void CCompletion::collectStatic()
 // ---------------------------------------------------------------------------
 // The word scan
 
-void CCompletion::scanWordsForCompletion(CEditEngine &engine, const QString &key, int kind, bool fromFile,
+void CCompletion::scanWordsForCompletion(const CEngineLines &engine, const QString &key, int kind, bool fromFile,
                                          bool lineMode, const STextPos &caret)
 {
     const CTypeRules *ts = typeRulesOf(type());
@@ -692,12 +693,12 @@ void CCompletion::scanIncludes(const QString &line, const QString &key)
         QString text;
         if (!readTextFileAutoCode(p, text))
             continue;
-        CEditEngine temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(type()));
-        scanWordsForCompletion(temp, key, 0, true, false, STextPos(0, 0));
+        CEngineOwner temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(type()));
+        scanWordsForCompletion(temp.edit(), key, 0, true, false, STextPos(0, 0));
     }
 }
 
-void CCompletion::scanHeadings(CEditEngine &engine, const QString &key, const STextPos &caret)
+void CCompletion::scanHeadings(const CEngineLines &engine, const QString &key, const STextPos &caret)
 {
     if (!key.isEmpty())
         addCandidate(key, caret);
@@ -747,7 +748,7 @@ void CCompletion::addNumberFormats()
 bool CCompletion::collectColumnValues(int column, const STextPos &caret)
 {
     const CTypeRules *ts = typeRulesOf(type());
-    CEditEngine *engine = m_view->engine();
+    CEngineCsv *engine = engineSide<CEngineCsv>(m_view->engine());
     if (!ts)
         return false;
     if (engine->getCsvBlockCount() == 0)
@@ -927,7 +928,7 @@ void CCompletion::parenForward()
 
 void CCompletion::braceCompletion()
 {
-    CEditEngine *engine = m_view->engine();
+    const CEngineLines *engine = m_view->engineLines();
     const int line = m_caretAtCollection.line;
     const QString text = lineText(line);
     int braceOffset = 0;

@@ -141,7 +141,7 @@ public:
     void addCandidateFirst(const QString &text);
     void clearCandidates();
     // Scans one engine for the key (see the word, line and heading modes).
-    void scanWordsForCompletion(CEditEngine &engine, const QString &key, int kind, bool fromFile, bool lineMode,
+    void scanWordsForCompletion(const CEngineLines &engine, const QString &key, int kind, bool fromFile, bool lineMode,
                                 const STextPos &caret);
 
 private:
@@ -159,7 +159,7 @@ private:
     void addFileNamesInCurrentDir(const QString &prefix);
     void addIncludeFileNames(const QString &prefix, const QStringList &tokens);
     QStringList completionExtensions();
-    void scanHeadings(CEditEngine &engine, const QString &key, const STextPos &caret);
+    void scanHeadings(const CEngineLines &engine, const QString &key, const STextPos &caret);
     void scanIncludes(const QString &line, const QString &key);
     void collectStatic();
     bool prepareClosingTag(const STextPos &caret);
