@@ -2,8 +2,8 @@
 
 #include "engine/charclass.h"
 #include "engine/doc_iterator.h"
-#include "engine/engineside.h"
 #include "engine/engineedit.h"
+#include "engine/engineside.h"
 #include "engine/profile.h"
 
 #include <vector>

@@ -4,7 +4,8 @@
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinetreectrl.h"
 
-#include "engine/editengine.h"
+#include "engine/enginelines.h"
+#include "engine/engineside.h"
 #include "engine/pathquery.h"
 
 #include "outline/headingtree.h"
@@ -858,13 +859,14 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
     CEditEngine *engine = frame ? host().engineOfFrame(frame) : nullptr;
     if (!engine)
         return;
+    const CEngineLines *lines = engineSide<CEngineLines>(engine);
     // An unchanged text keeps its outline.
-    if (!force && engineOutline(*engine).serial == engine->changeSerial()
+    if (!force && engineOutline(*engine).serial == lines->changeSerial()
         && (item->childCount() > 0 || engineOutline(*engine).items.empty()))
         return;
-    engineOutline(*engine).serial = engine->changeSerial();
+    engineOutline(*engine).serial = lines->changeSerial();
     SOutlineItemList fresh;
-    buildOutline(*engine, fresh, engine->typeSettings());
+    buildOutline(*engine, fresh, lines->typeSettings());
     if (!force && item->childCount() > 0 && sameOutlineShape(engineOutline(*engine).items, fresh)) {
         // Only the lines moved: the tree stays as it is.
         takeOverOutlineLines(engineOutline(*engine).items, fresh);
@@ -881,7 +883,7 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
         return;
     }
     engineOutline(*engine).items = std::move(fresh);
-    const STypeValues *ts = typeValuesOf(engine->typeSettings());
+    const STypeValues *ts = typeValuesOf(lines->typeSettings());
     const bool sortItems = ts && ts->bools[TB::outlineSortItems];
     const bool noCase = ts && ts->bools[TB::outlineSortNoCase];
     const std::vector<SHeadingNode> nodes = buildHeadingNodes(engineOutline(*engine).items, sortItems, noCase);
@@ -913,7 +915,7 @@ void COutlineBar::clearHeadings()
     if (!engine)
         return;
     selectItemQuietly(item);
-    engineOutline(*engine).serial = engine->changeSerial() - 1;
+    engineOutline(*engine).serial = engineSide<CEngineLines>(engine)->changeSerial() - 1;
     engineOutline(*engine).items.clear();
     engineOutline(*engine).built = false;
     for (QTreeWidgetItem *child : item->takeChildren())
@@ -1430,14 +1432,15 @@ bool COutlineBar::getHeadingRange(QTreeWidgetItem *item, int &startLine, int &en
     const CEditEngine *engine = frame ? host().engineOfFrame(frame) : nullptr;
     if (!engine)
         return false;
+    const CEngineLines *lines = engineSide<CEngineLines>(engine);
     if (!isHeadingItem(item)) {
         startLine = 1;
-        endLine = engine->lineCount() + 1;
+        endLine = lines->lineCount() + 1;
         return true;
     }
     // Scope nodes stand for the first item.
     const int index = item->data(0, kScopeRole).toBool() ? 0 : item->data(0, kHeadingIndexRole).toInt();
-    headingLineRange(engineOutline(*engine).items, index, engine->lineCount(), startLine, endLine);
+    headingLineRange(engineOutline(*engine).items, index, lines->lineCount(), startLine, endLine);
     return true;
 }
 
