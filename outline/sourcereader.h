@@ -98,7 +98,7 @@ private:
     int m_tokenColumn = 0;
     int m_commentLine = 0;
     CEditEngine *m_engine = nullptr;
-    // The engine's lines (null with it).
+    // The engine's lines (null without an engine).
     const CEngineLines *m_lines = nullptr;
     bool m_cMode = false;
     bool m_atLineStart = true;
