@@ -7,7 +7,7 @@
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "engine/effectgate.h"
-#include "engine/enginelines.h"
+#include "engine/enginestate.h"
 #include "settings/globalindex.h"
 
 #include <QDir>
@@ -38,7 +38,7 @@ bool directoryPartExists(const QString &full, QString &dirPart)
 
 QString IExApplication::documentPath(IViHost *view)
 {
-    return view && view->viewCore() ? view->engineLines()->filePath() : QString();
+    return view && view->viewCore() ? view->engineState()->filePath() : QString();
 }
 
 EExViewKind IExApplication::viewKind(IViHost *view)

@@ -27,6 +27,12 @@ const CEngineLines *IViHost::engineLines()
     return core ? core->engineLines() : nullptr;
 }
 
+CEngineState *IViHost::engineState()
+{
+    CViewCore *core = viewCore();
+    return core ? core->engineState() : nullptr;
+}
+
 QString IViHost::currentDirectory() const
 {
     return QDir::currentPath();

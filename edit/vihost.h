@@ -17,6 +17,7 @@ class CViewCore;
 class CViewCursor;
 class CEditEngine;
 class CEngineLines;
+class CEngineState;
 class CHistoryList;
 class CTypeSettings;
 struct SViCompletionList;
@@ -41,6 +42,8 @@ public:
     CEditEngine *textEngine();
     // Its lines; null for other views.
     const CEngineLines *engineLines();
+    // Its document state (path, codes, marks); null for other views.
+    CEngineState *engineState();
     // The view's edit check: false while the document is read-only under the
     // read-only protection or still loading.
     virtual bool isEditable() const;

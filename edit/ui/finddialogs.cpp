@@ -4,6 +4,7 @@
 
 #include "edit/viengine.h"
 #include "engine/engineedit.h"
+#include "engine/enginelines.h"
 #include "engine/marks.h"
 #include "search/programpattern.h"
 #include "search/replacetemplate.h"
