@@ -1290,8 +1290,7 @@ bool CEngineEdit::replaceTextInBatch(const STextPos &from, const STextPos &to, c
     return static_cast<CEditEngine &>(*this).doReplaceTextInBatch(from, to, text, newEnd);
 }
 
-bool CEditEngine::doReplaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text,
-                                       STextPos &newEnd)
+bool CEditEngine::doReplaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd)
 {
     return replaceTextTold(from, to, text, newEnd, nullptr, 0, false);
 }
@@ -1684,8 +1683,8 @@ template <class Side> const Side *engineSide(const CEditEngine *engine)
     return engine;
 }
 
-#define ZN_ENGINE_SIDE(Side)                                                                                     \
-    template Side *engineSide<Side>(CEditEngine *);                                                              \
+#define ZN_ENGINE_SIDE(Side)                                                                                           \
+    template Side *engineSide<Side>(CEditEngine *);                                                                    \
     template const Side *engineSide<Side>(const CEditEngine *);
 ZN_ENGINE_SIDE(CEngineState)
 ZN_ENGINE_SIDE(CEngineLines)

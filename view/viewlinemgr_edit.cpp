@@ -6,7 +6,6 @@
 #include "view/viewglobals.h"
 #include "view/viewlinemgr.h"
 
-
 #include "engine/cell_iterator.h"
 
 #include "engine/asciichar.h"

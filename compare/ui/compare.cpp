@@ -33,7 +33,6 @@ ICompareHost *g_host = nullptr;
 
 enum EDiffViewPosition { OnlySrc = 0, SrcLeft, SrcRight, SrcTop, SrcBottom, TwoPane };
 
-
 ICompareWindow *frameOf(IComparePane *pane)
 {
     return pane ? pane->compareWindow() : nullptr;

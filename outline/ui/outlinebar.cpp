@@ -709,8 +709,8 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     item->setToolTip(0, path);
     // With "autoOpenDirView" the closed folder a file lands in opens its
     // directory view in the background, once the file's frame is in place.
-    if (outlineOpensDirView() && parent && !m_openingDirView && !path.startsWith(u'*')
-        && !directoryOf(parent).isEmpty() && !getItemFrame(parent) && kind != KindProject) {
+    if (outlineOpensDirView() && parent && !m_openingDirView && !path.startsWith(u'*') && !directoryOf(parent).isEmpty()
+        && !getItemFrame(parent) && kind != KindProject) {
         QTimer::singleShot(0, this, [this, dir = directoryOf(parent)] {
             for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
                 if (directoryOf(*it) == dir && !getItemFrame(*it)) {

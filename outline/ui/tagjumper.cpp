@@ -79,7 +79,8 @@ public:
         CZnDoc *doc = m_docs.openTextFile(file, 0, false);
         if (!doc)
             return false;
-        const int line = anchorExpression.isEmpty() ? 0 : findFirstMatchingLine(*doc->engineText(), anchorExpression, true);
+        const int line =
+            anchorExpression.isEmpty() ? 0 : findFirstMatchingLine(*doc->engineText(), anchorExpression, true);
         m_docs.showPosition(doc, line, 0);
         return true;
     }

@@ -758,8 +758,7 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
     const int lf = std::max(1, m->nearestLogicalLine(first, -1));
     const int ll = std::max(lf, m->nearestLogicalLine(last, -1));
     const int tabWidth = std::max(1, m->params().tabWidth);
-    const QString step =
-        indentWithSpaces(globals()) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
+    const QString step = indentWithSpaces(globals()) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
     bool changed = false;
     core->cancelSelection();
     m->beginUndoGroup();
