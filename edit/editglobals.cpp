@@ -3,12 +3,12 @@
 
 #include "edit/editglobals.h"
 
+#include "settings/diraliases.h"
 #include "settings/globalvalues.h"
 
 int editAtDiffValue()
 {
-    const CGlobalValues *s = globalValues();
-    return s ? int(s->enums[GE::editAtDiff]) : 1;
+    return globalEnumOrDefault(GE::editAtDiff);
 }
 
 bool openWebByZunoSetting()
@@ -29,7 +29,7 @@ QString homeDirOf(const CGlobalValues *values)
 
 QString scriptDirOf(const CGlobalValues *values)
 {
-    return values ? values->strings[GS::zunoScriptDir] : QString();
+    return values ? scriptFolderOf(*values) : QString();
 }
 
 QString tagsListOf(const CGlobalValues *values)

@@ -40,7 +40,7 @@ CViOptions::CViOptions(CGlobalSettings *s) : settings(s), values(s) {}
 
 bool CViOptions::gbool(int index) const
 {
-    const CGlobalValues *s = values ? values : globalValues();
+    const CGlobalValues *s = readValues();
     if (index < 0 || index >= GB::COUNT)
         return false;
     return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
@@ -48,7 +48,7 @@ bool CViOptions::gbool(int index) const
 
 int CViOptions::genum(int index) const
 {
-    const CGlobalValues *s = values ? values : globalValues();
+    const CGlobalValues *s = readValues();
     if (index < 0 || index >= GE::COUNT)
         return 0;
     return s ? s->getEnum(index) : globalEnumTable[index].def;
@@ -56,7 +56,7 @@ int CViOptions::genum(int index) const
 
 int CViOptions::gint(int index) const
 {
-    const CGlobalValues *s = values ? values : globalValues();
+    const CGlobalValues *s = readValues();
     if (index < 0 || index >= GI::COUNT)
         return 0;
     return s ? s->ints[index] : globalIntTable[index].def;
@@ -64,7 +64,7 @@ int CViOptions::gint(int index) const
 
 QString CViOptions::gstring(int index) const
 {
-    const CGlobalValues *s = values ? values : globalValues();
+    const CGlobalValues *s = readValues();
     return s ? s->getStringByIndex(index) : QString();
 }
 

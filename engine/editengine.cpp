@@ -1686,13 +1686,10 @@ template <class Side> const Side *engineSide(const CEditEngine *engine)
 #define ZN_ENGINE_SIDE(Side)                                                                                           \
     template Side *engineSide<Side>(CEditEngine *);                                                                    \
     template const Side *engineSide<Side>(const CEditEngine *);
-ZN_ENGINE_SIDE(CEngineState)
 ZN_ENGINE_SIDE(CEngineLines)
 ZN_ENGINE_SIDE(CEngineText)
 ZN_ENGINE_SIDE(CEngineEdit)
 ZN_ENGINE_SIDE(CEngineCsv)
-ZN_ENGINE_SIDE(CEngineIO)
-ZN_ENGINE_SIDE(CEngineDiff)
 #undef ZN_ENGINE_SIDE
 
 CEngineOwner::CEngineOwner() : m_engine(new CEditEngine()) {}
@@ -1707,4 +1704,9 @@ CEngineOwner::CEngineOwner(const QChar *text, int length, CTypeSettings *ts)
 CEngineOwner::~CEngineOwner()
 {
     delete m_engine;
+}
+
+CEngineIO &CEngineOwner::io() const
+{
+    return engineIO(*m_engine);
 }

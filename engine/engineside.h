@@ -1,20 +1,20 @@
 #pragma once
 // An engine seen through one of its narrow sides by code that holds a
-// CEditEngine without its whole definition: the bases CEngineState,
-// CEngineLines, CEngineText, CEngineEdit, CEngineCsv, CEngineIO and
-// CEngineDiff (each in its own header). CEngineOwner makes and owns an
-// engine for code that reads and changes it only through those sides.
+// CEditEngine without its whole definition: the reading and editing bases
+// CEngineLines, CEngineText, CEngineEdit and CEngineCsv (each in its own
+// header; load and save, and the comparison, are reached with
+// engineIO() and engineDiff() of engine/engineio.h and engine/enginediff.h).
+// CEngineOwner makes and owns an engine for code that reads and changes it
+// only through those sides.
 
 class CEditEngine;
 class CEngineEdit;
 class CEngineIO;
-class CEngineCsv;
-class CEngineDiff;
 class CTypeSettings;
 class QChar;
 
 // The engine as its base Side; null for null (engine/editengine.cpp makes
-// one for each of the seven bases).
+// one for each of the four bases above).
 template <class Side> Side *engineSide(CEditEngine *engine);
 template <class Side> const Side *engineSide(const CEditEngine *engine);
 
@@ -36,9 +36,8 @@ public:
     CEditEngine &engine() const { return *m_engine; }
     // Reading, per-line flags and the change API.
     CEngineEdit &edit() const { return *engineSide<CEngineEdit>(m_engine); }
-    CEngineIO &io() const { return *engineSide<CEngineIO>(m_engine); }
-    CEngineCsv &csv() const { return *engineSide<CEngineCsv>(m_engine); }
-    CEngineDiff &diff() const { return *engineSide<CEngineDiff>(m_engine); }
+    // Loading and saving.
+    CEngineIO &io() const;
 
 private:
     CEditEngine *m_engine;

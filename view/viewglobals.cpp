@@ -3,7 +3,6 @@
 
 #include "view/viewglobals.h"
 
-#include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 #include "view/mditabsettings.h"
 
@@ -170,8 +169,7 @@ int tabsMaxPathSetting()
 
 QString tabsProjectType()
 {
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->strings[GS::prjtype] : QString::fromUtf16(globalStringTable[GS::prjtype].def);
+    return globalStringOrDefault(GS::prjtype);
 }
 
 bool tabsPathSlash()

@@ -8,7 +8,6 @@
 #include "views/vizgraph.h"
 #include "views/vizsettings.h"
 
-#include "settings/globaltables.h"
 #include "settings/globalvalues.h"
 
 // ---- binary viewer
@@ -177,8 +176,7 @@ bool dirChangeCurrentDir()
 
 QString dirExecExtensions()
 {
-    const CGlobalValues *gs = globalValues();
-    return gs ? gs->strings[GS::dirViewExecExt] : QString::fromUtf16(globalStringTable[GS::dirViewExecExt].def);
+    return globalStringOrDefault(GS::dirViewExecExt);
 }
 
 // ---- projects

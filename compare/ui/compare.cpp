@@ -1,6 +1,7 @@
 #include "compare/ui/compare.h"
 #include "compare/ui/compareglobals.h"
 #include "compare/ui/comparehost.h"
+#include "edit/editglobals.h"
 #include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
@@ -109,7 +110,7 @@ void link(IComparePane *a, IComparePane *b)
         if (!m)
             continue;
         // An edit compares again ("editAtDiff" reDiff) and lines up both.
-        m->reDiff = compareEditAtDiff() == 1;
+        m->reDiff = editAtDiffValue() == 1;
         if (b) {
             QPointer<QWidget> alive(p->paneWidget());
             m->reDiffHandler = [alive, self = p](CViewLineMgr &) {
@@ -529,16 +530,11 @@ int copyDiffBlock(CZnView *target, const SDiffBlock &tb, CZnView *source, const 
     return tm->lineCount() - before;
 }
 
-int editAtDiffSetting()
-{
-    return compareEditAtDiff();
-}
-
 // Everything that follows a block copy: compare again ("editAtDiff"
 // reDiff) or end the comparison (clear), then the carets and a repaint.
 void afterBlockCopy(IComparePane *pane)
 {
-    const int rule = editAtDiffSetting();
+    const int rule = editAtDiffValue();
     IComparePane *other = partnerPane(pane);
     if (!other)
         return;

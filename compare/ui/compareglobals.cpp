@@ -13,11 +13,6 @@ int diffViewPositionSetting()
     return globalEnumOrDefault(GE::diffViewPosition);
 }
 
-int compareEditAtDiff()
-{
-    return globalEnumOrDefault(GE::editAtDiff);
-}
-
 bool diffOutputSetting()
 {
     const CGlobalValues *gs = globalValues();

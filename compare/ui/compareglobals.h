@@ -6,11 +6,10 @@
 
 class CDiffDlg;
 
-// Where the comparison partner goes (diffViewPosition) and whether an edit
-// at a difference compares again (editAtDiff); the table defaults before the
-// settings exist.
+// Where the comparison partner goes (diffViewPosition); the table default
+// before the settings exist (what an edit at a difference does is
+// editAtDiffValue() of edit/editglobals.h).
 int diffViewPositionSetting();
-int compareEditAtDiff();
 // Whether the listing goes to the output (diffOutput), and output goes to an
 // output view rather than the bar; false before the settings exist.
 bool diffOutputSetting();

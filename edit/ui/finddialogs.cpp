@@ -119,11 +119,11 @@ bool expressionsAvailable()
 const QString kNoExpressions = QStringLiteral("置換文字列の式評価は使用できません。");
 
 void buildReplacement(const CSearchPattern &pattern, QString &out, const QString &replacement, const QString &matched,
-                      const SReplacement &how, const CEngineText *engine)
+                      const SReplacement &how)
 {
     switch (how.mode) {
     case 1:
-        expandReplaceTemplate(pattern, out, replacement, matched, how.doc, engine);
+        expandReplaceTemplate(pattern, out, replacement, matched, how.doc, how.text);
         break;
     case 2:
         evalExpressionText(pattern, out, replacement);
@@ -135,10 +135,9 @@ void buildReplacement(const CSearchPattern &pattern, QString &out, const QString
 }
 
 void replacementProc(const CSearchPattern &pattern, QString &out, const QString &replacement, const QString &matched,
-                     void *value, CEditEngine *engine)
+                     void *value, CEditEngine *)
 {
-    const SReplacement &how = *static_cast<const SReplacement *>(value);
-    buildReplacement(pattern, out, replacement, matched, how, how.text);
+    buildReplacement(pattern, out, replacement, matched, *static_cast<const SReplacement *>(value));
 }
 
 // Replaces logical from … to through the view's lines; newEnd (logical) gets
@@ -195,7 +194,7 @@ int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, 
         }
         QString matched, out;
         e.getText(a, b, matched);
-        buildReplacement(pat, out, dlg.replacement, matched, how, how.text);
+        buildReplacement(pat, out, dlg.replacement, matched, how);
         STextPos newEnd;
         if (!replaceLogical(v, a, b, out, newEnd))
             break;
@@ -470,9 +469,9 @@ void runReplaceDialog(CZnView *view)
                 return;
             QString matched, out;
             const CEngineText *e = target->lineMgr()->engineText();
-            target->lineMgr()->engineLines()->getText(a, b, matched);
+            e->getText(a, b, matched);
             CDocTemplateInfo info(docOf(target));
-            buildReplacement(pat, out, dlg.replacement, matched, SReplacement{dlg.replaceMode, &info, e}, e);
+            buildReplacement(pat, out, dlg.replacement, matched, SReplacement{dlg.replaceMode, &info, e});
             if (target->replaceSelection(out))
                 target->findAndSelect(pat, true, false);
         }

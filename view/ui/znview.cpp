@@ -110,6 +110,7 @@ void CZnView::setEngine(CEditEngine *engine)
     m_engineLink.reset();
     ++m_textGeneration;
     m_engine = engine;
+    m_engineText = engineSide<CEngineCsv>(engine);
     if (!engine) {
         core->attachLineMgr(nullptr);
         viewport()->update();
@@ -131,7 +132,7 @@ void CZnView::setEngine(CEditEngine *engine)
         ++m_textGeneration;
         viewport()->update();
     });
-    if (engineSide<CEngineLines>(engine)->typeSettings())
+    if (m_engineText->typeSettings())
         resetColorStates(*engine);
     applyTypeSettings();
     core->createScrollBars();
@@ -160,7 +161,7 @@ CEngineEdit *CZnView::getEngineEdit() const
 
 CEngineCsv *CZnView::getEngineCsv() const
 {
-    return engineSide<CEngineCsv>(m_engine);
+    return m_engineText;
 }
 
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
@@ -182,13 +183,13 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
             p.line += newLines - oldLines;
         else if (p.line > firstLogical + newLines)
             p = STextPos(firstLogical + newLines, kLineEndOffset);
-        const STextPos end = getEngineCsv()->endPosition();
+        const STextPos end = m_engineText->endPosition();
         if (p.line >= end.line) {
             p.line = end.line;
             p.offset = std::min(p.offset, end.offset);
         }
         p.line = std::max(1, p.line);
-        p.offset = std::clamp(p.offset, 0, std::max(0, getEngineCsv()->lineContentLength(p.line)));
+        p.offset = std::clamp(p.offset, 0, std::max(0, m_engineText->lineContentLength(p.line)));
         return m->toLayout(p);
     };
     if (newLines != oldLines && core->selectionKind != SelectionNone)
@@ -229,7 +230,7 @@ void CZnView::syncLinkedCarets()
 
 CTypeSettings *CZnView::getTypeSettings() const
 {
-    return m_engine ? getEngineCsv()->typeSettings() : nullptr;
+    return m_engine ? m_engineText->typeSettings() : nullptr;
 }
 
 const CTypeSettings &CZnView::paintSettings() const
@@ -577,11 +578,11 @@ bool CZnView::checkFileChangedOnDisk()
             ++m_textGeneration;
             core->cancelSelection();
             STextPos c = lineMgr()->toLogical(core->getCursorPos());
-            if (m_engine && getEngineCsv()->typeSettings())
+            if (m_engine && m_engineText->typeSettings())
                 resetColorStates(*m_engine);
             core->applyLayoutSetting();
             if (m_engine)
-                c = getEngineCsv()->clampPosition(c);
+                c = m_engineText->clampPosition(c);
             core->setCursorPos(lineMgr()->toLayout(c));
             if (core->getEndPos() < core->getCursorPos())
                 core->setCursorPos(core->getEndPos());
@@ -736,7 +737,7 @@ void CZnView::removeInputSink(IViewInputSink *sink)
 
 bool CZnView::isEditable() const
 {
-    return !m_readOnly && m_engine && getEngineCsv()->isEditable();
+    return !m_readOnly && m_engine && m_engineText->isEditable();
 }
 
 void CZnView::afterEdit()
@@ -762,8 +763,9 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
     bool changed = false;
     core->cancelSelection();
     m->beginUndoGroup();
-    for (int line = lf; line <= ll && line <= getEngineCsv()->lineCount(); ++line) {
-        const QStringView lineText = getEngineCsv()->lineContent(line);
+    const CEngineLines *lines = m_engineText;
+    for (int line = lf; line <= ll && line <= lines->lineCount(); ++line) {
+        const QStringView lineText = lines->lineContent(line);
         const QChar *text = lineText.data();
         if (!text)
             continue;
@@ -911,7 +913,7 @@ bool CZnView::processChar(char16_t ch, int count)
         if (ch == 8) {
             done = core->selectionKind != SelectionNone ? core->deleteSelection() : core->deleteCharBeforeCursor();
         } else if (ch == 13 || ch == 10) {
-            done = core->insertAtCursor(getEngineCsv()->newlineString());
+            done = core->insertAtCursor(m_engineText->newlineString());
         } else if (ch == 127) {
             done = core->selectionKind != SelectionNone ? core->deleteSelection() : core->deleteCharAtCursor();
         } else if (ch == 9 || ch >= 32) {

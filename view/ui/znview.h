@@ -715,6 +715,9 @@ private:
 
     std::unique_ptr<CViewCore> core;
     CEditEngine *m_engine = nullptr;
+    // The same engine through its side of lines, flags, changes and table
+    // blocks (null without an engine).
+    CEngineCsv *m_engineText = nullptr;
     std::unique_ptr<CGlobalSettings> m_fallbackGlobal;
     std::unique_ptr<CTypeSettings> m_fallbackType;
     QFont m_font;
