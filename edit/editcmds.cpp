@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <limits>
 
-
 void CEditOps::skipSpaces(const QChar *&p, const QChar *end)
 {
     while (p < end && isSpaceOrTab(*p))
@@ -520,11 +519,40 @@ bool CEditOps::toggleTrueFalse()
     return true;
 }
 
+namespace {
+// ASCII and full-width Latin letters with their case swapped.
+QString caseToggled(QString t)
+{
+    for (QChar &ch : t) {
+        const char16_t x = ch.unicode();
+        if (isAsciiLetter(ch))
+            ch = QChar(char16_t(x ^ 0x20));
+        else if (isWideLatin(x))
+            ch = QChar(char16_t(x >= 0xFF41 ? x - 0x20 : x + 0x20));
+    }
+    return t;
+}
+}  // namespace
+
 void CEditOps::toggleCaseAtCaret(int count)
 {
     CViewLineMgr *m = lineMgr();
     if (!m || !isEditable() || count < 1)
         return;
+    if (m_core->selectionKind == SelectionStream) {
+        // The selected text, whatever the count; the caret goes to its start.
+        const SLayoutPos from = m_core->getSelStart(), to = m_core->getSelEnd();
+        QString t;
+        m->getText(from, to, t);
+        const QString u = caseToggled(t);
+        m_core->cancelSelection();
+        if (u != t)
+            replaceText(from, to, u, nullptr, true);
+        m_core->setCursorPos(from);
+        m_core->cursor->clampToLastChar();
+        afterEdit();
+        return;
+    }
     CViewCursor e = *m_core->cursor;
     const SLayoutPos from = e.pos();
     CViewCursor lineEnd = e;
@@ -537,14 +565,7 @@ void CEditOps::toggleCaseAtCaret(int count)
         e = lineEnd;
     QString t;
     m->getText(from, e.pos(), t);
-    QString u = t;
-    for (QChar &ch : u) {
-        const char16_t x = ch.unicode();
-        if (isAsciiLetter(ch))
-            ch = QChar(char16_t(x ^ 0x20));
-        else if (isWideLatin(x))
-            ch = QChar(char16_t(x >= 0xFF41 ? x - 0x20 : x + 0x20));
-    }
+    const QString u = caseToggled(t);
     if (u == t) {
         // Nothing to change: the caret only moves on.
         m_core->cursor->moveRight(count, true, false);

@@ -204,6 +204,7 @@ public:
     bool toggleTrueFalse();
     // Swaps the case of count ASCII and full-width Latin letters from the
     // caret (not past the line end); without any the caret only moves on.
+    // A stream selection is toggled whole instead, the caret at its start.
     void toggleCaseAtCaret(int count);
 
     // ---- clipboard ----

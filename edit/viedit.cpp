@@ -552,8 +552,13 @@ void CViEngine::putAfter(int n)
     putSource(text, kind, folds);
     if (text.isEmpty())
         return;
-    QString keptSelection;
     const bool hadSelection = c->selectionKind == SelectionStream;
+    if (hadSelection && kind == 1 && (visualMode == 2 || c->lineWise)) {
+        // Lines put over selected lines take their place: the same as P.
+        putBefore(n);
+        return;
+    }
+    QString keptSelection;
     if (hadSelection)
         c->getSelectedText(keptSelection);
     const int times = kind == 2 ? 1 : n;
@@ -666,6 +671,10 @@ void CViEngine::putBefore(int n)
     const bool hadSelection = c->selectionKind == SelectionStream;
     if (hadSelection)
         c->getSelectedText(keptSelection);
+    // Selected lines that end the text without a line end leave none
+    // behind for the last put line either.
+    const bool replacesLastLine = hadSelection && kind == 1 && !(c->getSelEnd() < m->endPos())
+                                  && !keptSelection.endsWith(QChar(u'\n')) && !keptSelection.endsWith(QChar(u'\r'));
     o.beginUndoGroup();
     if (hadSelection && kind != 0)
         o.insertString(QString(), true, MergeNone, false);
@@ -685,6 +694,8 @@ void CViEngine::putBefore(int n)
         lines.reserve(unit.size() * times);
         for (int i = 0; i < times; ++i)
             lines += unit;
+        if (replacesLastLine)
+            lines.chop(lines.endsWith(QLatin1String("\r\n")) ? 2 : 1);
         CViewCursor t = *c->cursor;
         t.moveToLogicalLineStart();
         SLayoutPos at(t.line, 0);

@@ -317,6 +317,14 @@ static QString yankedLinesMessage(int n)
     return QStringLiteral("%1 行ヤンクしました。").arg(n);
 }
 
+// The document lines from `from` up to `to`: a line counts when the range
+// takes any of it (the last line without its line end too).
+static int documentLinesBetween(const CViewLineMgr *m, const SLayoutPos &from, const SLayoutPos &to)
+{
+    const STextPos f = m->toLogical(from), t = m->toLogical(to);
+    return t.line - f.line + (t.offset > 0 ? 1 : 0);
+}
+
 void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
 {
     CViewCore *c = core();
@@ -328,14 +336,10 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
     std::vector<int> folds;
     c->lineMgr->saveFoldState(folds, from.line, to.offset ? to.line + 1 : to.line);
     QString text;
-    int lines = 0;
-    c->lineMgr->getText(from, to, text, &lines);
-    if (to.offset != 0 || (text.size() && !text.endsWith(QChar(u'\n')) && !text.endsWith(QChar(u'\r'))))
-        ++lines;
+    c->lineMgr->getText(from, to, text);
     if (text.isEmpty())
-        lines = 0;
-    if (lines == 0)
         return;
+    const int lines = documentLinesBetween(c->lineMgr.get(), from, to);
     const int i = registerIndex();
     SRegister &r = i < 0 ? unnamed : registers[i];
     r.kind = 1;
@@ -373,11 +377,8 @@ void CViEngine::yankRange(const SLayoutPos &fromIn, const SLayoutPos &toIn, bool
         }
         std::vector<int> folds;
         m->saveFoldState(folds, from.line, end.line);
-        int lines = 0;
-        m->getText(from, end, text, &lines);
-        if (end.offset != 0)
-            ++lines;
-        message = yankedLinesMessage(lines);
+        m->getText(from, end, text);
+        message = yankedLinesMessage(documentLinesBetween(m, from, end));
         currentFoldRecord() = folds;
         if (pushNumbered && registerName == 0) {
             QString t;
@@ -858,8 +859,15 @@ void CViEngine::endWithoutMotion(bool handledAsMotion)
     keyMap.pendingMapKeys.clear();
     if (IViHost *v = view())
         v->showStatus(message);
-    if (gbool(GB::resetBoxVModeAfterEdit) && !handledAsMotion && !(flags & FlagVisualEntered))
+    if (gbool(GB::resetBoxVModeAfterEdit) && !handledAsMotion && !(flags & FlagVisualEntered) && visualMode) {
         visualMode = 0;
+        // The selection ends with visual mode: left behind, the next insert
+        // or x would replace it. A command line opened from visual mode
+        // keeps it for its range.
+        CViewCore *c = core();
+        if (c && c->selectionKind == SelectionStream && mode == ModeCommand)
+            c->cancelSelection();
+    }
     resetCommandState(false, true);
     pendingKeys.clear();
     commandLine.clear();
@@ -919,7 +927,6 @@ void CViEngine::applyOperator()
     CViewLineMgr *m = c->lineMgr.get();
     const char16_t mo = pendingMotion;
     SLayoutPos cp = c->getCursorPos();
-    bool emptyLineWord = false;
     if ((op == u'c' || op == u'd' || op == u'y') && (mo == u'w' || mo == u'W')) {
         if (op != u'y' && gbool(GB::keisenProtect) && cur->line == cp.line && cp < cur->pos()) {
             // Inside a ruled table the blanks before the next ruled line
@@ -935,15 +942,17 @@ void CViEngine::applyOperator()
         }
         const QChar *lt = nullptr, *lce = nullptr;
         int llen = 0;
-        if (op == u'd' && cur->line > cp.line && cp.offset == 0 && m->getLineTrimmed(cp.line, lt, llen, lce)
-            && lce == lt) {
-            // From an empty line only its line end goes; the next line
-            // stays whole and the caret goes to its first non-blank.
-            cur->moveTo(cp.line + 1, 0);
-            emptyLineWord = true;
-        } else if (op == u'y' && cur->line > cp.line && cp.offset == 0 && m->getLineTrimmed(cp.line, lt, llen, lce)
-                   && lce == lt) {
-            cur->moveToPos(cp);  // a yank from an empty line takes nothing
+        CViewCursor nextLineWord = *cur;
+        nextLineWord.moveTo(cp.line + 1, 0);
+        nextLineWord.moveToFirstNonBlank(false);
+        if ((op == u'd' || op == u'y') && cur->line == cp.line + 1 && !(nextLineWord.pos() < cur->pos())
+            && cp.offset == 0 && m->getLineTrimmed(cp.line, lt, llen, lce) && lce == lt) {
+            // One word from an empty line ends at the next line's start:
+            // the empty line goes (or is yanked) as a line, and the caret
+            // goes to the next line's first non-blank. A count goes on over
+            // the words of the next lines.
+            cur->moveToPos(cp);
+            lineWise = true;
         } else if (cur->line > cp.line && cur->offset == 0) {
             // The motion crossed into a later line: stop at the end of the
             // line before (from an empty line a yank takes nothing), then
@@ -1051,8 +1060,6 @@ void CViEngine::applyOperator()
         }
         if (lineWise)
             o.caretAfterLineDelete(!endsText);
-        else if (emptyLineWord)
-            c->cursor->moveToFirstNonBlank(true);
         break;
     }
     case u'y':

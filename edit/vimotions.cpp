@@ -216,7 +216,8 @@ void CViEngine::kRight(int n)
         if (!box && end.pos() < c->pos())
             *c = end;
     }
-    if (c->pos() != start)
+    // cl on an empty line still changes (an empty range).
+    if (c->pos() != start || pendingOperator == u'c')
         flags |= MotionHorizontal;
 }
 
@@ -335,7 +336,7 @@ void CViEngine::kBigWord(int n)
             return;
         }
         c->viBigWordForward(n, pendingOperator == 0);
-        if (c->pos() != s)
+        if (c->pos() != s || pendingOperator == u'c')
             flags |= MotionHorizontal;
     }
 }
@@ -354,17 +355,18 @@ void CViEngine::kBigBack(int n)
             flags |= MotionHorizontal;
 }
 
+// ce and cE at the end of the text still change (an empty range).
 void CViEngine::kEnd(int n)
 {
     if (CViewCursor *c = vc())
-        if (c->viWordEnd(n))
+        if (c->viWordEnd(n) || pendingOperator == u'c')
             flags |= MotionHorizontal;
 }
 
 void CViEngine::kBigEnd(int n)
 {
     if (CViewCursor *c = vc())
-        if (c->viBigWordEnd(n))
+        if (c->viBigWordEnd(n) || pendingOperator == u'c')
             flags |= MotionHorizontal;
 }
 

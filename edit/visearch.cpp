@@ -26,12 +26,12 @@ bool startsAsciiWord(const QString &w)
 }
 
 // The word at the vi cursor (the next word when the cursor is on a blank),
-// both ends on its line; the vi cursor goes to its start. endingBefore: the
-// word that ends just before the cursor.
+// both ends on its line; the line end is no word. The vi cursor goes to its
+// start. endingBefore: the word that ends just before the cursor.
 QString wordAt(CViewCursor *c, bool endingBefore)
 {
     const QChar *t = nullptr, *end = nullptr;
-    if (!c->cursorLineText(t, end))
+    if (!c->cursorLineContent(t, end))
         return QString();
     const int len = int(end - t);
     int i = std::min(c->offset, len);
@@ -226,16 +226,8 @@ void CViEngine::incrementalSearch()
         if (romajiExpanded) {
             lastSearchText = regex;
             lastSearchIsRegex = true;
-            found = cur.find(regex,
-                             values,
-                             notice,
-                             compileError,
-                             forward,
-                             wrap,
-                             true,
-                             false,
-                             SearchOptGiven | SearchOptWord,
-                             false);
+            found = cur.find(
+                regex, values, notice, compileError, forward, wrap, true, false, SearchOptGiven | SearchOptWord, false);
         } else if (!romajiWords.isEmpty()) {
             found = cur.findAnyWord(romajiWords, forward, wrap, true, false);
         }
@@ -368,8 +360,8 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
     } else {
         bool compileError = false;
         QString notice;
-        found = c->find(
-            pattern, values, notice, compileError, forward, genum(GE::wrapScan2), regex, false, options, false);
+        found =
+            c->find(pattern, values, notice, compileError, forward, genum(GE::wrapScan2), regex, false, options, false);
         if (compileError) {
             message = searchMessage = notice;
             aborted = true;
@@ -382,7 +374,8 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
         recordSearchPattern(pattern, !words);
     lastSearchSucceeded = found;
     searchForward = forward;
-    if (c->pos() != before)
+    // A change up to a match at the caret itself still inserts.
+    if (c->pos() != before || (found && pendingOperator == u'c'))
         flags |= MotionJump;
     return true;
 }
@@ -536,8 +529,7 @@ void CViEngine::searchWord(bool forward, bool stopAtBraceLine)
     searchForward = forward;
     QString notice;
     bool compileError = false;
-    if (c->find(
-            pattern, values, notice, compileError, forward, genum(GE::wrapScan2), true, false, 0, stopAtBraceLine))
+    if (c->find(pattern, values, notice, compileError, forward, genum(GE::wrapScan2), true, false, 0, stopAtBraceLine))
         flags |= MotionJump;
     if (!notice.isEmpty())
         message = notice;

@@ -800,7 +800,10 @@ void CViewCore::updateSelection(const SLayoutPos &anchorPos, int anchorColumn, b
             selEnd->moveRight(1, false, false);
     } else {
         const SLayoutPos end = selEnd->pos();
-        if (cur == end) {
+        // An inclusive selection always holds the anchor's character: the
+        // cursor reaching the end (the character after the anchor) makes
+        // it two characters long.
+        if (cur == end && !viInclusive) {
             selectionKind = SelectionNone;
         } else if (cur < end) {
             selStart->moveToPos(cur);

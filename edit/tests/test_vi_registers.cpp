@@ -26,6 +26,28 @@ TEST(ViRegisters, NamedAppendingAndNumbered)
     EXPECT_EQ(h.vi().message, QStringLiteral("2 行ヤンクしました。"));
 }
 
+TEST(ViRegisters, LineYankTellsTheLinesItTook)
+{
+    const struct {
+        const char *before, *keys;
+        int lines;
+    } cases[] = {
+        {"|ab", "yy", 1},
+        {"|ab\ncd", "5yy", 2},
+        {"ab\n|cd", "yy", 1},
+        {"|ab\ncd\n", "2yy", 2},
+        {"|ab\ncd\n", "9yy", 2},
+        {"|ab\ncd", "yj", 2},
+        {"|ab", "Vy", 1},
+        {"|ab\ncd", "VjY", 2},
+    };
+    for (const auto &c : cases) {
+        CViHarness h(QString::fromUtf8(c.before));
+        h.keys(viKeys(c.keys));
+        EXPECT_EQ(h.vi().message, QStringLiteral("%1 行ヤンクしました。").arg(c.lines)) << c.before << " " << c.keys;
+    }
+}
+
 TEST(ViRegisters, DeletedLinesShiftTheNumberedRing)
 {
     CViHarness h("|a\nb\nc\nd\n");

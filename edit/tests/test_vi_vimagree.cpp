@@ -97,6 +97,11 @@ TEST(ViVimAgree, DeleteWordFromAnEmptyLine)
         {"a\n|\n  x", "dw", "a\n  |x"},
         {"a\n|\nx", "dw", "a\n|x"},
         {"a\n|\n\nx", "dw", "a\n|\nx"},
+        // A count goes on over the words of the next lines.
+        {"a\n|\nfoo bar baz", "2dw", "a\n|bar baz"},
+        {"a\n|\nfoo bar baz", "d2w", "a\n|bar baz"},
+        // The caret rests on the last blank of an all-blank line.
+        {"a\n|\n  \nx", "dw", "a\n | \nx"},
     });
 }
 
@@ -116,9 +121,10 @@ TEST(ViVimAgree, WordMotionsUnderAnOperatorStopAtTheLineEnd)
         {"|ab  \n\tcd", "dW", "|\n\tcd"},
         {"|ab  \n\tcd", "yWP", "ab | ab  \n\tcd"},
         {"|a.b \ncd", "dW", "|\ncd"},
-        // A yank from an empty line takes nothing: register b stays empty.
-        {"|\n ab", "\"byw\"bP", "|\n ab"},
-        {"|\n ab", "yw\"0P", "|\n ab"},
+        // From an empty line the motion ends at the next line's start: the
+        // empty line is yanked as a line.
+        {"|\n ab", "\"byw\"bP", "|\n\n ab"},
+        {"|\n ab", "ywP", "|\n\n ab"},
     });
 }
 
@@ -190,5 +196,60 @@ TEST(ViVimAgree, ReadIsOneUndoStepWithTheLineEndItAdds)
     runViCases({
         {"ab\n|cd", read.c_str(), "ab\ncd\nxy\n|"},
         {"|ab\ncd", read.c_str(), "ab\nxy\n|cd"},
+    });
+}
+
+TEST(ViVimAgree, AnEditEndsTheVisualSelection)
+{
+    runViCases({
+        {"|abc\ndef", "vlJix<Esc>", "abc|x def"},
+        {"|abc\ndef", "Vj~ix<Esc>", "|xABC\nDEF"},
+        {"|abc\ndef", "vl~x", "|Bc\ndef"},
+        {"|abc\ndef", "vl~ix<Esc>", "|xABc\ndef"},
+    });
+}
+
+TEST(ViVimAgree, TheSelectionRunsFromTheAnchorToTheCursor)
+{
+    runViCases({
+        {"hello|oo x", "vhed", "hello| x"},
+        {"hello|oo x", "vheld", "hello|x"},
+        {"hello|oo x", "vheohd", "hell| x"},
+        {"hello|oo x", "vheoy$P", "hellooo o|ox"},
+    });
+}
+
+TEST(ViVimAgree, LinesPutOverSelectedLines)
+{
+    runViCases({
+        {"|ab\ncd\nef\ngh", "yyjVp", "ab\n|ab\nef\ngh"},
+        {"|ab\ncd\nef\ngh", "yyjVP", "ab\n|ab\nef\ngh"},
+        {"|ab\ncd\nef\ngh", "yyGVp", "ab\ncd\nef\n|ab"},
+        {"|ab\ncd\nef\ngh", "yyGVP", "ab\ncd\nef\n|ab"},
+        {"|ab\ncd\nef\ngh\n", "yyjjjVp", "ab\ncd\nef\n|ab\n"},
+        {"|ab", "yyVp", "|ab"},
+        {"|ab\n", "yyVp", "|ab\n"},
+    });
+}
+
+TEST(ViVimAgree, NoWordAfterTheCaretOnItsLine)
+{
+    // The line end is no word: the searches do nothing.
+    runViCases({
+        {"ab|  \ncd", "*", "ab|  \ncd"},
+        {"ab|  \ncd", "g*", "ab|  \ncd"},
+        {"ab|  \ncd", "g=", "ab|  \ncd"},
+    });
+}
+
+TEST(ViVimAgree, ChangeWhoseMotionStaysStillInserts)
+{
+    runViCases({
+        {"a\n|\nb", "clX<Esc>", "a\n|X\nb"},
+        {"a\n|", "cWX<Esc>", "a\n|X"},
+        {"a\n|", "ceX<Esc>", "a\n|X"},
+        {"a\n|", "cEX<Esc>", "a\n|X"},
+        {"|ab", "c/ab<CR>X<Esc>", "|Xab"},
+        {"x |ab", "c/ab<CR>X<Esc>", "x |Xab"},
     });
 }
