@@ -813,15 +813,98 @@ bool CViewCursor::prevLabelLine(int count)
 // ---------------------------------------------------------------------------
 // Words
 
+namespace {
+constexpr unsigned classBit(int cls)
+{
+    return 1u << cls;
+}
+inline bool inClasses(unsigned classes, char16_t u)
+{
+    return (classes >> getCharClass(u)) & 1u;
+}
+// The classes of a WORD (W, B, E): all but the end, line ends and blanks.
+constexpr unsigned kBigWordClasses =
+    ~(classBit(kCharClassEnd) | classBit(kCharClassLineEnd) | classBit(kCharClassBlank));
+constexpr unsigned kBlanksAndLineEnds = classBit(kCharClassBlank) | classBit(kCharClassLineEnd);
+}  // namespace
+
+void CViewCursor::runRightOver(unsigned classes, bool stopAtTag)
+{
+    if (!lineMgr)
+        return;
+    const SLayoutPos start = pos();
+    bool columnKnown = true;
+    for (;;) {
+        SLineView lv;
+        if (!readLine(line, lv))
+            break;
+        const char16_t *t = cu(lv.text);
+        const int end = lv.contentLength;
+        int i = offset;
+        bool stopped = false;
+        while (i < end && inClasses(classes, t[i])) {
+            ++i;
+            if (stopAtTag && i < end && t[i] == u'<') {
+                stopped = true;
+                break;
+            }
+        }
+        if (i != offset) {
+            offset = i;
+            columnKnown = false;
+        }
+        if (stopped || i < end)
+            break;
+        // The content's end: a line end, the end of the text, or the end of
+        // a wrapped segment (the class of the next segment's first unit).
+        if (!((classes >> charClassAtCursor()) & 1u) || !stepRightOnce())
+            break;
+        columnKnown = true;  // the step placed the column
+        if (stopAtTag && getChar() == u'<')
+            break;
+    }
+    if (!columnKnown && pos() != start) {
+        column = columnOf(line, offset);
+        resetWantedColumns();
+    }
+}
+
+void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
+{
+    if (!lineMgr)
+        return;
+    const SLayoutPos start = pos();
+    for (;;) {
+        SLineView lv;
+        if (!readLine(line, lv))
+            break;
+        const char16_t *t = cu(lv.text);
+        int i = std::min(offset, lv.length);
+        auto tagHere = [&](int k) { return stopAtTag && k < lv.length && t[k] == u'<'; };
+        while (i > 0 && !tagHere(i) && inClasses(classes, t[i - 1]))
+            --i;
+        offset = i;
+        if (i > 0 || tagHere(0) || line <= 1 || lineMgr->isSegmentStart(line))
+            break;
+        // A wrapped segment's start: the run goes on at the end of the
+        // segment before when its last unit belongs to it.
+        SLineView prev;
+        if (!readLine(line - 1, prev) || prev.hasNewline || prev.contentLength == 0
+            || !inClasses(classes, prev.text[prev.contentLength - 1].unicode()))
+            break;
+        --line;
+        offset = prev.contentLength - 1;
+    }
+    if (pos() != start) {
+        column = columnOf(line, offset);
+        resetWantedColumns();
+    }
+}
+
 void CViewCursor::runRight(int cls)
 {
     const bool html = lineMgr && lineMgr->params().htmlTag;
-    while (charClassAtCursor() == cls) {
-        if (!stepRightOnce())
-            break;
-        if (html && (cls == kCharClassBlank || cls == kCharClassWord || cls == kCharClassPunct) && getChar() == u'<')
-            break;
-    }
+    runRightOver(classBit(cls), html && (cls == kCharClassBlank || cls == kCharClassWord || cls == kCharClassPunct));
 }
 
 bool CViewCursor::wordForward(int count, bool crossLines, bool skipTrailingBlanks, bool noOperator)
@@ -857,48 +940,31 @@ bool CViewCursor::wordForward(int count, bool crossLines, bool skipTrailingBlank
         }
         if (!lastWord || skipTrailingBlanks)
             runRight(kCharClassBlank);
-        if (!lastWord || (crossLines && noOperator)) {
-            for (;;) {
-                const int k = charClassAtCursor();
-                if ((k != kCharClassBlank && k != kCharClassLineEnd) || !stepRightOnce())
-                    break;
-            }
-        }
+        if (!lastWord || (crossLines && noOperator))
+            runRightOver(kBlanksAndLineEnds);
     }
     return true;
 }
 
 bool CViewCursor::bigWordForward(int count, bool, bool noOperator)
 {
-    auto isWordClass = [](int k) { return k != kCharClassEnd && k != kCharClassLineEnd && k != kCharClassBlank; };
-    auto skipBlanksAndEnds = [this]() {
-        for (;;) {
-            const int k = charClassAtCursor();
-            if ((k != kCharClassBlank && k != kCharClassLineEnd) || !stepRightOnce())
-                break;
-        }
-    };
     for (int i = 0; i < count; ++i) {
         const int c = charClassAtCursor();
         if (c == kCharClassEnd)
             break;
-        if (isWordClass(c)) {
-            while (isWordClass(charClassAtCursor()))
-                if (!stepRightOnce())
-                    break;
+        if ((kBigWordClasses >> c) & 1u) {
+            runRightOver(kBigWordClasses);
             const int ended = charClassAtCursor();
             if (noOperator || i < count - 1) {
-                skipBlanksAndEnds();
+                runRightOver(kBlanksAndLineEnds);
             } else if (ended == kCharClassBlank) {
                 // Under an operator the last WORD's blanks go, not the
                 // line end after them (as with w).
-                while (charClassAtCursor() == kCharClassBlank)
-                    if (!stepRightOnce())
-                        break;
+                runRightOver(classBit(kCharClassBlank));
             }
         } else {
             stepRightOnce();
-            skipBlanksAndEnds();
+            runRightOver(kBlanksAndLineEnds);
         }
     }
     return true;
@@ -920,20 +986,7 @@ bool CViewCursor::wordBackward(int count, bool lineEndsAreBlanks)
             break;
         if (c == kCharClassLineEnd || c == kCharClassControl)
             continue;
-        bool atStart = false;
-        for (;;) {
-            if (isAtDocStart()) {
-                atStart = true;
-                break;
-            }
-            const char16_t left = getChar();
-            stepLeftOnce();
-            if (charClassAtCursor() != c
-                || (html && (c == kCharClassBlank || c == kCharClassWord || c == kCharClassPunct) && left == u'<'))
-                break;
-        }
-        if (!atStart)
-            stepRightOnce();
+        runLeftOver(classBit(c), html && (c == kCharClassBlank || c == kCharClassWord || c == kCharClassPunct));
         if (c == kCharClassWord && dollar) {
             while (prevChar() == u'$')
                 stepLeftOnce();
@@ -945,25 +998,14 @@ bool CViewCursor::wordBackward(int count, bool lineEndsAreBlanks)
 
 bool CViewCursor::bigWordBackward(int count)
 {
-    auto isWordClass = [](int k) { return k != kCharClassEnd && k != kCharClassLineEnd && k != kCharClassBlank; };
     for (int i = 0; i < count; ++i) {
         if (isAtDocStart())
             break;
         stepLeftOnce();
-        while (!isAtDocStart() && !isWordClass(charClassAtCursor()))
+        while (!isAtDocStart() && !((kBigWordClasses >> charClassAtCursor()) & 1u))
             stepLeftOnce();
-        bool atStart = false;
-        for (;;) {
-            if (isAtDocStart()) {
-                atStart = true;
-                break;
-            }
-            stepLeftOnce();
-            if (!isWordClass(charClassAtCursor()))
-                break;
-        }
-        if (!atStart)
-            stepRightOnce();
+        if ((kBigWordClasses >> charClassAtCursor()) & 1u)
+            runLeftOver(kBigWordClasses);
     }
     resetWantedColumns();
     return true;
@@ -1005,11 +1047,7 @@ bool CViewCursor::wordEnd(int count)
         return false;
     stepRightOnce();
     for (int i = 0; i < count; ++i) {
-        for (;;) {
-            const int k = charClassAtCursor();
-            if ((k != kCharClassBlank && k != kCharClassLineEnd) || !stepRightOnce())
-                break;
-        }
+        runRightOver(kBlanksAndLineEnds);
         if (charClassAtCursor() == kCharClassEnd)
             break;
         moveToWordEnd();
@@ -1023,17 +1061,10 @@ bool CViewCursor::bigWordEnd(int count)
 {
     if (charClassAtCursor() == kCharClassEnd)
         return false;
-    auto isWordClass = [](int k) { return k != kCharClassEnd && k != kCharClassLineEnd && k != kCharClassBlank; };
     stepRightOnce();
     for (int i = 0; i < count; ++i) {
-        for (;;) {
-            const int k = charClassAtCursor();
-            if ((k != kCharClassBlank && k != kCharClassLineEnd) || !stepRightOnce())
-                break;
-        }
-        while (isWordClass(charClassAtCursor()))
-            if (!stepRightOnce())
-                break;
+        runRightOver(kBlanksAndLineEnds);
+        runRightOver(kBigWordClasses);
     }
     stepLeftOnce();
     resetWantedColumns();

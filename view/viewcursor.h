@@ -162,8 +162,8 @@ public:
     // cursor; true when the cursor moved to a match. wrapMode: 0 wrap, 1 ask,
     // 2 stop. A wrap puts its notice into message; a pattern that does not
     // compile puts its error there and sets compileError.
-    bool find(const QString &pattern, const CGlobalValues *settings, QString &message, bool &compileError,
-              bool forward, int wrapMode, bool regex, bool startAtCursor, int options, bool stopAtCloseBraceLine);
+    bool find(const QString &pattern, const CGlobalValues *settings, QString &message, bool &compileError, bool forward,
+              int wrapMode, bool regex, bool startAtCursor, int options, bool stopAtCloseBraceLine);
     // Repeats the last search of the program-wide pattern in a direction.
     bool findNext(QString &message, bool forward, int wrapMode);
     // The nearest occurrence of any of the words.
@@ -203,6 +203,16 @@ private:
     // after the cell's text.
     int columnOf(int n, int off, bool countQuotes = true) const;
     bool logicalLayout() const;
+    // The runs of the word motions, each layout line's text scanned once
+    // and the column worked out once at the end, so that a word of many
+    // millions of characters costs one pass. runRightOver steps right while
+    // the class at the cursor is in classes (bit 1 << class; with
+    // kCharClassLineEnd in it also over line ends), and with stopAtTag
+    // stops at a '<' reached by a step. runLeftOver steps left while the
+    // unit before the cursor is of a class in the set, never over a line
+    // end, and with stopAtTag never from a '<' at the cursor.
+    void runRightOver(unsigned classes, bool stopAtTag = false);
+    void runLeftOver(unsigned classes, bool stopAtTag = false);
     void runRight(int cls);
     bool gotoLineStart(int n);
     bool isEmptyLine(int n) const;

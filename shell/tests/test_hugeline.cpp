@@ -33,13 +33,10 @@ struct SKeyTimes {
     qint64 dollar = 0, x = 0, i = 0, typed = 0, esc = 0;
 };
 
-// Opens a file of one line of `units` letters (word-like, so the words
-// around the caret are one huge word) and times $, x, i, a typed letter and
-// Esc, each with the paint that follows it, in the processor time of the
-// window's thread.
-SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
+// Opens and activates a file of one line of `units` letters (word-like, so
+// the words around the caret are one huge word), loaded whole.
+CZnDoc *openHugeWord(QTemporaryDir &dir, int units)
 {
-    SKeyTimes t;
     const QString path = dir.filePath(QStringLiteral("line%1.txt").arg(units));
     {
         QFile f(path);
@@ -51,18 +48,34 @@ SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
     CZnDoc *doc = CDocManager::instance()->openPath(path);
     EXPECT_TRUE(doc);
     if (!doc)
-        return t;
+        return nullptr;
     CDocManager::instance()->activate(doc);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return doc->engine()->lineCount() >= 1 && doc->engine()->lineLength(1) >= units; }, 60000));
     QApplication::processEvents();
+    return doc;
+}
+
+// The processor time of the window's thread for a vi key string and the
+// paint that follows it.
+qint64 timedKeys(CZnApp *a, const QString &keys)
+{
+    const qint64 start = threadMs();
+    a->runViCommandKeys(keys);
+    QApplication::processEvents();
+    return threadMs() - start;
+}
+
+// Times $, x, i, a typed letter and Esc on a huge word, each with the paint
+// that follows it, in the processor time of the window's thread.
+SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
+{
+    SKeyTimes t;
+    CZnDoc *doc = openHugeWord(dir, units);
+    if (!doc)
+        return t;
     doc->recordWordEdits = true;
-    auto timed = [&](const QString &keys) {
-        const qint64 start = threadMs();
-        a->runViCommandKeys(keys);
-        QApplication::processEvents();
-        return threadMs() - start;
-    };
+    auto timed = [&](const QString &keys) { return timedKeys(a, keys); };
     timed(QStringLiteral("0"));
     t.dollar = timed(QStringLiteral("$"));
     timed(QStringLiteral("0"));
@@ -112,6 +125,43 @@ TEST(HugeLine, DollarXAndIAnswerAtOnceWhateverTheLineLength)
         EXPECT_LT(r.big, 10 * r.small + 50) << r.key << ": " << r.small << " ms -> " << r.big << " ms";
         std::fprintf(stderr, "%s: %lld ms on 64 K units, %lld ms on 64 M units\n", r.key, r.small, r.big);
     }
+}
+
+// The word motions cross a huge word in one pass over its text: each of w,
+// b, W, B and e over a word of 48 M units (forth and back from its ends)
+// answers well within a second, and lands where it should.
+TEST(HugeLine, WordMotionsCrossAHugeWordInOnePass)
+{
+    CZnApp *a = testApp("shell_test_hugeline", 900, 600);
+    QTemporaryDir dir;
+    const int units = 48 << 20;
+    CZnDoc *doc = openHugeWord(dir, units);
+    ASSERT_TRUE(doc);
+    const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
+    ASSERT_FALSE(frames.empty());
+    CZnView *view = frames.front()->activeView()->textView();
+    ASSERT_TRUE(view);
+    const struct {
+        const char *keys;  // the key timed follows the keys that place the caret
+        int offset;        // where the caret lands
+    } rows[] = {
+        {"0w", units - 1},
+        {"$b", 0},
+        {"0W", units - 1},
+        {"$B", 0},
+        {"0e", units - 1},
+    };
+    for (const auto &r : rows) {
+        const QString keys = QString::fromLatin1(r.keys);
+        timedKeys(a, keys.left(1));
+        const qint64 ms = timedKeys(a, keys.mid(1));
+        EXPECT_LT(ms, 700) << r.keys << " on " << units << " units: " << ms << " ms";
+        EXPECT_EQ(view->viewCore().getCursorPos().offset, r.offset) << r.keys;
+        std::fprintf(stderr, "%s: %lld ms on %d units\n", r.keys, ms, units);
+    }
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
+    QApplication::processEvents();
 }
 
 // A file of NUL bytes (one line that never ends) opens without the window
