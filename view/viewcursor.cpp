@@ -13,6 +13,7 @@
 #include "view/viewlinemgr.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 inline const char16_t *cu(const QChar *p)
@@ -822,6 +823,21 @@ inline bool inClasses(unsigned classes, char16_t u)
 {
     return (classes >> getCharClass(u)) & 1u;
 }
+// A set of classes with its ASCII members looked up once: the scans of a
+// huge word ask a table, not the class rules, for each unit.
+class CClassSet {
+public:
+    explicit CClassSet(unsigned classes) : m_classes(classes)
+    {
+        for (char16_t u = 0; u < 128; ++u)
+            m_ascii[u] = inClasses(classes, u);
+    }
+    bool has(char16_t u) const { return u < 128 ? m_ascii[u] : inClasses(m_classes, u); }
+
+private:
+    unsigned m_classes;
+    std::array<bool, 128> m_ascii{};
+};
 // The classes of a WORD (W, B, E): all but the end, line ends and blanks.
 constexpr unsigned kBigWordClasses =
     ~(classBit(kCharClassEnd) | classBit(kCharClassLineEnd) | classBit(kCharClassBlank));
@@ -833,6 +849,7 @@ void CViewCursor::runRightOver(unsigned classes, bool stopAtTag)
     if (!lineMgr)
         return;
     const SLayoutPos start = pos();
+    const CClassSet set(classes);
     bool columnKnown = true;
     for (;;) {
         SLineView lv;
@@ -842,7 +859,7 @@ void CViewCursor::runRightOver(unsigned classes, bool stopAtTag)
         const int end = lv.contentLength;
         int i = offset;
         bool stopped = false;
-        while (i < end && inClasses(classes, t[i])) {
+        while (i < end && set.has(t[i])) {
             ++i;
             if (stopAtTag && i < end && t[i] == u'<') {
                 stopped = true;
@@ -874,6 +891,7 @@ void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
     if (!lineMgr)
         return;
     const SLayoutPos start = pos();
+    const CClassSet set(classes);
     for (;;) {
         SLineView lv;
         if (!readLine(line, lv))
@@ -881,7 +899,7 @@ void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
         const char16_t *t = cu(lv.text);
         int i = std::min(offset, lv.length);
         auto tagHere = [&](int k) { return stopAtTag && k < lv.length && t[k] == u'<'; };
-        while (i > 0 && !tagHere(i) && inClasses(classes, t[i - 1]))
+        while (i > 0 && !tagHere(i) && set.has(t[i - 1]))
             --i;
         offset = i;
         if (i > 0 || tagHere(0) || line <= 1 || lineMgr->isSegmentStart(line))
@@ -890,7 +908,7 @@ void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
         // segment before when its last unit belongs to it.
         SLineView prev;
         if (!readLine(line - 1, prev) || prev.hasNewline || prev.contentLength == 0
-            || !inClasses(classes, prev.text[prev.contentLength - 1].unicode()))
+            || !set.has(prev.text[prev.contentLength - 1].unicode()))
             break;
         --line;
         offset = prev.contentLength - 1;
