@@ -270,10 +270,11 @@ TEST(JisText, EncodeAndDecode)
     EXPECT_EQ(decodeText(QByteArray("\x1B(Zx"), CharCodeJis).text, QString::fromUtf8("\x1B(Zx"));
     // ESC ( I selects half-width katakana in 7 bits.
     EXPECT_EQ(decodeText(QByteArray("\x1B(I\x31\x1B(Bx"), CharCodeJis).text, QString::fromUtf8("ｱx"));
-    // An invalid pair never becomes NUL characters.
+    // An invalid pair never becomes NUL characters (the CR after its first
+    // byte ends the run).
     SDecodeResult d = decodeText(QByteArray("\x1B$B\x30\x21\x21\x0D\x1B(B"), CharCodeJis);
     EXPECT_FALSE(d.text.contains(QChar(0)));
-    EXPECT_EQ(d.invalidCount, 2);
+    EXPECT_EQ(d.invalidCount, 1);
 }
 
 // A CR or LF ends a two-byte run: the line ends there and the next one starts
@@ -314,7 +315,8 @@ TEST(JisText, LineEndEndsATwoByteRun)
         {"\x1B$(D0)\r\n0)\x1B(B\n", "\x1B$(D0)\x1B(B\r\n0)\n", false},
     };
     for (const auto &c : cases) {
-        const SDecodeResult d = decodeText(c.bytes, CharCodeJis);
+        CCodecForms forms;
+        const SDecodeResult d = decodeText(c.bytes, CharCodeJis, &forms);
         EXPECT_EQ(d.text, decodeText(c.closed, CharCodeJis).text) << hex(c.bytes);
         EXPECT_EQ(d.invalidCount, 0) << hex(c.bytes);
         // In pieces of one byte, as a text read in pieces is.
@@ -324,7 +326,8 @@ TEST(JisText, LineEndEndsATwoByteRun)
             pieces.decode(c.bytes.constData() + i, c.bytes.constData() + i + 1, text, i + 1 == c.bytes.size());
         EXPECT_EQ(text, d.text) << hex(c.bytes);
         // Saved, the text reads back the same.
-        EXPECT_EQ(decodeText(encodeText(d.text, CharCodeJis, false, CharCodeJis).bytes, CharCodeJis).text, d.text)
+        EXPECT_EQ(decodeText(encodeText(d.text, CharCodeJis, false, CharCodeJis, &forms).bytes, CharCodeJis).text,
+                  d.text)
             << hex(c.bytes);
         if (!c.icu)
             continue;
