@@ -4,10 +4,14 @@
 // sample. Both sides run in two pairings, each like with like: "reuse" (the
 // output buffer of the previous round is written again, its memory already
 // mapped) and "fresh" (every round writes into newly allocated memory).
-// Prints MB/s of both and their ratio per pairing at the end.
+// Ours and iconv take turns on each case for three rounds (ours, iconv, ours,
+// iconv ...); prints the median MB/s of both over the rounds and their ratio
+// per pairing at the end.
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
+
+#include "benchstats.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -256,18 +260,33 @@ void BM_Detect64K(benchmark::State &state, int code)
 // Keeps the rate of every run for the summary.
 class CCollectingReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> rates;  // name -> bytes per second
+    // name (without its round) -> bytes per second of each round
+    std::map<std::string, std::vector<double>> roundRates;
+    std::map<std::string, double> rates;  // the medians, once all have run
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
             auto it = r.counters.find("bytes_per_second");
+            const std::string name = r.benchmark_name();
             if (!r.error_occurred && it != r.counters.end())
-                rates[r.benchmark_name()] = double(it->second);
+                roundRates[name.substr(0, name.rfind("/round:"))].push_back(double(it->second));
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    void takeMedians()
+    {
+        for (const auto &[name, v] : roundRates)
+            rates[name] = median(v);
+    }
 };
+
+constexpr int kRounds = 3;
+
+std::string roundSuffix(int round)
+{
+    return "/round:" + std::to_string(round);
+}
 
 }  // namespace
 
@@ -276,16 +295,19 @@ int main(int argc, char **argv)
     for (Pairing pairing : {Pairing::Reuse, Pairing::Fresh}) {
         for (const SCodeInfo &c : kCodes) {
             const std::string n = std::string(c.name) + "/" + pairingName(pairing);
-            benchmark::RegisterBenchmark(("Decode/" + n + "/ours").c_str(), BM_DecodeOurs, c.code, pairing)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("Decode/" + n + "/iconv").c_str(), BM_DecodeIconv, c.code, c.iconvName, pairing)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Encode/" + n + "/ours").c_str(), BM_EncodeOurs, c.code, pairing)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("Encode/" + n + "/iconv").c_str(), BM_EncodeIconv, c.code, c.iconvName, pairing)
-                ->Unit(benchmark::kMillisecond);
+            for (const bool decode : {true, false}) {
+                const std::string base = (decode ? "Decode/" : "Encode/") + n;
+                registerInTurns(1, 2, kRounds, [&](int engine, int, int round) {
+                    const std::string name = base + (engine == 0 ? "/ours" : "/iconv") + roundSuffix(round);
+                    benchmark::internal::Benchmark *b =
+                        engine == 0
+                            ? benchmark::RegisterBenchmark(
+                                name.c_str(), decode ? BM_DecodeOurs : BM_EncodeOurs, c.code, pairing)
+                            : benchmark::RegisterBenchmark(
+                                name.c_str(), decode ? BM_DecodeIconv : BM_EncodeIconv, c.code, c.iconvName, pairing);
+                    b->Unit(benchmark::kMillisecond);
+                });
+            }
         }
     }
     for (const SCodeInfo &c : kCodes)
@@ -295,6 +317,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     CCollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.takeMedians();
 
     const double mb = 1024.0 * 1024.0;
     std::printf("\n%-8s %-10s %-8s %12s %12s %8s\n", "", "code", "memory", "ours MB/s", "iconv MB/s", "ours/iconv");

@@ -83,7 +83,12 @@ bool writeFixture(const QString &path, int lines)
     const int per = int(std::size(kTemplate));
     QByteArray chunk;
     for (int i = 0; i < lines; ++i) {
-        chunk += QString::fromLatin1(kTemplate[i % per]).arg(i / per).toUtf8();
+        // Only the lines that hold the number take it (arg() of a line
+        // without "%1" warns).
+        QString line = QString::fromLatin1(kTemplate[i % per]);
+        if (line.contains(QLatin1String("%1")))
+            line = line.arg(i / per);
+        chunk += line.toUtf8();
         chunk += '\n';
         if (chunk.size() > (1 << 20)) {
             f.write(chunk);

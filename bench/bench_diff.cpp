@@ -2,8 +2,9 @@
 // 100,000-line files in one run: the second file is the first with about
 // 1,000 random line edits (changed, inserted and deleted lines). Ours loads
 // both files, compares them and writes the normal-diff listing into memory;
-// GNU diff writes its listing to a pipe. Medians of nine runs after one
-// untimed run. The summary checks that both find the same distance D (the
+// GNU diff writes its listing to a pipe. Each runs once untimed, then nine
+// rounds take turns (ours, diff, ours, diff ...); medians of the rounds. The
+// summary checks that both find the same distance D (the
 // number of "<" and ">" lines) and prints both times and their ratio
 // (goal: ours / diff --minimal <= 1.5).
 
@@ -157,7 +158,9 @@ void BM_Diff(benchmark::State &state)
 {
     const int which = int(state.range(0));
     auto run = which == 0 ? runOurs : runGnu;
-    QString listing = run();
+    QString listing;
+    if (state.range(1) == 0)
+        listing = run();  // the first round warms the files and the code
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         listing = run();
@@ -166,7 +169,14 @@ void BM_Diff(benchmark::State &state)
     g_distance[which] = distanceOf(listing);
     state.counters["D"] = g_distance[which];
 }
-BENCHMARK(BM_Diff)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Nine rounds of ours and GNU diff in turns.
+BENCHMARK(BM_Diff)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        registerInTurns(1, 2, 9, [&](int engine, int, int round) { b->Args({engine, round}); });
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

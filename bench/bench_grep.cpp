@@ -9,7 +9,8 @@
 // they search a twin folder with the same names, each file the same text in
 // UTF-8, so every engine reads the same files and reports the same lines (we
 // decode, they do not). LC_ALL=C.UTF-8, a warm cache (one untimed run
-// first), medians of three. GNU grep writes to a pipe: to /dev/null it would
+// first), three rounds in which the engines take turns case by case (ours,
+// grep, rg -j1, rg, ours ...), medians of the rounds. GNU grep writes to a pipe: to /dev/null it would
 // stop at the first match. Each case checks that the (file, line) sets are
 // equal (names taken relative to the folder searched) and the summary prints
 // the ratios of wall and of CPU time (our thread's, the tools' processes';
@@ -311,7 +312,8 @@ void BM_Grep(benchmark::State &state)
         state.SkipWithError("rg is not installed");
         return;
     }
-    runEngine(e, c);  // warm the cache
+    if (state.range(2) == 0)
+        runEngine(e, c);  // the first round warms the cache
     QString text;
     for (auto _ : state) {
         const double cpu0 = e == Ours ? threadCpu() : childrenCpu();
@@ -397,12 +399,11 @@ int printSummary()
     return failures;
 }
 
+// Three rounds in which the engines take turns, case by case.
 void allCases(benchmark::internal::Benchmark *b)
 {
-    for (int e = 0; e < EngineCount; ++e)
-        for (size_t c = 0; c < cases().size(); ++c)
-            b->Args({e, int(c)});
-    b->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    registerInTurns(int(cases().size()), EngineCount, 3, [&](int e, int c, int r) { b->Args({e, c, r}); });
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_Grep)->Apply(allCases);

@@ -5,9 +5,10 @@
 // each of several rounds (--rounds=N, default 4), taking turns at going
 // first, so that neither always meets the machine the other left; times are
 // the medians over the rounds, beside the processor time of all our threads
-// (which a busy machine changes less). In the same run `vim -es` reads the same file, `iconv | wc -l`
-// converts it to UTF-16 and counts its lines, and wc -l alone reads it;
-// their times and the ratios are printed at the end.
+// (which a busy machine changes less). In every round, after our loads,
+// `vim -es` reads the same file, `iconv | wc -l` converts it to UTF-16 and
+// counts its lines, and wc -l alone reads it; the medians of their times and
+// the ratios are printed at the end.
 //
 // Files in Shift_JIS and UTF-8 are generated in /tmp (kept between runs):
 // 335 MB of 1,000,000 program-like lines, 500 MB of short lines and
@@ -341,39 +342,11 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
                 r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
         }
     };
-    for (auto _ : state) {
-        // A first load of each kind, not timed, gives the memory figures:
-        // the background read goes first into a process that has held no
-        // text of this file yet. Every timed load after them meets one that
-        // has, whichever goes first.
-        background();
-        atOnce();
-        memory = false;
-        for (std::vector<double> *v : {&first100, &full, &sync, &fullCpu, &syncCpu})
-            v->clear();
-        for (int round = 0; round < g_rounds; ++round) {
-            if (round % 2 == 0) {
-                background();
-                atOnce();
-            } else {
-                atOnce();
-                background();
-            }
-        }
-        r.first100Ms = median(first100);
-        r.fullMs = median(full);
-        r.syncMs = median(sync);
-        r.fullCpuMs = median(fullCpu);
-        r.syncCpuMs = median(syncCpu);
-        state.SetIterationTime(r.fullMs / 1000.0);
-    }
-    r.iconvMs = timeProgram(
-        QStringLiteral("sh"),
-        {QStringLiteral("-c"),
-         QStringLiteral("iconv -f %1 -t UTF-16LE '%2' | wc -l").arg(QString::fromLatin1(spec.iconvName), path)});
-    // vim reads the file in its code (as it would detect it) and quits; its
-    // peak is taken over its peak on an empty file, as ours is over the
-    // resident size before the load.
+    // The peers on the same file, in the same rounds: iconv converts it to
+    // UTF-16 and counts its lines, vim reads it in its code (as it would
+    // detect it) and quits, wc -l reads it. vim's peak is taken over its
+    // peak on an empty file, as ours is over the resident size before the
+    // load.
     const auto runVim = [&](const QString &file, qint64 *peakKb) {
         return timeProgram(QStringLiteral("vim"),
                            {QStringLiteral("-es"),
@@ -388,11 +361,56 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
                             QStringLiteral("+q!")},
                            peakKb);
     };
+    std::vector<double> iconvMs, vimMs, wcMs;
     qint64 vimPeakKb = 0, vimEmptyKb = 0;
-    r.vimMs = runVim(path, &vimPeakKb);
+    const auto peers = [&] {
+        iconvMs.push_back(timeProgram(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("iconv -f %1 -t UTF-16LE '%2' | wc -l").arg(QString::fromLatin1(spec.iconvName), path)}));
+        qint64 peakKb = 0;
+        vimMs.push_back(runVim(path, &peakKb));
+        vimPeakKb = std::max(vimPeakKb, peakKb);
+        wcMs.push_back(timeProgram(QStringLiteral("wc"), {QStringLiteral("-l"), path}));
+    };
+    for (auto _ : state) {
+        // A first load of each kind, not timed, gives the memory figures:
+        // the background read goes first into a process that has held no
+        // text of this file yet. Every timed load after them meets one that
+        // has, whichever goes first.
+        background();
+        atOnce();
+        memory = false;
+        for (std::vector<double> *v : {&first100, &full, &sync, &fullCpu, &syncCpu})
+            v->clear();
+        peers();  // untimed as well: the peers meet a warm file too
+        iconvMs.clear();
+        vimMs.clear();
+        wcMs.clear();
+        // Each round: our two loads (taking turns at going first), then the
+        // peers.
+        for (int round = 0; round < g_rounds; ++round) {
+            if (round % 2 == 0) {
+                background();
+                atOnce();
+            } else {
+                atOnce();
+                background();
+            }
+            peers();
+        }
+        r.first100Ms = median(first100);
+        r.fullMs = median(full);
+        r.syncMs = median(sync);
+        r.fullCpuMs = median(fullCpu);
+        r.syncCpuMs = median(syncCpu);
+        r.iconvMs = median(iconvMs);
+        r.vimMs = median(vimMs);
+        r.wcMs = median(wcMs);
+        state.SetIterationTime(r.fullMs / 1000.0);
+    }
     runVim(QStringLiteral("/dev/null"), &vimEmptyKb);
     r.vimPeakMb = double(vimPeakKb - vimEmptyKb) / 1024.0;
-    r.wcMs = timeProgram(QStringLiteral("wc"), {QStringLiteral("-l"), path});
     state.counters["first100_ms"] = r.first100Ms;
     state.counters["full_ms"] = r.fullMs;
     state.counters["sync_ms"] = r.syncMs;
@@ -520,8 +538,8 @@ int main(int argc, char **argv)
                     static_cast<long long>(r.sharedLines),
                     other / mb);
     }
-    std::printf("rounds: %d after one untimed load of each kind (first100, full, at-once and the processor times: "
-                "medians over the rounds; peaks and where the bytes go: the untimed loads); "
+    std::printf("rounds: %d after one untimed load of each kind (first100, full, at-once, the processor times and "
+                "the peers' times: medians over the rounds; peaks and where the bytes go: the untimed loads); "
                 "load average before: %s, after: %s\n",
                 g_rounds,
                 qPrintable(loadBefore),

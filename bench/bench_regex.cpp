@@ -6,10 +6,14 @@
 // words, a regex that finds nothing), a{1000} over 100,000 units, and an
 // unbounded look-behind (?<=x.*)a over one line of 100,000 units (ours only:
 // PCRE2 takes look-behinds of bounded length only). Every case counts its
-// matches; the summary prints the median MB/s of each engine over three runs,
-// the ratios and the counts, and the look-behind's seconds.
+// matches; the engines take turns case by case (ours, PCRE2, PCRE2 JIT, ours
+// ...) for three rounds, and the summary prints the median MB/s of each
+// engine over its rounds, the ratios and the counts, and the look-behind's
+// seconds.
 
 #include "search/searchpattern.h"
+
+#include "benchstats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -268,7 +272,7 @@ std::map<std::string, std::vector<double>> &seconds()
 
 void runCase(benchmark::State &state, const std::string &engine, const std::function<long(const SCase &)> &run)
 {
-    const SCase &c = cases()[size_t(state.range(0))];
+    const SCase &c = cases()[size_t(state.range(1))];
     textOf(c);
     long n = 0;
     for (auto _ : state) {
@@ -282,43 +286,34 @@ void runCase(benchmark::State &state, const std::string &engine, const std::func
     state.counters["matches"] = double(n);
 }
 
-void BM_Ours(benchmark::State &state)
-{
-    runCase(state, "ours", [](const SCase &c) { return runOurs(c); });
-}
+enum EEngine { Ours, Pcre2, Pcre2Jit, EngineCount };
+const char *const kEngineNames[EngineCount] = {"ours", "pcre2", "pcre2-jit"};
 
+// Arguments: the engine, the case and the round.
+void BM_Regex(benchmark::State &state)
+{
+    const int engine = int(state.range(0));
+    std::function<long(const SCase &)> run = [](const SCase &c) { return runOurs(c); };
 #ifdef ZN_HAVE_PCRE2
-void BM_Pcre2(benchmark::State &state)
-{
-    runCase(state, "pcre2", [](const SCase &c) { return runPcre(c, false); });
-}
-
-void BM_Pcre2Jit(benchmark::State &state)
-{
-    runCase(state, "pcre2-jit", [](const SCase &c) { return runPcre(c, true); });
-}
+    if (engine != Ours)
+        run = [jit = engine == Pcre2Jit](const SCase &c) { return runPcre(c, jit); };
 #endif
+    runCase(state, kEngineNames[engine], run);
+}
 
+// Three rounds in which the engines take turns, case by case.
 void allCases(benchmark::internal::Benchmark *b)
 {
-    for (size_t c = 0; c < cases().size(); ++c)
-        b->Arg(int(c));
-    b->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_Ours)->Apply(allCases);
 #ifdef ZN_HAVE_PCRE2
-BENCHMARK(BM_Pcre2)->Apply(allCases);
-BENCHMARK(BM_Pcre2Jit)->Apply(allCases);
+    const int engines = EngineCount;
+#else
+    const int engines = 1;
 #endif
-
-double medianOf(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    registerInTurns(int(cases().size()), engines, 3, [&](int e, int c, int r) { b->Args({e, c, r}); });
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
+
+BENCHMARK(BM_Regex)->Apply(allCases);
 
 // Prints MB/s of each engine (median of the runs), the ratios and the counts;
 // a row whose counts differ is marked.
@@ -337,7 +332,7 @@ void printSummary()
         if (seconds()["ours/" + name].empty())
             continue;  // filtered out
         auto rate = [&](const char *engine) {
-            const double s = medianOf(seconds()[std::string(engine) + "/" + name]);
+            const double s = median(seconds()[std::string(engine) + "/" + name]);
             return s > 0 ? caseMegabytes(c) / s : 0.0;
         };
         // PCRE2 refuses the unbounded look-behind: no figures of its own
@@ -359,7 +354,7 @@ void printSummary()
         if (c.behindText)
             std::printf("%-26s %.4f s over one line of %zu units (goal: <= 0.1 s)\n",
                         "",
-                        medianOf(seconds()["ours/" + name]),
+                        median(seconds()["ours/" + name]),
                         textOf(c).text.size());
     }
     std::printf("text: %.1f MB of UTF-16\n", textMegabytes());

@@ -1,13 +1,17 @@
 // The script interpreter against Lua 5.4 and MuJS on recursive fib(32)
 // (7,049,155 calls). Start-up and compilation are not timed: each engine
-// compiles the function once and the timed loop only calls it. The summary
-// prints nanoseconds per call of each engine, by CPU time and by wall time,
-// and the ratios. The goal line uses CPU time: on a shared machine the wall
+// compiles the function once and the timed loop only calls it. The engines
+// take turns for several rounds (--rounds=N, default 5: ours, Lua, MuJS,
+// ours ...), each round two calls of fib(32). The summary prints the median
+// nanoseconds per call of each engine over its rounds, by CPU time and by
+// wall time, and the ratios. The goal line uses CPU time: on a shared machine the wall
 // time also counts the time the thread waited for a core, which says
 // nothing about the interpreter; the Lua figure of the same run shows how
 // much a busy machine slows the core itself.
 
 #include "script/scriptrunner.h"
+
+#include "benchstats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,20 +26,24 @@ extern "C" {
 #include <mujs.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kN = 32;
 constexpr double kCalls = 7049155.0;  // calls made by fib(32)
-constexpr double kGoalNs = 90.0;      // goal: CPU nanoseconds per call
 struct SFigure {
     double cpu = 0;   // CPU ns per call
     double wall = 0;  // wall-clock ns per call
 };
-std::map<std::string, SFigure> g_nsPerCall;
+// Each engine's figures, one a round.
+std::map<std::string, std::vector<SFigure>> g_nsPerCall;
 
 void record(benchmark::State &state, const char *name)
 {
@@ -66,7 +74,6 @@ void BM_Zuno(benchmark::State &state)
     record(state, "zuno");
     delete runner;
 }
-BENCHMARK(BM_Zuno)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #ifdef ZN_HAVE_LUA
 void BM_Lua(benchmark::State &state)
@@ -85,7 +92,6 @@ void BM_Lua(benchmark::State &state)
     record(state, "lua");
     lua_close(L);
 }
-BENCHMARK(BM_Lua)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 
 #ifdef ZN_HAVE_MUJS
@@ -105,7 +111,6 @@ void BM_MuJS(benchmark::State &state)
     record(state, "mujs");
     js_freestate(J);
 }
-BENCHMARK(BM_MuJS)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 
 // Collects ns per call from the finished runs and prints the comparison.
@@ -118,8 +123,9 @@ public:
             if (run.error_occurred)
                 continue;
             // Adjusted times are in the run's unit (ms) per iteration.
-            g_nsPerCall[run.benchmark_name()] = {run.GetAdjustedCPUTime() * 1e6 / kCalls,
-                                                 run.GetAdjustedRealTime() * 1e6 / kCalls};
+            const std::string name = run.benchmark_name();
+            g_nsPerCall[name.substr(0, name.find('/'))].push_back(
+                {run.GetAdjustedCPUTime() * 1e6 / kCalls, run.GetAdjustedRealTime() * 1e6 / kCalls});
         }
     }
 };
@@ -128,18 +134,41 @@ public:
 
 int main(int argc, char **argv)
 {
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+    struct SEngine {
+        const char *name;
+        void (*run)(benchmark::State &);
+    };
+    std::vector<SEngine> engines = {{"BM_Zuno", BM_Zuno}};
+#ifdef ZN_HAVE_LUA
+    engines.push_back({"BM_Lua", BM_Lua});
+#endif
+#ifdef ZN_HAVE_MUJS
+    engines.push_back({"BM_MuJS", BM_MuJS});
+#endif
+    registerInTurns(1, int(engines.size()), rounds, [&](int e, int, int r) {
+        benchmark::RegisterBenchmark((std::string(engines[size_t(e)].name) + "/round:" + std::to_string(r)).c_str(),
+                                     engines[size_t(e)].run)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    });
     benchmark::Initialize(&argc, argv);
     CSummary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto get = [](const char *prefix) {
-        for (const auto &[name, figure] : g_nsPerCall) {
-            if (name.rfind(prefix, 0) == 0)
-                return figure;
+    auto get = [](const char *name) {
+        std::vector<double> cpu, wall;
+        for (const SFigure &f : g_nsPerCall[name]) {
+            cpu.push_back(f.cpu);
+            wall.push_back(f.wall);
         }
-        return SFigure();
+        return SFigure{median(cpu), median(wall)};
     };
     const SFigure zuno = get("BM_Zuno"), lua = get("BM_Lua"), mujs = get("BM_MuJS");
-    std::printf("\nfib(%d), %.0f calls per run; ns per call by CPU time (wall time)\n", kN, kCalls);
+    std::printf(
+        "\nfib(%d), %.0f calls per run; median ns per call of %d rounds by CPU time (wall time)\n", kN, kCalls, rounds);
     std::printf("  zuno script : %8.1f ns (%6.1f)\n", zuno.cpu, zuno.wall);
     if (lua.cpu > 0)
         std::printf("  lua 5.4     : %8.1f ns (%6.1f)   zuno/lua  = %.2f (%.2f)\n",
@@ -153,9 +182,9 @@ int main(int argc, char **argv)
                     mujs.wall,
                     zuno.cpu / mujs.cpu,
                     zuno.wall / mujs.wall);
-    std::printf("  goal        : <= %.0f ns per call by CPU time: %s\n",
-                kGoalNs,
-                zuno.cpu > 0 && zuno.cpu <= kGoalNs ? "met" : "not met");
+    if (lua.cpu > 0)
+        std::printf("  goal        : at or below Lua's ns per call by CPU time: %s\n",
+                    zuno.cpu > 0 && zuno.cpu <= lua.cpu ? "met" : "not met");
     std::printf("  (CPU time, because wall time on a shared machine includes waiting for a core; a busy\n"
                 "   machine still slows the CPU time of every engine alike, which the ratio to Lua shows)\n");
     benchmark::Shutdown();

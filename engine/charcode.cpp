@@ -90,11 +90,13 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
     const std::ptrdiff_t scanEnd = range >= 2 ? range - 2 : range;
     auto at = [&](std::ptrdiff_t i) -> int { return i < size ? buf[i] : -1; };
 
-    bool sjisValid = true, eucValid = true;
+    bool sjisValid = true;
     long sCount = 0, eCount = 0, uCount = 0;
-    // UTF-8 is judged by its sequences: a few bad bytes in a text of valid
-    // multi-byte sequences (a stray byte in a UTF-8 file) keep it UTF-8.
-    long uSequences = 0, uBad = 0;
+    // UTF-8 is judged by its sequences and EUC-JP by its pairs: a few bad
+    // bytes in a text of valid multi-byte characters (a stray byte in the
+    // file) keep it that code.
+    long uSequences = 0, uBad = 0, ePairs = 0, eBad = 0;
+    long eCountAtFirstBad = 0;
     bool sjisPairSeen = false, inSjisPair = false, inEucPair = false;
     int utf8Pending = 0;
     long nulEven = 0, nulOdd = 0;
@@ -114,16 +116,15 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
                     sjisValid = false;
                 }
             }
-            if (eucValid) {
-                if (inEucPair) {
-                    inEucPair = false;
-                } else if ((isEucByte(b) && next >= 0 && isEucByte(uchar(next)))
-                           || (b == 0x8E && next >= 0 && isHalfKana(uchar(next)))) {
-                    eCount += 2;
-                    inEucPair = true;
-                } else {
-                    eucValid = false;
-                }
+            if (inEucPair) {
+                inEucPair = false;
+            } else if ((isEucByte(b) && next >= 0 && isEucByte(uchar(next)))
+                       || (b == 0x8E && next >= 0 && isHalfKana(uchar(next)))) {
+                eCount += 2;
+                ++ePairs;
+                inEucPair = true;
+            } else if (eBad++ == 0) {
+                eCountAtFirstBad = eCount;
             }
             {
                 if (utf8Pending > 0) {
@@ -199,8 +200,15 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
         }
     }
 
-    // Overwhelmingly valid: at least three valid sequences for each bad byte.
-    const bool utf8Valid = uBad == 0 || (uSequences >= 2 && uSequences >= 3 * uBad);
+    // Overwhelmingly valid: at least three valid characters for each bad byte.
+    auto tolerated = [](long characters, long bad) { return characters >= 2 && characters >= 3 * bad; };
+    const bool utf8Valid = uBad == 0 || tolerated(uSequences, uBad);
+    // Shift_JIS is preferred unless the bytes clearly say otherwise: a text
+    // that it reads without fault is not taken from it by a reading of
+    // EUC-JP that must excuse stray bytes.
+    const bool eucValid = eBad == 0 || (!sjisValid && tolerated(ePairs, eBad));
+    if (!eucValid)
+        eCount = eCountAtFirstBad;  // an invalid code's count stops where it failed
     if (sjisValid) {
         if (!eucValid && !utf8Valid)
             return CharCodeSjis;
@@ -226,9 +234,9 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
 }
 
 // When the detection window at p holds plain ASCII only (no NUL, no escape)
-// and bytes follow it: the start of the line that holds the first byte above
-// 0x7F (or the first escape, for JIS) after the window, or null when there is
-// none.
+// and bytes follow it: where the window that holds the first byte above 0x7F
+// (or the first escape, for JIS) after it starts (detectionWindowStart), or
+// null when there is none.
 //
 // Over a read-only mapping of a file (mappedFile), each megabyte looked past
 // is given back to the system as soon as it is read: the pages stay in the
@@ -281,9 +289,10 @@ const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end, bool
         ++q;
     if (q == end)
         return nullptr;
-    while (q > windowEnd && q[-1] != '\n' && q[-1] != '\r')
-        --q;
-    return q;
+    const uchar *line = q;
+    while (line > windowEnd && line[-1] != '\n' && line[-1] != '\r')
+        --line;
+    return p + detectionWindowStart(line - p, q - p, kScanLimit);
 }
 
 }  // namespace

@@ -71,13 +71,26 @@ int getBomLength(int code, const char *first, const char *last, int *length = nu
 // receives 0, 2 or 3. checkEncodingDecl enables the test of an
 // `encoding="..."` declaration on the first line. Examines at most 65536
 // bytes, never fails; when those are plain ASCII (which decides nothing) and
-// more bytes follow, the 65536 bytes from the line of the first byte that is
-// not ASCII (or the first escape) are examined instead. mappedFile: the
+// more bytes follow, the 65536 bytes that hold the first byte that is not
+// ASCII (or the first escape) are examined instead, from its line on
+// (detectionWindowStart). mappedFile: the
 // bytes are a read-only mapping of a file, whose pages the look for that line
 // gives back as it goes (it reads a plain-ASCII file to its end).
 CharCode detectCharCode(int hint, const char *first, const char *last, int &bomLength,
                         const SCharCodeDetectSettings *settings = nullptr, bool checkEncodingDecl = false,
                         bool mappedFile = false);
+
+// Where detection reads the bytes of a text whose first byte that is not
+// plain ASCII (above 0x7F, or an escape) lies at firstByte, on a line that
+// begins at lineStart, with a window of `window` bytes: from the line's
+// start, or on a long line from a quarter window before that byte (rounded
+// down to an even offset, so UTF-16 units keep their places), so that the
+// window always holds it.
+constexpr qint64 detectionWindowStart(qint64 lineStart, qint64 firstByte, qint64 window)
+{
+    const qint64 near = (firstByte - window / 4) & ~qint64(1);
+    return lineStart > near ? lineStart : near;
+}
 
 // detectCharCode over the first 4096 bytes of a file. Returns CharCodeAuto
 // (0) with bomLength 0 when the file cannot be opened.

@@ -346,7 +346,8 @@ int jisEscapeAt(const uchar *p, const uchar *end, int &mode, bool *cut = nullptr
 // through EUC-JP. A 7-bit byte of a two-byte run that forms no character is
 // kept as U+DC00 + byte, and so is an 8-bit byte other than a half-width
 // katakana outside a two-byte run, and any 8-bit byte inside one. An ESC
-// that starts no escape is an ordinary character.
+// that starts no escape is an ordinary character. A CR or LF ends a
+// two-byte run: it is a line end, and the next line starts in ASCII.
 const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, int &mode, bool final,
                        CCodecForms *forms)
 {
@@ -364,7 +365,9 @@ const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype
             if (cut && !final)
                 break;  // an escape cut off by the end of the piece
         }
-        if (mode == JisX0208 || mode == JisX0212) {
+        if ((mode == JisX0208 || mode == JisX0212) && (b == '\r' || b == '\n')) {
+            mode = JisAscii;  // a line end ends the run
+        } else if (mode == JisX0208 || mode == JisX0212) {
             if (end - p < 2) {
                 if (!final)
                     break;
@@ -753,7 +756,9 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
                 unmappable();
             } else if (isKeptByteUnit(u)) {
                 const unsigned b = u & 0xFF;
-                if (!st.sameSource) {
+                if (!st.sameSource || b == '\r' || b == '\n') {
+                    // (A CR or LF byte is a line end wherever it stands: no
+                    // JIS text keeps one.)
                     if (b < 0x80) {
                         unmappable();
                         continue;

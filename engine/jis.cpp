@@ -68,19 +68,24 @@ std::size_t decodeJisToSjis(char *out, const char *first, const char *last, std:
                 continue;
             }
         }
-        if (twoByte && end - p >= 2) {
+        if (twoByte && (b == '\r' || b == '\n')) {
+            twoByte = false;  // a line end ends the run
+        } else if (twoByte && end - p >= 2) {
             unsigned char j1 = p[0], j2 = p[1];
             if (isJisByte(j1) && isJisByte(j2)) {
                 unsigned int s = jisPairToSjis(j1, j2);
                 *o++ = char(s >> 8);
                 *o++ = char(s & 0xFF);
-            } else {
-                // Not a JIS X 0208 pair: the bytes stay as they are.
-                *o++ = char(j1);
-                *o++ = char(j2);
-                invalid += 2;
+                p += 2;
+                continue;
             }
-            p += 2;
+            // Not a JIS X 0208 pair: the bytes stay as they are (a line end
+            // after the first one ends the run).
+            const int n = j2 == '\r' || j2 == '\n' ? 1 : 2;
+            for (int k = 0; k < n; ++k)
+                *o++ = char(p[k]);
+            invalid += std::size_t(n);
+            p += n;
             continue;
         }
         *o++ = char(b);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -489,10 +490,11 @@ ssize_t afterLastLineEnd(const char *p, ssize_t n)
     return -1;
 }
 
-// The offset of the start of the line that holds the first byte at or after
-// `from` that is not plain ASCII (above 0x7F, or an escape), or -1; not
-// before lineStart (where the line that goes on at `from` began, if later).
-qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size, qint64 lineStart)
+// Where the detection window of `window` bytes that holds the first byte at
+// or after `from` that is not plain ASCII (above 0x7F, or an escape) starts
+// (detectionWindowStart), or -1; not before lineStart (where the line that
+// goes on at `from` began, if later).
+qint64 firstNonAsciiWindow(int fd, qint64 from, qint64 size, qint64 lineStart, qint64 window)
 {
     std::vector<char> chunk(1 << 16);
     qint64 at = from;
@@ -505,7 +507,7 @@ qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size, qint64 lineStart)
         if (after >= 0)
             lineStart = at + after;
         if (bad < got)
-            return lineStart;
+            return detectionWindowStart(lineStart, at + bad, window);
         at += got;
     }
     return -1;
@@ -513,22 +515,27 @@ qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size, qint64 lineStart)
 
 }  // namespace
 
+int firstBinaryByte(const char *data, int length, int code)
+{
+    if (code != CharCodeUtf16Le && code != CharCodeUtf16Be) {
+        const void *nul = std::memchr(data, 0, size_t(std::max(length, 0)));
+        return nul ? int(static_cast<const char *>(nul) - data) : -1;
+    }
+    const auto *b = reinterpret_cast<const unsigned char *>(data);
+    const int hi = code == CharCodeUtf16Le ? 1 : 0;
+    for (int i = 0; i + 1 < length; i += 2) {
+        if (b[i + hi] != 0)
+            continue;
+        const unsigned u = b[i + 1 - hi];
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != 0x0C && u != 0x1A && u != 0x1B)
+            return i;
+    }
+    return -1;
+}
+
 bool looksBinary(const char *head, int length, int code, int bomLength)
 {
-    const auto *b = reinterpret_cast<const unsigned char *>(head);
-    if (bomLength > 0 || !std::memchr(head, 0, size_t(length)))
-        return false;
-    if (code != CharCodeUtf16Le && code != CharCodeUtf16Be)
-        return true;  // a NUL byte in a byte code's text
-    // UTF-16 without a mark: text has no NUL units and no control units but
-    // the line and page ends, the tab, the escape and the end-of-file mark.
-    const bool le = code == CharCodeUtf16Le;
-    for (int i = 0; i + 1 < length; i += 2) {
-        const unsigned u = le ? unsigned(b[i]) | unsigned(b[i + 1]) << 8 : unsigned(b[i]) << 8 | unsigned(b[i + 1]);
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != 0x0C && u != 0x1A && u != 0x1B)
-            return true;
-    }
-    return false;
+    return bomLength == 0 && firstBinaryByte(head, length, code) >= 0;
 }
 
 // ---- output ----
@@ -906,6 +913,43 @@ int asciiCode()
     return code;
 }
 
+// The code a binary file's text is read in: the one the detector reads in
+// its first bytes without their NUL bytes (which would make them UTF-16)
+// when that code reads them without a fault; else UTF-8, in which no other
+// byte joins an ASCII one (so ASCII words are found among any bytes).
+int binaryTextCode(const char *head, int n, const SCharCodeDetectSettings &detect)
+{
+    std::string bytes(head, size_t(std::max(n, 0)));
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    int ignoredBom = 0;
+    const int c = detectCharCode(0, bytes.data(), bytes.data() + bytes.size(), ignoredBom, &detect);
+    if (isConcreteCharCode(c) && c != CharCodeUtf16Le && c != CharCodeUtf16Be) {
+        CTextDecoder decoder(c);
+        QString text;
+        decoder.decode(bytes.data(), bytes.data() + bytes.size(), text, false);
+        if (decoder.invalidCount() == 0)
+            return c;
+    }
+    return CharCodeUtf8;
+}
+
+// The start of the line that holds the byte at `at` of a block in the given
+// code (just after the CR or LF before it).
+int lineStartAt(const char *data, int at, int code)
+{
+    if (code == CharCodeUtf16Le || code == CharCodeUtf16Be) {
+        const auto *b = reinterpret_cast<const unsigned char *>(data);
+        const int lo = code == CharCodeUtf16Le ? 0 : 1;
+        int i = at & ~1;
+        while (i >= 2 && !(b[i - 2 + 1 - lo] == 0 && isLineEndUnit(b[i - 2 + lo])))
+            i -= 2;
+        return i;
+    }
+    while (at > 0 && !isLineEndByte(data[at - 1]))
+        --at;
+    return at;
+}
+
 // The code the detector reads in the file's bytes from offset at (as many as
 // it looks at), or 0.
 int codeOfWindow(const CGrepFileReader &reader, qint64 at, const SCharCodeDetectSettings &detect)
@@ -983,6 +1027,11 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
     int bom = 0;
     bool haveBlock = false;
     SAsciiLead lazy;
+    const qint64 window = qint64(reader.head.size());
+    // A file with a byte-order mark is text; any other is judged binary
+    // over its first bytes (from its start, as GNU grep judges its first
+    // buffer) and then block by block (from the line of a NUL byte on).
+    bool marked = false;
     if (code == 0) {
         const char *head = reader.head.data();
         ssize_t n;
@@ -1010,15 +1059,18 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
             job.holdOutput = true;
             code = asciiCode();
         } else if (asciiHead && reader.fileSize > n) {
-            const qint64 further = firstNonAsciiLine(reader.fd, n, reader.fileSize, n);
+            const qint64 further = firstNonAsciiWindow(reader.fd, n, reader.fileSize, n, window);
             code = further >= 0 ? codeOfWindow(reader, further, detect) : asciiCode();
         } else if (asciiHead) {
             code = asciiCode();
         } else if (n > 0) {
             code = detectCharCode(0, head, head + n, bom, &detect);
         }
-        if (n > 0 && looksBinary(head, int(n), code, bom))
+        if (n > 0 && looksBinary(head, int(n), code, bom)) {
+            // (Runs of NUL bytes read as UTF-16 make no UTF-16 text of it.)
             job.binaryFile = true;
+            code = binaryTextCode(head, int(n), detect);
+        }
         if (n <= 0 || !isConcreteCharCode(code)) {
             code = CharCodeSjis;
             bom = 0;
@@ -1051,6 +1103,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
             return Settled::Go;
         job.pending.truncate(lazy.heldFrom);
         job.lastFile = lazy.lastFile;
+        job.binaryFile = job.binaryReported = false;
         line = invertedLine = 1;
         count = 0;
         counted = 0;
@@ -1063,7 +1116,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
     };
     // The same after the bytes read so far, from the rest of the file.
     auto settleAhead = [&] {
-        return settle(firstNonAsciiLine(reader.fd, lazy.checkedTo, reader.fileSize, lazy.lineStart));
+        return settle(firstNonAsciiWindow(reader.fd, lazy.checkedTo, reader.fileSize, lazy.lineStart, window));
     };
     QString text;
     while (!reader.atEnd || reader.size() > 0) {
@@ -1092,7 +1145,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
                     lazy.lineStart = from + after;
                 lazy.checkedTo = from + bad;
                 if (bad < rest) {
-                    const Settled s = settle(lazy.lineStart);
+                    const Settled s = settle(detectionWindowStart(lazy.lineStart, lazy.checkedTo, window));
                     if (s == Settled::Failed)
                         break;
                     if (s == Settled::Again)
@@ -1114,14 +1167,28 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
                 data = reader.data();
                 length = reader.size();
             }
+            marked = skip > 0;
         }
-        const int boundary = reader.atEnd ? length : lastLineBoundary(data, length, code, false);
+        int boundary = reader.atEnd ? length : lastLineBoundary(data, length, code, false);
         if (boundary == 0) {
             if (reader.atEnd)
                 break;
             reader.grow();  // one line longer than the block
             continue;
         }
+        if (!job.binaryFile && !marked) {
+            // The lines before the one that holds a NUL byte are text; the
+            // file is binary from that line on (the next round).
+            const int at = firstBinaryByte(data, boundary, code);
+            if (at >= 0) {
+                const int from = lineStartAt(data, at, code);
+                if (from == 0)
+                    job.binaryFile = true;
+                else
+                    boundary = from;
+            }
+        }
+        const bool lastBlock = reader.atEnd && boundary == length;
         if (needle) {
             if (!counted) {
                 const char *end = data + boundary;
@@ -1133,7 +1200,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
                 }
             }
             const bool more = scanBlockBytes(
-                job, path, data, data + boundary, code, *needle, char(counted), reader.atEnd, line, count, text);
+                job, path, data, data + boundary, code, *needle, char(counted), lastBlock, line, count, text);
             reader.consume(boundary);
             if (lazy.open && (!more || job.pending.size() - lazy.heldFrom >= kFlushSize)) {
                 const Settled s = settleAhead();
@@ -1175,7 +1242,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         if (job.printNotMatching)
             scanBlockInverted(job, path, text, invertedLine, count);
         else
-            more = scanBlock(job, path, text, counted, reader.atEnd, line, count);
+            more = scanBlock(job, path, text, counted, lastBlock, line, count);
         reader.consume(boundary);
         if (lazy.open && (!more || job.pending.size() - lazy.heldFrom >= kFlushSize)) {
             const Settled s = settleAhead();

@@ -88,8 +88,9 @@ public:
     // Folders and files that could not be opened or read, in the order met
     // (named in the summary).
     QStringList unreadable;
-    // The file being searched is binary: its results are one "Binary file …
-    // matches" line.
+    // The file being searched is binary from the line being searched on
+    // (judged as it is read, see firstBinaryByte): its results from there
+    // are one "Binary file … matches" line, and its search ends there.
     bool binaryFile = false;
     bool binaryReported = false;
     CSearchPattern searchPattern;
@@ -178,9 +179,14 @@ public:
 // be the first half of a CR LF).
 int lastLineBoundary(const char *data, int length, int code, bool atEnd);
 
-// Whether a file whose first bytes are `head` is binary: a NUL byte without a
-// byte-order mark, unless the bytes read as UTF-16 text (code) without NUL or
-// control units other than the usual ones.
+// The offset of the first byte of [data, data + length) that no text in the
+// given code holds, or -1: a NUL byte in a byte code; in UTF-16 (units at
+// even offsets) a NUL or a control unit other than the tab, the line and page
+// ends, the escape and the end-of-file mark. A file with a byte-order mark is
+// text whatever it holds; any other file is binary from the line that holds
+// such a byte on.
+int firstBinaryByte(const char *data, int length, int code);
+// Whether bytes that begin a file are binary by that rule.
 bool looksBinary(const char *head, int length, int code, int bomLength);
 
 // A literal that every match of a regular expression holds (of several, the

@@ -30,6 +30,14 @@ CharCode detect(const QByteArray &b, int hint = 0, int *bom = nullptr,
 const char *kJapanese = "日本語のテキストです。漢字とかなカナ、そして英字ABCも混ぜます。\r\n"
                         "二行目：全角記号「」『』【】※〒→←↑↓ＡＢＣ１２３\r\n";
 
+// The bytes with one byte put between two characters of kJapanese's first
+// line (a stray byte).
+QByteArray withStrayByte(QByteArray bytes, char stray)
+{
+    bytes.insert(bytes.indexOf("ABC"), stray);
+    return bytes;
+}
+
 }  // namespace
 
 TEST(CharCodeBom, MarksAndLengths)
@@ -91,6 +99,14 @@ TEST(CharCodeDetect, SamplesOfEachCode)
         // Only the bytes B1-B4 beside ASCII: single Shift_JIS kana, two EUC
         // pairs, invalid UTF-8.
         {QByteArray("abc \xB1\xB2\xB3\xB4 def\r\n"), CharCodeEucJp, "B1-B4"},
+        // A stray byte that no code reads is excused in a text of many
+        // characters, in EUC-JP as in UTF-8 (CR LF would make an undecided
+        // text Shift_JIS).
+        {withStrayByte(enc(kJapanese, CharCodeEucJp), '\xFF'), CharCodeEucJp, "EUC-JP, CR LF and a stray FF"},
+        {withStrayByte(enc(kJapanese, CharCodeUtf8), '\xFF'), CharCodeUtf8, "UTF-8, CR LF and a stray FF"},
+        // A text that Shift_JIS reads without fault stays Shift_JIS, however
+        // many EUC-JP pairs its half-width katakana make.
+        {enc("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ 漢\r\n", CharCodeSjis), CharCodeSjis, "Shift_JIS katakana and one kanji"},
         {QByteArray("ab \x1B$B\x30\x21\x1B(B cd"), CharCodeJis, "ESC $ B"},
         {QByteArray("ab \x1B$@\x30\x21 cd"), CharCodeJis, "ESC $ @"},
         {QByteArray("ab \x1B(J cd"), CharCodeJis, "ESC ( J"},
@@ -225,6 +241,14 @@ TEST(CharCodeDetect, PlainAsciiWindowsLookFurther)
         const QByteArray padded = b + QByteArray(pad, 'x');
         EXPECT_EQ(detect(padded + tail), CharCodeUtf8) << pad;
         EXPECT_EQ(detect(padded + "\x1B$B" + b), CharCodeJis) << pad;
+    }
+    // On one long line: the window holds the first such byte wherever it
+    // lies.
+    for (int at : {70000, 100000, 131000, 140000, 200000, 500000}) {
+        const QByteArray line = QByteArray(at, 'x') + tail + QByteArray(at / 4, 'y');
+        EXPECT_EQ(detect(line), CharCodeUtf8) << at;
+        EXPECT_EQ(detect("first line\r\n" + line + "\r\n"), CharCodeUtf8) << at;
+        EXPECT_EQ(detect(QByteArray(at, 'x') + "\x1B$B\x30\x21\x1B(B"), CharCodeJis) << at;
     }
     // Plain ASCII all through: the rule for undecided texts.
     EXPECT_EQ(detect(b), CharCodeSjis);

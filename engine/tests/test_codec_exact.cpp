@@ -135,9 +135,12 @@ TEST(CodecExact, EveryPairInsideAJisRun)
     CIconvReader glibc("ISO-2022-JP");
     ASSERT_TRUE(glibc.valid());
     SSweep sweep;
-    for (int a = 0; a < 256; ++a)
+    for (int a = 0; a < 256; ++a) {
+        if (a == '\r' || a == '\n')
+            continue;  // a line end ends the run: no pair starts with one
         for (int b = 0; b < 256; ++b)
             roundTrip(QByteArray("\x1B$B") + char(a) + char(b) + QByteArray("\x1B(B"), CharCodeJis, glibc, sweep);
+    }
     for (int a = 0x21; a < 0x7F; ++a)
         for (int b = 0x21; b < 0x7F; ++b)
             roundTrip(QByteArray("\x1B$(D") + char(a) + char(b) + QByteArray("\x1B(B"), CharCodeJis, glibc, sweep);

@@ -3,6 +3,9 @@
 #include "engine/codec.h"
 #include "engine/jis.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -93,7 +96,12 @@ TEST(JisBytes, DecodeToShiftJis)
         {"\x1B$B\x30", "0", 0, "odd last byte of a run"},
         {"\xB1\xB2", "\xB1\xB2", 0, "8-bit kana copied"},
         // A pair with a byte outside 0x21-0x7E keeps its bytes (not NUL).
-        {"\x1B$B\x30\x0A\x1B(B", "\x30\x0A", 2, "pair with LF"},
+        {"\x1B$B\x30\x0C\x1B(B", "\x30\x0C", 2, "pair with a control byte"},
+        // A CR or LF ends the run: the next line starts in one-byte mode.
+        {"\x1B$B\x30\x0A\x1B(B", "\x30\x0A", 1, "half a pair before LF"},
+        {"\x1B$B\x30\x21\r\n\x30\x22\x1B(B\r\n", "\x88\x9F\r\n\x30\x22\r\n", 0, "run over CR LF"},
+        {"\x1B$@\x30\x21\n\x30\x22", "\x88\x9F\n\x30\x22", 0, "run over LF"},
+        {"\x1B$B\x30\x21\r\x30\x22", "\x88\x9F\r\x30\x22", 0, "run over CR"},
         {"\x1B$B\x1B"
          "x\x1B(B",
          "\x1Bx",
@@ -262,8 +270,75 @@ TEST(JisText, EncodeAndDecode)
     EXPECT_EQ(decodeText(QByteArray("\x1B(Zx"), CharCodeJis).text, QString::fromUtf8("\x1B(Zx"));
     // ESC ( I selects half-width katakana in 7 bits.
     EXPECT_EQ(decodeText(QByteArray("\x1B(I\x31\x1B(Bx"), CharCodeJis).text, QString::fromUtf8("ｱx"));
-    // An invalid pair never becomes NUL characters.
+    // An invalid pair never becomes NUL characters (the CR after its first
+    // byte ends the run).
     SDecodeResult d = decodeText(QByteArray("\x1B$B\x30\x21\x21\x0D\x1B(B"), CharCodeJis);
     EXPECT_FALSE(d.text.contains(QChar(0)));
-    EXPECT_EQ(d.invalidCount, 2);
+    EXPECT_EQ(d.invalidCount, 1);
+}
+
+// A CR or LF ends a two-byte run: the line ends there and the next one starts
+// in ASCII, as ICU reads such bytes (the same text as with the run closed
+// before the line end). iconv and nkf end the first line at the same place.
+TEST(JisText, LineEndEndsATwoByteRun)
+{
+    auto convert = [](const char *tool, const QStringList &args, const QByteArray &in) {
+        QProcess p;
+        p.start(QString::fromLatin1(tool), args);
+        p.write(in);
+        p.closeWriteChannel();
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    auto have = [](const char *tool) { return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(); };
+    // The text up to and with its first line end.
+    auto firstLine = [](const QString &t) {
+        const qsizetype at = t.indexOf(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        return at < 0 ? t : t.left(at + (t.mid(at, 2) == QLatin1String("\r\n") ? 2 : 1));
+    };
+    const QStringList iso2022jp = {
+        QStringLiteral("-f"), QStringLiteral("ISO-2022-JP"), QStringLiteral("-t"), QStringLiteral("UTF-8")};
+    const struct {
+        const char *tool;
+        QStringList args;
+    } others[] = {{"iconv", iso2022jp}, {"nkf", {QStringLiteral("-J"), QStringLiteral("-w")}}};
+    const struct {
+        QByteArray bytes;
+        QByteArray closed;  // the same text with every run closed before its line end
+        bool icu;           // ICU reads it (no JIS X 0212)
+    } cases[] = {
+        {"\x1B$B0!\r\n0\"\x1B(B\r\n", "\x1B$B0!\x1B(B\r\n0\"\r\n", true},
+        {"\x1B$B0!\n0\"\x1B(B\n", "\x1B$B0!\x1B(B\n0\"\n", true},
+        {"\x1B$B0!\r0\"\x1B(B\r", "\x1B$B0!\x1B(B\r0\"\r", true},
+        {"a\x1B$B0!$\"\r\nb\r\n", "a\x1B$B0!$\"\x1B(B\r\nb\r\n", true},
+        {"\x1B$B0!\r\n\x1B$B0\"\r\n", "\x1B$B0!\x1B(B\r\n\x1B$B0\"\x1B(B\r\n", true},
+        {"\x1B$(D0)\r\n0)\x1B(B\n", "\x1B$(D0)\x1B(B\r\n0)\n", false},
+    };
+    for (const auto &c : cases) {
+        CCodecForms forms;
+        const SDecodeResult d = decodeText(c.bytes, CharCodeJis, &forms);
+        EXPECT_EQ(d.text, decodeText(c.closed, CharCodeJis).text) << hex(c.bytes);
+        EXPECT_EQ(d.invalidCount, 0) << hex(c.bytes);
+        // In pieces of one byte, as a text read in pieces is.
+        CTextDecoder pieces(CharCodeJis);
+        QString text;
+        for (qsizetype i = 0; i < c.bytes.size(); ++i)
+            pieces.decode(c.bytes.constData() + i, c.bytes.constData() + i + 1, text, i + 1 == c.bytes.size());
+        EXPECT_EQ(text, d.text) << hex(c.bytes);
+        // Saved, the text reads back the same.
+        EXPECT_EQ(decodeText(encodeText(d.text, CharCodeJis, false, CharCodeJis, &forms).bytes, CharCodeJis).text,
+                  d.text)
+            << hex(c.bytes);
+        if (!c.icu)
+            continue;
+        if (have("uconv")) {
+            EXPECT_EQ(d.text, convert("uconv", iso2022jp, c.bytes)) << hex(c.bytes);
+        }
+        for (const auto &o : others) {
+            if (have(o.tool)) {
+                EXPECT_EQ(firstLine(d.text), firstLine(convert(o.tool, o.args, c.bytes)))
+                    << o.tool << " " << hex(c.bytes);
+            }
+        }
+    }
 }

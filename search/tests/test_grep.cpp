@@ -547,7 +547,10 @@ TEST_F(GrepFixture, EveryResultEndsALineAndUnreadablePlacesAreNamed)
 {
     writeFile(path("noend.txt"), "first\nlast needle");
     writeFile(path("cr.txt"), "one needle\rtwo\rthree needle");
-    writeFile(path("bin.dat"), QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00 needle \x00\x00\x01\x02\x03\n", 24));
+    writeFile(path("bin.dat"),
+              QByteArray("\x7F"
+                         "ELF\x02\x01\x01\x00\x00\x00 needle \x00\x00\x01\x02\x03\n",
+                         24));
     writeFile(path("le.txt"), utf16le(QStringLiteral("needle here\nnone\n"), false));
     writeFile(path("secret.txt"), "a needle\n");
     writeFile(path("locked/inner.txt"), "a needle\n");
@@ -578,12 +581,13 @@ TEST_F(GrepFixture, EveryResultEndsALineAndUnreadablePlacesAreNamed)
     ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
 
     const QString results = out.takeAll().replace(root + QLatin1Char('/'), QString());
-    EXPECT_EQ(results, QStringLiteral("Binary file bin.dat matches\n"
-                                      "cr.txt(1):one needle\r\n"
-                                      "cr.txt(3):three needle\n"
-                                      "le.txt(1):needle here\n"
-                                      "noend.txt(2):last needle\n"
-                                      "\r\n*** can't open 'secret.txt'\r\n"));
+    EXPECT_EQ(results,
+              QStringLiteral("Binary file bin.dat matches\n"
+                             "cr.txt(1):one needle\r\n"
+                             "cr.txt(3):three needle\n"
+                             "le.txt(1):needle here\n"
+                             "noend.txt(2):last needle\n"
+                             "\r\n*** can't open 'secret.txt'\r\n"));
     EXPECT_EQ(job.matchCount, 5);
     const QString summary = grepSummaryText(job, 0).replace(root + QLatin1Char('/'), QString());
     EXPECT_TRUE(summary.contains(QStringLiteral("  検索したファイル拡張子：dat, txt\r\n"
@@ -607,7 +611,12 @@ TEST(Grep, BinaryFilesAreToldFromUtf16Text)
         {QByteArray("a\0b\n", 4), CharCodeSjis, 0, true},
         {QByteArray("a\0b\0\n\0", 6), CharCodeUtf16Le, 0, false},
         {QByteArray("\0a\0b\0\n", 6), CharCodeUtf16Be, 0, false},
-        {QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12), CharCodeUtf16Le, 0, true},
+        {QByteArray("\x7F"
+                    "ELF\x02\x01\x01\x00\x00\x00\x00\x00",
+                    12),
+         CharCodeUtf16Le,
+         0,
+         true},
         {QByteArray("\xFF\xFE\x00\x00\x01\x00", 6), CharCodeUtf16Le, 2, false},
     };
     for (const Row &r : rows)
@@ -615,19 +624,99 @@ TEST(Grep, BinaryFilesAreToldFromUtf16Text)
             << r.head.toHex().toStdString();
 }
 
-// Plain ASCII decides nothing: a UTF-8 file whose first 64 KB are ASCII is
-// still read as UTF-8, and its Japanese lines are found.
+// GNU grep's output for a pattern in one file (the current folder), its
+// message about a binary file written as this grep writes it.
+QString gnuGrepOutput(const QString &folder, const QString &file, const QString &pattern)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("grep"), {QStringLiteral("-n"), QStringLiteral("--"), pattern, file});
+    p.waitForFinished(30000);
+    QString out;
+    static const QRegularExpression numbered(QStringLiteral("^(\\d+):"));
+    for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (l.endsWith(QStringLiteral("grep: %1: binary file matches").arg(file)))
+            out += QStringLiteral("Binary file %1 matches\n").arg(file);
+        else
+            out += QString(l).replace(numbered, file + QStringLiteral("(\\1):")) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+// Binary files are told as they are read and reported as GNU grep reports
+// them: a NUL byte in the first bytes makes the whole file binary (an
+// executable too, whose runs of NUL bytes are no UTF-16 text), a later one
+// the file from its line on; a file with a byte-order mark is text.
+TEST_F(GrepFixture, BinaryFilesAgreeWithGnuGrep)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("grep")).isEmpty())
+        GTEST_SKIP() << "grep is not installed";
+    QFile program(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QByteArray executable = program.readAll();
+    ASSERT_TRUE(executable.startsWith("\x7F"
+                                      "ELF"));
+    QByteArray filler;
+    while (filler.size() < 300000)
+        filler += "filler line of text\n";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"elf", executable + "needle\n"},
+        {"elf_inside", executable.left(5000) + "needle" + executable.mid(5000)},
+        {"head_nul", QByteArray("needle 1\nab\0cd\nneedle 2\n", 24)},
+        {"late_nul", "needle 1\n" + filler + QByteArray("a\0b needle 2\nneedle 3\n", 23)},
+        {"late_nul_no_match", "needle 1\n" + filler + QByteArray("a\0b\nneedle\n", 11)},
+        {"late_nul_before", "needle 1\n" + filler + QByteArray("a\0b\n", 4) + filler + "needle 2\n"},
+        {"text", "needle\n" + filler + "needle\n"},
+    };
+    for (const auto &f : files) {
+        writeFile(path(f.name), f.bytes);
+        const QString want = gnuGrepOutput(root, QString::fromLatin1(f.name), QStringLiteral("needle"));
+        for (int block : {1 << 18, 1 << 16, 16}) {
+            SGrepCase g{"binary", QStringLiteral("needle"), 0, QString::fromLatin1(f.name)};
+            EXPECT_EQ(runGrep(root, g, block).output, want) << f.name << " " << block;
+            g.flags = 1;  // a regular expression decodes every block
+            EXPECT_EQ(runGrep(root, g, block).output, want) << f.name << " " << block << " regex";
+        }
+    }
+}
+
+// Plain ASCII decides nothing: a UTF-8 file whose first bytes are ASCII is
+// still read as UTF-8, wherever its first other byte lies (after many lines,
+// or far into one long line), and its Japanese lines are found where GNU grep
+// finds them.
 TEST_F(GrepFixture, AsciiHeadDoesNotDecideTheCode)
 {
-    QByteArray bytes;
-    for (int i = 0; bytes.size() < 70000; ++i)
-        bytes += "ascii line " + QByteArray::number(i) + "\n";
-    const int asciiLines = int(bytes.count('\n'));
-    bytes += QStringLiteral("日本語の行\n").toUtf8();
-    writeFile(path("late.txt"), bytes);
-    for (int block : {1 << 16, 16}) {
-        const SRun r = runGrep(root, SGrepCase{"late", QStringLiteral("日本語")}, block);
-        EXPECT_EQ(r.output, QStringLiteral("late.txt(%1):日本語の行\n").arg(asciiLines + 1)) << block;
+    QByteArray lines;
+    for (int i = 0; lines.size() < 70000; ++i)
+        lines += "ascii line " + QByteArray::number(i) + "\n";
+    const QByteArray japanese = QStringLiteral("日本語の行").toUtf8();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"late.txt", lines + japanese + "\n"},
+        {"long.txt", QByteArray(40000, 'a') + japanese + QByteArray(160000, 'b') + "\n"},
+        {"longer.txt",
+         "x\n" + QByteArray(150000, 'a') + " ascii " + japanese + QByteArray(50000, 'b') + "\nlast 日本語\n"},
+    };
+    for (const auto &f : files) {
+        writeFile(path(f.name), f.bytes);
+        for (const QString &pat : {QStringLiteral("日本語"), QStringLiteral("の行")}) {
+            const std::set<int> want = gnuGrepLines(path(f.name), pat);
+            ASSERT_FALSE(want.empty()) << f.name;
+            for (int block : {1 << 18, 1 << 16, 16}) {
+                const SRun r = runGrep(root, SGrepCase{"late", pat, 0, QString::fromLatin1(f.name)}, block);
+                EXPECT_EQ(ourLines(r.output), want) << f.name << " " << block;
+                EXPECT_TRUE(r.output.contains(QString::fromUtf8(japanese))) << f.name << " " << block;
+            }
+        }
     }
 }
 
