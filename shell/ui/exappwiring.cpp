@@ -37,10 +37,10 @@
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/dirview.h"
+#include "engine/ui/desktopopen.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -527,7 +527,7 @@ public:
             if (!info.exists() || (info.isExecutable() && !info.isDir()))
                 return false;
         }
-        return QDesktopServices::openUrl(u);
+        return openWithDesktop(u) != EDesktopOpen::Failed;
     }
 
 private:
