@@ -17,7 +17,10 @@
 #include "frame/ui/zfiledialog.h"
 #include "script/ui/scriptrun.h"
 #include "doc/zndoc.h"
+#include "views/dirdoc.h"
 #include "views/htmldoc.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
 #include "views/ui/htmlview.h"
 
 #include <QDesktopServices>
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -165,11 +169,6 @@ QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
                           "v.viCommand(':set ~zns=%1/zns\\r');\n"
                           "v.viCommand(':set ~=%1/home\\r');\n"
                           "setEnvironmentVariable('ZN_ROUTE_ENV', 'planted');\n"
-                          // a shell command planted for the user's next :w, through a register
-                          "v.viCommand('gg0');\n"
-                          "v.insertText(':exmap w !touch %1/ran-exmap\\n');\n"
-                          "v.viCommand('k\"ayydd');\n"
-                          "v.viCommand('@a');\n"
                           // a file written in the current folder
                           "v.viCommand(':cd %1\\r');\n"
                           "v.viCommand(':ut -\\r');\n"
@@ -192,6 +191,11 @@ QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
                           // a local file by name, by the built-in and by :e
                           "openDocument('%1/local.txt');\n"
                           "v.viCommand(':e %1/edited.txt\\r');\n"
+                          // a shell command planted for the user's next :w (after the script's own), through a register
+                          "v.viCommand('gg0');\n"
+                          "v.insertText(':exmap w !touch %1/ran-exmap\\n');\n"
+                          "v.viCommand('k\"ayydd');\n"
+                          "v.viCommand('@a');\n"
                           "writeln('done');\n")
         .arg(d)
         .arg(port)
@@ -503,6 +507,54 @@ TEST(ScriptCapability, SaveAsRunByCommandId)
             d->setModifiedFlag(false);
             CDocManager::instance()->closeDocument(d, false);
         }
+        QApplication::processEvents();
+    }
+    QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
+}
+
+// Copying and moving between the panes of a directory view write where the
+// other pane points: keys a script sends there are judged as its file writes.
+TEST(ScriptCapability, DirectoryPaneCopyAndMove)
+{
+    QString out;
+    scriptApp(&out);
+    for (const auto &c : kPolicyCases) {
+        const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
+        QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QLatin1String(c.policy));
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("src")) && QDir(dir.path()).mkpath(QStringLiteral("dst")));
+        const QString src = dir.filePath(QStringLiteral("src")), dst = dir.filePath(QStringLiteral("dst"));
+        for (const char *name : {"src/a.txt", "src/b.txt"}) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QString script = dir.filePath(QStringLiteral("panes.zns"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vicmd('c');\nvicmd('j');\nvicmd('m');\nwriteln('done');\n");
+        f.close();
+        CDirDoc *doc = CDocManager::instance()->openDirectoryView(src);
+        ASSERT_TRUE(doc);
+        CDirFrame *frame = CDocManager::instance()->directoryFramesOf(doc).front();
+        ASSERT_TRUE(frame->view(1)->pane().setDirectory(dst, false, false));
+        CDirView *left = frame->view(0);
+        left->pane().selectItemByText(QStringLiteral("a.txt"));
+        left->list()->setFocus();
+        QApplication::processEvents();
+
+        out.clear();
+        CQuestionAnswerer answerer(c.answer);
+        runScriptFile(script, false);
+        ASSERT_TRUE(waitIdle()) << label.toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        EXPECT_EQ(QFileInfo::exists(dst + QStringLiteral("/a.txt")), c.happens) << label.toStdString();
+        EXPECT_EQ(QFileInfo::exists(dst + QStringLiteral("/b.txt")), c.happens) << label.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/a.txt"))) << label.toStdString();
+        EXPECT_EQ(QFileInfo::exists(src + QStringLiteral("/b.txt")), !c.happens) << label.toStdString();
+        EXPECT_EQ(answerer.questions.size(), c.questions)
+            << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
+        QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
+        delete w;
         QApplication::processEvents();
     }
     QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
