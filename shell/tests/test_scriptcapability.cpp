@@ -143,8 +143,7 @@ public:
     }
 
 private:
-    static constexpr int kStrings[] = {GS::tagsexe, GS::homeDir, GS::zunoScriptDir, GS::diffLogSpcdir,
-                                       GS::diffLogExt};
+    static constexpr int kStrings[] = {GS::tagsexe, GS::homeDir, GS::zunoScriptDir, GS::diffLogSpcdir, GS::diffLogExt};
     CGlobalSettings *m_gs;
     QStringList m_strings;
     int m_diffLogDir;
@@ -305,8 +304,8 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
             [&] { return QFileInfo::exists(dir.filePath(QStringLiteral("ran-exmap"))); }, c.happens ? 5000 : 300);
         a->viEngine()->executeExCommand(QStringLiteral("unexmap w"));
         const QString readText = doc->engine() ? doc->engine()->text() : QString();
-        const QStringList settingsNow{gs->strings[GS::tagsexe], gs->strings[GS::homeDir],
-                                      gs->strings[GS::zunoScriptDir]};
+        const QStringList settingsNow{
+            gs->strings[GS::tagsexe], gs->strings[GS::homeDir], gs->strings[GS::zunoScriptDir]};
         const QStringList settingsBefore{tagsBefore, homeBefore, znsBefore};
         const QStringList settingsPlanted{dir.filePath(QStringLiteral("evil-tags")),
                                           dir.filePath(QStringLiteral("home")),
@@ -558,6 +557,46 @@ TEST(ScriptCapability, DirectoryPaneCopyAndMove)
         QApplication::processEvents();
     }
     QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
+}
+
+// A page the script opened paints after the script has ended; the pictures
+// it asks for then are still the script's network use.
+TEST(ScriptCapability, PagePicturesFetchedAfterTheRun)
+{
+    QString out;
+    scriptApp(&out);
+    QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QStringLiteral("allow"));
+    QSettings().setValue(QStringLiteral("Settings/scriptAllowNetwork"), QStringLiteral("deny"));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QStringLiteral("<html><body><p>page</p><img src=\"http://127.0.0.1:%1/picture.png\"></body></html>")
+                   .arg(server.serverPort())
+                   .toUtf8());
+    page.close();
+    QString script;
+    CZnDoc *doc = openTargetForScript(
+        dir, QStringLiteral("thisView.viCommand(':e file://%1\\r');\nwriteln('done');\n").arg(page.fileName()), script);
+    ASSERT_TRUE(doc);
+    runScriptFile(script, false);
+    ASSERT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+    ASSERT_FALSE(CDocManager::instance()->htmlDocuments().empty());
+    QTest::qWait(1000);
+    EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_EQ(out.count(QStringLiteral("ネットワークへのアクセス は許可されていません。")), 1) << out.toStdString();
+    for (CZHtmlDoc *h : CDocManager::instance()->htmlDocuments())
+        for (CZHtmlFrame *frame : CDocManager::instance()->htmlFramesOf(h)) {
+            QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
+            delete w;
+        }
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
+    QApplication::processEvents();
+    QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
+    QSettings().remove(QStringLiteral("Settings/scriptAllowNetwork"));
 }
 
 #include "test_scriptcapability.moc"

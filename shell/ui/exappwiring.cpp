@@ -324,10 +324,10 @@ public:
     }
     void showDocumentProperties(IViHost *view) override
     {
-        if (const CTextViewHandle v = textViewOf(view))
-        {
+        if (const CTextViewHandle v = textViewOf(view)) {
             ITextViewApp *app = textViewApp();
-            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()), v.widget()->window(),
+            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()),
+                                     v.widget()->window(),
                                      app ? app->typeNames() : QStringList(),
                                      [view](const QString &text) { view->messageBox(text); });
         }

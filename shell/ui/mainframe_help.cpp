@@ -4,7 +4,6 @@
 #include "shell/appstate.h"
 #include "engine/ui/desktopopen.h"
 
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

@@ -1043,7 +1043,8 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
     const QString server = held ? *held : heldElsewhere(path);
     if (server.isEmpty())
         return false;
-    const bool switchTo = request.switchWithoutAsking || switchWithoutAsking || environment().askSwitchToHolder(server, path);
+    const bool switchTo =
+        request.switchWithoutAsking || switchWithoutAsking || environment().askSwitchToHolder(server, path);
     if (!switchTo)
         return false;
     SJumpBackOrigin origin;
