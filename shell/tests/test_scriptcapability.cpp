@@ -149,6 +149,16 @@ private:
     int m_diffLogDir;
 };
 
+// Closes the HTML views a run opened.
+void closeHtmlFrames()
+{
+    for (CZHtmlDoc *h : CDocManager::instance()->htmlDocuments())
+        for (CZHtmlFrame *frame : CDocManager::instance()->htmlFramesOf(h)) {
+            QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
+            delete w;
+        }
+}
+
 QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
 {
     const QString d = dir.path();
@@ -360,11 +370,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
             d->setModifiedFlag(false);
             CDocManager::instance()->closeDocument(d, false);
         }
-        for (CZHtmlDoc *h : CDocManager::instance()->htmlDocuments())
-            for (CZHtmlFrame *frame : CDocManager::instance()->htmlFramesOf(h)) {
-                QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
-                delete w;
-            }
+        closeHtmlFrames();
         QApplication::processEvents();
     }
     for (const QString &s : settings)
@@ -587,11 +593,7 @@ TEST(ScriptCapability, PagePicturesFetchedAfterTheRun)
     QTest::qWait(1000);
     EXPECT_FALSE(server.hasPendingConnections());
     EXPECT_EQ(out.count(QStringLiteral("ネットワークへのアクセス は許可されていません。")), 1) << out.toStdString();
-    for (CZHtmlDoc *h : CDocManager::instance()->htmlDocuments())
-        for (CZHtmlFrame *frame : CDocManager::instance()->htmlFramesOf(h)) {
-            QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
-            delete w;
-        }
+    closeHtmlFrames();
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
     QApplication::processEvents();
