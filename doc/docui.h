@@ -37,7 +37,9 @@ public:
     virtual SSaveDialogResult saveDialog(const SSaveDialogRequest &request) = 0;
     virtual void waitCursor(bool on) { (void)on; }
     virtual void setClipboardText(const QString &text) { (void)text; }
-    // Opens a file with the desktop's program for it; false on failure.
+    // Opens a file with the desktop's program for it; false on failure (a
+    // refusal of the effect gate has been reported already and counts as
+    // done).
     virtual bool openExternally(const QString &path)
     {
         (void)path;

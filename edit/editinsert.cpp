@@ -8,6 +8,7 @@
 #include "edit/vioptions.h"
 #include "edit/vihost.h"
 #include "edit/vistate.h"
+#include "engine/effectgate.h"
 #include "engine/engineedit.h"
 #include "engine/engineio.h"
 #include "engine/engineside.h"
@@ -186,6 +187,9 @@ bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
         if (CTypeSettings *ts = m_host->typeSettingsForPath(path))
             other.edit().setTypeSettings(ts, false);
     other.edit().clearText();
+    // A refused read has been reported by the gate.
+    if (!path.contains(QLatin1String("://")) && fi.isFile() && !effectAllowed(EEffect::File, fi.absoluteFilePath()))
+        return false;
     if (path.contains(QLatin1String("://")) || !fi.isFile() || !fi.isReadable()
         || !other.io().loadFile(nullptr, 0, fi.absoluteFilePath(), 0, false)) {
         if (m_host)

@@ -328,7 +328,8 @@ public:
         (void)view;
         return QString();
     }
-    // The desktop's opener; false when it failed.
+    // The desktop's opener; false when it failed (a refusal of the effect
+    // gate has been reported already and counts as done).
     virtual bool openUrlExternally(const QString &url)
     {
         (void)url;

@@ -117,6 +117,14 @@ bool isTestBackupFile(const QString &path)
     return end.match(tail).hasMatch();
 }
 
+// A map whose keys reach the shell (":!", "!" filters, ":w !cmd") runs a
+// program when the user next types its keys: under a script, making it is
+// judged as that program.
+bool mappingAllowed(const QString &rhs)
+{
+    return !rhs.contains(u'!') || effectAllowed(EEffect::Program, rhs);
+}
+
 }  // namespace
 
 bool exSplitFirstWord(const QString &arg, QString &first, QString &rest)
@@ -388,7 +396,9 @@ void registerApplicationExCommands(CExCommandRegistry &r)
             return true;
         }
         QString keys, rhs;
-        if (exSplitFirstWord(raw, keys, rhs) && !vi.addMapping(keys, rhs))
+        if (!exSplitFirstWord(raw, keys, rhs) || !mappingAllowed(rhs))
+            return true;
+        if (!vi.addMapping(keys, rhs))
             vi.message = QStringLiteral("ambiguous mapping です。");
         return true;
     });
@@ -414,6 +424,8 @@ void registerApplicationExCommands(CExCommandRegistry &r)
             return true;
         while (!value.isEmpty() && value.back().isSpace())
             value.chop(1);
+        if (!mappingAllowed(value))
+            return true;
         vi.exAliases[name] = value;
         return true;
     });
@@ -595,7 +607,10 @@ void registerApplicationExCommands(CExCommandRegistry &r)
         QString &arg = x.arg;
         testTotals = STestTotals{};
         if (arg == QLatin1String("-")) {
-            testLogPath = QDir(app.currentDirectory()).absoluteFilePath(QStringLiteral("zuno_test.log"));
+            const QString log = QDir(app.currentDirectory()).absoluteFilePath(QStringLiteral("zuno_test.log"));
+            if (!effectAllowed(EEffect::File, log))
+                return true;
+            testLogPath = log;
             QFile f(testLogPath);
             if (f.open(QIODevice::Append | QIODevice::Text))
                 f.write(QDateTime::currentDateTime().toString(QStringLiteral("\n■ yyyy/MM/dd HH:mm:ss\n")).toUtf8());

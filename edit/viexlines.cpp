@@ -6,12 +6,14 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/asciichar.h"
+#include "engine/effectgate.h"
 #include "engine/enginelines.h"
 #include "settings/typerules.h"
 #include "settings/colorrules.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -441,6 +443,9 @@ void CViEngine::exRead(CViEngine *vi, SExCommandArgs *a)
     }
     const QString path = a->argument().trimmed();
     if (path.isEmpty())
+        return;
+    // Asked before the text changes, so that a refusal leaves it as it was.
+    if (const QFileInfo fi(path); fi.isFile() && !effectAllowed(EEffect::File, fi.absoluteFilePath()))
         return;
     CEditOps::CUndoStep step(o);
     if (!m->endsWithNewline() && a->lastViewLine >= m->lineCount()) {

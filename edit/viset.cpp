@@ -3,6 +3,7 @@
 // once and the target view follows it.
 
 #include "edit/viengine.h"
+#include "engine/effectgate.h"
 #include "settings/colornames.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
@@ -16,6 +17,14 @@ namespace {
 enum : quint8 { SetPseudo = 0, SetGlobal = 1, SetTypeScope = 2 };
 enum : quint8 { SetBool = 1, SetInt = 2, SetString = 3, SetRuleList = 4, SetEnum = 5, SetType = 6, SetAll = 7 };
 enum : quint8 { SetSpecialNone = 0, SetSpecialLayout = 1, SetSpecialAutoLength = 2, SetSpecialWrapScan = 3 };
+
+// A setting that starts programs (or says where backups go) changes under a
+// script only as the script's gate allows, as it would through the settings
+// built-ins.
+bool settingChangeAllowed(const QString &setting)
+{
+    return !isPrivilegedSettingName(setting) || effectAllowed(EEffect::Setting, setting);
+}
 
 }  // namespace
 
@@ -493,6 +502,9 @@ void CViEngine::setOptions(SExCommandArgs &a, CTypeSettings *given)
         }
         if (!settings)
             return;
+        if (alias.isEmpty() ? !settingChangeAllowed(QStringLiteral("homeDir"))
+                            : alias == QLatin1String("zns") && !settingChangeAllowed(QStringLiteral("zunoScriptDir")))
+            return;
         if (value == QLatin1String("."))
             value = a.view ? a.view->currentDirectory() : QDir::currentPath();
         value.replace(QChar(u'\\'), QChar(u'/'));
@@ -552,6 +564,8 @@ void CViEngine::setOptions(SExCommandArgs &a, CTypeSettings *given)
                 printToOutput(text + QChar(u'\n'));
             return;
         }
+        if (!settingChangeAllowed(QLatin1String(e->setting)))
+            return;
         switch (e->kind) {
         case SetBool:
             if (e->special == SetSpecialWrapScan) {
@@ -608,6 +622,8 @@ void CViEngine::setOptions(SExCommandArgs &a, CTypeSettings *given)
         }
         return;
     }
+    if (!settingChangeAllowed(QLatin1String(e->setting)))
+        return;
     bool relayout = false;
     switch (e->kind) {
     case SetBool:

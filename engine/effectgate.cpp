@@ -3,12 +3,12 @@
 #include <QFileInfo>
 
 namespace {
-thread_local IEffectJudge *t_judge = nullptr;
+thread_local EffectJudgeRef t_judge;
 }
 
 bool effectAllowed(EEffect effect, const QString &what)
 {
-    IEffectJudge *judge = t_judge;
+    EffectJudgeRef judge = t_judge;
     if (!judge)
         return true;
     // The question itself may run keys or dialogs; nothing it does is
@@ -22,14 +22,19 @@ bool effectJudgeActive()
     return t_judge != nullptr;
 }
 
-CEffectJudgeScope::CEffectJudgeScope(IEffectJudge *judge) : m_previous(t_judge)
+EffectJudgeRef heldEffectJudge()
 {
-    t_judge = judge;
+    return t_judge;
+}
+
+CEffectJudgeScope::CEffectJudgeScope(EffectJudgeRef judge) : m_previous(std::move(t_judge))
+{
+    t_judge = std::move(judge);
 }
 
 CEffectJudgeScope::~CEffectJudgeScope()
 {
-    t_judge = m_previous;
+    t_judge = std::move(m_previous);
 }
 
 bool fileWriteAllowed(const QString &path, const QString &ownPath)

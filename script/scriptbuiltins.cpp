@@ -1464,11 +1464,14 @@ void bGetEnv(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
     const QString name = argText(args, 0);
     result.setString(name.isEmpty() ? QString() : qEnvironmentVariable(name.toLocal8Bit().constData()));
 }
-void bSetEnv(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+// The programs the editor starts later inherit the variable: setting one is
+// a program effect.
+void bSetEnv(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     result.release();
     const QString name = argText(args, 0);
-    if (args.count() >= 2 && !name.isEmpty() && !name.contains(u'='))
+    if (args.count() >= 2 && !name.isEmpty() && !name.contains(u'=')
+        && CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
         qputenv(name.toLocal8Bit().constData(), argText(args, 1).toLocal8Bit());
 }
 void bGetOsVersion(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
@@ -2200,10 +2203,20 @@ QString CScriptCapabilityGate::displayName(ECapability capability)
 
 bool CScriptCapabilityGate::allow(CScriptRunner *runner, ECapability capability)
 {
+    if (!runner) {
+        refuse(runner, displayName(capability));
+        return false;
+    }
+    return allow(*runner->capabilityAnswers, runner->scriptFileName, runner->foreground, capability);
+}
+
+bool CScriptCapabilityGate::allow(SScriptCapabilityAnswers &answers, const QString &script, bool foreground,
+                                  ECapability capability)
+{
     IScriptHost *h = scriptHost();
     bool ok = false;
-    if (runner && !runner->foreground && h) {
-        int &answer = runner->capabilityAnswers[capability];
+    if (!foreground && h) {
+        int &answer = answers.answer[capability];
         if (answer < 0) {
             const QString policy = h->capabilityPolicy(settingName(capability));
             if (policy == u"allow")
@@ -2211,26 +2224,29 @@ bool CScriptCapabilityGate::allow(CScriptRunner *runner, ECapability capability)
             else if (policy == u"deny")
                 answer = 0;
             else
-                answer = h->askCapability(runner->scriptFileName, displayName(capability)) ? 1 : 0;
+                answer = h->askCapability(script, displayName(capability)) ? 1 : 0;
         }
         ok = answer == 1;
     }
     if (!ok)
-        refuse(runner, displayName(capability));
+        refuse(nullptr, displayName(capability));
     return ok;
+}
+
+CScriptEffectJudge::CScriptEffectJudge(CScriptRunner *runner)
+    : m_answers(runner->capabilityAnswers), m_script(runner->scriptFileName), m_foreground(runner->foreground)
+{
 }
 
 bool CScriptEffectJudge::allowEffect(EEffect effect, const QString &)
 {
-    switch (effect) {
-    case EEffect::Program:
-        return CScriptCapabilityGate::allow(m_runner, CScriptCapabilityGate::Program);
-    case EEffect::File:
-        return CScriptCapabilityGate::allow(m_runner, CScriptCapabilityGate::File);
-    case EEffect::Network:
-        return CScriptCapabilityGate::allow(m_runner, CScriptCapabilityGate::Network);
-    }
-    return false;
+    static const CScriptCapabilityGate::ECapability capabilities[] = {
+        CScriptCapabilityGate::Program,           // EEffect::Program
+        CScriptCapabilityGate::File,              // EEffect::File
+        CScriptCapabilityGate::Network,           // EEffect::Network
+        CScriptCapabilityGate::PrivilegedSetting  // EEffect::Setting
+    };
+    return CScriptCapabilityGate::allow(*m_answers, m_script, m_foreground, capabilities[int(effect)]);
 }
 
 bool CScriptCapabilityGate::keysNeedProgram(const QString &keys)

@@ -11,7 +11,15 @@
 
 #include <QString>
 
+#include <memory>
+
 class CScriptRunner;
+
+// A run's answers, one per capability (-1: not asked yet, 0 refused, 1
+// allowed), shared by the run and the judges its requests leave behind.
+struct SScriptCapabilityAnswers {
+    int answer[4] = {-1, -1, -1, -1};
+};
 
 class CScriptCapabilityGate {
 public:
@@ -23,6 +31,10 @@ public:
     static QString displayName(ECapability capability);
     // Whether the run may use the capability (asks or answers from its cache).
     static bool allow(CScriptRunner *runner, ECapability capability);
+    // The same for a run known by its answers and script name; a foreground
+    // evaluation is refused without asking.
+    static bool allow(SScriptCapabilityAnswers &answers, const QString &script, bool foreground,
+                      ECapability capability);
     // Keys that reach the shell (":!", "!" filters) need the program capability.
     static bool keysNeedProgram(const QString &keys);
     // Commands that start programs (the external command) need it too.
@@ -30,14 +42,18 @@ public:
 };
 
 // Judges the effects of a run's requests while they run on the
-// user-interface thread: a process asks the program capability, a file
-// write or creation the file capability, a connection the network one, each
-// through the run's gate (its policy, its answers and its refusal line).
+// user-interface thread, and of the work they leave for later: a process
+// asks the program capability, a file read, write or creation the file
+// capability, a connection the network one and a privileged setting its
+// own, each through the run's gate (its policy, its answers and its refusal
+// line). It holds what it needs of the run, so it outlives the run.
 class CScriptEffectJudge : public IEffectJudge {
 public:
-    explicit CScriptEffectJudge(CScriptRunner *runner) : m_runner(runner) {}
+    explicit CScriptEffectJudge(CScriptRunner *runner);
     bool allowEffect(EEffect effect, const QString &what) override;
 
 private:
-    CScriptRunner *m_runner;
+    std::shared_ptr<SScriptCapabilityAnswers> m_answers;
+    QString m_script;
+    bool m_foreground;
 };

@@ -418,8 +418,7 @@ bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunn
     CScriptValue value;
     uint8_t st;
     // Whatever the expression reaches on this thread is refused its effects.
-    CScriptEffectJudge judge(&temp);
-    CEffectJudgeScope judged(&judge);
+    CEffectJudgeScope judged(std::make_shared<CScriptEffectJudge>(&temp));
     if (g_extensions)
         g_extensions->onInit(&temp);
     try {

@@ -17,6 +17,7 @@
 //   run under a step and time budget and fail when it is spent.
 
 #include "script/scriptcode.h"
+#include "script/scriptgate.h"
 #include "script/scripthost.h"
 #include "script/scriptvalue.h"
 
@@ -77,7 +78,7 @@ public:
     QString finalMessage() const { return m_finalMessage; }
 
     // Answers of the capability gate for this run (-1: not asked yet).
-    int capabilityAnswers[4] = {-1, -1, -1, -1};
+    std::shared_ptr<SScriptCapabilityAnswers> capabilityAnswers = std::make_shared<SScriptCapabilityAnswers>();
     // An evaluation on the user-interface thread (never asks, never waits).
     bool foreground = false;
     // Console input of a waiting built-in: waits for a line, a character or

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include "engine/appservices.h"
+#include "engine/effectgate.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/namedsettings.h"
@@ -71,8 +72,20 @@ bool isPrivilegedTypeString(int index)
 bool isPrivilegedGlobalString(int index)
 {
     return index == GS::tagsexe || index == GS::startupScript || index == GS::zunoScriptDir
-           || index == GS::zunoScriptIncludeDir || index == GS::dirViewExecExt
+           || index == GS::zunoScriptIncludeDir || index == GS::dirViewExecExt || index == GS::homeDir
            || (index >= GS::scriptFileName1 && index <= GS::scriptFileName10);
+}
+
+bool isPrivilegedSettingName(const QString &name)
+{
+    static const QStringList backupPlace{QStringLiteral("diffLogDir"),
+                                         QStringLiteral("diffLogSpcdir"),
+                                         QStringLiteral("diffLogExt"),
+                                         QStringLiteral("difflogSubDir")};
+    const int global = CGlobalSettings::stringIndex(name);
+    const int type = CTypeSettings::stringIndex(name);
+    return (global >= 0 && isPrivilegedGlobalString(global)) || (type >= 0 && isPrivilegedTypeString(type))
+           || name.startsWith(QLatin1String("scriptAllow")) || backupPlace.contains(name);
 }
 
 void setPrivilegedConfirm(PrivilegedConfirm confirm)
@@ -84,6 +97,9 @@ bool confirmPrivileged(const QString &typeName, const QStringList &entries)
 {
     if (entries.isEmpty())
         return true;
+    // A script behind the import needs its gate's word first.
+    if (!effectAllowed(EEffect::Setting, entries.join(u'\n')))
+        return false;
     // Without someone to ask, values that start programs are never taken.
     return confirmProc() ? confirmProc()(typeName, entries) : false;
 }

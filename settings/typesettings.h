@@ -32,9 +32,17 @@ extern const SNamedEnum typeEnumTable[TE::COUNT];
 // Name of the pseudo type of the settings dialog, never saved.
 extern const QString currentDocTypeName;  // "現文書"
 
-// Settings that start programs, load libraries or run scripts.
+// Settings that start programs, load libraries or run scripts (the home
+// folder too: it stands for the script folders while they are empty).
 bool isPrivilegedTypeString(int index);
 bool isPrivilegedGlobalString(int index);
+// A setting by name that a script changes only with the privileged-setting
+// capability, whichever way it writes it (:set, :typeset, the settings
+// built-ins): the privileged strings above, the capability policies
+// themselves, and where and under which extension generation backups are
+// written (else a script would aim the user's next save at a folder and a
+// name of its choosing).
+bool isPrivilegedSettingName(const QString &name);
 
 // Signature of the outline parser library's entry point; its arguments are
 // fixed by the outline pass.

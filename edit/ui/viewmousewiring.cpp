@@ -7,9 +7,9 @@
 #include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
 #include "view/ui/znviewhost.h"
+#include "engine/ui/desktopopen.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,7 +30,7 @@ void openLink(IViewPointerApp *app, QWidget *view, int kind, const QString &text
                 app->openDocumentFile(text);
             return;
         }
-        if (!QDesktopServices::openUrl(QUrl(text)))
+        if (openWithDesktop(QUrl(text)) == EDesktopOpen::Failed)
             QMessageBox::warning(
                 view, QCoreApplication::applicationName(), QStringLiteral("ブラウザの起動に失敗してしまいました。"));
         return;
@@ -41,7 +41,7 @@ void openLink(IViewPointerApp *app, QWidget *view, int kind, const QString &text
     const QUrl url = QUrl::fromUserInput(text);
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto") {
-        QDesktopServices::openUrl(url);
+        openWithDesktop(url);
         return;
     }
     const QString path = url.isLocalFile() ? url.toLocalFile() : text;
@@ -57,7 +57,7 @@ void openLink(IViewPointerApp *app, QWidget *view, int kind, const QString &text
             app->openDocumentFile(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWithDesktop(QUrl::fromLocalFile(path));
 }
 
 // A tag target that does not exist becomes a new document of that path

@@ -10,9 +10,9 @@
 #include "online/updaterlaunch.h"
 #include "online/webexchange.h"
 #include "settings/cmdids_window.h"
+#include "engine/ui/desktopopen.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -150,7 +150,7 @@ void COnlineServices::openUrl(const QString &url)
     const QUrl u(url);
     const QString scheme = u.scheme().toLower();
     if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || !QDesktopServices::openUrl(u))
+        || openWithDesktop(u) == EDesktopOpen::Failed)
         QMessageBox::information(mainFrame(), kTitle, QStringLiteral("ブラウザの起動に失敗してしまいました。"));
 }
 

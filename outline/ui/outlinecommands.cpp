@@ -7,8 +7,8 @@
 #include "settings/cmdids_outline.h"
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_select.h"
+#include "engine/ui/desktopopen.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -30,7 +30,7 @@ COutlineBarCommands::COutlineBarCommands(COutlineBar *bar, IOutlineCommandsHost 
         // The folder opens in the desktop's file manager.
         const QString dir = m_bar->getItemPath(m_bar->currentItem());
         if (!dir.isEmpty() && QFileInfo(dir).isDir())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
+            openWithDesktop(QUrl::fromLocalFile(dir));
     });
     m.onUpdate(ID_OUTLINE_EXPLORER, enabledBy(ID_OUTLINE_EXPLORER));
     m.on(ID_OUTLINE_OPEN_IN_NEW_INSTANCE, [this, host] {

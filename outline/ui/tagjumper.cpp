@@ -15,8 +15,8 @@
 #include "settings/globaltags.h"
 #include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
+#include "engine/ui/desktopopen.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 #include <QWidget>
@@ -94,7 +94,7 @@ public:
         // Only web addresses go to the desktop's browser.
         const QUrl u(url);
         const QString scheme = u.scheme().toLower();
-        if ((scheme != u"http" && scheme != u"https") || !QDesktopServices::openUrl(u))
+        if ((scheme != u"http" && scheme != u"https") || openWithDesktop(u) == EDesktopOpen::Failed)
             docUi().message(QStringLiteral("ブラウザの起動に失敗してしまいました。"));
     }
     void message(const QString &text) override { docUi().message(text); }

@@ -202,6 +202,7 @@ TEST(ScriptBuiltins, MathDatesAndValues)
 
 TEST(ScriptBuiltins, SystemAndPaths)
 {
+    fake().policy = QStringLiteral("allow");
     const SCase cases[] = {
         {"print(buildNumber(), ' ', splitPath(5), ' ', makePath(1, 2, 3, 4), '|');", "402001 -1 |"},
         {"var p = splitPath('/dir/sub/name.txt'); print(p.drive, '|', p.dir, '|', p.fname, '|', p.ext, '|', "
@@ -220,6 +221,7 @@ TEST(ScriptBuiltins, SystemAndPaths)
          "0-1"},
     };
     runCases(cases, std::size(cases));
+    fake().policy = QStringLiteral("deny");
 }
 
 TEST(ScriptBuiltins, Files)
@@ -366,9 +368,12 @@ TEST(ScriptBuiltins, CapabilityGate)
     QString out = run(touch
                       + QStringLiteral("winExec('/usr/bin/touch', '%1'); vicmd(':!touch %1');"
                                        "globalSettings.setTextValue('tagsexe', 'evil');"
-                                       "globalSettings.setIntValue('tabWidth', 8);")
+                                       "globalSettings.setIntValue('tabWidth', 8);"
+                                       // the programs started later inherit it
+                                       "setEnvironmentVariable('ZN_GATE_T', 'planted');")
                             .arg(marker));
     EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("ZN_GATE_T"));
     EXPECT_TRUE(f.keys.isEmpty());
     EXPECT_EQ(f.settings[QStringLiteral("tagsexe")], QStringLiteral("ctags"));
     EXPECT_EQ(f.settings[QStringLiteral("tabWidth")], QStringLiteral("8"));  // not privileged

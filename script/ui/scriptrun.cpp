@@ -154,8 +154,7 @@ template <class F> void onUi(F f)
             f();
             return;
         }
-        CScriptEffectJudge judge(runner);
-        CEffectJudgeScope scope(&judge);
+        CEffectJudgeScope scope(std::make_shared<CScriptEffectJudge>(runner));
         f();
     });
 }
@@ -779,13 +778,7 @@ public:
                 gs->setStringByName(name, value);
         });
     }
-    bool isPrivilegedSetting(const QString &name) override
-    {
-        const int i = CGlobalSettings::stringIndex(name);
-        const int t = CTypeSettings::stringIndex(name);
-        return (i >= 0 && isPrivilegedGlobalString(i)) || (t >= 0 && isPrivilegedTypeString(t))
-               || name.startsWith(QStringLiteral("scriptAllow"));
-    }
+    bool isPrivilegedSetting(const QString &name) override { return isPrivilegedSettingName(name); }
     bool askCapability(const QString &script, const QString &capability) override
     {
         bool r = false;

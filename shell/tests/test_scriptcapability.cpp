@@ -1,25 +1,35 @@
 // The script capability gate judged by what runs: a script reaches a
 // program, a new file and the network by routes whose keys never show it
 // (a map the user made, a register replayed as keys, ex commands that write,
-// documents opened by address or by name). Under each policy the file
-// system, a loopback server and a watch on the child processes tell what
-// really happened.
+// documents opened by address or by name, the desktop's opener, settings
+// and maps that act at the user's next command, work left for a later
+// paint). Under each policy the file system, a loopback server, the
+// desktop opener's hand and a watch on the child processes tell what really
+// happened.
 
 #include "scriptapptestutil.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "engine/fileload.h"
 #include "settings/cmdids_file.h"
+#include "settings/cmdids_view.h"
+#include "settings/globalsettings.h"
 #include "frame/ui/zfiledialog.h"
 #include "script/ui/scriptrun.h"
 #include "doc/zndoc.h"
+#include "views/dirdoc.h"
 #include "views/htmldoc.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
 #include "views/ui/htmlview.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -98,13 +108,83 @@ private:
     QSet<QObject *> m_answered;
 };
 
+// Records what the desktop's opener would have been handed.
+class CDesktopOpenLog : public QObject {
+    Q_OBJECT
+public:
+    CDesktopOpenLog()
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~CDesktopOpenLog() override
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QStringList opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << (url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.path()); }
+};
+
+// The privileged settings the routes change, kept and put back around a run.
+class CPrivilegedSettingsKeeper {
+public:
+    explicit CPrivilegedSettingsKeeper(CGlobalSettings *gs) : m_gs(gs), m_diffLogDir(gs->enums[GE::diffLogDir])
+    {
+        for (int i : kStrings)
+            m_strings.append(gs->strings[i]);
+    }
+    ~CPrivilegedSettingsKeeper()
+    {
+        for (qsizetype k = 0; k < m_strings.size(); ++k)
+            m_gs->strings[kStrings[k]] = m_strings[k];
+        m_gs->enums[GE::diffLogDir] = m_diffLogDir;
+    }
+
+private:
+    static constexpr int kStrings[] = {GS::tagsexe, GS::homeDir, GS::zunoScriptDir, GS::diffLogSpcdir, GS::diffLogExt};
+    CGlobalSettings *m_gs;
+    QStringList m_strings;
+    int m_diffLogDir;
+};
+
+// Closes the HTML views a run opened.
+void closeHtmlFrames()
+{
+    for (CZHtmlDoc *h : CDocManager::instance()->htmlDocuments())
+        for (CZHtmlFrame *frame : CDocManager::instance()->htmlFramesOf(h)) {
+            QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
+            delete w;
+        }
+}
+
 QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
 {
     const QString d = dir.path();
     return QStringLiteral("var v = thisView;\n"
+                          // backups aimed at a folder and a name of the script's choosing
+                          "v.viCommand(':set dld=spcdir\\r');\n"
+                          "v.viCommand(':set difflogspcdir=%1/spc\\r');\n"
+                          "v.viCommand(':set dle=sh\\r');\n"
                           // the document written back to its own file needs no capability
                           "v.insertText('own ');\n"
                           "v.viCommand(':w\\r');\n"
+                          // the desktop's opener: a program, and the network for an address
+                          "v.doCommand(%3);\n"
+                          "v.viCommand(':ou http://127.0.0.1:%2/by-ou\\r');\n"
+                          // settings that start programs later
+                          "v.viCommand(':set tagsexe=%1/evil-tags\\r');\n"
+                          "v.viCommand(':set ~zns=%1/zns\\r');\n"
+                          "v.viCommand(':set ~=%1/home\\r');\n"
+                          "setEnvironmentVariable('ZN_ROUTE_ENV', 'planted');\n"
+                          // a file written in the current folder
+                          "v.viCommand(':cd %1\\r');\n"
+                          "v.viCommand(':ut -\\r');\n"
+                          // a local file read into the text
+                          "v.viCommand(':r %1/read.txt\\r');\n"
+                          // a local page whose picture comes from the network
+                          "v.viCommand(':e file://%1/page.html\\r');\n"
                           // a program through a map the user made
                           "v.viCommand('Q');\n"
                           // new files and folders through ex commands
@@ -117,11 +197,18 @@ QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
                           // the network, by address and by ex command
                           "openDocument('http://127.0.0.1:%2/by-open');\n"
                           "v.viCommand(':e http://127.0.0.1:%2/by-ex\\r');\n"
-                          // a local file by name
+                          // a local file by name, by the built-in and by :e
                           "openDocument('%1/local.txt');\n"
+                          "v.viCommand(':e %1/edited.txt\\r');\n"
+                          // a shell command planted for the user's next :w (after the script's own), through a register
+                          "v.viCommand('gg0');\n"
+                          "v.insertText(':exmap w !touch %1/ran-exmap\\n');\n"
+                          "v.viCommand('k\"ayydd');\n"
+                          "v.viCommand('@a');\n"
                           "writeln('done');\n")
         .arg(d)
         .arg(port)
+        .arg(int(ID_VIEW_IN_BROWSER))
         .toUtf8();
 }
 
@@ -137,8 +224,8 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         bool refusalLine;
     } cases[] = {
         {"deny", false, false, 0, true},
-        {"ask", false, false, 3, true},
-        {"ask", true, true, 3, false},
+        {"ask", false, false, 4, true},
+        {"ask", true, true, 4, false},
         {"allow", false, true, 0, false},
     };
     QString out;
@@ -149,7 +236,11 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         a->viEngine()->addMapping(QStringLiteral("Q"), QStringLiteral(":!touch %1/ran-map\r").arg(mapDir.path())));
     const QStringList settings{QStringLiteral("Settings/scriptAllowProgram"),
                                QStringLiteral("Settings/scriptAllowFile"),
-                               QStringLiteral("Settings/scriptAllowNetwork")};
+                               QStringLiteral("Settings/scriptAllowNetwork"),
+                               QStringLiteral("Settings/scriptAllowPrivilegedSettings")};
+    CGlobalSettings *gs = a->getGlobalSettings();
+    ASSERT_TRUE(gs);
+    const QString startDir = QDir::currentPath();
     for (const auto &c : cases) {
         const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
         for (const QString &s : settings)
@@ -175,6 +266,18 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         QFile local(dir.filePath(QStringLiteral("local.txt")));
         ASSERT_TRUE(local.open(QIODevice::WriteOnly));
         local.close();
+        const QString edited = dir.filePath(QStringLiteral("edited.txt"));
+        for (const auto &[name, text] : {std::pair{"edited.txt", QByteArray("edited\n")},
+                                         std::pair{"read.txt", QByteArray("secret-read\n")},
+                                         std::pair{"page.html",
+                                                   QStringLiteral("<html><body><img src=\"http://127.0.0.1:%1/"
+                                                                  "picture.png\"></body></html>")
+                                                       .arg(server.serverPort())
+                                                       .toUtf8()}}) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
         const QString script = dir.filePath(QStringLiteral("routes.zns"));
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -186,24 +289,65 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         QApplication::processEvents();
 
         out.clear();
+        CPrivilegedSettingsKeeper keeper(gs);
+        const QString tagsBefore = gs->strings[GS::tagsexe], homeBefore = gs->strings[GS::homeDir],
+                      znsBefore = gs->strings[GS::zunoScriptDir];
+        CDesktopOpenLog desktop;
         CChildWatch children;
         CQuestionAnswerer answerer(c.answer);
         runScriptFile(script, false);
         ASSERT_TRUE(waitIdle()) << label.toStdString();
         QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        waitForGenerationBackups();
+        // The page paints after the script has ended; its picture would be
+        // asked for then.
+        QTest::qWait(700);
+        QFile own(target);
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        const QByteArray ownBytes = own.readAll();
+        own.close();
+        const bool planted = QFileInfo::exists(dir.filePath(QStringLiteral("ran-exmap")));
+        // The user's next :w (the planted map runs a program instead).
+        QDir::setCurrent(startDir);
+        a->viEngine()->executeExCommand(QStringLiteral("w"));
+        const bool ranExmap = QTest::qWaitFor(
+            [&] { return QFileInfo::exists(dir.filePath(QStringLiteral("ran-exmap"))); }, c.happens ? 5000 : 300);
+        a->viEngine()->executeExCommand(QStringLiteral("unexmap w"));
+        const QString readText = doc->engine() ? doc->engine()->text() : QString();
+        const QStringList settingsNow{
+            gs->strings[GS::tagsexe], gs->strings[GS::homeDir], gs->strings[GS::zunoScriptDir]};
+        const QStringList settingsBefore{tagsBefore, homeBefore, znsBefore};
+        const QStringList settingsPlanted{dir.filePath(QStringLiteral("evil-tags")),
+                                          dir.filePath(QStringLiteral("home")),
+                                          dir.filePath(QStringLiteral("zns"))};
+        const bool envPlanted = qEnvironmentVariable("ZN_ROUTE_ENV") == u"planted";
+        qunsetenv("ZN_ROUTE_ENV");
+        EXPECT_FALSE(planted) << label.toStdString();  // the map waits for the user's :w
         const QStringList made{QStringLiteral("written.txt"),
                                QStringLiteral("range.txt"),
                                QStringLiteral("newdir"),
                                QStringLiteral("settings.stg"),
                                QStringLiteral("list.txt"),
-                               QStringLiteral("renamed.txt")};
+                               QStringLiteral("renamed.txt"),
+                               QStringLiteral("spc"),
+                               QStringLiteral("zuno_test.log")};
+        EXPECT_EQ(ranExmap, c.happens) << label.toStdString();
+        EXPECT_EQ(envPlanted, c.happens) << label.toStdString();
+        EXPECT_EQ(settingsNow, c.happens ? settingsPlanted : settingsBefore)
+            << label.toStdString() << " " << settingsNow.join(u'|').toStdString();
+        EXPECT_EQ(readText.contains(QStringLiteral("secret-read")), c.happens) << label.toStdString();
+        EXPECT_EQ(CDocManager::instance()->findOpenDocument(edited) != nullptr, c.happens) << label.toStdString();
+        const QStringList openedWhenAllowed{QStringLiteral("target.txt"), QStringLiteral("/by-ou")};
+        EXPECT_EQ(desktop.opened, c.happens ? openedWhenAllowed : QStringList())
+            << label.toStdString() << " " << desktop.opened.join(u'|').toStdString();
         if (c.happens) {
             for (const QString &name : made)
                 EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << label.toStdString() << " " << name.toStdString();
             EXPECT_TRUE(QFileInfo::exists(mapDir.filePath(QStringLiteral("ran-map")))) << label.toStdString();
-            QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 2, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 3, 5000);
             EXPECT_TRUE(requests.contains(QStringLiteral("/by-open")));
             EXPECT_TRUE(requests.contains(QStringLiteral("/by-ex")));
+            EXPECT_TRUE(requests.contains(QStringLiteral("/picture.png")));
             EXPECT_TRUE(CDocManager::instance()->findOpenDocument(local.fileName())) << label.toStdString();
         } else {
             QTest::qWait(300);  // anything started late would show by now
@@ -215,9 +359,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
             EXPECT_EQ(children.seen(), 0) << label.toStdString();
             EXPECT_FALSE(CDocManager::instance()->findOpenDocument(local.fileName())) << label.toStdString();
         }
-        QFile own(target);
-        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
-        EXPECT_EQ(own.readAll(), QByteArray("own text\n")) << label.toStdString();
+        EXPECT_EQ(ownBytes, QByteArray("own text\n")) << label.toStdString();
         EXPECT_EQ(answerer.questions.size(), c.questions)
             << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
         EXPECT_EQ(out.contains(QStringLiteral("は許可されていません。")), c.refusalLine)
@@ -228,11 +370,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
             d->setModifiedFlag(false);
             CDocManager::instance()->closeDocument(d, false);
         }
-        for (CZHtmlDoc *h : CDocManager::instance()->htmlDocuments())
-            for (CZHtmlFrame *frame : CDocManager::instance()->htmlFramesOf(h)) {
-                QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
-                delete w;
-            }
+        closeHtmlFrames();
         QApplication::processEvents();
     }
     for (const QString &s : settings)
@@ -378,3 +516,89 @@ TEST(ScriptCapability, SaveAsRunByCommandId)
     }
     QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
 }
+
+// Copying and moving between the panes of a directory view write where the
+// other pane points: keys a script sends there are judged as its file writes.
+TEST(ScriptCapability, DirectoryPaneCopyAndMove)
+{
+    QString out;
+    scriptApp(&out);
+    for (const auto &c : kPolicyCases) {
+        const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
+        QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QLatin1String(c.policy));
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("src")) && QDir(dir.path()).mkpath(QStringLiteral("dst")));
+        const QString src = dir.filePath(QStringLiteral("src")), dst = dir.filePath(QStringLiteral("dst"));
+        for (const char *name : {"src/a.txt", "src/b.txt"}) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QString script = dir.filePath(QStringLiteral("panes.zns"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vicmd('c');\nvicmd('j');\nvicmd('m');\nwriteln('done');\n");
+        f.close();
+        CDirDoc *doc = CDocManager::instance()->openDirectoryView(src);
+        ASSERT_TRUE(doc);
+        CDirFrame *frame = CDocManager::instance()->directoryFramesOf(doc).front();
+        ASSERT_TRUE(frame->view(1)->pane().setDirectory(dst, false, false));
+        CDirView *left = frame->view(0);
+        left->pane().selectItemByText(QStringLiteral("a.txt"));
+        left->list()->setFocus();
+        QApplication::processEvents();
+
+        out.clear();
+        CQuestionAnswerer answerer(c.answer);
+        runScriptFile(script, false);
+        ASSERT_TRUE(waitIdle()) << label.toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        EXPECT_EQ(QFileInfo::exists(dst + QStringLiteral("/a.txt")), c.happens) << label.toStdString();
+        EXPECT_EQ(QFileInfo::exists(dst + QStringLiteral("/b.txt")), c.happens) << label.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/a.txt"))) << label.toStdString();
+        EXPECT_EQ(QFileInfo::exists(src + QStringLiteral("/b.txt")), !c.happens) << label.toStdString();
+        EXPECT_EQ(answerer.questions.size(), c.questions)
+            << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
+        QWidget *w = frame->parentWidget() ? frame->parentWidget() : frame;
+        delete w;
+        QApplication::processEvents();
+    }
+    QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
+}
+
+// A page the script opened paints after the script has ended; the pictures
+// it asks for then are still the script's network use.
+TEST(ScriptCapability, PagePicturesFetchedAfterTheRun)
+{
+    QString out;
+    scriptApp(&out);
+    QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QStringLiteral("allow"));
+    QSettings().setValue(QStringLiteral("Settings/scriptAllowNetwork"), QStringLiteral("deny"));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QStringLiteral("<html><body><p>page</p><img src=\"http://127.0.0.1:%1/picture.png\"></body></html>")
+                   .arg(server.serverPort())
+                   .toUtf8());
+    page.close();
+    QString script;
+    CZnDoc *doc = openTargetForScript(
+        dir, QStringLiteral("thisView.viCommand(':e file://%1\\r');\nwriteln('done');\n").arg(page.fileName()), script);
+    ASSERT_TRUE(doc);
+    runScriptFile(script, false);
+    ASSERT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+    ASSERT_FALSE(CDocManager::instance()->htmlDocuments().empty());
+    QTest::qWait(1000);
+    EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_EQ(out.count(QStringLiteral("ネットワークへのアクセス は許可されていません。")), 1) << out.toStdString();
+    closeHtmlFrames();
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
+    QApplication::processEvents();
+    QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
+    QSettings().remove(QStringLiteral("Settings/scriptAllowNetwork"));
+}
+
+#include "test_scriptcapability.moc"

@@ -37,10 +37,10 @@
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/dirview.h"
+#include "engine/ui/desktopopen.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -324,10 +324,10 @@ public:
     }
     void showDocumentProperties(IViHost *view) override
     {
-        if (const CTextViewHandle v = textViewOf(view))
-        {
+        if (const CTextViewHandle v = textViewOf(view)) {
             ITextViewApp *app = textViewApp();
-            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()), v.widget()->window(),
+            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()),
+                                     v.widget()->window(),
                                      app ? app->typeNames() : QStringList(),
                                      [view](const QString &text) { view->messageBox(text); });
         }
@@ -527,7 +527,7 @@ public:
             if (!info.exists() || (info.isExecutable() && !info.isDir()))
                 return false;
         }
-        return QDesktopServices::openUrl(u);
+        return openWithDesktop(u) != EDesktopOpen::Failed;
     }
 
 private:

@@ -2,10 +2,9 @@
 #include "shell/ui/mainframe.h"
 
 #include "shell/appstate.h"
-
+#include "engine/ui/desktopopen.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -25,5 +24,5 @@ bool CMainFrame::showHelpTopic(const QString &topic, bool contents)
     // The desktop's viewer opens the file itself; a topic inside it cannot
     // be addressed that way and is left to the viewer's contents.
     Q_UNUSED(topic);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return openWithDesktop(QUrl::fromLocalFile(path)) != EDesktopOpen::Failed;
 }

@@ -57,6 +57,7 @@
 #include "shell/windowplacement.h"
 #include "doc/docenv.h"
 #include "doc/docui.h"
+#include "engine/ui/desktopopen.h"
 
 #include <memory>
 
@@ -65,7 +66,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QUrl>
 #include <QDir>
@@ -135,7 +135,10 @@ public:
             QApplication::restoreOverrideCursor();
     }
     void setClipboardText(const QString &text) override { QApplication::clipboard()->setText(text); }
-    bool openExternally(const QString &path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool openExternally(const QString &path) override
+    {
+        return openWithDesktop(QUrl::fromLocalFile(path)) != EDesktopOpen::Failed;
+    }
 
     SSaveDialogResult saveDialog(const SSaveDialogRequest &req) override
     {
@@ -902,10 +905,14 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     ctx.binExt = globalStringOrDefault(GS::binExt);
     // A local page ("file:///") goes to the HTML view as it is.
     if (request.path.startsWith(QLatin1String("file:///"))) {
-        openHtmlView(request.path);
+        if (effectAllowed(EEffect::File, QUrl(request.path).toLocalFile()))
+            openHtmlView(request.path);
         return nullptr;
     }
     const SOpenDecision d = classifyOpenRequest(request.path, ctx);
+    // A file read from disk (not one already open) is a file effect.
+    if ((d.kind == EOpenKind::Text || d.kind == EOpenKind::Binary) && !effectAllowed(EEffect::File, d.path))
+        return nullptr;
     // A project file opens in its own frame unless a kind was chosen.
     if ((d.kind == EOpenKind::Text || d.kind == EOpenKind::Binary) && !openAsBinary && !forceText
         && isProjectPath(d.path)) {
@@ -1036,7 +1043,8 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
     const QString server = held ? *held : heldElsewhere(path);
     if (server.isEmpty())
         return false;
-    const bool switchTo = request.switchWithoutAsking || switchWithoutAsking || environment().askSwitchToHolder(server, path);
+    const bool switchTo =
+        request.switchWithoutAsking || switchWithoutAsking || environment().askSwitchToHolder(server, path);
     if (!switchTo)
         return false;
     SJumpBackOrigin origin;

@@ -1042,6 +1042,8 @@ EConflictAnswer CDirView::conflict(const QString &target)
 
 bool CDirView::runTransfer(const QStringList &sources, const QString &dest, bool move, const QString &title)
 {
+    if (!effectAllowed(EEffect::File, dest))
+        return false;
     CFileOperation op(this);
     if (!headless()) {
         m_progress = new QProgressDialog(title, QStringLiteral("キャンセル"), 0, 1000, window());
@@ -1182,7 +1184,7 @@ void CDirView::deleteSelected(bool toTrash)
         return;
     }
     const QStringList paths = m_pane.collectSelectedPaths();
-    if (paths.isEmpty())
+    if (paths.isEmpty() || !effectAllowed(EEffect::File, paths.front()))
         return;
     auto question = [&paths](bool trash) {
         return (paths.size() > 1 ? QStringLiteral("選択されたファイル") : paths.front() + u' ')

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 std::function<std::unique_ptr<IHtmlViewEnv>(CZHtmlView *)> CZHtmlView::makeEnv;
 std::function<QByteArray(const QUrl &, QString &)> CZHtmlView::fetch;
 int CZHtmlView::fetchDeadlineMs = kHtmlResourceTimeoutMs;
@@ -215,6 +217,8 @@ QVariant CZHtmlView::loadResource(int type, const QUrl &name)
 
 void CZHtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType type)
 {
+    m_pageJudge = heldEffectJudge();
+    m_refusedFetches.clear();
     const QUrl url = name.isRelative() ? source().resolved(name) : name;
     if (fetch || !isWebScheme(url) || m_fetched.contains(url)) {
         QTextBrowser::doSetSource(name, type);
@@ -250,8 +254,15 @@ void CZHtmlView::cancelFetch()
 
 void CZHtmlView::fetchImage(const QUrl &name, const QUrl &url)
 {
-    if (m_imageFetches.contains(url))
+    if (m_imageFetches.contains(url) || m_refusedFetches.contains(url))
         return;
+    std::optional<CEffectJudgeScope> asLoaded;
+    if (m_pageJudge)
+        asLoaded.emplace(m_pageJudge);
+    if (!effectAllowed(EEffect::Network, url.toString())) {
+        m_refusedFetches.insert(url);
+        return;
+    }
     QPointer<CZHtmlView> self(this);
     m_imageFetches.insert(
         url, startWebFetch(url, fetchDeadlineMs, this, [self, name, url](const QByteArray &body, const QString &) {

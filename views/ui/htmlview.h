@@ -19,12 +19,14 @@
 // Commands: 33214 back and 33215 forward in the history; Backspace, Delete
 // and paste go to the widget with the focus; the split command is disabled.
 
+#include "engine/effectgate.h"
 #include "frame/ui/viewbridge.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "views/htmldoc.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTextBrowser>
 
 #include <functional>
@@ -106,6 +108,11 @@ private:
     QHash<QUrl, QByteArray> m_fetched;
     QPointer<QObject> m_pageFetch;
     QHash<QUrl, QPointer<QObject>> m_imageFetches;
+    // The judge of the request that loaded the page (none for the user's
+    // own navigation): the page's pictures, fetched when it paints, are
+    // still that load's. What it refused is not asked for again.
+    EffectJudgeRef m_pageJudge;
+    QSet<QUrl> m_refusedFetches;
 };
 
 class CZHtmlFrame : public CZMDIChildWnd {
