@@ -4,9 +4,11 @@
 #include "doc/docglobals.h"
 #include "engine/charcode.h"
 #include "engine/lineend.h"
+#include "engine/pathquery.h"
 #include "settings/cmdids_file.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -335,4 +337,40 @@ bool parseSessionLine(const QString &text, QString &path, int &line)
     }
     path = t.trimmed();
     return true;
+}
+
+std::vector<SSessionDocument> sessionDocuments(const QString &text, int *last)
+{
+    std::vector<SSessionDocument> out;
+    // The paths as spelled, and each other spelling of a path by what
+    // the file system says of it.
+    QHash<QString, int> spelled;
+    QHash<QString, int> identities;
+    int at = -1;
+    for (const QString &row : text.split(u'\n')) {
+        QString path;
+        int line = 0;
+        if (!parseSessionLine(row, path, line))
+            continue;
+        auto it = spelled.constFind(path);
+        if (it != spelled.constEnd()) {
+            at = *it;
+        } else {
+            const QString key = pathIdentityKey(path);
+            const auto same = identities.constFind(key);
+            if (same != identities.constEnd()) {
+                at = *same;
+            } else {
+                at = int(out.size());
+                out.push_back({path, 0});
+                identities.insert(key, at);
+            }
+            spelled.insert(path, at);
+        }
+        if (line > 0)
+            out[size_t(at)].line = line;
+    }
+    if (last)
+        *last = at;
+    return out;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // ---- document titles ----
 
 // The title a document shows for a path: when the path has an extension
@@ -108,3 +110,13 @@ QStringList tagPatternFallbacks(const QString &pattern);
 // quote) followed by blanks and a decimal line, or a bare path. False for an
 // empty line.
 bool parseSessionLine(const QString &text, QString &path, int &line);
+// What opening a session file's lines one by one comes to, each document
+// once however often the lines name it: the paths in the order of their
+// first lines, each with the last line above 0 given for it (0: none), and
+// in last the index of the one the last line names (its document is the
+// active one at the end; -1 without lines).
+struct SSessionDocument {
+    QString path;
+    int line = 0;
+};
+std::vector<SSessionDocument> sessionDocuments(const QString &text, int *last = nullptr);

@@ -264,16 +264,45 @@ QString pathIdentity(const QString &p, bool &exists)
 }
 }  // namespace
 
+QString pathIdentityKey(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    // An existing file and a path that names nothing are never the same.
+    bool exists = false;
+    const QString identity = pathIdentity(path, exists);
+    return (exists ? u'=' : u'?') + identity;
+}
+
 bool isSamePath(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
     if (a.isEmpty() || b.isEmpty())
         return false;
-    bool ea = false, eb = false;
-    const QString ia = pathIdentity(a, ea);
-    const QString ib = pathIdentity(b, eb);
-    return ea == eb && ia == ib;
+    return pathIdentityKey(a) == pathIdentityKey(b);
+}
+
+void CPathSet::insert(const QString &path)
+{
+    m_spellings.insert(path);
+    if (m_keyed)
+        m_keys.insert(pathIdentityKey(path));
+}
+
+bool CPathSet::contains(const QString &path) const
+{
+    if (m_spellings.contains(path))
+        return true;
+    if (path.isEmpty())
+        return false;
+    if (!m_keyed) {
+        for (const QString &p : m_spellings)
+            if (!p.isEmpty())
+                m_keys.insert(pathIdentityKey(p));
+        m_keyed = true;
+    }
+    return m_keys.contains(pathIdentityKey(path));
 }
 
 // Narrow forms.

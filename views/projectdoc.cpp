@@ -1069,7 +1069,7 @@ QByteArray CProjectDoc::writeProject() const
         if (!d.defined)
             line(QStringLiteral("#undef ") + n);
         else if (d.kind == 0)
-            line(QStringLiteral("#define %1 %2").arg(n).arg(d.value));
+            line(QStringLiteral("#define %1 %2").arg(n, QString::number(d.value)));
         else
             line(QStringLiteral("#define ") + n + u' ' + oneLine(d.text));
     }

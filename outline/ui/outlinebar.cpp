@@ -432,10 +432,16 @@ QTreeWidgetItem *COutlineBar::findProjectFolderItem(QTreeWidgetItem *projectItem
     if (!projectItem)
         return nullptr;
     const QString folder = QDir::cleanPath(folderIn);
+    // The spelling the bar gives its folders first; then another spelling
+    // of the same folder, which asks the file system.
+    for (int i = 0; i < projectItem->childCount(); ++i)
+        if (directoryOf(projectItem->child(i)) == folder)
+            return projectItem->child(i);
+    const QString key = pathIdentityKey(folder);
     for (int i = 0; i < projectItem->childCount(); ++i) {
         QTreeWidgetItem *c = projectItem->child(i);
         const QString d = directoryOf(c);
-        if (!d.isEmpty() && (d == folder || isSamePath(d, folder)))
+        if (!d.isEmpty() && pathIdentityKey(d) == key)
             return c;
     }
     if (!create)
@@ -454,15 +460,15 @@ void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &m
     QTreeWidgetItem *projectItem = findFrameItem(projectFrame);
     if (!projectItem)
         return;
-    auto isMember = [&](const QString &path) {
-        return std::any_of(memberFiles.cbegin(), memberFiles.cend(), [&](const QString &m) {
-            return m == path || isSamePath(m, path);
-        });
-    };
+    // Paths are found in sets: a project of many members with many of them
+    // open files them in one pass.
+    CPathSet members;
+    for (const QString &m : memberFiles)
+        members.insert(m);
     auto folderOf = [](const QString &path) { return QDir::cleanPath(QFileInfo(path).absolutePath()); };
     const QSignalBlocker quiet(m_tree);
     // Open files: members under the project, the others back at their folder.
-    QStringList open;
+    CPathSet open;
     for (const auto &[frame, item] : std::map<const QWidget *, QTreeWidgetItem *>(m_items)) {
         const auto kind = m_kinds.find(frame);
         if (frame == projectFrame || kind == m_kinds.end() || kind->second == KindDirectory
@@ -472,15 +478,17 @@ void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &m
         if (path.isEmpty())
             continue;
         const bool inProject = projectItemOf(item) == projectItem;
-        if (isMember(path)) {
-            open << path;
+        if (members.contains(path)) {
+            open.insert(path);
             if (!inProject)
                 moveItemTree(findProjectFolderItem(projectItem, folderOf(path), true), item, true);
         } else if (inProject) {
             moveItemTree(folderItem(folderOf(path)), item, true);
         }
     }
-    // Closed items: gone when the project no longer shows them.
+    // Closed items: gone when the project no longer shows them; the others
+    // are remembered by folder item.
+    QHash<const QTreeWidgetItem *, CPathSet> closedIn;
     std::function<void(QTreeWidgetItem *)> prune = [&](QTreeWidgetItem *parent) {
         for (int i = parent->childCount() - 1; i >= 0; --i) {
             QTreeWidgetItem *c = parent->child(i);
@@ -488,12 +496,12 @@ void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &m
                 prune(c);
                 if (c->childCount() == 0 && !getItemFrame(c))
                     delete c;
-            } else if (getItemKind(c) == ItemClosed
-                       && (!showAll || !isMember(c->toolTip(0))
-                           || std::any_of(open.cbegin(), open.cend(), [&](const QString &o) {
-                                  return isSamePath(o, c->toolTip(0));
-                              }))) {
-                delete c;
+            } else if (getItemKind(c) == ItemClosed) {
+                const QString path = c->toolTip(0);
+                if (!showAll || !members.contains(path) || open.contains(path))
+                    delete c;
+                else
+                    closedIn[parent].insert(path);
             }
         }
     };
@@ -501,14 +509,13 @@ void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &m
     if (!showAll)
         return;
     for (const QString &path : memberFiles) {
-        if (std::any_of(open.cbegin(), open.cend(), [&](const QString &o) { return isSamePath(o, path); }))
+        if (open.contains(path))
             continue;
         QTreeWidgetItem *folder = findProjectFolderItem(projectItem, folderOf(path), true);
-        bool present = false;
-        for (int i = 0; i < folder->childCount() && !present; ++i)
-            present = getItemKind(folder->child(i)) == ItemClosed && isSamePath(folder->child(i)->toolTip(0), path);
-        if (present)
+        CPathSet &shown = closedIn[folder];
+        if (shown.contains(path))
             continue;
+        shown.insert(path);
         auto *closed = new QTreeWidgetItem({QFileInfo(path).fileName()});
         closed->setToolTip(0, path);
         setItemImage(closed, OutlineImage::FileClosed);

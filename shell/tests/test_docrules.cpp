@@ -263,6 +263,44 @@ TEST(DocRules, SessionLines)
     }
 }
 
+// Each document once, in the order of its first line, with the last line
+// given for it; the last line names the document that ends up active.
+TEST(SessionLines, EachDocumentOnce)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.txt"), b = dir.filePath("b.txt");
+    const QString other = dir.path() + "/./sub/../a.txt";  // another spelling of a
+    const struct {
+        QString text;
+        std::vector<std::pair<QString, int>> want;
+        int last;
+    } cases[] = {
+        {"", {}, -1},
+        {"\"" + a + "\" 3\n" + b + "\n\"" + a + "\" 7\n", {{a, 7}, {b, 0}}, 0},
+        {"\"" + a + "\" 3\r\n\"" + b + "\" 2\r\n\"" + a + "\" 0\r\n\"" + b + "\" 5\r\n", {{a, 3}, {b, 5}}, 1},
+        {"\"" + a + "\" 4\n\"" + other + "\" 9\n\n" + b + "\n", {{a, 9}, {b, 0}}, 1},
+    };
+    for (const auto &c : cases) {
+        int last = -2;
+        const std::vector<SSessionDocument> got = sessionDocuments(c.text, &last);
+        std::vector<std::pair<QString, int>> pairs;
+        for (const SSessionDocument &d : got)
+            pairs.emplace_back(d.path, d.line);
+        EXPECT_EQ(pairs, c.want) << c.text.toStdString();
+        EXPECT_EQ(last, c.last) << c.text.toStdString();
+    }
+    // A hundred thousand lines over twenty files.
+    QString many;
+    for (int i = 0; i < 100000; ++i)
+        many += QStringLiteral("\"%1/f%2.txt\" %3\r\n").arg(dir.path()).arg(i % 20).arg(i % 200 + 1);
+    int last = -1;
+    const std::vector<SSessionDocument> got = sessionDocuments(many, &last);
+    ASSERT_EQ(got.size(), 20u);
+    EXPECT_EQ(got[0].path, dir.path() + "/f0.txt");
+    EXPECT_EQ(got[0].line, 99980 % 200 + 1);
+    EXPECT_EQ(last, 19);
+}
+
 TEST(MruFileLines, SaveFlushAndLimit)
 {
     QStringList e{"/a|1,0", "no bar", "/b|2,0", "/a|3,4"};

@@ -15,6 +15,8 @@
 #include "doc/docui.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -343,6 +345,70 @@ TEST_F(ProjectOutline, SessionListsProjectsFirst)
 }  // namespace
 
 namespace {
+
+// The members open with the project a slice at a time: the window answers
+// meanwhile (a timer of the event loop keeps ticking), and in the end every
+// member is open and filed under the project in the bar.
+TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
+{
+    app();
+    constexpr int kMembers = 150;
+    QTemporaryDir dir;
+    CProjectDoc saved;
+    const QString path = dir.filePath(QStringLiteral("many.prj"));
+    saved.setPathName(path);
+    for (int i = 0; i < kMembers; ++i) {
+        const QString member = dir.filePath(QStringLiteral("src%1/m%2.c").arg(i % 5).arg(i));
+        writeFile(member, "int f(void);\n");
+        saved.addMember(member);
+    }
+    for (SProjectMember &m : saved.members)
+        m.open = true;
+    ASSERT_TRUE(saved.saveToFile(path));
+
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    clock.start();
+    CDocManager *mgr = CDocManager::instance();
+    CProjectDoc *project = mgr->openProject(path);
+    ASSERT_NE(project, nullptr);
+    auto openMembers = [&] {
+        int n = 0;
+        for (const SProjectMember &m : project->members)
+            n += mgr->findOpenDocument(m.fullPath) != nullptr;
+        return n;
+    };
+    while (openMembers() < kMembers && clock.elapsed() < 300000)
+        QTest::qWait(20);
+    longest = std::max(longest, clock.elapsed() - last);
+    tick.stop();
+    EXPECT_EQ(openMembers(), kMembers);
+    EXPECT_LT(longest, 2000) << "the window did not answer for " << longest << " ms";
+    EXPECT_FALSE(project->isModified());
+    COutlineBar *bar = getOutlineBar();
+    ASSERT_NE(bar, nullptr);
+    QTreeWidgetItem *projectItem = bar->findFrameItem(mgr->projectFramesOf(project).front());
+    ASSERT_NE(projectItem, nullptr);
+    int filed = 0;
+    for (const SProjectMember &m : project->members)
+        if (CZnDoc *d = mgr->findOpenDocument(m.fullPath))
+            filed += !mgr->framesOf(d).empty()
+                     && bar->getFrameProject(mgr->framesOf(d).front()) == mgr->projectFramesOf(project).front();
+    EXPECT_EQ(filed, kMembers);
+
+    project->setModified(false);
+    for (CZnDoc *d : mgr->documents())
+        d->setModifiedFlag(false);
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // New project: the type's extension goes on a bare name only; an existing
 // project file is overwritten only when the user says yes.

@@ -18,6 +18,7 @@
 #include "view/viewlinemgr.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -191,6 +192,35 @@ TEST_F(SessionAppTest, SessionFileRoundTrip)
     EXPECT_EQ(shown, QStringLiteral("'%1' をオープンできませんでした。").arg(bad));
     EXPECT_EQ(recentSessionList().getAt(0), session);
     app()->setDialogs(nullptr);
+}
+
+// A session of a hundred thousand lines naming twenty files opens each file
+// once: the window is held for a moment, not for minutes, and each caret
+// is on the last line named for its file.
+TEST_F(SessionAppTest, ManyLinesNamingFewFiles)
+{
+    QStringList files;
+    QByteArray lines;
+    for (int i = 0; i < 20; ++i) {
+        QByteArray text;
+        for (int n = 1; n <= 200; ++n)
+            text += "line " + QByteArray::number(n) + "\n";
+        files << writeTestAppFile(QStringLiteral("many%1.txt").arg(i), text);
+    }
+    for (int i = 0; i < 100000; ++i)
+        lines += "\"" + files[i % 20].toUtf8() + "\" " + QByteArray::number(i % 200 + 1) + "\r\n";
+    const QString session = writeTestAppFile("many.ses", lines);
+    QElapsedTimer held;
+    held.start();
+    QString message;
+    ASSERT_TRUE(mgr().openSessionFile(session, &message));
+    EXPECT_LT(held.elapsed(), 5000);
+    for (int i = 0; i < 20; ++i) {
+        CZnDoc *d = mgr().findOpenDocument(files[i]);
+        ASSERT_TRUE(d) << i;
+        EXPECT_EQ(caret(d).line, (99980 + i) % 200 + 1) << i;
+    }
+    EXPECT_EQ(mgr().activeDocument(), mgr().findOpenDocument(files[19]));
 }
 
 TEST_F(SessionAppTest, Cp932SessionFileOpens)

@@ -1470,16 +1470,18 @@ bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOu
     QFile f(sessionPath);
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("'%1' をオープンできませんでした。").arg(sessionPath));
-    const QString text = sessionFileText(f.readAll());
-    for (const QString &row : text.split(u'\n')) {
-        QString path;
-        int line = 0;
-        if (!parseSessionLine(row, path, line))
-            continue;
-        CZnDoc *doc = openDocumentFile(path);
-        if (doc && line > 0)
-            Q_EMIT doc->gotoLineRequested(line);
+    // A file named on many lines opens once, its caret on the last line
+    // given for it; the document of the last line ends up the active one.
+    int last = -1;
+    const std::vector<SSessionDocument> list = sessionDocuments(sessionFileText(f.readAll()), &last);
+    for (const SSessionDocument &d : list) {
+        CZnDoc *doc = openDocumentFile(d.path);
+        if (doc && d.line > 0)
+            Q_EMIT doc->gotoLineRequested(d.line);
     }
+    if (last >= 0 && last + 1 < int(list.size()))
+        if (CZnDoc *doc = openDocumentFile(list[size_t(last)].path); doc && list[size_t(last)].line > 0)
+            Q_EMIT doc->gotoLineRequested(list[size_t(last)].line);
     recentSessionList().add(QFileInfo(sessionPath).absoluteFilePath());
     recentSessionList().writeList();
     return true;

@@ -252,6 +252,18 @@ TEST(ProjectFile, SymbolLines)
         << written.toStdString();
 }
 
+TEST(ProjectFile, SymbolNamesAreWrittenAsTheyAre)
+{
+    // Names that look like placeholders of a formatted text.
+    CProjectDoc doc;
+    doc.symbolTable->setIntValue(QStringLiteral("%0"), 1);
+    doc.symbolTable->setIntValue(QStringLiteral("%1"), 2);
+    doc.symbolTable->setTextValue(QStringLiteral("%2%L1"), QStringLiteral("%1"));
+    const QString written = QString::fromLatin1(doc.writeProject());
+    EXPECT_TRUE(written.contains(QStringLiteral("[symbols]\r\n#define %0 1\r\n#define %1 2\r\n#define %2%L1 %1\r\n")))
+        << written.toStdString();
+}
+
 // ---- [globalMarks] ----
 
 TEST(ProjectFile, GlobalMarksOfMembersOnly)
@@ -376,8 +388,9 @@ TEST(ProjectFile, MembersOutsideTheFolderAreAskedAboutOnce)
         }
     }
     const QString question = outsideMembersQuestion({QStringLiteral("/etc/shadow"), QStringLiteral("/x/y")});
-    EXPECT_EQ(question, QStringLiteral("プロジェクトのフォルダの外にあるファイルが含まれています。\r\n/etc/shadow\r\n"
-                                       "/x/y\r\nこれらのファイルを開きますか？"));
+    EXPECT_EQ(question,
+              QStringLiteral("プロジェクトのフォルダの外にあるファイルが含まれています。\r\n/etc/shadow\r\n"
+                             "/x/y\r\nこれらのファイルを開きますか？"));
     QStringList many;
     for (int i = 0; i < 12; ++i)
         many << QStringLiteral("/o/%1").arg(i);

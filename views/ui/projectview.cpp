@@ -235,12 +235,31 @@ void CProjectView::initialUpdate()
     onUpdate();
     // The members that were open when the project was saved open again.
     if (m_doc->autoOpen) {
-        const bool modified = m_doc->isModified();
-        for (const SProjectMember &m : std::vector<SProjectMember>(m_doc->members))
-            if (m.open && !m.isDirectory && fileExists(m.fullPath))
-                env->openPath(m.fullPath, 0);
-        m_doc->setModified(modified);
+        for (const SProjectMember &m : m_doc->members)
+            if (m.open && !m.isDirectory)
+                m_reopen << m.fullPath;
+        reopenSlice();
     }
+}
+
+void CProjectView::reopenSlice()
+{
+    // A project of many members would hold the window for as long as they
+    // all take: they open for a short while at a time, and the window
+    // answers between the slices. Marking the members open does not make
+    // the project a changed one.
+    constexpr int kSliceMs = 50;
+    QElapsedTimer slice;
+    slice.start();
+    const bool modified = m_doc->isModified();
+    while (!m_reopen.isEmpty() && slice.elapsed() < kSliceMs) {
+        const QString path = m_reopen.takeFirst();
+        if (fileExists(path))
+            env->openPath(path, 0);
+    }
+    m_doc->setModified(modified);
+    if (!m_reopen.isEmpty())
+        QTimer::singleShot(0, this, [this] { reopenSlice(); });
 }
 
 void CProjectView::onUpdate()

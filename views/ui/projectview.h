@@ -126,7 +126,10 @@ public:
     void setCurrentTab(int tab);
 
     // First fill after the frame was made: lists, graph, reopening members.
+    // The members open a slice at a time, the window answering in between.
     void initialUpdate();
+    // Members still waiting to reopen.
+    qsizetype pendingReopens() const { return m_reopen.size(); }
     // The document changed: lists and status texts again.
     void onUpdate();
     void fillMemberList();
@@ -188,6 +191,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    QStringList m_reopen;
+    void reopenSlice();
     void buildCommands();
     void showStatusCounts(const STodoStatistics &stats);
     void layoutTick();
