@@ -4,6 +4,7 @@
 #include "shell/ui/exappwiring.h"
 
 #include "edit/cmdhistory.h"
+#include "engine/appservices.h"
 #include "edit/editops.h"
 #include "edit/vistate.h"
 #include "outline/ui/outlinebar.h"
@@ -212,6 +213,24 @@ public:
             return d->doFileSave();
         return frame() && frame()->runCommand(ID_FILE_SAVE);
     }
+    EExSaveStart saveDocumentInBackground(IViHost *view, const QString &savedText) override
+    {
+        CZnDoc *d = docOf(view);
+        // A replayed macro goes on with the file as written.
+        if (!d || !znApp() || znApp()->cmdHistory.replaying)
+            return EExSaveStart::NotTaken;
+        switch (d->startFileSave([savedText] { appServices().setStatusText(savedText); })) {
+        case CZnDoc::EStart::Started:
+            return EExSaveStart::Started;
+        case CZnDoc::EStart::Saved:
+            return EExSaveStart::Saved;
+        case CZnDoc::EStart::Failed:
+            return EExSaveStart::Failed;
+        case CZnDoc::EStart::NotTaken:
+            break;
+        }
+        return EExSaveStart::NotTaken;
+    }
     bool saveDocumentAs(IViHost *view, const QString &path) override
     {
         CZnDoc *d = docOf(view);
@@ -324,10 +343,10 @@ public:
     }
     void showDocumentProperties(IViHost *view) override
     {
-        if (const CTextViewHandle v = textViewOf(view))
-        {
+        if (const CTextViewHandle v = textViewOf(view)) {
             ITextViewApp *app = textViewApp();
-            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()), v.widget()->window(),
+            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()),
+                                     v.widget()->window(),
                                      app ? app->typeNames() : QStringList(),
                                      [view](const QString &text) { view->messageBox(text); });
         }
