@@ -158,8 +158,9 @@ TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
         EXPECT_EQ(readBytes(target), c.file);
         EXPECT_EQ(e.isModified(), c.modified);
         EXPECT_EQ(e.lastSaveError().isEmpty(), !c.failWrite) << e.lastSaveError().toStdString();
-        if (c.failWrite)
+        if (c.failWrite) {
             EXPECT_TRUE(e.lastSaveError().contains(QStringLiteral("デバイスに空き領域がありません")));
+        }
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*.zn-*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
