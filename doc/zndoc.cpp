@@ -524,6 +524,7 @@ void CZnDoc::endComparison()
 
 bool CZnDoc::reloadInto(int code)
 {
+    m_engine->finishBackgroundSave();
     endComparison();
     // The text is read into a fresh engine and replaces the current one only
     // when the read succeeded: a failed reload keeps the text it had.
@@ -611,6 +612,11 @@ void CZnDoc::setKnownFileTime(const QDateTime &time)
 bool CZnDoc::delayedReadRunning() const
 {
     return m_engine->isDelayedReadRunning();
+}
+
+bool CZnDoc::backgroundSaveRunning() const
+{
+    return m_engine->backgroundSaveRunning();
 }
 
 bool CZnDoc::reloadFile()
@@ -715,7 +721,7 @@ bool CZnDoc::saveEngineTo(const QString &path)
     return true;
 }
 
-bool CZnDoc::onSaveDocument(const QString &path)
+bool CZnDoc::beforeSave(const QString &path)
 {
     if (docEnv().modalPrompt)
         return false;
@@ -731,19 +737,77 @@ bool CZnDoc::onSaveDocument(const QString &path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);  // one level; a failure shows in the save
-    if (!saveEngineTo(path)) {
+    return true;
+}
+
+bool CZnDoc::afterSave(bool ok, const QString &path)
+{
+    if (!ok) {
         SModalPrompt modal;
         if (!m_engine->lastSaveError().isEmpty())
             appServices().setStatusText(m_engine->lastSaveError());
         docUi().message(saveFailedMessage(m_engine->lastSaveError(), QStringLiteral("\r\n")));
         return false;
     }
-    m_engine->markAllLinesSaved();
-    Q_EMIT updateAllViews();
-    setModifiedFlag(false);
+    // Text changed while the file was written in the background stays
+    // modified.
+    if (!m_engine->isModified()) {
+        m_engine->markAllLinesSaved();
+        Q_EMIT updateAllViews();
+        setModifiedFlag(false);
+    }
     m_savedPathForTags = path;
     updateTagsFile();
     return true;
+}
+
+bool CZnDoc::onSaveDocument(const QString &path)
+{
+    if (!beforeSave(path))
+        return false;
+    return afterSave(saveEngineTo(path), path);
+}
+
+CZnDoc::EStart CZnDoc::startFileSave(std::function<void()> saved)
+{
+    m_engine->finishBackgroundSave();
+    if (!isModified() && !m_path.isEmpty())
+        return EStart::Saved;
+    // What doFileSave would ask or convert first is left to it.
+    if (m_path.isEmpty() || isWebAddress(m_path) || docEnv().modalPrompt || m_engine->readOnly()
+        || isWriteProtectedFile(QFileInfo(m_path)) || convertNewlinesAtSaveSetting())
+        return EStart::NotTaken;
+    const QString path = m_path;
+    if (!beforeSave(path))
+        return EStart::Failed;
+    SSaveOptions options;
+    options.confirmUnmappable = [](qint64, const QString &message) {
+        SModalPrompt modal;
+        return docUi().ask(message + QStringLiteral("\n保存しますか？")) == EDocAnswer::Yes;
+    };
+    QPointer<CZnDoc> self(this);
+    const bool started = m_engine->startSaveWholeFile(
+        path, true, backupComment, &options, [self, path, saved = std::move(saved)](bool ok) {
+            if (!self || !self->afterSave(ok, path))
+                return;
+            // As doSave ends a save over the own file.
+            self->setPathName(path, true);
+            self->isConsole = false;
+            self->realignViews();
+            Q_EMIT self->updateAllViews();
+            if (saved)
+                saved();
+        });
+    if (!started) {
+        afterSave(false, path);
+        return EStart::Failed;
+    }
+    return EStart::Started;
+}
+
+void CZnDoc::finishBackgroundSave()
+{
+    m_engine->finishBackgroundSave();
 }
 
 void CZnDoc::updateTagsFile()
@@ -769,6 +833,8 @@ void CZnDoc::updateTagsFile()
 
 bool CZnDoc::doFileSave()
 {
+    // A save still writing ends first: the text may be saved already.
+    m_engine->finishBackgroundSave();
     if (!isModified() && !m_path.isEmpty())
         return true;
     if (docEnv().modalPrompt)
@@ -937,6 +1003,7 @@ bool CZnDoc::saveWithBackupComment(const QString &comment)
 
 bool CZnDoc::saveModified()
 {
+    m_engine->finishBackgroundSave();
     if (!isModified())
         return true;
     if (m_path.isEmpty() && isEmpty())
@@ -963,7 +1030,8 @@ bool askSaveChanges(const QString &title, const std::function<bool()> &save,
 
 void CZnDoc::onCloseDocument()
 {
-    // The revisions of its saves are written before it goes.
+    // Its saves, and the revisions of them, are written before it goes.
+    m_engine->finishBackgroundSave();
     waitForGenerationBackups();
     if (compareDoc) {
         if (compareDoc->compareDoc == this)

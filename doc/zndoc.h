@@ -83,6 +83,15 @@ public:
 
     // ---- saving ----
     bool doFileSave();
+    // doFileSave with the writing in the background where the document can
+    // be saved over its own file without a question: Started returns at
+    // once and `saved` is called once the file is on the disk (a failure is
+    // reported as a save's is, and `saved` is not called). NotTaken: the
+    // caller saves the usual way.
+    enum class EStart { NotTaken, Started, Saved, Failed };
+    EStart startFileSave(std::function<void()> saved);
+    // A save writing in the background ends now (its result is taken).
+    void finishBackgroundSave();
     bool doSave(const QString &path, bool replace);
     void onFileSaveAs();
     bool saveWithBackupComment(const QString &comment);
@@ -107,6 +116,7 @@ public:
     QDateTime knownFileTime() const override { return getKnownFileTime(); }
     void storeFileTime(const QDateTime &time) override { setKnownFileTime(time); }
     bool delayedReadRunning() const override;
+    bool backgroundSaveRunning() const override;
     // The file read again in the type's code without asking (the file
     // changed on disk); the text is kept when the read fails.
     bool reloadFile() override;
@@ -215,6 +225,10 @@ private:
     void installEngine(std::unique_ptr<CEditEngine> fresh, const std::function<void()> &prepare);
     void endComparison();
     bool saveEngineTo(const QString &path);
+    // The steps of onSaveDocument before the writing (false: refused) and
+    // after it.
+    bool beforeSave(const QString &path);
+    bool afterSave(bool ok, const QString &path);
     void countCommandsInProfile();
     int openCodeFor(const QString &path);
 

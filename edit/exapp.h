@@ -37,6 +37,9 @@ struct SExCommonRun {
 // Answers of a question with Yes, No and Cancel.
 enum : int { ExAnswerCancel = 2, ExAnswerYes = 6, ExAnswerNo = 7 };
 
+// How a save with the writing in the background began.
+enum class EExSaveStart { NotTaken, Started, Saved, Failed };
+
 // Main-frame commands the ex commands send.
 enum : int {
     ExCmdAppExit = ID_APP_EXIT,                // end the program
@@ -121,6 +124,18 @@ public:
     {
         (void)view;
         return false;
+    }
+    // Saves the document over its own file with the writing in the
+    // background: Started returns at once, and the status bar shows
+    // `savedText` once the file is on the disk (a failure is reported as a
+    // save's is). Saved and Failed: it was over at once. NotTaken: it cannot
+    // be saved so (no path, a question to ask, a keyboard macro replaying);
+    // the caller saves the usual way.
+    virtual EExSaveStart saveDocumentInBackground(IViHost *view, const QString &savedText)
+    {
+        (void)view;
+        (void)savedText;
+        return EExSaveStart::NotTaken;
     }
     virtual bool saveDocumentAs(IViHost *view, const QString &path)
     {

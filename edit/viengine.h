@@ -466,6 +466,9 @@ public:
     QString globalSearchPattern;
     bool lineWise = false;
     bool inMapExpansion = false;
+    // An ex line the user entered on the command line is running (not one
+    // of a script or a mapping's expansion).
+    bool runningEnteredLine = false;
     bool replayingPending = false;
     QString overwrittenText;
     // Per character typed in overwrite mode, how many characters of

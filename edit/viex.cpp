@@ -573,7 +573,10 @@ bool CViEngine::isTargetEditable(IViHost *view)
 
 void CViEngine::runCommandLine()
 {
+    const bool outer = runningEnteredLine;
+    runningEnteredLine = !inMapExpansion;
     executeExCommand(commandLine.mid(1));
+    runningEnteredLine = outer;
 }
 
 bool CViEngine::openFoldsInRange(CViewLineMgr *m, int first, int last)
@@ -890,7 +893,17 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         return;
     }
     if (whole) {
-        if (!vi->exApp)
+        const QString saved = QStringLiteral("%1 行保存しました。").arg(n);
+        // An entered ":w" lets the window run on while the file is written.
+        const EExSaveStart start = vi->exApp && vi->runningEnteredLine ? vi->exApp->saveDocumentInBackground(v, saved)
+                                                                       : EExSaveStart::NotTaken;
+        if (start == EExSaveStart::Started)
+            vi->message = QStringLiteral("保存しています...");
+        else if (start == EExSaveStart::Saved)
+            vi->message = saved;
+        else if (start == EExSaveStart::Failed)
+            vi->message = saveFailedMessage(e->lastSaveError());
+        else if (!vi->exApp)
             vi->runRegisteredExCommand(*a, true);
         else if (vi->exApp->saveDocument(v))
             vi->message = QStringLiteral("%1 行保存しました。").arg(n);

@@ -154,7 +154,9 @@ std::unique_ptr<CEditEngine> CEditEngine::constructWithSettings(CTypeSettings *t
 
 CEditEngine::~CEditEngine()
 {
-    // A background read still running is stopped and waited for first.
+    // A save still writing ends first, then a background read still running
+    // is stopped and waited for.
+    doFinishBackgroundSave(false);
     discardDelayedRead();
     freeDiffMatchList(m_diffMatchList);
     m_diffMatchList = nullptr;

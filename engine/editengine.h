@@ -51,6 +51,7 @@ class CSearchPattern;
 class IProjectDocLink;
 class IDelayedReadNotify;
 struct SSaveOptions;
+struct SSaveRun;
 struct SImageEntry;
 
 // Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
@@ -224,6 +225,16 @@ private:
     bool doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
                     const SSaveOptions *options);
     bool doSaveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options);
+    bool doStartSaveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options,
+                              std::function<void(bool ok)> report);
+    // Waits for a save writing in the background and takes its result
+    // (report: its caller is told).
+    void doFinishBackgroundSave(bool report);
+    // The steps of a save around its writing (filesave.cpp).
+    std::unique_ptr<SSaveRun> prepareSave(int first, int end, const QString &path, bool markSaved,
+                                          const QString &comment, const SSaveOptions *options, bool background);
+    bool finishSave(SSaveRun &run, bool pump);
+    void reopenAfterSave(SSaveRun &run);
     // The change API, the undo steps and the changes of many places of
     // CEngineEdit.
     bool doReplaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <functional>
 
 class CEditEngine;
 class IDelayedReadNotify;
@@ -55,6 +56,23 @@ public:
                   const SSaveOptions *options = nullptr);
     bool saveWholeFile(const QString &path, bool markSaved, const QString &comment = QString(),
                        const SSaveOptions *options = nullptr);
+    // Saves the whole text as saveWholeFile does, but returns once the save
+    // has begun (false, with lastSaveError, when it cannot begin): the text
+    // is encoded and written on a thread of its own from a frozen copy of
+    // the lines, and the window runs on meanwhile. `report` is called on
+    // this thread with the result once the file is on the disk or the save
+    // failed (lastSaveError says why); characters the code cannot hold are
+    // asked about then. Text changed meanwhile stays modified (the file
+    // holds the text of the call). Another save, a load and the engine's end
+    // wait for it first. Off the user-interface thread, or without an
+    // application, the save is made at once.
+    bool startSaveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options,
+                            std::function<void(bool ok)> report);
+    // A save begun by startSaveWholeFile is still writing.
+    bool backgroundSaveRunning() const;
+    // Waits for a background save (the window paints meanwhile) and takes
+    // its result now; its report is called.
+    void finishBackgroundSave();
     // Whether a save keeps the file open afterwards.
     void setKeepFileOpen(bool on);
     // The file the engine keeps open since its load or save.

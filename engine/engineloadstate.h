@@ -15,6 +15,7 @@
 #include <vector>
 
 struct SDelayedReadParam;
+struct SBackgroundSave;
 
 // What a load leaves in the engine and a save reads back: the decoded text
 // the loaded lines borrow from, the file kept open, the background read's
@@ -41,4 +42,6 @@ struct SEngineLoadState {
     // runs, bytes inside runs) are not all notes of the codec, so a save of
     // the same text writes these bytes back.
     QByteArray jisReadBytes;
+    // A save writing in the background (engine/filesave.cpp).
+    std::shared_ptr<SBackgroundSave> backgroundSave;
 };

@@ -445,8 +445,8 @@ int loadCharCode(int code, const char *first, const char *last, bool followDecl,
             settings.asciiLfSjis = app.globalBool(QStringLiteral("ASCII_LF_SJIS"), false);
             settings.ansiKanaSjis = app.globalBool(QStringLiteral("ANSIKanaSJIS"), false);
         }
-        code = detectCharCode(
-            CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, followDecl, mappedFile);
+        code =
+            detectCharCode(CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, followDecl, mappedFile);
     } else {
         getBomLength(code, first, last, &bomLength);
     }
@@ -694,6 +694,8 @@ QString unreadableFileMessage(const QString &path, const QString &reason)
 bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
 {
     finishDelayedRead();
+    // A save still writing the file ends first.
+    doFinishBackgroundSave(true);
     if (line < 0 || line > lineCount())
         return false;
     CChangeScope scope(*this, ETextChangeReason::Load);
@@ -807,7 +809,9 @@ bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString
 
 bool CEditEngine::doResetAndLoad(IDelayedReadNotify *notify, const QString &path, int code)
 {
-    // A background read of the previous text must stop before its buffers go.
+    // A save still writing the file ends first; a background read of the
+    // previous text must stop before its buffers go.
+    doFinishBackgroundSave(true);
     discardDelayedRead();
     CChangeScope scope(*this, ETextChangeReason::Reload);
     clearText();

@@ -177,6 +177,20 @@ void setGenerationBackupWriter(GenerationBackupWriter writer);
 // again) while the threads read it. None installed: the caller only waits.
 void setSaveWaitPump(std::function<void()> pump);
 
+// ---- what a save that never ended left behind ----
+// The temporary files of a save carry the id of their process (the writer's
+// names: ".<name>.zn-<kind>-<pid>-XXXXXX" beside the file, or
+// "zuno-<kind>-<pid>-<save>-XXXXXX" in the temporary folder). Those of a
+// process that no longer runs are leftovers: the next save of the same file
+// removes them before it writes (so that the file is never left with a
+// second, hidden name), after writing back the old bytes of an in-place
+// write that was cut off. A save in progress is also listed in the journal
+// folder, when one is set, so that a later start can do the same for every
+// file a dead process was saving: removeSaveLeftovers, which returns how many
+// files it removed.
+void setSaveJournalFolder(const QString &folder);
+int removeSaveLeftovers();
+
 // ---- generation backups after the save ----
 // Where the writer can keep the old file aside, a save that keeps a backup
 // reports success once its own file is written, and the backup is written

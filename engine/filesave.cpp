@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 #include <fcntl.h>
@@ -105,46 +107,220 @@ bool syncFolder(const QString &folder)
     return ok;
 }
 
+// ---- the temporary files of saves and what a dead process left ----
+//
+// Every temporary file a save makes carries its kind and the process id:
+// ".<name>.zn-<kind>-<pid>-XXXXXX" beside the target (a name too long for
+// that gives way to a hash of it), "zuno-<kind>-<pid>-<save>-XXXXXX" in the
+// temporary folder. Kinds: "new" the text being written, "prev" the old file
+// kept under a second name for its backup, "copy" the old bytes of an
+// in-place write being copied aside, "old" those bytes complete while the
+// target is overwritten. Files of this process are listed while they live;
+// any other such file of this process, or of a process that no longer runs,
+// is a leftover: an "old" copy is first written back into its target (the
+// target may hold half a text), every other kind is removed.
+
+std::mutex g_tempMutex;
+QSet<QString> g_liveTemps;  // temporary files of this process
+QString g_journalFolder;    // one entry per save in progress; empty: none
+std::atomic<int> g_saveSerial{0};
+
+void noteTemporary(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(g_tempMutex);
+    g_liveTemps.insert(name);
+}
+
+void forgetTemporary(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(g_tempMutex);
+    g_liveTemps.remove(name);
+}
+
+bool liveTemporary(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(g_tempMutex);
+    return g_liveTemps.contains(name);
+}
+
+void removeTemporary(const QString &name)
+{
+    ::unlink(QFile::encodeName(name).constData());
+    forgetTemporary(name);
+}
+
+// Whether a temporary file of process `pid` may still be in use.
+bool ownerRuns(qint64 pid, const QString &name)
+{
+    if (pid == qint64(::getpid()))
+        return liveTemporary(name);
+    return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+}
+
+// ".<name>.zn-" for a file of `fileName`: the hash stands in for a name that
+// would leave no room for the rest.
+QString hiddenPrefix(const QString &fileName)
+{
+    const QString plain = QLatin1Char('.') + fileName + QLatin1String(".zn-");
+    if (QFile::encodeName(plain).size() + 30 <= 255)
+        return plain;
+    return QLatin1String(".")
+           + QString::fromLatin1(QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex().left(16))
+           + QLatin1String(".zn-");
+}
+
+QString besideStem(const QString &target, const char *kind)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + hiddenPrefix(info.fileName()) + QLatin1String(kind) + u'-'
+           + QString::number(qint64(::getpid())) + u'-';
+}
+
+QString tempFolderStem(const char *kind, int save)
+{
+    return QDir::tempPath() + QLatin1String("/zuno-") + QLatin1String(kind) + u'-' + QString::number(qint64(::getpid()))
+           + u'-' + QString::number(save) + u'-';
+}
+
 // A temporary file: a unique name made from `stem`, opened for reading and
-// writing; -1 with errno set when none can be made.
+// writing and listed as this process's; -1 with errno set when none can be
+// made.
 int makeTemporary(const QString &stem, QString &name)
 {
-    QByteArray pattern = QFile::encodeName(stem) + ".zn-XXXXXX";
+    QByteArray pattern = QFile::encodeName(stem) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0)
+    if (fd >= 0) {
         name = QFile::decodeName(pattern);
+        noteTemporary(name);
+    }
     return fd;
 }
 
-// ".<name>.zn-prev-": the start of the names of the files kept aside for a
-// backup after the save of `target`.
-QString keptFileStem(const QString &target)
+// Gives a temporary file another name (of the same folder), still listed.
+bool renameTemporary(QString &name, const QString &to)
 {
-    const QFileInfo info(target);
-    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".zn-prev-");
+    noteTemporary(to);
+    if (::rename(QFile::encodeName(name).constData(), QFile::encodeName(to).constData()) != 0) {
+        forgetTemporary(to);
+        return false;
+    }
+    forgetTemporary(name);
+    name = to;
+    return true;
 }
 
-// Removes the kept files of `target` whose process no longer runs.
-void dropLeftOverKeptFiles(const QString &target)
+// Writes the old bytes kept in `old` back into `target`, in place (its other
+// names and its owner stay); true when the target holds them again.
+bool restoreOldBytes(const QString &old, const QString &target)
+{
+    const int from = ::open(QFile::encodeName(old).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    const int to = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+    bool ok = false;
+    if (to >= 0) {
+        const off_t size = ::lseek(from, 0, SEEK_END);
+        ok = size >= 0 && copyFd(from, to) && ::ftruncate(to, size) == 0 && ::fsync(to) == 0;
+        ::close(to);
+    }
+    ::close(from);
+    return ok;
+}
+
+// Deals with one file a save left: "<kind>-<pid>-..." is what follows the
+// prefix of its name. Returns true when the file was a leftover and is gone.
+bool dropLeftover(const QString &file, const QString &rest, const QString &target)
+{
+    const QStringList parts = rest.split(u'-');
+    if (parts.size() < 3)
+        return false;
+    static const QStringList kinds{
+        QStringLiteral("new"), QStringLiteral("prev"), QStringLiteral("copy"), QStringLiteral("old")};
+    if (!kinds.contains(parts[0]))
+        return false;
+    bool ok = false;
+    const qint64 pid = parts[1].toLongLong(&ok);
+    if (!ok || pid <= 0 || ownerRuns(pid, file))
+        return false;
+    // The target may hold half a text while an "old" copy exists; a copy
+    // that cannot be written back stays for the user.
+    if (parts[0] == u"old" && !target.isEmpty() && QFileInfo::exists(target) && !restoreOldBytes(file, target))
+        return false;
+    removeTemporary(file);
+    return true;
+}
+
+// Removes what saves of `target` left beside it.
+int dropLeftoversBeside(const QString &target)
 {
     const QFileInfo info(target);
-    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1String(".zn-prev-");
+    const QString prefix = hiddenPrefix(info.fileName());
     const QDir folder(info.absolutePath());
+    int dropped = 0;
     const QStringList names =
         folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        // "<pid>-XXXXXX" after the prefix.
-        const QString rest = name.mid(prefix.size());
-        const qsizetype dash = rest.indexOf(u'-');
-        bool ok = false;
-        const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&ok) : 0;
-        if (!ok || pid <= 0 || rest.size() - dash - 1 != 6)
-            continue;
-        if (pid == qint64(::getpid()) || !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-            continue;
-        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
-    }
+    for (const QString &name : names)
+        dropped += dropLeftover(folder.filePath(name), name.mid(prefix.size()), target) ? 1 : 0;
+    return dropped;
 }
+
+// Removes what the save `entry` ("<pid>-<save>") left in the temporary
+// folder.
+int dropLeftoversInTempFolder(const QString &entry, const QString &target)
+{
+    const QDir folder(QDir::tempPath());
+    int dropped = 0;
+    const QStringList names = folder.entryList({QStringLiteral("zuno-*")}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString rest = name.mid(5);
+        const qsizetype dash = rest.indexOf(u'-');
+        if (dash > 0 && rest.mid(dash + 1).startsWith(entry + u'-'))
+            dropped += dropLeftover(folder.filePath(name), rest, target) ? 1 : 0;
+    }
+    return dropped;
+}
+
+// The journal entry of a save in progress: the target's path in a file
+// named "<pid>-<save>" of the journal folder, so that a later start finds
+// the folder of what a dead process left.
+class CSaveJournalEntry {
+public:
+    CSaveJournalEntry() : m_save(++g_saveSerial) {}
+    ~CSaveJournalEntry() { drop(); }
+    CSaveJournalEntry(const CSaveJournalEntry &) = delete;
+    CSaveJournalEntry &operator=(const CSaveJournalEntry &) = delete;
+
+    int save() const { return m_save; }
+    void write(const QString &target)
+    {
+        QString folder;
+        {
+            std::lock_guard<std::mutex> lock(g_tempMutex);
+            folder = g_journalFolder;
+        }
+        if (folder.isEmpty() || !m_file.isEmpty())
+            return;
+        const QString name = QString::number(qint64(::getpid())) + u'-' + QString::number(m_save);
+        QFile f(folder + u'/' + name);
+        if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        f.write(target.toUtf8());
+        f.close();
+        m_file = f.fileName();
+        noteTemporary(m_file);
+    }
+    void drop()
+    {
+        if (m_file.isEmpty())
+            return;
+        removeTemporary(m_file);
+        m_file.clear();
+    }
+
+private:
+    const int m_save;
+    QString m_file;
+};
 
 // Asks the system to start writing ranges of a file out, from a thread of
 // its own: the request waits while the disk's queue is full and allocates
@@ -230,8 +406,13 @@ public:
         }
         const QByteArray target = QFile::encodeName(m_target);
         m_folder = QFileInfo(m_target).absolutePath();
+        // What an earlier save of a process that died left goes first: a
+        // second name it gave the file would make this save write in place.
+        dropLeftoversBeside(m_target);
         struct stat st {};
         m_exists = ::stat(target.constData(), &st) == 0;
+        if (!m_exists && errno == ENAMETOOLONG)
+            return fail(errno);
         if (m_exists && !S_ISREG(st.st_mode))
             return fail(EINVAL);
         if (m_exists && ::access(target.constData(), W_OK) != 0)
@@ -249,7 +430,8 @@ public:
             return fail(folderError);
         // Beside the target; a staging file of an in-place write goes to the
         // temporary folder when the target's folder cannot take it.
-        const QString stem = folderWritable ? m_target : QDir::tempPath() + QLatin1String("/zuno-save");
+        m_journal.write(m_target);
+        const QString stem = folderWritable ? besideStem(m_target, "new") : tempFolderStem("new", m_journal.save());
         m_fd = makeTemporary(stem, m_temp);
         if (m_fd < 0)
             return fail(errno);
@@ -306,7 +488,7 @@ public:
             m_fd = -1;
         }
         if (!m_temp.isEmpty()) {
-            ::unlink(QFile::encodeName(m_temp).constData());
+            removeTemporary(m_temp);
             m_temp.clear();
         }
     }
@@ -332,18 +514,19 @@ public:
             return false;
         if (!m_exists)
             return true;
-        dropLeftOverKeptFiles(m_target);
-        const QString stem = keptFileStem(m_target) + QString::number(qint64(::getpid())) + u'-';
+        const QString stem = besideStem(m_target, "prev");
         const QByteArray target = QFile::encodeName(m_target);
         static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
             QString name = stem;
             for (int i = 0; i < 6; ++i)
                 name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
+            noteTemporary(name);
             if (::link(target.constData(), QFile::encodeName(name).constData()) == 0) {
                 kept = name;
                 return true;
             }
+            forgetTemporary(name);
             if (errno == ENOENT)
                 return true;  // the old file went away meanwhile
             if (errno != EEXIST)
@@ -413,6 +596,7 @@ private:
         m_fd = -1;
         if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
             return fail(errno);
+        forgetTemporary(m_temp);
         m_temp.clear();
         // The rename itself must survive a power cut.
         if (m_sync)
@@ -428,14 +612,22 @@ private:
             return fail(errno);
         // The old contents go aside first: beside the file when the folder
         // takes them, else to the temporary folder.
-        QString backupName;
-        const QString folderStem = m_target + QLatin1String("~");
+        // Named as a copy while it is written, as the old bytes once they
+        // are all there: a later save or start writes those back into a
+        // target this process left half written.
+        QString backupName, copyStem, oldStem;
         int backup = -1;
         if (::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) == 0
-            && !(g_checks.folderWritable && !g_checks.folderWritable(m_folder)))
-            backup = makeTemporary(folderStem, backupName);
-        if (backup < 0)
-            backup = makeTemporary(QDir::tempPath() + QLatin1String("/zuno-backup"), backupName);
+            && !(g_checks.folderWritable && !g_checks.folderWritable(m_folder))) {
+            copyStem = besideStem(m_target, "copy");
+            oldStem = besideStem(m_target, "old");
+            backup = makeTemporary(copyStem, backupName);
+        }
+        if (backup < 0) {
+            copyStem = tempFolderStem("copy", m_journal.save());
+            oldStem = tempFolderStem("old", m_journal.save());
+            backup = makeTemporary(copyStem, backupName);
+        }
         if (backup < 0) {
             const int error = errno;
             ::close(out);
@@ -443,9 +635,10 @@ private:
         }
         auto dropBackup = [&] {
             ::close(backup);
-            ::unlink(QFile::encodeName(backupName).constData());
+            removeTemporary(backupName);
         };
-        if (!copyFd(out, backup) || ::fsync(backup) != 0) {
+        if (!copyFd(out, backup) || ::fsync(backup) != 0
+            || !renameTemporary(backupName, oldStem + backupName.mid(copyStem.size()))) {
             const int error = errno;
             dropBackup();
             ::close(out);
@@ -461,10 +654,12 @@ private:
         if (!ok) {
             // Put the old bytes back.
             const off_t oldSize = ::lseek(backup, 0, SEEK_END);
-            if (copyFd(backup, out) && oldSize >= 0 && ::ftruncate(out, oldSize) == 0 && ::fsync(out) == 0)
+            if (copyFd(backup, out) && oldSize >= 0 && ::ftruncate(out, oldSize) == 0 && ::fsync(out) == 0) {
                 dropBackup();
-            else
+            } else {
                 ::close(backup);  // the copy stays for the user
+                forgetTemporary(backupName);
+            }
             ::close(out);
             return fail(error);
         }
@@ -474,6 +669,7 @@ private:
         return true;
     }
 
+    CSaveJournalEntry m_journal;
     QString m_target;
     QString m_folder;
     QString m_temp;
@@ -494,7 +690,7 @@ std::function<void()> g_savePump;
 
 // Runs each job on a thread of its own and returns when all have ended; the
 // calling thread meanwhile turns the save pump (the window paints).
-void runBesideWindow(const std::vector<std::function<void()>> &jobs)
+void runBesideWindow(const std::vector<std::function<void()>> &jobs, bool pump = true)
 {
     std::mutex mutex;
     std::condition_variable ended;
@@ -511,7 +707,7 @@ void runBesideWindow(const std::vector<std::function<void()>> &jobs)
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (!ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return left == 0; })) {
-            if (!g_savePump)
+            if (!pump || !g_savePump)
                 continue;
             lock.unlock();
             g_savePump();
@@ -520,6 +716,16 @@ void runBesideWindow(const std::vector<std::function<void()>> &jobs)
     }
     for (std::thread &t : threads)
         t.join();
+}
+
+// Removes the folder of a generation-backup log when it is empty (a save
+// that failed made it for nothing).
+void removeEmptyLogFolder(const QString &logPath)
+{
+    if (logPath.isEmpty() || QFileInfo::exists(logPath))
+        return;
+    const QString folder = QFileInfo(logPath).absolutePath();
+    ::rmdir(QFile::encodeName(folder).constData());
 }
 
 // A backup of a text of this many lines or more gives back the memory it
@@ -620,6 +826,42 @@ void setSaveWaitPump(std::function<void()> pump)
     g_savePump = std::move(pump);
 }
 
+void setSaveJournalFolder(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(g_tempMutex);
+    g_journalFolder = folder;
+}
+
+int removeSaveLeftovers()
+{
+    QString folderPath;
+    {
+        std::lock_guard<std::mutex> lock(g_tempMutex);
+        folderPath = g_journalFolder;
+    }
+    if (folderPath.isEmpty())
+        return 0;
+    const QDir folder(folderPath);
+    int dropped = 0;
+    const QStringList entries = folder.entryList(QDir::Files | QDir::NoSymLinks);
+    for (const QString &entry : entries) {
+        const qsizetype dash = entry.indexOf(u'-');
+        bool ok = false;
+        const qint64 pid = dash > 0 ? entry.left(dash).toLongLong(&ok) : 0;
+        const QString file = folder.filePath(entry);
+        if (!ok || pid <= 0 || ownerRuns(pid, file))
+            continue;
+        QFile f(file);
+        const QString target = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        f.close();
+        if (!target.isEmpty())
+            dropped += dropLeftoversBeside(target);
+        dropped += dropLeftoversInTempFolder(entry, target);
+        ::unlink(QFile::encodeName(file).constData());
+    }
+    return dropped;
+}
+
 namespace {
 
 GenerationBackupTask g_backupTask;
@@ -693,7 +935,7 @@ private:
                     entry.task(entry.job, m_cancel);
             }
             if (!entry.job.oldFile.isEmpty())
-                ::unlink(QFile::encodeName(entry.job.oldFile).constData());
+                removeTemporary(entry.job.oldFile);
             const bool large = entry.job.text && entry.job.text->lineCount() >= 65536;
             entry = SEntry();  // the frozen text goes on this thread
             if (large)
@@ -809,130 +1051,98 @@ bool waitForGenerationBackups(bool quitting)
 }
 
 // ---- saving ----
+//
+// A save goes in three steps: it is prepared on the thread that asked for
+// it (the checks, the save-time rules, the writer opened), the text is
+// encoded and written on threads of its own, and the result is taken back
+// on the asking thread (the characters a code cannot hold asked about, the
+// rename, the backup, the text marked saved). A save that waits runs the
+// middle step beside the window's painting; one in the background lets the
+// window run on, writing a frozen copy of the lines.
 
-bool CEditEngine::doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
-                             const SSaveOptions *options)
-{
-    IAppServices &app = appServices();
-    m_lastSaveError.clear();
-    // A background read still running finishes first: the whole text is saved.
-    finishDelayedRead();
-    if (m_load.partialText) {
-        m_lastSaveError = partialTextMessage();
-        return false;
-    }
-    if (m_readOnly) {
-        m_lastSaveError = QStringLiteral("書き込み禁止の文書は保存できません。");
-        return false;
-    }
-    m_trailingBlanksRemoved = false;
-    if (path.isEmpty() || path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        m_lastSaveError = QStringLiteral("この場所には保存できません: %1").arg(path);
-        return false;
-    }
-    if (!fileWriteAllowed(path, m_filePath)) {
-        m_lastSaveError = QStringLiteral("この場所への書き込みは許可されていません: %1").arg(path);
-        return false;
-    }
-    if (lineCount() > 0 && (first < 1 || first >= end || end > lineCount() + 1)) {
-        m_lastSaveError = QStringLiteral("保存する行の範囲が正しくありません。");
-        return false;
-    }
+struct SSaveRun {
+    QString path;
+    bool markSaved = false;
+    QString comment;
+    bool hasOptions = false;
+    SSaveOptions options;
     bool reopen = false;
-    if (m_load.keepFileOpen && m_load.fileHandle) {
-        m_load.fileHandle.reset();
-        reopen = true;
-    }
-    auto reopenHandle = [&] {
-        if (!reopen)
-            return;
-        auto f = std::make_unique<QFile>(path);
-        if (f->open(QIODevice::ReadOnly)) {
-            ::flock(f->handle(), LOCK_SH | LOCK_NB);
-            m_load.fileHandle = std::move(f);
-        }
-    };
-
-    // A prepared backup is put in place only after the file was written.
-    struct SBackupStep {
-        GenerationBackupFinish finish;
-        bool saved = false;
-        ~SBackupStep()
-        {
-            if (finish)
-                finish(saved);
-        }
-    } backup;
-    std::function<void()> prepareBackup;
-    QString backupLogPath;
-    QDateTime backupTime;
-    if (app.hasSettingsManager()) {
-        CTypeSettings *ts = app.typeSettingsForPath(path);
-        const bool trim = ts && app.typeBool(ts, QStringLiteral("delTailSpaces"));
-        const QString ext = QFileInfo(path).suffix();
-        const QString logExt = app.globalString(QStringLiteral("diffLogExt"), QString());
-        const int update = ts ? app.typeEnum(ts, QStringLiteral("diffLogUpdate"), 1) : 1;
-        const bool rewrite = m_newlinesChanged && app.globalBool(QStringLiteral("updateNewlineInBuffer"), false);
-        // The backup records the text as it is written, so it follows the
-        // save-time rules.
-        if (trim || rewrite) {
-            if (rewrite)
-                m_newlinesChanged = false;
-            if (applySaveRules(*this, trim, rewrite))
-                m_trailingBlanksRemoved = true;
-            if (lineCount() > 0 && end > lineCount() + 1)
-                end = lineCount() + 1;
-        }
-        if (m_backupAllowed && ext.compare(logExt, Qt::CaseInsensitive) != 0
-            && (update == 1 || (update == 2 && !comment.isEmpty()))) {
-            const QString logPath = app.diffLogPathOf(path);
-            backupTime = QDateTime::currentDateTime();
-            if (!logPath.isEmpty() && g_backupTask)
-                backupLogPath = logPath;
-            if (!logPath.isEmpty() && g_backupWriter)
-                prepareBackup = [this, &backup, logPath, first, last = end - 1, path, comment, time = backupTime] {
-                    backup.finish = g_backupWriter(*this, logPath, first, last, path, time, comment);
-                };
-        }
-    }
-
-    const int code = effectiveSaveCode(*this);
-    std::unique_ptr<ISaveFileWriter> writer = makeSaveFileWriter();
-    if (!writer->open(path)) {
-        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                              .arg(path, localizeSystemReasons(writer->errorString()));
-        reopenHandle();
-        return false;
-    }
-    // The backup is written after the save where the old file can be kept
-    // aside until then; else it is prepared beside the writing, from the
-    // file before it is replaced.
+    int code = 0;
+    bool bom = false;
+    std::unique_ptr<ISaveFileWriter> writer;
+    // The text written: lines first..last of `source`, the engine itself or
+    // `frozen`, a copy of the saved lines (as lines 1..n).
+    const CEditEngine *source = nullptr;
+    std::shared_ptr<CEditEngine> frozen;
+    int first = 1;
+    int last = 0;
+    bool fillFrozen = false;  // frozen is filled beside the writing, from the engine's lines below
+    int fillFirst = 1;
+    int fillLast = 0;
+    int sourceCode = 0;
+    CCodecForms forms;
+    QByteArray jisBytes;  // a JIS text read whole: written back as read when the text is the same
+    QString newline;      // the line end every line gets; empty: their own
+    // The generation backup: prepared beside the writing, from the text and
+    // the file before it is replaced, or written after the save from the
+    // frozen text and the old file kept aside.
+    QString logPath;
+    bool prepareBackup = false;
+    GenerationBackupFinish backupFinish;
+    bool saved = false;
+    bool backupAfter = false;
     QString keptOld;
-    bool backupAfter = !backupLogPath.isEmpty() && writer->keepTargetAside(keptOld);
-    struct SKeptFile {
-        QString &name;
-        ~SKeptFile()
-        {
-            if (!name.isEmpty())
-                ::unlink(QFile::encodeName(name).constData());
-        }
-    } keptGuard{keptOld};
-    if (backupAfter)
-        prepareBackup = nullptr;
-    const int backupLast = end - 1;  // the range as the backup records it (before any shortcut below)
-    QByteArray out;
-    if (m_hasBom)
-        out.append(bomBytes(code));
-    CTextEncoder encoder(code, m_load.sourceCharCode, &m_load.codecForms);
+    QDateTime backupTime;
+    // What the writing found.
     bool ok = true;
+    qint64 unmappable = 0;
+    qint64 ambiguous = 0;
+    bool committed = false;
+    quint64 serial = 0;  // the engine's change serial the text was taken at
+
+    SSaveRun() = default;
+    SSaveRun(const SSaveRun &) = delete;
+    SSaveRun &operator=(const SSaveRun &) = delete;
+    ~SSaveRun()
+    {
+        if (!keptOld.isEmpty())
+            removeTemporary(keptOld);
+        if (backupFinish)
+            backupFinish(saved);
+    }
+};
+
+// A save running in the background: its run, its thread, and whether the
+// writing is over.
+struct SBackgroundSave {
+    std::unique_ptr<SSaveRun> run;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable written;
+    bool done = false;
+    std::function<void(bool ok)> report;
+};
+
+namespace {
+
+// Encodes the run's text and writes it (the backup prepared and the frozen
+// copy filled beside it); `pump` turns the save pump meanwhile. Commits
+// too when asked and nothing needs the user's word first.
+void writeSaveRun(SSaveRun &r, bool pump, bool commit)
+{
+    ISaveFileWriter &writer = *r.writer;
+    const CEditEngine &src = *r.source;
+    int first = r.first;
+    int end = r.last + 1;
+    QByteArray out;
+    if (r.bom)
+        out.append(bomBytes(r.code));
+    CTextEncoder encoder(r.code, r.sourceCode, &r.forms);
     // A JIS text saved whole as it was read goes back in the bytes it was
     // read from, escapes and all.
-    const bool asRead = code == CharCodeJis && m_load.sourceCharCode == CharCodeJis && !m_hasBom
-                        && !m_load.jisReadBytes.isEmpty() && first == 1 && end >= lineCount() + 1
-                        && decodeText(m_load.jisReadBytes, CharCodeJis).text == text();
+    const bool asRead = !r.jisBytes.isEmpty() && decodeText(r.jisBytes, CharCodeJis).text == src.text();
     if (asRead) {
-        out = m_load.jisReadBytes;
+        out = r.jisBytes;
         end = first;  // nothing left to encode
     }
     // The bytes go out in blocks of about 256 KB through one buffer, from a
@@ -943,25 +1153,26 @@ bool CEditEngine::doSaveFile(int first, int end, const QString &path, bool markS
     // not changed) are encoded as one run. Every line of a run but its last
     // ends with a line end, which ends any look-ahead of the encoders; JIS
     // goes line by line all the same.
-    const qsizetype runLimit = code == CharCodeJis ? 0 : flushAt / 4;
+    const qsizetype runLimit = r.code == CharCodeJis ? 0 : flushAt / 4;
     const QChar *run = nullptr;
     qsizetype runLength = 0;
+    bool &ok = r.ok;
     auto encodeRun = [&] {
         if (runLength == 0)
             return;
         encoder.encode(QStringView(run, runLength), out);
         runLength = 0;
         if (out.size() >= flushAt) {
-            ok = writer->write(out.constData(), out.size());
+            ok = writer.write(out.constData(), out.size());
             out.resize(0);
         }
     };
-    const int last = lineCount() > 0 ? end - 1 : 0;
-    const QString newline = m_convertNewlinesAtSave ? newlineString() : QString();
+    const int last = src.lineCount() > 0 ? end - 1 : 0;
+    const QString &newline = r.newline;
     auto encodeAll = [&] {
         for (int line = first; ok && line <= last; ++line) {
             int len = 0;
-            const QChar *t = getLineText(line, len);
+            const QChar *t = src.getLineText(line, len);
             if (!t || len == 0)
                 break;
             if (!newline.isEmpty()) {
@@ -992,86 +1203,246 @@ bool CEditEngine::doSaveFile(int first, int end, const QString &path, bool markS
         if (ok && !asRead)
             encoder.finish(out);
         if (ok && !out.isEmpty())
-            ok = writer->write(out.constData(), out.size());
+            ok = writer.write(out.constData(), out.size());
         // The wait for the disk, while the backup may still be busy.
         if (ok)
-            ok = writer->syncWritten();
+            ok = writer.syncWritten();
     };
     std::vector<std::function<void()>> jobs{encodeAll};
-    if (prepareBackup)
-        jobs.push_back(prepareBackup);
+    if (r.prepareBackup)
+        jobs.push_back([&r] {
+            r.backupFinish = g_backupWriter(
+                const_cast<CEditEngine &>(*r.source), r.logPath, r.first, r.last, r.path, r.backupTime, r.comment);
+        });
     // The text a backup after the save records, taken beside the writing
     // (both only read the engine; nothing changes it meanwhile).
-    std::shared_ptr<CEditEngine> frozen;
-    if (backupAfter) {
-        frozen = frozenShell(*this);
-        jobs.push_back([&, first] { fillFrozenLines(*frozen, *this, first, backupLast); });
-    }
-    runBesideWindow(jobs);
+    if (r.fillFrozen)
+        jobs.push_back([&r] { fillFrozenLines(*r.frozen, *r.source, r.fillFirst, r.fillLast); });
+    runBesideWindow(jobs, pump);
     // The backup of a long text freed tens of megabytes on its own thread,
     // which the allocator would keep for that thread: they go back now.
-    if (prepareBackup && lineCount() >= kTrimAfterLines)
+    if (r.prepareBackup && src.lineCount() >= kTrimAfterLines)
         releaseFreedMemory();
-    if (!ok) {
-        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                              .arg(path, localizeSystemReasons(writer->errorString()));
-        writer->cancel();
-        reopenHandle();
-        return false;
+    r.unmappable = encoder.unmappableCount();
+    r.ambiguous = encoder.ambiguousCount();
+    if (ok && commit && r.unmappable + r.ambiguous == 0)
+        r.committed = writer.commit();
+}
+
+}  // namespace
+
+std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QString &path, bool markSaved,
+                                                   const QString &comment, const SSaveOptions *options, bool background)
+{
+    IAppServices &app = appServices();
+    m_lastSaveError.clear();
+    // A background read still running finishes first: the whole text is
+    // saved; so does a save still writing.
+    finishDelayedRead();
+    doFinishBackgroundSave(true);
+    if (m_load.partialText) {
+        m_lastSaveError = partialTextMessage();
+        return nullptr;
     }
-    const qint64 unmappable = encoder.unmappableCount() + encoder.ambiguousCount();
+    if (m_readOnly) {
+        m_lastSaveError = QStringLiteral("書き込み禁止の文書は保存できません。");
+        return nullptr;
+    }
+    m_trailingBlanksRemoved = false;
+    if (path.isEmpty() || path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        m_lastSaveError = QStringLiteral("この場所には保存できません: %1").arg(path);
+        return nullptr;
+    }
+    if (!fileWriteAllowed(path, m_filePath)) {
+        m_lastSaveError = QStringLiteral("この場所への書き込みは許可されていません: %1").arg(path);
+        return nullptr;
+    }
+    if (lineCount() > 0 && (first < 1 || first >= end || end > lineCount() + 1)) {
+        m_lastSaveError = QStringLiteral("保存する行の範囲が正しくありません。");
+        return nullptr;
+    }
+    auto r = std::make_unique<SSaveRun>();
+    r->path = path;
+    r->markSaved = markSaved;
+    r->comment = comment;
+    if (options) {
+        r->hasOptions = true;
+        r->options = *options;
+    }
+    if (m_load.keepFileOpen && m_load.fileHandle) {
+        m_load.fileHandle.reset();
+        r->reopen = true;
+    }
+
+    bool backupWanted = false;
+    if (app.hasSettingsManager()) {
+        CTypeSettings *ts = app.typeSettingsForPath(path);
+        const bool trim = ts && app.typeBool(ts, QStringLiteral("delTailSpaces"));
+        const QString ext = QFileInfo(path).suffix();
+        const QString logExt = app.globalString(QStringLiteral("diffLogExt"), QString());
+        const int update = ts ? app.typeEnum(ts, QStringLiteral("diffLogUpdate"), 1) : 1;
+        const bool rewrite = m_newlinesChanged && app.globalBool(QStringLiteral("updateNewlineInBuffer"), false);
+        // The backup records the text as it is written, so it follows the
+        // save-time rules.
+        if (trim || rewrite) {
+            if (rewrite)
+                m_newlinesChanged = false;
+            if (applySaveRules(*this, trim, rewrite))
+                m_trailingBlanksRemoved = true;
+            if (lineCount() > 0 && end > lineCount() + 1)
+                end = lineCount() + 1;
+        }
+        backupWanted = m_backupAllowed && ext.compare(logExt, Qt::CaseInsensitive) != 0
+                       && (update == 1 || (update == 2 && !comment.isEmpty()));
+    }
+
+    r->code = effectiveSaveCode(*this);
+    r->bom = m_hasBom;
+    r->writer = makeSaveFileWriter();
+    if (!r->writer->open(path)) {
+        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                              .arg(path, localizeSystemReasons(r->writer->errorString()));
+        r->writer.reset();
+        reopenAfterSave(*r);
+        return nullptr;
+    }
+    // The log's place is asked for once the file can be written: a save
+    // that cannot begin leaves no folder for it behind.
+    if (backupWanted) {
+        r->logPath = app.diffLogPathOf(path);
+        r->backupTime = QDateTime::currentDateTime();
+    }
+    // The backup is written after the save where the old file can be kept
+    // aside until then; else it is prepared beside the writing, from the
+    // file before it is replaced.
+    r->backupAfter = !r->logPath.isEmpty() && g_backupTask && r->writer->keepTargetAside(r->keptOld);
+    r->prepareBackup = !r->logPath.isEmpty() && !r->backupAfter && g_backupWriter;
+    r->sourceCode = m_load.sourceCharCode;
+    r->forms = m_load.codecForms;
+    const int last = end - 1;
+    if (r->code == CharCodeJis && m_load.sourceCharCode == CharCodeJis && !m_hasBom && first == 1
+        && end >= lineCount() + 1)
+        r->jisBytes = m_load.jisReadBytes;
+    if (m_convertNewlinesAtSave)
+        r->newline = newlineString();
+    // A background save writes a frozen copy of the lines, taken now; a
+    // backup after the save takes one beside the writing.
+    if (background || r->backupAfter)
+        r->frozen = frozenShell(*this);
+    if (background) {
+        fillFrozenLines(*r->frozen, *this, first, last);
+        r->source = r->frozen.get();
+        r->first = 1;
+        r->last = r->frozen->lineCount();
+    } else {
+        r->source = this;
+        r->first = first;
+        r->last = last;
+        r->fillFrozen = r->backupAfter;
+        r->fillFirst = first;
+        r->fillLast = last;
+    }
+    r->serial = changeSerial();
+    return r;
+}
+
+void CEditEngine::reopenAfterSave(SSaveRun &r)
+{
+    if (!r.reopen)
+        return;
+    r.reopen = false;
+    auto f = std::make_unique<QFile>(r.path);
+    if (f->open(QIODevice::ReadOnly)) {
+        ::flock(f->handle(), LOCK_SH | LOCK_NB);
+        m_load.fileHandle = std::move(f);
+    }
+}
+
+bool CEditEngine::finishSave(SSaveRun &r, bool pump)
+{
+    IAppServices &app = appServices();
+    auto writeError = [&] {
+        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                              .arg(r.path, localizeSystemReasons(r.writer->errorString()));
+    };
+    auto failed = [&] {
+        r.writer->cancel();
+        reopenAfterSave(r);
+        // A backup prepared for it is dropped, and a log folder the save
+        // made for it goes when nothing is in it.
+        if (GenerationBackupFinish finish = std::move(r.backupFinish))
+            finish(false);
+        removeEmptyLogFolder(r.logPath);
+        return false;
+    };
+    if (!r.ok) {
+        writeError();
+        return failed();
+    }
+    const qint64 unmappable = r.unmappable + r.ambiguous;
     if (unmappable > 0) {
         QStringList parts;
-        if (encoder.unmappableCount() > 0)
-            parts << unmappableMessage(encoder.unmappableCount(), code);
-        if (encoder.ambiguousCount() > 0)
-            parts << ambiguousFormsMessage(encoder.ambiguousCount(), code);
+        if (r.unmappable > 0)
+            parts << unmappableMessage(r.unmappable, r.code);
+        if (r.ambiguous > 0)
+            parts << ambiguousFormsMessage(r.ambiguous, r.code);
         const QString message = parts.join(QLatin1Char('\n'));
         bool go = false;
-        if (options && options->confirmUnmappable)
-            go = options->confirmUnmappable(unmappable, message);
-        else if (options)
-            go = options->allowUnmappable;
+        if (r.hasOptions && r.options.confirmUnmappable)
+            go = r.options.confirmUnmappable(unmappable, message);
+        else if (r.hasOptions)
+            go = r.options.allowUnmappable;
         if (!go) {
-            if (!options || !options->confirmUnmappable)
+            if (!r.hasOptions || !r.options.confirmUnmappable)
                 app.showMessage(message);
             m_lastSaveError = message;
-            writer->cancel();
-            reopenHandle();
-            return false;
+            return failed();
         }
     }
     // The wait for the disk (the file and its folder reaching it) too.
-    bool committed = false;
-    runBesideWindow({[&] { committed = writer->commit(); }});
-    if (!committed) {
-        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                              .arg(path, localizeSystemReasons(writer->errorString()));
-        reopenHandle();
-        return false;
+    if (!r.committed) {
+        bool committed = false;
+        runBesideWindow({[&] { committed = r.writer->commit(); }}, pump);
+        if (!committed) {
+            writeError();
+            return failed();
+        }
     }
-    backup.saved = true;
-    if (backupAfter) {
+    r.saved = true;
+    if (r.backupAfter) {
         SGenerationBackupJob job;
-        job.text = std::move(frozen);
-        job.oldFile = keptOld;
-        job.logPath = backupLogPath;
-        job.path = path;
-        job.time = backupTime;
-        job.comment = comment;
-        keptOld.clear();  // the backup removes it
+        job.text = std::move(r.frozen);
+        job.oldFile = r.keptOld;
+        job.logPath = r.logPath;
+        job.path = r.path;
+        job.time = r.backupTime;
+        job.comment = r.comment;
+        r.keptOld.clear();  // the backup removes it
         backupQueue().push(std::move(job), g_backupTask);
     }
-    if (markSaved) {
-        markUnmodified();
-        const QFileInfo info(path);
+    if (r.markSaved) {
+        // Text changed while a background save wrote stays modified.
+        if (changeSerial() == r.serial)
+            markUnmodified();
+        const QFileInfo info(r.path);
         if (info.exists()) {
             m_hasFileTime = true;
             fileTime = info.lastModified();
         }
     }
-    reopenHandle();
+    reopenAfterSave(r);
     return true;
+}
+
+bool CEditEngine::doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
+                             const SSaveOptions *options)
+{
+    std::unique_ptr<SSaveRun> r = prepareSave(first, end, path, markSaved, comment, options, false);
+    if (!r)
+        return false;
+    writeSaveRun(*r, true, false);
+    return finishSave(*r, true);
 }
 
 bool CEditEngine::doSaveWholeFile(const QString &path, bool markSaved, const QString &comment,
@@ -1080,6 +1451,69 @@ bool CEditEngine::doSaveWholeFile(const QString &path, bool markSaved, const QSt
     // The range is taken after a background read has been merged.
     finishDelayedRead();
     return saveFile(1, lineCount() + 1, path, markSaved, comment, options);
+}
+
+bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, const QString &comment,
+                                       const SSaveOptions *options, std::function<void(bool ok)> report)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        const bool ok = doSaveWholeFile(path, markSaved, comment, options);
+        if (report)
+            report(ok);
+        return ok;
+    }
+    finishDelayedRead();
+    std::unique_ptr<SSaveRun> r = prepareSave(1, lineCount() + 1, path, markSaved, comment, options, true);
+    if (!r)
+        return false;
+    auto job = std::make_shared<SBackgroundSave>();
+    job->run = std::move(r);
+    job->report = std::move(report);
+    m_load.backgroundSave = job;
+    // The engine holds the job until it takes the result: a job still
+    // there means its engine is.
+    std::weak_ptr<SBackgroundSave> weak = job;
+    job->thread = std::thread([job = job.get(), weak, app, this] {
+        writeSaveRun(*job->run, false, true);
+        {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->done = true;
+        }
+        job->written.notify_all();
+        // The result is taken on the window's thread, unless a wait took it first.
+        QMetaObject::invokeMethod(
+            app,
+            [weak, this] {
+                if (weak.lock())
+                    doFinishBackgroundSave(true);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void CEditEngine::doFinishBackgroundSave(bool report)
+{
+    std::shared_ptr<SBackgroundSave> job = std::move(m_load.backgroundSave);
+    if (!job)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(job->mutex);
+        while (!job->written.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
+            if (!g_savePump)
+                continue;
+            lock.unlock();
+            g_savePump();
+            lock.lock();
+        }
+    }
+    job->thread.join();
+    std::unique_ptr<SSaveRun> run = std::move(job->run);
+    const bool ok = finishSave(*run, true);
+    run.reset();
+    if (report && job->report)
+        job->report(ok);
 }
 
 // ---- the file side of the engine: saves ----
@@ -1093,6 +1527,22 @@ bool CEngineIO::saveFile(int first, int end, const QString &path, bool markSaved
 bool CEngineIO::saveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options)
 {
     return static_cast<CEditEngine &>(*this).doSaveWholeFile(path, markSaved, comment, options);
+}
+
+bool CEngineIO::startSaveWholeFile(const QString &path, bool markSaved, const QString &comment,
+                                   const SSaveOptions *options, std::function<void(bool ok)> report)
+{
+    return static_cast<CEditEngine &>(*this).doStartSaveWholeFile(path, markSaved, comment, options, std::move(report));
+}
+
+bool CEngineIO::backgroundSaveRunning() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).backgroundSave != nullptr;
+}
+
+void CEngineIO::finishBackgroundSave()
+{
+    static_cast<CEditEngine &>(*this).doFinishBackgroundSave(true);
 }
 
 void CEngineIO::setKeepFileOpen(bool on)

@@ -80,3 +80,26 @@ QString saveFailedMessage(const QString &reason, const QString &separator)
     const QString text = QStringLiteral("ファイル保存できませんでした。");
     return reason.isEmpty() ? text : text + separator + reason;
 }
+
+QString wrappableMessage(const QString &text, int run)
+{
+    constexpr QChar kBreak(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / run + 8);
+    int since = 0;  // characters since the last place a line may break
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        out += c;
+        if (c.isSpace() || c == kBreak) {
+            since = 0;
+            continue;
+        }
+        ++since;
+        const bool pairStarts = c.isHighSurrogate();
+        if (!pairStarts && (c == u'/' || since >= run) && i + 1 < text.size() && !text[i + 1].isSpace()) {
+            out += kBreak;
+            since = 0;
+        }
+    }
+    return out;
+}

@@ -21,3 +21,9 @@ int unresolvedLinkError(const QString &path);
 // "ファイル保存できませんでした。" followed by why (the engine's last save
 // error, which names the system's reason), after separator when there is one.
 QString saveFailedMessage(const QString &reason, const QString &separator = QStringLiteral(" "));
+
+// A message for a box that wraps its lines: a run of more than `run`
+// characters without a blank (a long path or file name) gets zero-width
+// spaces after its '/' and every `run` characters, where the box may break
+// it, so that it is shown whole instead of cut off at the box's edge.
+QString wrappableMessage(const QString &text, int run = 40);

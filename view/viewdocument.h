@@ -18,6 +18,9 @@ public:
     virtual bool isModified() const = 0;
     // A background read of the file is still running.
     virtual bool delayedReadRunning() const { return false; }
+    // A save is writing the file in the background: the file on disk is
+    // the document's own doing.
+    virtual bool backgroundSaveRunning() const { return false; }
     // Reads the file again, the modified flag cleared; false when it failed
     // (the document reports why).
     virtual bool reloadFile() = 0;

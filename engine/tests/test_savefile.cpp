@@ -187,6 +187,44 @@ TEST_F(SaveFile, ErrorsNameTheReason)
     EXPECT_EQ(unresolvedLinkError(loop), ELOOP);
 }
 
+// The message of a failed save shows in a box whole: a long path gets
+// places where the box may wrap it, and nothing of it is lost.
+TEST_F(SaveFile, FailedSaveMessageWrapsInABox)
+{
+    CEditEngine e;
+    e.loadFromMemory(nullptr, 0, "x\n", 2, CharCodeUtf8, true, nullptr);
+    const QString name = QString(150, u'名') + QStringLiteral(".txt");  // 454 bytes
+    ASSERT_FALSE(e.saveWholeFile(path(name), true));
+    const QString message = saveFailedMessage(e.lastSaveError(), QStringLiteral("\r\n"));
+    ASSERT_TRUE(message.contains(name));
+    const struct {
+        QString text;
+        int run;
+    } cases[] = {
+        {message, 40},
+        {QStringLiteral("short words stay as they are"), 40},
+        {QStringLiteral("/a/b"), 40},
+        {QString(10, u'x') + QStringLiteral("😀😀") + QString(10, u'y'), 11},
+    };
+    for (const auto &c : cases) {
+        const QString shown = wrappableMessage(c.text, c.run);
+        QString back = shown;
+        back.remove(QChar(0x200B));
+        EXPECT_EQ(back, c.text);
+        // No run longer than asked without a place to break.
+        int since = 0, longest = 0;
+        for (QChar ch : shown) {
+            since = ch.isSpace() || ch == QChar(0x200B) ? 0 : since + 1;
+            longest = std::max(longest, since);
+        }
+        EXPECT_LE(longest, c.run + 1) << shown.toStdString();
+        // A surrogate pair is never split.
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+            EXPECT_FALSE(shown[i].isHighSurrogate() && !shown[i + 1].isLowSurrogate());
+    }
+    EXPECT_EQ(wrappableMessage(QStringLiteral("/a/b"), 40), QStringLiteral("/\u200Ba/\u200Bb"));
+}
+
 // A link to a missing file creates that file and stays a link; a chain of
 // links that ends nowhere is not replaced by a file.
 TEST_F(SaveFile, LinksThatLeadNowhere)

@@ -4,6 +4,7 @@
 #include "shell/ui/exappwiring.h"
 
 #include "edit/cmdhistory.h"
+#include "engine/appservices.h"
 #include "edit/editops.h"
 #include "edit/vistate.h"
 #include "outline/ui/outlinebar.h"
@@ -211,6 +212,24 @@ public:
         if (CZnDoc *d = docOf(view))
             return d->doFileSave();
         return frame() && frame()->runCommand(ID_FILE_SAVE);
+    }
+    EExSaveStart saveDocumentInBackground(IViHost *view, const QString &savedText) override
+    {
+        CZnDoc *d = docOf(view);
+        // A replayed macro goes on with the file as written.
+        if (!d || !znApp() || znApp()->cmdHistory.replaying)
+            return EExSaveStart::NotTaken;
+        switch (d->startFileSave([savedText] { appServices().setStatusText(savedText); })) {
+        case CZnDoc::EStart::Started:
+            return EExSaveStart::Started;
+        case CZnDoc::EStart::Saved:
+            return EExSaveStart::Saved;
+        case CZnDoc::EStart::Failed:
+            return EExSaveStart::Failed;
+        case CZnDoc::EStart::NotTaken:
+            break;
+        }
+        return EExSaveStart::NotTaken;
     }
     bool saveDocumentAs(IViHost *view, const QString &path) override
     {

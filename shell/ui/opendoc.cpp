@@ -126,7 +126,11 @@ public:
             getMainFrame(), QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return r == QMessageBox::Yes ? EDocAnswer::Yes : r == QMessageBox::No ? EDocAnswer::No : EDocAnswer::Cancel;
     }
-    void message(const QString &text) override { QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), text); }
+    void message(const QString &text) override
+    {
+        // A long path wraps instead of running off the box.
+        QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), wrappableMessage(text));
+    }
     void waitCursor(bool on) override
     {
         if (on)

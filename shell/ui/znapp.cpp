@@ -755,6 +755,11 @@ bool CZnApp::initInstance()
     getGlobalSettings()->loadFromRegistry();
     executedCommands = checkSettingsVersion();
     m_startedUp = true;
+    // Saves list themselves beside the registry while they run; what one of
+    // a process that died left is removed now.
+    setSaveJournalFolder(QFileInfo(CProfileStore::instance().registry().fileName()).absolutePath()
+                         + QStringLiteral("/zuno4-saving"));
+    removeSaveLeftovers();
 
     // Key maps and their tables. The recent lists and the vi engine's
     // character equivalences are loaded by their own parts.
@@ -847,8 +852,7 @@ bool CZnApp::initInstance()
         // untitled one is not kept).
         QPointer<QWidget> active = getActiveView();
         if (const CTextViewHandle v = CTextViewHandle::of(active.data()))
-            if (auto *doc = dynamic_cast<CZnDoc *>(v.document());
-                !doc || (doc->pathName().isEmpty() && doc->isEmpty()))
+            if (auto *doc = dynamic_cast<CZnDoc *>(v.document()); !doc || (doc->pathName().isEmpty() && doc->isEmpty()))
                 active = nullptr;
         m_frame->runCommand(ID_FILE_OPEN_LAST_SESSION_FILES);
         if (active)

@@ -548,7 +548,7 @@ void CZnView::focusInEvent(QFocusEvent *event)
 bool CZnView::checkFileChangedOnDisk()
 {
     IViewDocument *doc = m_document;
-    if (!doc || !lineMgr() || doc->reloadCheckRunning || doc->delayedReadRunning())
+    if (!doc || !lineMgr() || doc->reloadCheckRunning || doc->delayedReadRunning() || doc->backgroundSaveRunning())
         return false;
     const QString path = doc->filePath();
     const QDateTime known = doc->knownFileTime();

@@ -1,0 +1,247 @@
+// A save in the background: the call returns before the bytes are written,
+// they are written on another thread from the text as it was at the call,
+// and the result is told afterwards on the calling thread; a save that
+// fails leaves the file as it was and tells why; a failed save leaves no
+// empty folder for its generation backup.
+
+#include "test_loadsave_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace loadsave_test;
+
+namespace {
+
+// The system's writer, held at its first write until released; it notes
+// the thread that writes and can fail the writing.
+class CGatedWriter : public ISaveFileWriter {
+public:
+    struct SShared {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool open = false;
+        bool reached = false;
+        bool fail = false;
+        std::thread::id writer;
+        void release()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+            cv.notify_all();
+        }
+    };
+    explicit CGatedWriter(std::shared_ptr<SShared> shared) : m_shared(std::move(shared)) {}
+
+    bool open(const QString &path) override { return m_inner->open(path); }
+    bool write(const char *data, qint64 size) override
+    {
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        m_shared->writer = std::this_thread::get_id();
+        m_shared->reached = true;
+        m_shared->cv.notify_all();
+        m_shared->cv.wait(lock, [this] { return m_shared->open; });
+        if (m_shared->fail) {
+            m_error = QStringLiteral("デバイスに空き領域がありません");
+            return false;
+        }
+        return m_inner->write(data, size);
+    }
+    bool commit() override { return m_inner->commit(); }
+    void cancel() override { m_inner->cancel(); }
+    QString errorString() const override { return m_error.isEmpty() ? m_inner->errorString() : m_error; }
+    bool syncWritten() override { return m_inner->syncWritten(); }
+
+private:
+    std::shared_ptr<SShared> m_shared;
+    std::unique_ptr<ISaveFileWriter> m_inner = [] {
+        setSaveFileWriterFactory(nullptr);
+        return makeSaveFileWriter();
+    }();
+    QString m_error;
+};
+
+class BackgroundSave : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            s_app = new QCoreApplication(argc, argv);
+    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { setSaveFileWriterFactory(nullptr); }
+
+    void useGatedWriter()
+    {
+        setSaveFileWriterFactory([shared = gate] { return std::make_unique<CGatedWriter>(shared); });
+    }
+    // Runs the window's events until `done` or 10 s.
+    static void runEventsUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    static QCoreApplication *s_app;
+    QTemporaryDir dir;
+    CFakeServices services;
+    SServicesGuard guard{&services};
+    std::shared_ptr<CGatedWriter::SShared> gate = std::make_shared<CGatedWriter::SShared>();
+};
+QCoreApplication *BackgroundSave::s_app = nullptr;
+
+TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
+{
+    const struct {
+        const char *name;
+        bool editMeanwhile;  // the text changes while the file is written
+        bool failWrite;
+        QByteArray file;  // afterwards
+        bool modified;
+    } cases[] = {
+        {"plain", false, false, "one\ntwo\n", false},
+        {"edited meanwhile", true, false, "one\ntwo\n", true},
+        {"write fails", false, true, "old\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".txt"));
+        ASSERT_TRUE(writeBytes(target, "old\n"));
+        gate = std::make_shared<CGatedWriter::SShared>();
+        gate->fail = c.failWrite;
+        useGatedWriter();
+        const QString text = QStringLiteral("one\ntwo\n");
+        CEditEngine e(text.constData(), int(text.size()));
+        e.setCharCode(CharCodeUtf8);
+        e.setHasBom(false);
+        // An edit: the text is modified.
+        STextPos at(1, 0);
+        e.insertText(at, QStringLiteral("x"));
+        e.deleteText(STextPos(1, 0), STextPos(1, 1));
+        ASSERT_TRUE(e.isModified());
+
+        int reports = 0;
+        bool reported = false;
+        ASSERT_TRUE(e.startSaveWholeFile(target, true, QString(), nullptr, [&](bool ok) {
+            ++reports;
+            reported = ok;
+        }));
+        // Back before a byte is written; the writer is another thread.
+        {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            ASSERT_TRUE(gate->cv.wait_for(lock, std::chrono::seconds(10), [&] { return gate->reached; }));
+        }
+        EXPECT_NE(gate->writer, std::this_thread::get_id());
+        EXPECT_TRUE(e.backgroundSaveRunning());
+        EXPECT_EQ(readBytes(target), QByteArray("old\n"));
+        EXPECT_TRUE(e.isModified());
+        if (c.editMeanwhile) {
+            STextPos end(2, 3);
+            e.insertText(end, QStringLiteral(" later"));
+        }
+        gate->release();
+        // Told once, on this thread, when the events run.
+        runEventsUntil([&] { return reports > 0; });
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(reported, !c.failWrite);
+        EXPECT_FALSE(e.backgroundSaveRunning());
+        EXPECT_EQ(readBytes(target), c.file);
+        EXPECT_EQ(e.isModified(), c.modified);
+        EXPECT_EQ(e.lastSaveError().isEmpty(), !c.failWrite) << e.lastSaveError().toStdString();
+        if (c.failWrite) {
+            EXPECT_TRUE(e.lastSaveError().contains(QStringLiteral("デバイスに空き領域がありません")));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*.zn-*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// Another save, a load and the engine's end wait for a save still writing.
+TEST_F(BackgroundSave, LaterStepsWaitForTheWrite)
+{
+    const struct {
+        const char *name;
+        std::function<void(CEditEngine &, const QString &)> step;
+    } cases[] = {
+        {"save", [](CEditEngine &e, const QString &p) { EXPECT_TRUE(e.saveWholeFile(p, true)); }},
+        {"load", [](CEditEngine &e, const QString &p) { EXPECT_TRUE(e.resetAndLoad(nullptr, p, CharCodeUtf8)); }},
+        {"end", [](CEditEngine &, const QString &) {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".txt"));
+        gate = std::make_shared<CGatedWriter::SShared>();
+        useGatedWriter();
+        const QString text = QStringLiteral("written\n");
+        auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
+        e->setCharCode(CharCodeUtf8);
+        int reports = 0;
+        ASSERT_TRUE(e->startSaveWholeFile(target, true, QString(), nullptr, [&](bool) { ++reports; }));
+        std::thread opener([g = gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            g->release();
+        });
+        c.step(*e, target);
+        if (std::string(c.name) == "end")
+            e.reset();
+        opener.join();
+        EXPECT_EQ(readBytes(target), QByteArray("written\n"));
+        if (e) {
+            EXPECT_EQ(reports, 1);
+            EXPECT_EQ(e->lineString(1), QStringLiteral("written\n"));
+        }
+    }
+}
+
+// A save that fails makes no folder for its backup log, and one it made
+// goes again.
+TEST_F(BackgroundSave, FailedSaveLeavesNoEmptyLogFolder)
+{
+    class CFolderServices : public CFakeServices {
+    public:
+        QString diffLogPathOf(const QString &path) override
+        {
+            // As the settings do: the log's folder is made when asked for.
+            const QFileInfo info(path);
+            const QString folder = info.absolutePath() + QStringLiteral("/difflog");
+            QDir().mkpath(folder);
+            return folder + u'/' + info.fileName().left(100) + QStringLiteral(".difflog");
+        }
+    } logServices;
+    logServices.globalStrings[QStringLiteral("diffLogExt")] = QStringLiteral("difflog");
+    SServicesGuard useLog{&logServices};
+    const struct {
+        const char *name;
+        QString file;
+        bool failWrite;
+    } cases[] = {
+        {"name too long", QString(300, u'n'), false},
+        {"write fails", QStringLiteral("a.txt"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath(QStringLiteral("difflog"))).removeRecursively();
+        gate = std::make_shared<CGatedWriter::SShared>();
+        gate->fail = c.failWrite;
+        gate->release();
+        useGatedWriter();
+        const QString text = QStringLiteral("x\n");
+        CEditEngine e(text.constData(), int(text.size()));
+        e.setCharCode(CharCodeUtf8);
+        e.setBackupAllowed(true);
+        EXPECT_FALSE(e.saveWholeFile(dir.filePath(c.file), true));
+        EXPECT_FALSE(e.lastSaveError().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("difflog"))));
+    }
+}
+
+}  // namespace
