@@ -3,10 +3,16 @@
 // manager, child frame and text view, offscreen): the file is opened as the
 // user opens it and every step is typed into the text view as keys, ex
 // commands on its command line. vim runs on a copy of the same file in the
-// same run: `vim -es -u NONE -i NONE`, each step in its own run, its time the
-// run's less the run that only loads (and less the substitution's run for the
-// steps that follow a substitution); key steps go through :normal, timed by
-// vim's own clock (reltime) around many rounds of them in one run.
+// same run: `vim -es -u NONE -i NONE`, each step in its own run (after the
+// steps it follows), timed by vim's own clock (reltime) around the step;
+// key steps go through :normal, many rounds of them in one run. The load
+// row is the whole load on both sides: ours from the open to the last line
+// read, vim's from before it reads the file (--cmd) to after.
+//
+// The key rows also give, in the column "key>paint", the time from a key to
+// the end of the text view's paint it caused, keys sent one at a time with
+// the event loop's turn after each (as a user types them), and the longest
+// of those times; a key that caused no paint counts to the end of its turn.
 //
 // The typed search line `/alpha<CR>` is timed key by key: its row is the
 // handling of each key (the key event until it returns), and the paint the
@@ -228,7 +234,10 @@ private:
 // The longest stretch between two paints of the text view itself (its
 // viewport's paint events), from the start of a step to its end: a key
 // burst handled in one turn of the event loop leaves the probe above
-// waiting for the whole burst, whatever the view paints meanwhile.
+// waiting for the whole burst, whatever the view paints meanwhile. It also
+// notes when the last paint ended: the paint event is handed on from the
+// filter itself (the view's own handling runs inside it), so the filter
+// sees its end.
 class CViewPaintMeter : public QObject, public CLongestGap {
 public:
     void watch(QWidget *viewport)
@@ -239,17 +248,29 @@ public:
         if (viewport)
             viewport->installEventFilter(this);
     }
+    // Paints ended so far, and when the last one did.
+    int paints() const { return m_paints; }
+    Clock::time_point lastPaintEnd() const { return m_lastEnd; }
 
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
-            tick();
-        return false;
+        if (e->type() != QEvent::Paint || m_inside)
+            return false;
+        tick();
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, e);
+        m_inside = false;
+        m_lastEnd = Clock::now();
+        ++m_paints;
+        return true;
     }
 
 private:
     QPointer<QWidget> m_viewport;
+    bool m_inside = false;
+    int m_paints = 0;
+    Clock::time_point m_lastEnd = Clock::now();
 };
 
 QByteArray makeText(int lines)
@@ -307,22 +328,6 @@ long peakRssKb()
     return u.ru_maxrss;
 }
 
-// One vim run on a copy of the file, the best of two; peakKb: the larger
-// peak resident size of the two.
-double vimRun(const QString &file, const QString &copy, const QStringList &commands, long *peakKb = nullptr)
-{
-    double best = 1e9;
-    for (int i = 0; i < 2; ++i) {
-        QFile::remove(copy);
-        QFile::copy(file, copy);
-        const SVimRun r = runVimEx(copy, commands);
-        best = std::min(best, r.seconds);
-        if (peakKb)
-            *peakKb = std::max(*peakKb, r.peakKb);
-    }
-    return best;
-}
-
 struct SStep {
     std::string name;
     int keys = 1;  // the step's time is also shown per key
@@ -332,6 +337,10 @@ struct SStep {
     double paintGapMs = 0;
     double viewPaintGapMs = -1;  // key bursts: between the view's own paints
     double vim = -1;
+    // Keys sent one at a time, each followed by the event loop's turn: from
+    // the key to the end of the view's paint it caused (-1: not measured).
+    double keyToPaintMs = -1;
+    double keyToPaintLongestMs = -1;
 };
 
 class CWindowBench {
@@ -396,6 +405,47 @@ private:
                      s.ours,
                      peakRssKb() / 1024,
                      statusKb("VmRSS:") / 1024);
+    }
+
+    // Keys sent one at a time, each followed by the event loop's turn (as
+    // a user types them): `before` unmeasured, then each key of `keys`
+    // measured from the key to the end of the view's paint it caused (to
+    // the end of the turn when it caused none), `rounds` times. The mean
+    // and the longest go on the row named `row`.
+    void keyToPaint(const std::string &row, int rounds, const QString &before, const QString &keys,
+                    const QString &after = QString())
+    {
+        double sum = 0, longest = 0;
+        int count = 0;
+        QApplication::processEvents();
+        for (int r = 0; r < rounds; ++r) {
+            if (!before.isEmpty()) {
+                type(before);
+                QApplication::processEvents();
+            }
+            for (QChar ch : keys) {
+                const int paints = m_viewPaints.paints();
+                const auto t0 = Clock::now();
+                type(QString(ch));
+                QApplication::processEvents();
+                const auto end = m_viewPaints.paints() != paints ? m_viewPaints.lastPaintEnd() : Clock::now();
+                const double ms = std::chrono::duration<double, std::milli>(end - t0).count();
+                sum += ms;
+                longest = std::max(longest, ms);
+                ++count;
+            }
+            if (!after.isEmpty()) {
+                type(after);
+                QApplication::processEvents();
+            }
+        }
+        for (SStep &s : m_steps)
+            if (s.name == row) {
+                s.keyToPaintMs = count ? sum / count : -1;
+                s.keyToPaintLongestMs = longest;
+            }
+        std::fprintf(
+            stderr, "  %-22s key to paint %.3f ms, longest %.3f ms\n", row.c_str(), sum / std::max(1, count), longest);
     }
 
     // A typed search line, key by key: the row of the keys is the handling
@@ -540,18 +590,31 @@ private:
             while (doc->delayedReadRunning())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         });
+        // The row is the whole load, from the open to the last line read,
+        // the span vim's clock gives for its load.
+        m_steps.back().ours += m_steps[m_steps.size() - 2].ours;
         m_app.commandLineHost()->setMode(CViEngine::ModeCommand);
         step("G", 1, [&] { type(QStringLiteral("G")); });
+        keyToPaint("G", 20, QStringLiteral("gg"), QStringLiteral("G"));
         type(QStringLiteral("gg"));
         typedSearchStep(QStringLiteral("/alpha\r"), true);
         type(QStringLiteral("gg"));
         typedSearchStep(QStringLiteral("/alpha\r"), false);
+        keyToPaint("/alpha<CR> (per key)", 20, QStringLiteral("gg"), QStringLiteral("/alpha\r"));
         typedSearchRounds(50);
         typedSearchReplay(50);
+        type(QStringLiteral("gg"));
         step("n x1000 (per key)", 1000, [&] {
             for (int i = 0; i < 1000; ++i)
                 type(QStringLiteral("n"));
         });
+        keyToPaint("n x1000 (per key)", 1, QString(), QString(300, QChar(u'n')));
+        type(QStringLiteral("gg"));
+        step("j x1000 (per key)", 1000, [&] {
+            for (int i = 0; i < 1000; ++i)
+                type(QStringLiteral("j"));
+        });
+        keyToPaint("j x1000 (per key)", 1, QString(), QString(300, QChar(u'j')));
         step(":%s/a/b/g", 1, [&] { type(QStringLiteral(":%s/a/b/g\r")); });
         m_rssBeforeSubstWrite = statusKb("VmRSS:");
         const long peakBeforeSubstWrite = peakRssKb();
@@ -596,6 +659,8 @@ private:
             type(chars);
             type(QStringLiteral("\x1b"));
         });
+        keyToPaint(
+            "i + 1000 chars (per key)", 1, QStringLiteral("i"), QString(300, QChar(u'x')), QStringLiteral("\x1b"));
         m_rssAll = std::max(m_rssPeakBefore, peakRssKb());
         doc->setModifiedFlag(false);
         mgr->closeAll(false);
@@ -606,56 +671,92 @@ private:
     void runVim()
     {
         const QString copy = m_dir + QStringLiteral("/vim%1.txt").arg(m_lines);
-        auto vim = [&](const QStringList &c) { return vimRun(m_source, copy, c, &m_vimRssAll); };
-        const double load = vim({});
-        const double subst = vim({QStringLiteral("%s/a/b/g")});
-        const double substWrite =
-            vimRun(m_source, copy, {QStringLiteral("%s/a/b/g"), QStringLiteral("w")}, &m_vimRssSubstWrite);
-        m_vimRssAll = std::max(m_vimRssAll, m_vimRssSubstWrite);
-        m_vimSaved = readFile(copy);
+        const QString stamp = m_dir + QStringLiteral("/vimclock.txt");
         auto set = [&](const std::string &name, double t) {
             for (SStep &s : m_steps)
                 if (s.name == name)
                     s.vim = std::max(0.0, t);
         };
-        // The key steps by vim's own clock around many rounds in one run: a
-        // key's few microseconds are far below the difference of two runs.
-        auto vimTimed = [&](const QString &command) {
-            const QString stamp = m_dir + QStringLiteral("/vimkeys.txt");
-            QFile::remove(stamp);
-            vim({QStringLiteral("let g:t = reltime()"),
-                 command,
-                 QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(stamp)});
-            bool ok = false;
-            const double t = readFile(stamp).trimmed().toDouble(&ok);
-            return ok ? t : -1.0;
+        // vim's own clock (reltime) around `timed`, after `before` (not
+        // timed), in one run on a fresh copy; the best of two runs. peakKb:
+        // the larger peak of the two.
+        auto vimClock = [&](const QStringList &before, const QStringList &timed, long *peakKb = nullptr) {
+            double best = -1;
+            for (int i = 0; i < 2; ++i) {
+                QFile::remove(copy);
+                QFile::copy(m_source, copy);
+                QFile::remove(stamp);
+                const SVimRun r = runVimEx(
+                    copy,
+                    before + QStringList{QStringLiteral("let g:t = reltime()")} + timed
+                        + QStringList{QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(stamp)});
+                m_vimRssAll = std::max(m_vimRssAll, r.peakKb);
+                if (peakKb)
+                    *peakKb = std::max(*peakKb, r.peakKb);
+                bool ok = false;
+                const double t = readFile(stamp).trimmed().toDouble(&ok);
+                if (ok && (best < 0 || t < best))
+                    best = t;
+            }
+            return best;
         };
-        set("load (whole text)", load);
+        {
+            // The load by vim's clock: from before the file is read to after.
+            double best = -1;
+            for (int i = 0; i < 2; ++i) {
+                QFile::remove(copy);
+                QFile::copy(m_source, copy);
+                QFile::remove(stamp);
+                const SVimRun r =
+                    runVimEx(copy,
+                             {QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(stamp)},
+                             QStringLiteral("qa!"),
+                             0,
+                             {QStringLiteral("let g:t = reltime()")});
+                m_vimRssAll = std::max(m_vimRssAll, r.peakKb);
+                bool ok = false;
+                const double t = readFile(stamp).trimmed().toDouble(&ok);
+                if (ok && (best < 0 || t < best))
+                    best = t;
+            }
+            set("load (whole text)", best);
+        }
+        const QString subst = QStringLiteral("%s/a/b/g");
+        set(":%s/a/b/g", vimClock({}, {subst}));
+        set(":w", vimClock({subst}, {QStringLiteral("w")}, &m_vimRssSubstWrite));
+        m_vimSaved = readFile(copy);
+        // The key steps around many rounds in one run: a key's few
+        // microseconds are far below the difference of two runs.
+        auto vimTimed = [&](const QString &command) { return vimClock({}, {command}); };
         // G and gg in turn: a key of each.
         set("G", vimTimed(QStringLiteral("exe \"normal \" . repeat(\"Ggg\", 500)")) / 1000);
-        set("/alpha<CR> (per key)", vimTimed(QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<CR>\", 1000)")) / 1000);
+        set("/alpha<CR> (per key)",
+            vimTimed(QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<CR>\", 1000)")) / 1000);
         // Our rows are fifty rounds: vim's thousand rounds scaled to fifty.
         const double rounds = vimTimed(QStringLiteral("exe \"normal \" . repeat(\"/alpha\\<Esc>\", 1000)")) / 20;
         set("/alpha<Esc> again (per key)", rounds);
         set("/alpha<Esc> replayed (per key)", rounds);
         set("n x1000 (per key)", vimTimed(QStringLiteral("exe \"normal /alpha\\<CR>\" . repeat('n', 1000)")));
-        set(":%s/a/b/g", subst - load);
-        set(":w", substWrite - subst);
-        set("u", vim({QStringLiteral("%s/a/b/g"), QStringLiteral("normal u")}) - subst);
-        set(":g/alpha/s/text/TEXT/", vim({QStringLiteral("g/alpha/s/text/TEXT/")}) - load);
-        set(":g/beta/d", vim({QStringLiteral("g/beta/d")}) - load);
+        set("j x1000 (per key)", vimTimed(QStringLiteral("exe \"normal \" . repeat('j', 1000)")));
+        set("u", vimClock({subst}, {QStringLiteral("normal u")}));
+        set(":g/alpha/s/text/TEXT/", vimTimed(QStringLiteral("g/alpha/s/text/TEXT/")));
+        set(":g/beta/d", vimTimed(QStringLiteral("g/beta/d")));
         {
             // vim moves the lines one at a time, each move costing in
             // proportion to the text: on large files it runs for many
             // minutes, and is stopped at a limit (the row then says so).
             QFile::remove(copy);
             QFile::copy(m_source, copy);
-            // Its :w is timed by vim itself in the same run.
+            // The move and its :w, each timed by vim itself in the same run.
+            const QString mTime = m_dir + QStringLiteral("/vimmtime.txt");
             const QString wTime = m_dir + QStringLiteral("/vimwtime.txt");
+            QFile::remove(mTime);
             QFile::remove(wTime);
             const SVimRun move =
                 runVimEx(copy,
-                         {QStringLiteral("g/alpha/m0"),
+                         {QStringLiteral("let g:t = reltime()"),
+                          QStringLiteral("g/alpha/m0"),
+                          QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(mTime),
                           QStringLiteral("let g:t = reltime()"),
                           QStringLiteral("w"),
                           QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(wTime)},
@@ -664,24 +765,28 @@ private:
             m_vimMoveTimedOut = move.timedOut;
             if (move.ok()) {
                 m_vimSavedMoved = readFile(copy);
-                const double write = readFile(wTime).trimmed().toDouble();
-                set(":g/alpha/m0", move.seconds - load - write);
-                set(":w after :g/alpha/m0", write);
+                set(":g/alpha/m0", readFile(mTime).trimmed().toDouble());
+                set(":w after :g/alpha/m0", readFile(wTime).trimmed().toDouble());
                 m_vimRssMove = move.peakKb;
                 m_vimRssAll = std::max(m_vimRssAll, move.peakKb);
             } else if (!m_savedMoved.isEmpty()) {
                 // vim did not get to its :w: it saves the moved text (ours,
-                // as saved) loaded from a file instead.
+                // as saved) loaded from a file instead, by its own clock.
                 const QString moved = m_dir + QStringLiteral("/moved%1.txt").arg(m_lines);
                 QFile f(moved);
                 if (f.open(QIODevice::WriteOnly) && f.write(m_savedMoved) == m_savedMoved.size()) {
                     f.close();
-                    long peak = -1;
-                    const double loadMoved = vimRun(moved, copy, {}, &peak);
-                    const double saveMoved = vimRun(moved, copy, {QStringLiteral("w")}, &peak);
-                    set(":w after :g/alpha/m0", saveMoved - loadMoved);
+                    QFile::remove(copy);
+                    QFile::copy(moved, copy);
+                    QFile::remove(wTime);
+                    const SVimRun save =
+                        runVimEx(copy,
+                                 {QStringLiteral("let g:t = reltime()"),
+                                  QStringLiteral("w"),
+                                  QStringLiteral("call writefile([reltimestr(reltime(g:t))], '%1')").arg(wTime)});
+                    set(":w after :g/alpha/m0", readFile(wTime).trimmed().toDouble());
                     m_vimMovedSavedOnly = true;
-                    m_vimRssMove = peak;
+                    m_vimRssMove = save.peakKb;
                 }
                 QFile::remove(moved);
             }
@@ -692,7 +797,7 @@ private:
     void print()
     {
         std::printf("\n%d lines (%.1f MB)\n", m_lines, double(m_size) / 1e6);
-        std::printf("%-26s %12s %16s %12s %8s %10s %10s %10s\n",
+        std::printf("%-26s %12s %16s %12s %8s %10s %10s %10s %10s %10s\n",
                     "step",
                     "ours",
                     "our instr.",
@@ -700,7 +805,9 @@ private:
                     "vim/ours",
                     "timer gap",
                     "paint gap",
-                    "view paint");
+                    "view paint",
+                    "key>paint",
+                    "longest");
         for (const SStep &s : m_steps) {
             const double per = s.keys > 1 ? 1e6 / s.keys : 1.0;
             const char *unit = s.keys > 1 ? "us" : "s";
@@ -724,7 +831,12 @@ private:
             char viewPaint[16] = "-";
             if (s.viewPaintGapMs >= 0)
                 std::snprintf(viewPaint, sizeof viewPaint, "%.0f", s.viewPaintGapMs);
-            std::printf("%-26s %12s %16s %12s %8s %10.0f %10.0f %10s\n",
+            char keyPaint[16] = "-", keyPaintLongest[16] = "-";
+            if (s.keyToPaintMs >= 0) {
+                std::snprintf(keyPaint, sizeof keyPaint, "%.2f ms", s.keyToPaintMs);
+                std::snprintf(keyPaintLongest, sizeof keyPaintLongest, "%.2f ms", s.keyToPaintLongestMs);
+            }
+            std::printf("%-26s %12s %16s %12s %8s %10.0f %10.0f %10s %10s %10s\n",
                         s.name.c_str(),
                         ours,
                         instructions,
@@ -732,7 +844,9 @@ private:
                         ratio,
                         s.gapMs,
                         s.paintGapMs,
-                        viewPaint);
+                        viewPaint,
+                        keyPaint,
+                        keyPaintLongest);
         }
         for (const SStep &first : m_steps)
             if (first.name == "/alpha<CR> first (per key)")

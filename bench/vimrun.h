@@ -37,10 +37,10 @@ inline QByteArray readFile(const QString &path)
 }
 
 struct SVimRun {
-    double seconds = -1;  // wall-clock time; -1: vim did not run (or was stopped at its time limit)
+    double seconds = -1;    // wall-clock time; -1: vim did not run (or was stopped at its time limit)
     bool timedOut = false;  // stopped after the run's time limit
-    double cpu = 0;       // user and system seconds
-    long peakKb = -1;     // peak resident size; -1: not known
+    double cpu = 0;         // user and system seconds
+    long peakKb = -1;       // peak resident size; -1: not known
     bool ok() const { return seconds >= 0; }
 };
 
@@ -57,9 +57,10 @@ inline double childrenCpuSeconds()
 }  // namespace vimrun
 
 // Runs the commands on the file, then `last` (qa! leaves the file as it is).
-// A run still going after limitSeconds (0: no limit) is stopped.
+// A run still going after limitSeconds (0: no limit) is stopped. The
+// commands of `beforeLoad` run before the file is read (--cmd).
 inline SVimRun runVimEx(const QString &file, const QStringList &commands, const QString &last = QStringLiteral("qa!"),
-                        double limitSeconds = 0)
+                        double limitSeconds = 0, const QStringList &beforeLoad = QStringList())
 {
     static const bool timed = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
     QStringList args{QStringLiteral("-es"),
@@ -68,6 +69,8 @@ inline SVimRun runVimEx(const QString &file, const QStringList &commands, const 
                      QStringLiteral("-i"),
                      QStringLiteral("NONE"),
                      QStringLiteral("-N")};
+    for (const QString &c : beforeLoad)
+        args << QStringLiteral("--cmd") << c;
     for (const QString &c : commands)
         args << QStringLiteral("-c") << c;
     args << QStringLiteral("-c") << last << file;

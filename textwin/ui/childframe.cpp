@@ -235,7 +235,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         // The view's check for a file changed on disk goes through the document.
         m_view->setDocument(doc);
         doc->addView(this);
-        connect(doc, &CZnDoc::updateAllViews, m_view, &CZnView::redraw);
+        connect(doc, &CZnDoc::updateAllViews, m_view, &CZnView::redrawWhole);
         // Every update of the document's views shows or hides the frame's
         // overview column by its type and its comparison.
         connect(doc, &CZnDoc::updateAllViews, this, [this] {

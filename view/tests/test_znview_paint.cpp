@@ -1149,8 +1149,8 @@ TEST(ZnViewPaint, RowsPaintedAgainMatchAWholePaint)
 // paints are compared once, against what is on the screen.
 TEST(ZnViewPaint, SearchStepsRepaintTheRowsWhoseMatchesChangedAtTheNextPaint)
 {
-    SViewFixture f(QStringLiteral("xa one\nxb two\nnone\nxa three\nxb four\nnone\n"), QStringLiteral("TXT"),
-                   QSize(320, 200));
+    SViewFixture f(
+        QStringLiteral("xa one\nxb two\nnone\nxa three\nxb four\nnone\n"), QStringLiteral("TXT"), QSize(320, 200));
     f.view->setActiveView(false);
     QApplication::processEvents();
     struct SPaintCounter : QObject {
@@ -1178,9 +1178,9 @@ TEST(ZnViewPaint, SearchStepsRepaintTheRowsWhoseMatchesChangedAtTheNextPaint)
         qint64 rows;                         // rows the paint drew
     };
     const SStep steps[] = {
-        {{"xa"}, 1, 2},              // the "xb" rows lose their band
-        {{"xq", "xa"}, 0, 0},        // back to what the screen shows: nothing to draw
-        {{"xb t", "x[ab]"}, 1, 2},   // against the screen only the "xb" rows change
+        {{"xa"}, 1, 2},             // the "xb" rows lose their band
+        {{"xq", "xa"}, 0, 0},       // back to what the screen shows: nothing to draw
+        {{"xb t", "x[ab]"}, 1, 2},  // against the screen only the "xb" rows change
     };
     for (const SStep &s : steps) {
         for (const char *p : s.patterns) {
@@ -1196,4 +1196,65 @@ TEST(ZnViewPaint, SearchStepsRepaintTheRowsWhoseMatchesChangedAtTheNextPaint)
         }
     }
     f.view->setMatchHighlight(nullptr);
+}
+
+// An edit or a caret move repaints, at the window's next paint, the rows it
+// changed (the caret's old and new rows among them) and leaves the others
+// as they are: the kept image then equals a whole paint.
+TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
+{
+    struct SCase {
+        const char *name;
+        std::function<void(SViewFixture &)> change;
+        qint64 mostRows;  // rows the paint may draw
+    };
+    const std::vector<SCase> cases = {
+        {"nothing changed", [](SViewFixture &f) { f.view->redraw(); }, 2},
+        {"caret down",
+         [](SViewFixture &f) {
+             f.core().setCursorPos(SLayoutPos(2, 0));
+             f.view->redraw();
+         },
+         4},
+        {"character typed",
+         [](SViewFixture &f) {
+             STextPos at(3, 2);
+             f.engine->insertAndUpdate(at, QStringLiteral("x"));
+             f.core().setCursorPos(SLayoutPos(3, 3));
+         },
+         4},
+        {"comment opened",
+         [](SViewFixture &f) {
+             STextPos at(4, 0);
+             f.engine->insertAndUpdate(at, QStringLiteral("/*"));
+             f.core().setCursorPos(SLayoutPos(4, 2));
+         },
+         12},
+        {"scrolled by a row", [](SViewFixture &f) { f.view->setTopLine(1); }, 3},
+        {"line deleted",
+         [](SViewFixture &f) {
+             f.engine->deleteAndUpdate(STextPos(2, 0), STextPos(3, 0));
+             f.core().setCursorPos(SLayoutPos(2, 0));
+         },
+         12},
+    };
+    QString text;
+    for (int i = 1; i <= 30; ++i)
+        text += QStringLiteral("int v%1 = %1; // line\n").arg(i);
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SViewFixture f(text, QStringLiteral("CPP"), QSize(320, 240), true);
+        f.core().setCursorPos(SLayoutPos(1, 0));
+        f.view->viewport()->update();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const qint64 allRows = f.view->lastPaintStats().rows;
+        ASSERT_GE(allRows, 12);
+        c.change(f);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_LE(f.view->lastPaintStats().rows, c.mostRows);
+        const QImage kept = f.view->keptImage().copy();
+        EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);
+    }
 }

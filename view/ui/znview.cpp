@@ -97,8 +97,8 @@ CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
 
 CZnView::~CZnView()
 {
-    if (m_matchRowsWindow)
-        m_matchRowsWindow->removeEventFilter(this);
+    if (m_rowsWindow)
+        m_rowsWindow->removeEventFilter(this);
     unregisterView();
     closeHintWindows();
     m_engineLink.reset();
@@ -108,6 +108,7 @@ CZnView::~CZnView()
 void CZnView::setEngine(CEditEngine *engine)
 {
     m_engineLink.reset();
+    ++m_paintEpoch;
     ++m_textGeneration;
     m_engine = engine;
     m_engineText = engineSide<CEngineCsv>(engine);
@@ -130,7 +131,7 @@ void CZnView::setEngine(CEditEngine *engine)
     // the view repaints and drops what it measured of the old text.
     m_engineLink->connection = engineChangeSignal(*engine).connect([this](const STextChange &) {
         ++m_textGeneration;
-        viewport()->update();
+        updateChangedRows();
     });
     if (m_engineText->typeSettings())
         resetColorStates(*engine);
@@ -198,7 +199,7 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
     core->setCursorPos(follow(m_foreignCursor));
     core->updateScrollBars();
     core->scrollTo(std::max(0, top.line - 1), core->leftColumn());
-    viewport()->update();
+    updateChangedRows();
 }
 
 void CZnView::syncLinkedScroll()
@@ -283,6 +284,9 @@ void CZnView::applyTypeSettings()
     f.setLetterSpacing(QFont::AbsoluteSpacing, cw - advance);
     m_font = f;
     ++m_textGeneration;
+    ++m_paintEpoch;
+    m_rawFont = QRawFont::fromFont(m_font);
+    m_narrowRuns.clear();
     const QFontMetrics fm(m_font);
     m_charWidth = cw;
     m_fontHeight = std::max(2, fm.height());
@@ -381,7 +385,7 @@ void CZnView::ensureCursorVisible(bool minimal)
     if (!lineMgr() || !core->cursor)
         return;
     core->ensureCursorVisible(minimal);
-    viewport()->update();
+    updateChangedRows();
     if (isActiveView())
         syncLinkedCarets();
 }
@@ -433,7 +437,7 @@ void CZnView::setLeftColumn(int column)
 
 void CZnView::redraw()
 {
-    viewport()->update();
+    updateChangedRows();
 }
 
 void CZnView::invalidateRect(int x, int y, int w, int h)
@@ -441,6 +445,11 @@ void CZnView::invalidateRect(int x, int y, int w, int h)
     viewport()->update(x, y, w, h);
 }
 void CZnView::invalidateAll()
+{
+    updateChangedRows();
+}
+
+void CZnView::redrawWhole()
 {
     viewport()->update();
 }
@@ -676,7 +685,7 @@ void CZnView::setViMode(EViMode mode, bool awaitingCharArgument, int visualMode)
     m_awaitingChar = awaitingCharArgument;
     m_viVisual = visualMode;
     updateInputMethodState();
-    viewport()->update();
+    updateChangedRows();
 }
 
 void CZnView::updateInputMethodState()
@@ -1131,8 +1140,8 @@ bool CZnView::event(QEvent *event)
 bool CZnView::eventFilter(QObject *watched, QEvent *event)
 {
     // The window is about to paint: the rows a search step changed join it.
-    if (event->type() == QEvent::UpdateRequest && watched == m_matchRowsWindow)
-        compareMatchRows();
+    if (event->type() == QEvent::UpdateRequest && watched == m_rowsWindow)
+        compareRows();
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
@@ -1438,7 +1447,7 @@ void CZnView::paintEvent(QPaintEvent *event)
     }
     // Rows a search step changed and no update request has compared yet
     // (the view painted on its own) are compared now and painted next.
-    compareMatchRows();
+    compareRows(false);
     // The rows of the region are composed in the kept image and copied.
     const QRegion &dirty = event->region();
     const bool whole = event->rect().contains(viewport()->rect());
@@ -1463,7 +1472,9 @@ const QImage &CZnView::renderRows(const QRegion &dirty)
     QPainter p(&m_paintImage);
     if (!rows.isEmpty())
         p.setClipRegion(rows);
+    m_keepingRows = true;
     paintView(p, rows);
+    m_keepingRows = false;
     return m_paintImage;
 }
 

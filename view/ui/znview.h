@@ -23,6 +23,9 @@
 #include <QColor>
 #include <QFont>
 #include <QElapsedTimer>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -464,11 +467,21 @@ public:
     // (everything when dirty is empty or the size changed); outside dirty it
     // holds what earlier paints left.
     const QImage &renderRows(const QRegion &dirty);
+    // The kept image as the last paints left it.
+    const QImage &keptImage() const { return m_paintImage; }
     // After the pattern of the match band changed with the caret where it
     // was: repaints the rows whose matches differ from those painted (all
     // rows of their logical lines), or everything when that is not known or
     // showCaret scrolls the view to the caret.
     void updateChangedMatchRows(bool showCaret);
+    // Repaints, at the window's next paint, the rows whose look changed
+    // since they were painted (an edit, a caret move, a selection), with
+    // the caret's row and the ruler; the whole view when the change is one
+    // of every row (a scroll, a setting).
+    void updateChangedRows();
+    // Paints every row again at the window's next paint (what the document
+    // tells all its views: a setting, a reload).
+    void redrawWhole();
     // Draws the view count times into an image of its size with the wait
     // cursor; the status bar shows the runs after every tenth ("%d") and
     // then "duration = %.2f sec". The seconds taken.
@@ -752,6 +765,14 @@ private:
     // The block-range line the last paint drew (first and last layout line).
     int m_blockRangeA = 0, m_blockRangeB = 0;
     bool m_painting = false;
+    // The paint goes into the kept image: the rows' keys are noted.
+    bool m_keepingRows = false;
+    // Runs of narrow characters laid out once in the view's font, each unit
+    // on its cell (the font's own glyphs only; null: the run is drawn as
+    // text). Emptied when the font changes.
+    const QGlyphRun *narrowRunGlyphs(const QString &run);
+    QRawFont m_rawFont;
+    QHash<QString, QGlyphRun> m_narrowRuns;
     // Keys handled since the view last painted: since when (invalid: all
     // shown), and whether the event loop's next turn is already asked to
     // say it has run (it paints then); the caret's rectangle not yet told to
@@ -775,23 +796,44 @@ private:
     std::function<bool(const QString &)> m_ask;
     SViewPaintStats m_stats;
     QImage m_paintImage;
-    // The matches of each text row from the top as last painted (see
-    // rowMatchKey), for the scroll position and size they were painted at
-    // (top -1: not known).
-    struct SPaintedMatches {
-        int top = -1;
-        int left = -1;
-        QSize size;
+    // What each text row of the kept image shows, as a key per row from the
+    // top (see rowPaintKey), and what the whole image was painted with
+    // (framePaintKey); valid false: not known, the next comparison paints
+    // everything.
+    struct SPaintedRows {
+        bool valid = false;
+        uint64_t frame = 0;
+        int top = 0;  // the layout lines scrolled above the first row
         std::vector<uint64_t> rows;
-    } m_paintedMatches;
+    } m_paintedRows;
+    // After a scroll of a few rows: the kept image and the screen move
+    // their rows instead of painting them again.
+    void scrollPaintedRows();
     uint64_t m_matchKeySerial = 0;
-    // A search step asked for the rows whose matches changed: they are
-    // compared once, just before the window next paints (keys typed faster
-    // than the window paints are compared once for all of them).
-    bool m_matchRowsPending = false;
-    QPointer<QWidget> m_matchRowsWindow;
-    void compareMatchRows();
+    // Bumped by what changes every row's look at once (settings, the
+    // engine, the font).
+    uint64_t m_paintEpoch = 0;
+    // Rows asked to be compared (a search step, an edit, a caret move):
+    // they are compared once, just before the window next paints (keys
+    // typed faster than the window paints are compared once for all of
+    // them); with m_caretRowsPending the caret's row and the ruler join.
+    bool m_rowsPending = false;
+    bool m_caretRowsPending = false;
+    QPointer<QWidget> m_rowsWindow;
+    // mayScroll: rows may be moved on the screen (not inside a paint).
+    void compareRows(bool mayScroll = true);
+    void askRowsCompared();
     // A key of the matches the band shows on layout line n: equal keys, the
     // same band (rows it cannot vouch for get a key never given before).
     uint64_t rowMatchKey(int n);
+    // A key of what row n shows (its text and colouring state, matches,
+    // selection, marks, margin and caret): equal keys, equal pixels, as long
+    // as the frame key is equal too. Rows it cannot vouch for get a key
+    // never given before.
+    uint64_t rowPaintKey(int n);
+    // A key of what every row is painted with (size, horizontal scroll, font,
+    // settings, modes); 0 where rows cannot be painted one by one (the
+    // table look, a comparison, a box selection, inline images, a
+    // composition shown).
+    uint64_t framePaintKey();
 };

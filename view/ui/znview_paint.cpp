@@ -205,12 +205,17 @@ void CZnView::paintView(QPainter &p, const QRegion &rows)
     struct SRangeCheck {
         CZnView &v;
         int a, b;
+        bool partial;
         ~SRangeCheck()
         {
-            if (v.m_blockRangeA != a || v.m_blockRangeB != b)
-                Q_EMIT v.overviewMarkChanged();
+            if (v.m_blockRangeA == a && v.m_blockRangeB == b)
+                return;
+            Q_EMIT v.overviewMarkChanged();
+            // The line runs over rows this paint left as they were.
+            if (partial)
+                v.viewport()->update();
         }
-    } rangeCheck{*this, rangeA, rangeB};
+    } rangeCheck{*this, rangeA, rangeB, !rows.isEmpty()};
     // The start-up ex command runs at the first paint of a text view, which
     // then paints again.
     if (s_appHost && s_appHost->runPendingExCommand(*this)) {
@@ -298,6 +303,186 @@ uint64_t CZnView::rowMatchKey(int n)
     return key;
 }
 
+namespace {
+
+// FNV-style mixing of the parts of a paint key.
+struct SKeyMix {
+    uint64_t key = 0x9E3779B97F4A7C15ull;
+    void operator()(uint64_t x) { key = (key ^ x) * 0x100000001B3ull; }
+    template <typename T> void bytes(const T *p, size_t n) { (*this)(qHashBits(p, n * sizeof(T), 0)); }
+};
+
+}  // namespace
+
+const QGlyphRun *CZnView::narrowRunGlyphs(const QString &run)
+{
+    if (auto it = m_narrowRuns.constFind(run); it != m_narrowRuns.constEnd())
+        return &it.value();
+    if (!m_rawFont.isValid())
+        return nullptr;
+    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(run);
+    if (glyphs.size() != run.size() || std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
+        return nullptr;
+    // A run is a few words of a row: the rows of a few screens fit.
+    if (m_narrowRuns.size() >= 8192)
+        m_narrowRuns.clear();
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        positions.append(QPointF(qreal(i * m_charWidth), 0));
+    QGlyphRun g;
+    g.setRawFont(m_rawFont);
+    g.setGlyphIndexes(glyphs);
+    g.setPositions(positions);
+    return &m_narrowRuns.insert(run, g).value();
+}
+
+uint64_t CZnView::framePaintKey()
+{
+    CViewLineMgr *mgr = lineMgr();
+    if (!mgr || !core->cursor)
+        return 0;
+    const CTypeSettings &settings = paintSettings();
+    const STypeValues &ts = *typeValuesOf(&settings);
+    if (m_comparing || (ts.bools[TB::ViewCSVMode] && csvBlocks()) || (mgr->isLayoutMode() && ts.bools[TB::dispImage])
+        || core->selectionKind == SelectionBox || !m_preedit.isEmpty() || core->imeCompositionWidth != 0
+        || m_pageTurnAngle > 0)
+        return 0;
+    SKeyMix mix;
+    mix(m_paintEpoch);
+    mix(quintptr(mgr));
+    mix(quintptr(&settings));
+    const QSize size = viewport()->size();
+    mix(uint64_t(size.width()) << 32 | uint32_t(size.height()));
+    mix(uint64_t(uint32_t(core->leftColumn())));
+    mix(uint64_t(uint32_t(core->visibleColumns)) << 32 | uint32_t(core->visibleLines));
+    mix(uint64_t(m_charWidth) << 48 | uint64_t(m_lineHeight) << 32 | uint64_t(m_fontHeight) << 16
+        | uint64_t(m_fontAscent));
+    mix(uint64_t(core->options().showLineNumbers) << 40 | uint64_t(core->options().ruler) << 32
+        | uint32_t(core->lineNumberDigits()));
+    mix(uint64_t(mgr->isLayoutMode()));
+    mix.bytes(ts.bools, TB::COUNT);
+    mix.bytes(ts.ints, TI::COUNT);
+    mix.bytes(ts.enums, TE::COUNT);
+    mix.bytes(ts.vertKeisenCols.data(), ts.vertKeisenCols.size());
+    mix.bytes(ts.tabStops.data(), ts.tabStops.size());
+    const SViewPaintGlobals g = viewPaintGlobals(globals());
+    mix(uint64_t(g.lineCursor) << 8 | uint64_t(g.distinguishRetSym) << 4 | uint64_t(g.highlightMatchParen) << 2
+        | uint64_t(g.softwareScroll));
+    mix(uint64_t(uint32_t(g.dispMarkChar)));
+    mix(uint64_t(isActiveView()) << 8 | uint64_t(m_presentation) << 4 | uint64_t(grepRunning()) << 2
+        | uint64_t(m_caretShown));
+    mix(uint64_t(caretShape()) << 32 | uint32_t(m_viMode));
+    const auto &st = paintState;
+    mix(uint64_t(uint32_t(st.scriptBreakLine)) << 32 | uint64_t(st.wordPrediction) << 6
+        | uint64_t(st.dropInProgress) << 5 | uint64_t(st.consoleWaiting) << 4 | uint64_t(st.completionOpen) << 3
+        | uint64_t(st.outlineHasFocus) << 2 | uint64_t(bool(st.findCharMatches)));
+    mix(uint64_t(uint32_t(st.dropRect.x())) << 32 | uint32_t(st.dropRect.y()));
+    mix(uint64_t(uint32_t(st.dropRect.width())) << 32 | uint32_t(st.dropRect.height()));
+    mix(uint64_t(uint32_t(m_hoverFoldHead)) << 32 | uint32_t(m_hoverFoldEnd));
+    mix(uint64_t(uint32_t(mgr->lastLine())) << 32 | uint32_t(mgr->lastTextLine()));
+    return mix.key ? mix.key : 1;
+}
+
+uint64_t CZnView::rowPaintKey(int n)
+{
+    CViewLineMgr *mgr = lineMgr();
+    SKeyMix mix;
+    mix(rowMatchKey(n));
+    mix(uint64_t(uint32_t(n)));
+    const int cursorLine = core->cursor ? core->cursor->line : 0;
+    if (n == cursorLine) {
+        // The caret, the current-line fill and underline, the f/t marks.
+        mix(uint64_t(uint32_t(core->cursor->offset)) << 32 | uint32_t(core->cursor->column));
+        mix(uint64_t(uint32_t(core->cursor->wantedColumn)) << 1 | 1);
+    }
+    // The underline of the caret's row reaches this row when rows have no
+    // space between them.
+    if (n == cursorLine + 1 && m_lineHeight == m_fontHeight)
+        mix(3);
+    if (!mgr || n > mgr->lastLine())
+        return mix.key;
+    const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+    int length = 0, flags = 0, indent = 0;
+    if (!mgr->getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
+        return mix.key;
+    if ((flags & LayoutFlags::ImageLine) || text + length - lineStart > kContinuationStateLimit)
+        return ~++m_matchKeySerial;
+    mix(uint64_t(uint32_t(flags)) << 32 | uint32_t(indent));
+    mix(uint64_t(uint32_t(text - lineStart)) << 32 | uint32_t(length));
+    mix(uint64_t(contentEnd - text));
+    // The row's text with the parts of its line above it (their tokens
+    // carry on into it).
+    mix(qHash(QStringView(lineStart, text + length), 0));
+    const int logical = mgr->logicalLineOf(n);
+    mix(uint64_t(uint32_t(logical)) << 1 | uint64_t(mgr->isSegmentStart(n)));
+    CEditEngine *engine = mgr->getEngine();
+    const CEngineText *reading = mgr->engineText();
+    if (engine && logical > 0) {
+        // The colouring state the line starts in.
+        if (reading->typeSettings() == &paintSettings()) {
+            computeColorStatesUpTo(*engine, logical);
+            mix(uint64_t(uint32_t(reading->getLineColorState(logical))) << 32
+                | uint32_t(reading->getLineColorSubState(logical)));
+            const SIfdefState ifdef = getIfdefStateFull(*engine, logical);
+            mix(ifdef.word);
+            mix.bytes(ifdef.outer.data(), ifdef.outer.size());
+        }
+        mix(uint64_t(reading->markCharAtLine(logical, true).unicode()) << 16
+            | reading->markCharAtLine(logical, false).unicode());
+    }
+    const int owner = logical > 0 ? logical : mgr->nearestLogicalLine(n, -1);
+    if (reading && owner > 0 && owner <= reading->lineCount())
+        if (const SLineRecord *r = reading->lineRecord(owner))
+            mix(uint64_t(r->changedSinceSave()) << 1 | uint64_t(r->changedSinceLoad()));
+    int selA = INT_MAX, selB = 0;
+    selectionOffsets(n, selA, selB);
+    mix(uint64_t(uint32_t(selA)) << 32 | uint32_t(selB));
+    mix(uint64_t(mgr->isFoldedAt(n)) << 1
+        | uint64_t(typeValuesOf(&paintSettings())->bools[TB::drawClExButton] && isFoldStart(n)));
+    for (const SLayoutPos &box : m_bracketBox)
+        if (box.line == n && n > 0)
+            mix(uint64_t(uint32_t(box.offset)) << 32 | uint32_t(core->cursor ? core->cursor->offset : 0));
+    return mix.key;
+}
+
+void CZnView::scrollPaintedRows()
+{
+    SPaintedRows &painted = m_paintedRows;
+    const int delta = core->topLine() - painted.top;
+    const int lh = m_lineHeight;
+    const int textTop = core->options().ruler ? lh : 0;
+    const QSize size = viewport()->size();
+    const int shown = (size.height() - textTop) / std::max(1, lh);
+    if (!painted.valid || delta == 0 || std::abs(delta) >= shown || m_paintImage.size() != size
+        || painted.frame != framePaintKey())
+        return;
+    // The rows that stay move by whole rows; those that come in get keys
+    // never given, so that the comparison paints them.
+    const int dy = -delta * lh;
+    const QRect area(0, textTop, size.width(), size.height() - textTop);
+    {
+        const QImage moved = m_paintImage.copy(area);
+        QPainter p(&m_paintImage);
+        p.setClipRect(area);
+        p.drawImage(area.topLeft() + QPoint(0, dy), moved);
+    }
+    viewport()->scroll(0, dy, area);
+    std::vector<uint64_t> rows(painted.rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const qint64 from = qint64(r) + delta;
+        rows[r] = from >= 0 && from < qint64(painted.rows.size()) ? painted.rows[size_t(from)] : ~++m_matchKeySerial;
+    }
+    // The row cut by the bottom edge before is whole only now.
+    if (delta > 0 && (size.height() - textTop) % lh != 0) {
+        const size_t cut = size_t((size.height() - textTop) / lh) - size_t(delta);
+        if (cut < rows.size())
+            rows[cut] = ~++m_matchKeySerial;
+    }
+    painted.rows = std::move(rows);
+    painted.top = core->topLine();
+}
+
 void CZnView::updateChangedMatchRows(bool showCaret)
 {
     CViewLineMgr *mgr = lineMgr();
@@ -315,62 +500,82 @@ void CZnView::updateChangedMatchRows(bool showCaret)
             return;
         }
     }
-    if (m_matchRowsPending)
+    askRowsCompared();
+}
+
+void CZnView::updateChangedRows()
+{
+    m_caretRowsPending = true;
+    askRowsCompared();
+}
+
+void CZnView::askRowsCompared()
+{
+    if (m_rowsPending)
         return;
     // The window's next update request compares the rows (see eventFilter;
     // a view scrolled or resized since its last paint is drawn whole then);
     // one is posted so that there is one even when nothing else changed.
     QWidget *w = window();
-    m_matchRowsPending = true;
-    m_matchRowsWindow = w;
+    m_rowsPending = true;
+    m_rowsWindow = w;
     w->installEventFilter(this);
     QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
-void CZnView::compareMatchRows()
+void CZnView::compareRows(bool mayScroll)
 {
-    if (!m_matchRowsPending)
+    if (!m_rowsPending)
         return;
-    m_matchRowsPending = false;
-    if (m_matchRowsWindow)
-        m_matchRowsWindow->removeEventFilter(this);
-    m_matchRowsWindow = nullptr;
+    const bool caretRows = m_caretRowsPending;
+    m_rowsPending = m_caretRowsPending = false;
+    if (m_rowsWindow)
+        m_rowsWindow->removeEventFilter(this);
+    m_rowsWindow = nullptr;
     CViewLineMgr *mgr = lineMgr();
     if (!mgr || !core->cursor) {
         viewport()->update();
         return;
     }
-    const SPaintedMatches &painted = m_paintedMatches;
     const QSize size = viewport()->size();
-    if (painted.top != core->topLine() || painted.left != core->leftColumn() || painted.size != size) {
+    core->onSize(size.width(), size.height());
+    if (bracketHighlightStale())
+        updateBracketHighlight();
+    if (mayScroll)
+        scrollPaintedRows();
+    const SPaintedRows &painted = m_paintedRows;
+    if (!painted.valid || painted.frame != framePaintKey() || painted.top != core->topLine()) {
         viewport()->update();
         return;
     }
     const int lh = m_lineHeight;
     const int textTop = core->options().ruler ? lh : 0;
     const int first = core->topLine() + 1;
-    const int lastLine = mgr->lastLine();
     // The logical lines with a changed row; rows outside any logical line
     // stand alone.
     std::vector<int> changedLogical;
     QRegion region;
     int y = textTop;
-    for (int n = first; n <= lastLine && y < size.height(); ++n, y += lh) {
+    const int cursorLine = core->cursor->line;
+    for (int n = first; y < size.height(); ++n, y += lh) {
         const size_t r = size_t(n - first);
-        if (r < painted.rows.size() && rowMatchKey(n) == painted.rows[r])
+        const bool caretRow = caretRows && (n == cursorLine || (n == cursorLine + 1 && lh == m_fontHeight));
+        if (!caretRow && r < painted.rows.size() && rowPaintKey(n) == painted.rows[r])
             continue;
-        const int logical = mgr->logicalLineOf(n);
+        const int logical = n <= mgr->lastLine() ? mgr->logicalLineOf(n) : 0;
         if (logical > 0)
             changedLogical.push_back(logical);
         else
             region += QRect(0, y, size.width(), lh);
     }
     y = textTop;
-    for (int n = first; n <= lastLine && y < size.height() && !changedLogical.empty(); ++n, y += lh) {
+    for (int n = first; n <= mgr->lastLine() && y < size.height() && !changedLogical.empty(); ++n, y += lh) {
         const int logical = mgr->logicalLineOf(n);
         if (logical > 0 && std::find(changedLogical.begin(), changedLogical.end(), logical) != changedLogical.end())
             region += QRect(0, y, size.width(), lh);
     }
+    if (caretRows && textTop > 0)
+        region += QRect(0, 0, size.width(), textTop);
     if (!region.isEmpty())
         viewport()->update(region);
 }
@@ -458,31 +663,43 @@ void CZnViewPainter::drawTextLines()
         for (int n = first, ry = textTop; n <= lastLine && ry < H; ++n, ry += lh) {
             if (outside(ry))
                 continue;
-            if (const int logical = mgr.logicalLineOf(n); logical > 0 && (clippedLogical.empty() || clippedLogical.back() != logical))
+            if (const int logical = mgr.logicalLineOf(n);
+                logical > 0 && (clippedLogical.empty() || clippedLogical.back() != logical))
                 clippedLogical.push_back(logical);
         }
     }
-    auto &painted = v.m_paintedMatches;
-    if (!clipped) {
-        painted.top = core.topLine();
-        painted.left = core.leftColumn();
-        painted.size = QSize(W, H);
-        painted.rows.clear();
-    } else if (painted.top != core.topLine() || painted.left != core.leftColumn() || painted.size != QSize(W, H)) {
-        painted.top = -1;
+    // The keys of the rows painted whole into the view's kept image; a row
+    // painted in part gets a key never given, so that it is painted whole
+    // at the next comparison.
+    auto &painted = v.m_paintedRows;
+    const bool keeping = v.m_keepingRows;
+    if (keeping) {
+        const uint64_t frame = v.framePaintKey();
+        if (!clipped) {
+            painted.valid = frame != 0;
+            painted.frame = frame;
+            painted.top = core.topLine();
+            painted.rows.clear();
+        } else if (painted.frame != frame || painted.top != core.topLine()) {
+            painted.valid = false;
+        }
     }
+    auto keepKey = [&](int n, int ry) {
+        if (!keeping || !painted.valid)
+            return;
+        const size_t r = size_t(n - first);
+        if (painted.rows.size() <= r)
+            painted.rows.resize(r + 1, 0);
+        const QRect row(0, ry, W, lh);
+        painted.rows[r] = !clipped || (*rows & row) == QRegion(row) ? v.rowPaintKey(n) : ~++v.m_matchKeySerial;
+    };
     for (int n = first; n <= lastLine && y < H; ++n, y += lh) {
         if (clipped && outside(y)) {
             const int logical = mgr.logicalLineOf(n);
             if (logical <= 0 || !std::binary_search(clippedLogical.begin(), clippedLogical.end(), logical))
                 continue;
         }
-        if (painted.top >= 0) {
-            const size_t r = size_t(n - first);
-            if (painted.rows.size() <= r)
-                painted.rows.resize(r + 1, 0);
-            painted.rows[r] = v.rowMatchKey(n);
-        }
+        keepKey(n, y);
         SCsvLineInfo info;
         if (csvMode && mgr.isSegmentStart(n) && mgr.csvInfoOf(n, info))
             drawCsvRow(n, y, info);
@@ -490,6 +707,10 @@ void CZnViewPainter::drawTextLines()
             drawRow(n, y);
         ++stats.rows;
     }
+    // The rows below the text show the background.
+    for (int n = std::max(first, lastLine + 1), ry = textTop + (n - first) * lh; ry < H; ++n, ry += lh)
+        if (!clipped || !outside(ry))
+            keepKey(n, ry);
     (void)engine;
     if (mgr.isLayoutMode() && ts.bools[TB::dispImage])
         paintInlineImages(p,
@@ -634,9 +855,15 @@ void CZnViewPainter::drawRow(int n, int y)
                 if (run.isEmpty())
                     return;
                 p.setPen(runSel ? fgSel : fg);
-                p.drawText(runX, baseline, run);
-                if (bold)
-                    p.drawText(runX + 1, baseline, run);
+                if (const QGlyphRun *glyphs = v.narrowRunGlyphs(run)) {
+                    p.drawGlyphRun(QPointF(runX, baseline), *glyphs);
+                    if (bold)
+                        p.drawGlyphRun(QPointF(runX + 1, baseline), *glyphs);
+                } else {
+                    p.drawText(runX, baseline, run);
+                    if (bold)
+                        p.drawText(runX + 1, baseline, run);
+                }
                 ++stats.glyphRuns;
                 run.clear();
             };
