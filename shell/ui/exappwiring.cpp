@@ -117,7 +117,10 @@ public:
         CDocManager *m = docs();
         if (!m)
             return 0;
-        size_t n = m->documents().size() + m->binaryDocuments().size();
+        // Every open document counts: texts, binaries, projects and HTML
+        // pages, and directories unless they are left out.
+        size_t n = m->documents().size() + m->binaryDocuments().size() + m->projectDocuments().size()
+                   + m->htmlDocuments().size();
         if (!ignoreDirectoryViews)
             n += m->directoryDocuments().size();
         return int(n);
@@ -324,10 +327,10 @@ public:
     }
     void showDocumentProperties(IViHost *view) override
     {
-        if (const CTextViewHandle v = textViewOf(view))
-        {
+        if (const CTextViewHandle v = textViewOf(view)) {
             ITextViewApp *app = textViewApp();
-            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()), v.widget()->window(),
+            ::showDocumentProperties(dynamic_cast<CZnDoc *>(v.document()),
+                                     v.widget()->window(),
                                      app ? app->typeNames() : QStringList(),
                                      [view](const QString &text) { view->messageBox(text); });
         }
