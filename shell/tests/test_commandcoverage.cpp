@@ -20,6 +20,8 @@
 #include "shell/ui/opendoc.h"
 #include "script/ui/scriptrun.h"
 #include "shell/ui/scriptwiring.h"
+#include "views/bindoc.h"
+#include "views/dirdoc.h"
 #include "views/ui/binframe.h"
 #include "views/ui/dirframe.h"
 #include "views/ui/htmlview.h"
@@ -302,10 +304,18 @@ private:
 TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
 {
     app();
+    // Every kind of window open once, none left from before.
+    CDocManager::instance()->closeAll(false);
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     allTargets();
     for (const SWindowKind &kind : kWindowKinds) {
         SCOPED_TRACE(kind.name);
-        ASSERT_TRUE(activateKind(kind));
+        if (!activateKind(kind)) {
+            ADD_FAILURE() << "no " << kind.name << " window";
+            continue;
+        }
         const std::map<int, QString> ids = offeredIds(kind);
         EXPECT_GT(ids.size(), 100u);
         const std::vector<ICommandTarget *> chain = app()->mainFrame()->dispatcher().chain();

@@ -119,8 +119,9 @@ TEST_F(TextRoutes, CursorAndSelectionCommandsTakeOnePath)
             SCOPED_TRACE(testing::Message() << route.name << " " << c.id);
             caretTo(c.from);
             runBy(route.route, c.id, c.key, c.mods);
-            if (c.to.line)
+            if (c.to.line) {
                 EXPECT_EQ(caret(), c.to);
+            }
             EXPECT_EQ(selected(), QString::fromUtf8(c.selected));
         }
 }
