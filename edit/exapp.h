@@ -60,7 +60,7 @@ public:
         (void)pathOrTitle;
         return false;
     }
-    // Open documents (directory documents left out when asked).
+    // Open documents of every kind (directory documents left out when asked).
     virtual int openDocumentCount(bool ignoreDirectoryViews)
     {
         (void)ignoreDirectoryViews;

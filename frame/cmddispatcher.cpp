@@ -12,7 +12,18 @@ std::vector<ICommandTarget *> CCommandDispatcher::chain() const
 
 bool CCommandDispatcher::dispatch(int id) const
 {
-    for (ICommandTarget *t : chain())
+    const std::vector<ICommandTarget *> c = chain();
+    if (m_observer) {
+        ICommandTarget *answering = nullptr;
+        for (ICommandTarget *t : c)
+            if (t->hasCommandHandler(id)) {
+                answering = t;
+                break;
+            }
+        if (!m_observer(id, answering))
+            return answering != nullptr;
+    }
+    for (ICommandTarget *t : c)
         if (t->onCommand(id))
             return true;
     return false;

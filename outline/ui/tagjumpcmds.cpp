@@ -6,6 +6,7 @@
 #include "outline/ui/tagjumper.h"
 #include "settings/cmdids_cursor.h"
 #include "view/ui/textviewwidget.h"
+#include "view/ui/znview.h"
 
 #include <QWidget>
 
@@ -17,7 +18,12 @@ void bindTagJumpCommands(CCommandMap &map, ITextViewHost *host)
     map.on(ID_TAGS_JUMP_DEFINITION, [host] { tagsJumpAtCaret(host->view(), false, false, appTagJumps()); });
     map.on(ID_TAGS_JUMP_DEFINITION_ALL_TYPES, [host] { tagsJumpAtCaret(host->view(), false, true, appTagJumps()); });
     map.on(ID_TAGS_JUMP_DECLARATION, [host] { tagsJumpAtCaret(host->view(), true, false, appTagJumps()); });
-    map.on(ID_TAG_JUMP, [host] { tagJumpFromView(host->view(), appTagJumps()); });
+    // F9: a [[wiki]] or {{shell}} link under the caret first, else the tag
+    // jump from the caret's line.
+    map.on(ID_TAG_JUMP, [host] {
+        if (CZnView *v = host->view())
+            v->OnTagJump();
+    });
     map.on(ID_TAG_JUMP_BACK, [] {
         if (CTagJumper *jumper = CTagJumper::instance())
             jumper->app().jumpBack();

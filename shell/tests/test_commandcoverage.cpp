@@ -1,11 +1,18 @@
 // Every command the default menus and key tables offer has a handler in
-// some command target of the running application: a window of each kind is
-// opened and its routing chain asked. The few ids that are meant to do
-// nothing are listed with the reason.
+// some command target of the running application, and each kind of window
+// (text, binary, directory, project, HTML, the output pane) answers what it
+// offers in its own routing chain, from the keyboard macro and ":cmd" too:
+// a window of each kind is opened and its chain asked. The few ids that are
+// meant to do nothing are listed with the reason.
+#include "edit/cmdhistory.h"
+#include "edit/viengine.h"
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids.h"
+#include "settings/cmdids_cursor.h"
 #include "settings/cmdids_help.h"
+#include "settings/cmdids_output.h"
 #include "settings/cmdids_print.h"
+#include "settings/cmdids_select.h"
 #include "settings/cmdids_views.h"
 #include "settings/keymap.h"
 #include "settings/menu.h"
@@ -13,7 +20,13 @@
 #include "shell/ui/opendoc.h"
 #include "script/ui/scriptrun.h"
 #include "shell/ui/scriptwiring.h"
+#include "views/bindoc.h"
+#include "views/dirdoc.h"
+#include "views/ui/binframe.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/htmlview.h"
 #include "views/ui/outputbar.h"
+#include "views/ui/projectframe.h"
 #include "shell/ui/znapp.h"
 
 #include "apptestutil.h"
@@ -166,6 +179,168 @@ TEST(CommandCoverage, EveryDefaultMenuAndKeyCommandHasAHandler)
                          << where.toStdString() << " has no handler";
     }
     EXPECT_GT(handled, 400);
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+}
+
+// ---------------------------------------------------------------- each kind of window
+
+// Whether a window is one of the kind.
+using KindTest = bool (*)(QWidget *frame);
+
+template <class Frame> bool frameIs(QWidget *w)
+{
+    return qobject_cast<Frame *>(w) != nullptr;
+}
+
+// The kinds of window and the popups of the menu definition each offers
+// (its menu bar, its context menus, the overview column's and the tab's
+// menus). Every kind also takes the key tables: the keys a window leaves
+// go to them. The output bar's pane has a context menu of its own.
+const struct SWindowKind {
+    const char *name;
+    KindTest is;  // null: the output bar's pane
+    std::vector<int> popups;
+} kWindowKinds[] = {
+    {"text",
+     &frameIs<CChildFrame>,
+     {MenuTextView, MenuTextViewContext, MenuTextViewSelectionContext, MenuOverviewContext, MenuMdiTabsContext}},
+    {"binary",
+     &frameIs<CBinChildFrame>,
+     {MenuBinaryView, MenuBinaryViewContext, MenuOverviewContext, MenuMdiTabsContext}},
+    {"directory", &frameIs<CDirFrame>, {MenuDirectoryView, MenuDirectoryViewContext, MenuMdiTabsContext}},
+    {"project",
+     &frameIs<CProjectFrame>,
+     {MenuProjectView, MenuProjectViewContext, MenuTodoListContext, MenuMdiTabsContext}},
+    {"HTML", &frameIs<CZHtmlFrame>, {MenuMdiTabsContext}},
+    {"output", nullptr, {}},
+};
+
+// The output pane's own context menu.
+const int kOutputContextIds[] = {ID_EDIT_COPY,
+                                 ID_OUTPUT_COPY_TO_NEW_DOCUMENT,
+                                 ID_OUTPUT_CLEAR,
+                                 ID_TAGS_JUMP_DEFINITION,
+                                 ID_OUTPUT_COLOR_SETTINGS,
+                                 ID_OUTPUT_SETTINGS};
+
+// The ids a kind of window offers, each with where it comes from.
+std::map<int, QString> offeredIds(const SWindowKind &kind)
+{
+    std::map<int, QString> ids;
+    CUserMenu menu;
+    menu.assign();
+    for (int popup : kind.popups)
+        if (const CMenuItem *item = menu.topLevelPopup(popup))
+            collectMenuIds(item->children(), item->displayText(), ids);
+    if (!kind.is)
+        for (int id : kOutputContextIds)
+            ids.emplace(id, QStringLiteral("output context menu"));
+    for (int m = 0; m < KeyMapCount; ++m)
+        for (bool unixVi : {false, true}) {
+            SKeyMap map;
+            buildDefaultKeyMap(map, m, unixVi);
+            for (const SKeyBinding &b : map.bindings)
+                if (b.cmd)
+                    ids.emplace(int(b.cmd), QStringLiteral("key map ") + standardKeyMapName(m));
+        }
+    std::erase_if(ids, [](const auto &e) { return inDynamicBlock(e.first) || reasonWithoutEffect(e.first); });
+    return ids;
+}
+
+// Makes a window of the kind the active one (the output pane: focused, with
+// no window active, so that only the pane, the main frame and the
+// application answer). False when none is open.
+bool activateKind(const SWindowKind &kind)
+{
+    CMainFrame *frame = app()->mainFrame();
+    app()->outputPaneFocused = false;
+    if (!kind.is) {
+        COutputBar *bar = app()->outputBar();
+        if (!bar)
+            return false;
+        bar->show();
+        frame->mdiArea()->setActiveSubWindow(nullptr);
+        QApplication::processEvents();
+        app()->outputPaneFocused = true;
+        return true;
+    }
+    for (QMdiSubWindow *sub : frame->mdiArea()->subWindowList())
+        if (kind.is(sub->widget())) {
+            frame->mdiArea()->setActiveSubWindow(sub);
+            QApplication::processEvents();
+            return frame->mdiArea()->activeSubWindow() == sub;
+        }
+    return false;
+}
+
+// Watches the main frame's dispatcher without letting a command run: which
+// ids reached it and whether a target of the chain answered.
+class CRouteProbe {
+public:
+    CRouteProbe()
+    {
+        app()->mainFrame()->dispatcher().setObserver([this](int id, ICommandTarget *answering) {
+            m_seen.emplace_back(id, answering != nullptr);
+            return false;
+        });
+    }
+    ~CRouteProbe() { app()->mainFrame()->dispatcher().setObserver({}); }
+    // Whether the last dispatch was the id and answered; forgets it.
+    bool answered(int id)
+    {
+        const bool ok = !m_seen.empty() && m_seen.back().first == id && m_seen.back().second;
+        m_seen.clear();
+        return ok;
+    }
+
+private:
+    std::vector<std::pair<int, bool>> m_seen;
+};
+
+// Each kind of window answers every id its menus, context menus and key
+// tables offer in its own routing chain (not through another kind's
+// window), and the id reaches that answer also from a keyboard macro's
+// replay and from ":cmd".
+TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
+{
+    app();
+    // Every kind of window open once, none left from before.
+    CDocManager::instance()->closeAll(false);
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    allTargets();
+    for (const SWindowKind &kind : kWindowKinds) {
+        SCOPED_TRACE(kind.name);
+        if (!activateKind(kind)) {
+            ADD_FAILURE() << "no " << kind.name << " window";
+            continue;
+        }
+        const std::map<int, QString> ids = offeredIds(kind);
+        EXPECT_GT(ids.size(), 100u);
+        const std::vector<ICommandTarget *> chain = app()->mainFrame()->dispatcher().chain();
+        std::vector<int> missing;
+        CRouteProbe probe;
+        for (const auto &[id, where] : ids) {
+            bool has = false;
+            for (ICommandTarget *t : chain)
+                has = has || t->hasCommandHandler(id);
+            if (!has) {
+                missing.push_back(id);
+                continue;
+            }
+            replayCode(CCmdHistory::commandCode(id), app()->macroHost());
+            EXPECT_TRUE(probe.answered(id)) << id << " from a keyboard macro";
+            app()->viEngine()->executeExCommand(QStringLiteral("cmd %1").arg(id));
+            EXPECT_TRUE(probe.answered(id)) << id << " from :cmd";
+        }
+        QString list;
+        for (int id : missing)
+            list += QStringLiteral("\n  %1 \"%2\" from %3").arg(id).arg(commandNameFromId(quint32(id)), ids.at(id));
+        EXPECT_TRUE(missing.empty()) << missing.size() << " ids without a handler in a " << kind.name
+                                     << " window:" << list.toStdString();
+    }
+    app()->outputPaneFocused = false;
     app()->mainFrame()->mdiArea()->closeAllSubWindows();
 }
 

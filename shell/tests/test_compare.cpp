@@ -260,6 +260,36 @@ TEST_F(CompareTest, SpacersNextDifferenceAndTheEnd)
     EXPECT_TRUE(sub->isMaximized());
 }
 
+// Folding and a new wrap mode end a running comparison first: no partner,
+// no marks and no spacers are left on either side, so no equal lines face
+// each other falsely.
+TEST_F(CompareTest, FoldingAndWrappingEndTheComparisonFirst)
+{
+    const struct {
+        const char *name;
+        void (*change)(CZnView *view);
+    } cases[] = {
+        {"fold", [](CZnView *v) { v->foldRegions(1, true); }},
+        {"wrap", [](CZnView *v) { v->relayoutLines(true); }},
+        {"no wrap", [](CZnView *v) { v->relayoutLines(false); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CViewPane *s = nullptr, *r = nullptr;
+        openPair(s, r);
+        ASSERT_TRUE(s->textView()->isComparing());
+        c.change(s->textView());
+        EXPECT_FALSE(s->document()->compareDoc);
+        EXPECT_FALSE(r->document()->compareDoc);
+        EXPECT_FALSE(s->textView()->isComparing());
+        EXPECT_FALSE(r->textView()->isComparing());
+        EXPECT_EQ(marks(s), std::vector<int>(8, 0));
+        EXPECT_EQ(marks(r), std::vector<int>(7, 0));
+        EXPECT_EQ(layout(r), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+        CDocManager::instance()->closeAll(false);
+    }
+}
+
 TEST_F(CompareTest, AnEditComparesAgainOrEndsTheComparison)
 {
     CViewPane *s = nullptr, *r = nullptr;

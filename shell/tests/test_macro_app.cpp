@@ -124,6 +124,44 @@ TEST_F(MacroApp, RecordTypedAndInputMethodTextThenPlay)
     EXPECT_TRUE(recordState().enabled);
 }
 
+// Modeless, the cursor and selection keys of a recording replay as their
+// commands through the text window's handlers: "x, Down, Home" recorded on
+// the first line and played twice marks the next two lines; Shift+End,
+// Ctrl+A, Ctrl+End and Ctrl+Home come back the same way.
+TEST_F(MacroApp, CursorAndSelectionKeysReplayInTheTextView)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int plays;
+        const char *text;
+    } cases[] = {
+        {"x Down Home", {{Qt::Key_X, {}}, {Qt::Key_Down, {}}, {Qt::Key_Home, {}}}, 2, "xaaa\nxbbb\nxccc\nddd\n"},
+        {"Shift+End replaces",
+         {{Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_Y, {}}, {Qt::Key_Down, {}}, {Qt::Key_Home, {}}},
+         1,
+         "y\ny\nccc\nddd\n"},
+        {"select all", {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Z, {}}}, 1, "z"},
+        {"Ctrl+End and Ctrl+Home",
+         {{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Q, {}}, {Qt::Key_Home, Qt::ControlModifier}},
+         1,
+         "aaa\nbbb\nccc\nddd\nqq"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open("aaa\nbbb\nccc\nddd\n");
+        run(ID_MACRO_RECORD);
+        ASSERT_TRUE(app()->macroRecording);
+        for (const auto &[key, mods] : c.keys)
+            QTest::keyClick(view, key, mods);
+        run(ID_MACRO_RECORD);
+        for (int i = 0; i < c.plays; ++i)
+            run(32895);
+        EXPECT_EQ(text(), QString::fromUtf8(c.text));
+        TearDown();
+    }
+}
+
 TEST_F(MacroApp, HistoryDialogRowsAndActions)
 {
     open("x\n");
@@ -332,8 +370,8 @@ TEST_F(MacroApp, JumpBackAndDefinitionStepping)
     // Three definitions of foo; the first was jumped to.
     app()->tagJumps().tagList.name = QStringLiteral("foo");
     app()->tagJumps().tagList.matches = {{QStringLiteral("foo"), secondPath, QStringLiteral("2")},
-                              {QStringLiteral("foo"), secondPath, QStringLiteral("/^int foo;$/")},
-                              {QStringLiteral("foo"), firstPath, QStringLiteral("3")}};
+                                         {QStringLiteral("foo"), secondPath, QStringLiteral("/^int foo;$/")},
+                                         {QStringLiteral("foo"), firstPath, QStringLiteral("3")}};
     app()->tagJumps().tagList.current = 0;
     const auto enabled = [](int id) {
         SCmdUIState st;

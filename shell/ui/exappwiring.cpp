@@ -118,7 +118,10 @@ public:
         CDocManager *m = docs();
         if (!m)
             return 0;
-        size_t n = m->documents().size() + m->binaryDocuments().size();
+        // Every open document counts: texts, binaries, projects and HTML
+        // pages, and directories unless they are left out.
+        size_t n = m->documents().size() + m->binaryDocuments().size() + m->projectDocuments().size()
+                   + m->htmlDocuments().size();
         if (!ignoreDirectoryViews)
             n += m->directoryDocuments().size();
         return int(n);

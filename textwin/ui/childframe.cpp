@@ -315,6 +315,12 @@ bool CViewPane::doubleClickAction()
     return m_viHost && textWinApp() && tagJumpFromView(m_view, textWinApp()->tools().tagJumps());
 }
 
+void CViewPane::endComparison()
+{
+    if (m_viHost)
+        m_viHost->endCompare();
+}
+
 CChildFrame *CViewPane::frame() const
 {
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())

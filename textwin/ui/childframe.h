@@ -59,13 +59,15 @@ public:
     int csvBlockCount() override;
 
     // IZnViewFrameHost: keys of the mode's table run through the main
-    // frame's dispatcher; the box-selection mode, the view's messages and
-    // the double click's tag jump come with the vi engine's host.
+    // frame's dispatcher; the box-selection mode, the view's messages, the
+    // double click's tag jump and the end of a comparison come with the vi
+    // engine's host.
     bool runViewCommand(int commandId) override;
     bool boxSelectionMode() const override;
     qint64 viewMessage(EViewMsg message, const SViewParams &params) override;
     int overviewColumnWidth() const override;
     bool doubleClickAction() override;
+    void endComparison() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

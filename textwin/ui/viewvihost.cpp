@@ -1007,6 +1007,12 @@ void CViewViHost::bindCommands(CCommandMap &map)
         }
         m_view->processChar(u'\x1b', 1);
     });
+    // Backspace is the view's character handling (the vi engine's or the
+    // plain edit's) from every route, as typed.
+    map.on(ID_BACKSPACE, [this] {
+        if (m_view)
+            m_view->processChar(u'\b', 1);
+    });
     // The completion keys: word completion in the text, the vi command or
     // the command line while vi commands are typed.
     m_completion->bindCommands(map);

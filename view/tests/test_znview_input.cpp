@@ -190,7 +190,14 @@ TEST(ZnViewInput, KeysBecomeCommandsOfTheModesTable)
     EXPECT_EQ(ids.back(), 32772);
     EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(1, 0));  // the handler took it
 
-    // A command the handler leaves alone runs as the view's cursor command.
+    // A command the window's chain leaves alone does nothing: the chain is
+    // the one route, with no fallback in the view.
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    EXPECT_EQ(ids.back(), 32775);
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(1, 0));
+
+    // A view outside a window runs its cursor commands itself.
+    f.view->setFrameHost(nullptr);
     QTest::keyClick(f.view.get(), Qt::Key_Down);
     EXPECT_EQ(f.core().getCursorPos().line, 2);
     QTest::keyClick(f.view.get(), Qt::Key_End);

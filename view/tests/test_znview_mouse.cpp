@@ -428,3 +428,60 @@ TEST(ZnViewMouse, MovesStampTheTickAndRestingMovesRepaintTheOverview)
     }
     v.OnLButtonUp(cell(v, 1, 4));
 }
+
+// The right button moves the cursor to the point only without a selection;
+// a stream or a box selection stays, and the menu offered is the
+// selection's.
+TEST(ZnViewMouse, RightButtonKeepsAStreamOrABoxForTheSelectionMenu)
+{
+    struct SMenuHost : IZnViewPointerHost {
+        int menus = 0;
+        bool withSelection = false;
+        bool contextMenu(CZnView *, const QPoint &, bool hasSelection) override
+        {
+            ++menus;
+            withSelection = hasSelection;
+            return true;
+        }
+    } host;
+    const struct {
+        const char *name;
+        void (*select)(SMouseFixture &f);
+        uint8_t kind;
+        QString text;  // the selection after the menu
+        SLayoutPos cursor;
+    } cases[] = {
+        {"none", [](SMouseFixture &) {}, SelectionNone, QString(), SLayoutPos(3, 4)},
+        {"stream",
+         [](SMouseFixture &f) { f.core().selectRange(SLayoutPos(1, 1), SLayoutPos(2, 2), true, false); },
+         SelectionStream,
+         QStringLiteral("bcdef\ngh"),
+         SLayoutPos(2, 2)},
+        {"box",
+         [](SMouseFixture &f) {
+             QTest::mousePress(f.vp(), Qt::LeftButton, Qt::ControlModifier, cell(*f.view, 1, 2));
+             QTest::mouseMove(f.vp(), cell(*f.view, 2, 3));
+             QTest::mouseRelease(f.vp(), Qt::LeftButton, Qt::ControlModifier, cell(*f.view, 2, 3));
+         },
+         SelectionBox,
+         QStringLiteral("bc\r\nhi\r\n"),
+         SLayoutPos(2, 2)},
+    };
+    CZnView::setPointerHost(&host);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SMouseFixture f(QStringLiteral("abcdef\nghijkl\nmnopqr\n"));
+        c.select(f);
+        ASSERT_EQ(f.core().selectionKind, c.kind);
+        host.menus = 0;
+        const QPoint at = cell(*f.view, 3, 5);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, f.vp()->mapToGlobal(at));
+        QApplication::sendEvent(f.vp(), &e);
+        EXPECT_EQ(host.menus, 1);
+        EXPECT_EQ(host.withSelection, c.kind != SelectionNone);
+        EXPECT_EQ(f.core().selectionKind, c.kind);
+        EXPECT_EQ(s(f.selected()), s(c.text));
+        EXPECT_EQ(f.core().getCursorPos(), c.cursor);
+    }
+    CZnView::setPointerHost(nullptr);
+}

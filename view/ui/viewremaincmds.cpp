@@ -1,5 +1,6 @@
-// The text view's remaining commands that only bind an operation: half
-// pages, exposing lines, word steps, line shifts, the matching bracket, the
+// The text view's remaining commands that only bind an operation: the
+// cursor, selection and page keys, the line jump dialog, half pages,
+// exposing lines, word steps, line shifts, the matching bracket, the
 // font size, the drawing benchmark and the command without an action.
 
 #include "frame/cmdregistry.h"
@@ -23,6 +24,17 @@ namespace {
 
 // Key codes of the view's cursor-key entry.
 constexpr int kKeyE = 0x45, kKeyY = 0x59, kControl = 8;
+
+// The commands CZnView::runCursorCommand runs.
+constexpr int kCursorCommands[] = {
+    ID_CURSOR_RIGHT,    ID_CURSOR_LEFT,      ID_CURSOR_UP,          ID_CURSOR_DOWN,         ID_LINE_START,
+    ID_LINE_END,        ID_DOCUMENT_START,   ID_DOCUMENT_END,       ID_CTRL_RIGHT,          ID_CTRL_LEFT,
+    ID_CTRL_UP,         ID_CTRL_DOWN,        ID_SELECT_LINE_START,  ID_SELECT_LINE_END,     ID_SELECT_RIGHT,
+    ID_SELECT_LEFT,     ID_SELECT_DOWN,      ID_SELECT_UP,          ID_SELECT_DOCUMENT_END, ID_SELECT_DOCUMENT_START,
+    ID_CTRL_SHIFT_LEFT, ID_CTRL_SHIFT_RIGHT, ID_LOGICAL_LINE_START, ID_LOGICAL_LINE_END,    ID_SELECT_ALL,
+    ID_PAGE_DOWN,       ID_PAGE_UP,          ID_PAGE_DOWN_EXTEND,   ID_PAGE_UP_EXTEND,      ID_NEXT_WORD,
+    ID_PREV_WORD,       ID_SELECT_NEXT_WORD, ID_SELECT_PREV_WORD,
+};
 
 void afterMove(CZnView *v)
 {
@@ -96,36 +108,18 @@ static void bindRemainingViewCommands(CCommandMap &map, CZnView *window)
             afterMove(v);
         }
     });
-    // Word steps as Ctrl(+Shift)+Right and Left.
-    const struct {
-        int id, as;
-    } words[] = {{ID_NEXT_WORD, ID_CTRL_RIGHT},
-                 {ID_PREV_WORD, ID_CTRL_LEFT},
-                 {ID_SELECT_NEXT_WORD, ID_CTRL_SHIFT_RIGHT},
-                 {ID_SELECT_PREV_WORD, ID_CTRL_SHIFT_LEFT}};
-    for (const auto &w : words)
-        map.on(w.id, [view, as = w.as] {
+    // The cursor, selection and page commands of the key table, the word
+    // steps and select all: the key, the menus, ":cmd", a macro's replay and
+    // a script all come here.
+    for (int id : kCursorCommands)
+        map.on(id, [view, id] {
             if (CZnView *v = view())
-                v->runCommand(as);
+                v->runCursorCommand(id);
         });
-    // The key table's cursor commands that run in the view core: the ends
-    // of the logical line and the page moves that extend the selection.
-    for (int id : {ID_LOGICAL_LINE_START, ID_LOGICAL_LINE_END})
-        map.on(id, [view, id] {
-            if (CZnView *v = view(); v && v->viewCore().cursorKeyCommand(id))
-                afterMove(v);
-        });
-    for (int id : {ID_PAGE_DOWN_EXTEND, ID_PAGE_UP_EXTEND})
-        map.on(id, [view, id] {
-            CZnView *v = view();
-            if (!v)
-                return;
-            if (id == ID_PAGE_DOWN_EXTEND)
-                v->viewCore().pageDown(true, true);
-            else
-                v->viewCore().pageUp(true, true);
-            afterMove(v);
-        });
+    map.on(ID_GOTO_LINE, [view] {
+        if (CZnView *v = view())
+            v->runJumpDialog();
+    });
     map.on(ID_SHIFT_LEFT, [view] { shiftLines(view(), true); });
     map.on(ID_SHIFT_RIGHT, [view] { shiftLines(view(), false); });
     map.on(ID_INDENT_SELECTION, [view] { shiftLines(view(), false); });

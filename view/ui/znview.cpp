@@ -9,6 +9,7 @@
 #include "view/ui/arglistwnd.h"
 #include "frame/typedtextsink.h"
 #include "settings/cmdids_cursor.h"
+#include "settings/cmdids_select.h"
 #include "view/ui/znview_p.h"
 #include "view/viewcsv.h"
 
@@ -1005,20 +1006,36 @@ bool CZnView::commitText(const QString &input)
 
 bool CZnView::runCommand(int commandId)
 {
-    if (m_frameHost && m_frameHost->runViewCommand(commandId))
-        return true;
+    if (m_frameHost)
+        return m_frameHost->runViewCommand(commandId);
+    return runCursorCommand(commandId);
+}
+
+bool CZnView::runCursorCommand(int commandId)
+{
     if (!lineMgr())
         return false;
-    if (commandId == ID_GOTO_LINE) {
-        runJumpDialog();
-        return true;
+    // The word steps are Ctrl(+Shift)+Right and Left.
+    switch (commandId) {
+    case ID_NEXT_WORD:
+        commandId = ID_CTRL_RIGHT;
+        break;
+    case ID_PREV_WORD:
+        commandId = ID_CTRL_LEFT;
+        break;
+    case ID_SELECT_NEXT_WORD:
+        commandId = ID_CTRL_SHIFT_RIGHT;
+        break;
+    case ID_SELECT_PREV_WORD:
+        commandId = ID_CTRL_SHIFT_LEFT;
+        break;
+    default:
+        break;
     }
-    // Keys other than Left and Right close the argument-list window.
-    if (commandId != ID_CURSOR_RIGHT && commandId != ID_CURSOR_LEFT)
-        closeHintWindows();
     switch (commandId) {
     case ID_PAGE_DOWN:
     case ID_PAGE_DOWN_EXTEND: {
+        closeHintWindows();
         const int top = core->topLine();
         core->pageDown(true, commandId == ID_PAGE_DOWN_EXTEND);
         if (commandId == ID_PAGE_DOWN && core->topLine() != top && s_appHost && s_appHost->takePageTurnRequest())
@@ -1027,11 +1044,15 @@ bool CZnView::runCommand(int commandId)
     }
     case ID_PAGE_UP:
     case ID_PAGE_UP_EXTEND:
+        closeHintWindows();
         core->pageUp(true, commandId == ID_PAGE_UP_EXTEND);
         break;
     default:
         if (!core->cursorKeyCommand(commandId))
             return false;
+        // Keys other than Left and Right close the argument-list window.
+        if (commandId != ID_CURSOR_RIGHT && commandId != ID_CURSOR_LEFT)
+            closeHintWindows();
         break;
     }
     viewport()->update();

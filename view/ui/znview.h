@@ -231,8 +231,14 @@ public:
     // command mode only the first character, and only for a command that
     // waits for one.
     bool commitText(const QString &text);
-    // Runs a command: the handler first, then the view's own commands.
+    // Runs a command: through the window's routing chain, which holds the
+    // view's own handlers; a view outside a window (the output pane) runs
+    // its cursor commands itself. False when nothing answered.
     bool runCommand(int commandId);
+    // The cursor, selection and page commands of the key table, run in the
+    // view core (also the word steps as Ctrl+Right and Left); false for
+    // another id.
+    bool runCursorCommand(int commandId);
     bool isEditable() const;
     void setReadOnly(bool on) { m_readOnly = on; }
     const QString &preeditString() const { return m_preedit; }

@@ -680,7 +680,9 @@ void CZnView::OnContextMenu(const QPoint &globalPosIn)
     QPoint globalPos = globalPosIn;
     if (globalPos == QPoint(-1, -1)) {
         globalPos = viewport()->mapToGlobal(QPoint(5, 5));
-    } else if (lineMgr() && core->cursor && core->selectionKind != SelectionStream) {
+    } else if (lineMgr() && core->cursor && core->selectionKind == SelectionNone) {
+        // A stream or box selection stays, with the cursor on its end, for
+        // the selection's menu.
         SLayoutPos pos;
         bool left = false, edge = false, beyond = false;
         hitTest(viewport()->mapFromGlobal(globalPos), pos, left, edge, beyond);
