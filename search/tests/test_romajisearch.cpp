@@ -93,6 +93,38 @@ TEST(RomajiSearch, QueriesAgainstTheFixture)
     EXPECT_TRUE(out.isEmpty());
 }
 
+// Without a dictionary a query finds what it is typed as and its kana
+// (after a final consonant with each vowel), never a dictionary word, even
+// while a dictionary is loaded.
+TEST(RomajiSearch, WithoutADictionaryTheKanaAreFound)
+{
+    ASSERT_TRUE(loadRomajiDictionary(fixturePath()));
+    struct SCase {
+        const char *query;
+        std::vector<const char *> found;
+        std::vector<const char *> notFound;
+    };
+    const SCase cases[] = {
+        {"tekisuto", {"テキスト", "てきすと", "tekisuto", "テキストエディタ"}, {"テキ", "text"}},
+        {"kanj", {"かんじゃ", "カンジ", "かんじょ", "kanj"}, {"漢字", "患者"}},
+        {"kanji", {"かんじ", "カンジ"}, {"漢字", "感じ", "幹事"}},
+        {"KanjiHenkan", {"かんじへんかん", "カンジヘンカン"}, {"漢字変換", "かんじ"}},
+        {"a.b", {"a.b"}, {"axb"}},
+    };
+    for (const SCase &c : cases) {
+        QString re;
+        EXPECT_TRUE(romajiKanaRegex(S(c.query), re));
+        SCOPED_TRACE(std::string(c.query) + " -> " + re.toStdString());
+        for (const char *t : c.found)
+            EXPECT_TRUE(matches(re, S(t))) << t;
+        for (const char *t : c.notFound)
+            EXPECT_FALSE(matches(re, S(t))) << t;
+    }
+    QString out = S("old");
+    EXPECT_FALSE(romajiKanaRegex(QString(), out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
 // Words with regular-expression characters match only themselves, in both
 // group syntaxes.
 TEST(RomajiSearch, MetacharactersInWordsMatchOnlyThemselves)
