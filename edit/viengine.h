@@ -487,8 +487,8 @@ public:
     bool romajiExpanded = false;
     QString romajiQuery;
     QStringList romajiWords;
-    // The romaji dictionary named by "romajiSearchDic": the regular
-    // expression for a query, empty when the dictionary does not load.
+    // The regular expression for a romaji query, with the dictionary named
+    // by "romajiSearchDic" (empty: none); empty when the query gives none.
     static inline std::function<QString(const QString &dictionary, const QString &query)> romajiDictionary;
     // The program-wide pattern as it was when the search line opened.
     QString incSearchSavedPattern;

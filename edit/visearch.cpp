@@ -132,7 +132,7 @@ void CViEngine::romajiExpand(const QString &query, QStringList &words, QString &
     if (query.isEmpty())
         return;
     const QString dictionary = gstring(GS::romajiSearchDic);
-    if (!dictionary.isEmpty() && romajiDictionary) {
+    if (romajiDictionary) {
         regex = romajiDictionary(dictionary, query);
         if (!regex.isEmpty())
             return;

@@ -38,6 +38,7 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
     // The lines read in the background come without change marks; those
     // of the lines before them are cleared.
     const int before = engine.lineCount();
+    loadState(engine).linesBeforeMerge = before;
     {
         QMutexLocker guard(&loadState(engine).lock);
         for (int line = 1; line <= before; ++line)
@@ -298,6 +299,11 @@ void CEngineIO::discardDelayedRead()
 bool CEngineIO::isDelayedReadRunning() const
 {
     return loadState(static_cast<const CEditEngine &>(*this)).delayedReadBusy.load();
+}
+
+int CEngineIO::linesBeforeDelayedMerge() const
+{
+    return loadState(static_cast<const CEditEngine &>(*this)).linesBeforeMerge;
 }
 
 bool CEngineIO::noDelayedRead() const

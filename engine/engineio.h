@@ -39,6 +39,9 @@ public:
     // be replaced or the engine destroyed).
     void discardDelayedRead();
     bool isDelayedReadRunning() const;
+    // The number of lines the text had before the last background read
+    // added its lines (0: no read has merged).
+    int linesBeforeDelayedMerge() const;
     bool refreshReadOnlyFromFile(const QString &path);
     // The user accepted that a partly read text may be saved over the file.
     void confirmPartialText();

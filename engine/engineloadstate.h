@@ -31,6 +31,7 @@ struct SEngineLoadState {
     std::atomic<bool> delayedReadBusy{false};
     std::atomic<bool> delayedReadAbort{false};
     std::shared_ptr<SDelayedReadParam> delayedRead;
+    int linesBeforeMerge = 0;  // lines before the last background read's merge
     // Taken by the merge of a background read.
     QMutex lock;
     bool remoteDocument = false;              // read from an http(s) address

@@ -103,20 +103,20 @@ void addWords(const QString &part, QStringList &out)
     }
 }
 
-// Adds the words of every entry whose reading starts with key. Called with
-// the index locked.
-void lookupRomajiDictionary(QFile &file, const QString &key, QStringList &out)
+// Adds the words of every entry whose reading starts with key (none without
+// a file). Called with the index locked.
+void lookupRomajiDictionary(QFile *file, const QString &key, QStringList &out)
 {
-    if (key.isEmpty() || !g_index.decode)
+    if (!file || key.isEmpty() || !g_index.decode)
         return;
     const auto &entries = g_index.entries;
     auto it = std::lower_bound(
         entries.begin(), entries.end(), key, [](const SRomajiEntry &e, const QString &k) { return e.reading < k; });
     QString part;
     for (; it != entries.end() && it->reading.startsWith(key); ++it) {
-        if (!file.seek(it->offset))
+        if (!file->seek(it->offset))
             continue;
-        QByteArray line = file.readLine();
+        QByteArray line = file->readLine();
         if (line.endsWith('\n'))
             line.chop(1);
         g_index.decode(line.constData(), line.constData() + line.size(), part, nullptr);
@@ -129,7 +129,7 @@ bool isVowel(QChar c)
     return QStringView(u"aiueo").contains(c);
 }
 
-void addVowelCandidates(QFile &file, const QString &segment, QChar vowel, QStringList &out)
+void addVowelCandidates(QFile *file, const QString &segment, QChar vowel, QStringList &out)
 {
     const QString k = romajiToKatakana(segment + vowel);
     const QString h = romajiToHiragana(segment + vowel);
@@ -138,10 +138,34 @@ void addVowelCandidates(QFile &file, const QString &segment, QChar vowel, QStrin
         lookupRomajiDictionary(file, h, out);
 }
 
-void romajiSegmentRegex(const QString &segment, QString &out, bool viParen)
+// After the segment itself: its kana and, from the dictionary file (none:
+// no words), the words of its readings; a segment ending in a consonant
+// also gives the kana of it with each vowel added.
+void addKanaCandidates(QFile *file, const QString &segment, QStringList &out)
+{
+    lookupRomajiDictionary(file, segment, out);
+    const QString k = romajiToKatakana(segment);
+    if (!k.isEmpty() && k != segment)
+        out << k;
+    const QString h = romajiToHiragana(segment);
+    if (!h.isEmpty() && h != segment) {
+        out << h;
+        lookupRomajiDictionary(file, h, out);
+    }
+    if (!segment.isEmpty() && !isVowel(segment.back()) && romajiToKatakana(segment + u'a') != segment + u'a')
+        for (QChar v : QStringView(u"aiueo"))
+            addVowelCandidates(file, segment, v, out);
+}
+
+void romajiSegmentRegex(const QString &segment, QString &out, bool viParen, bool dictionary)
 {
     QStringList candidates;
-    romajiCandidates(segment, candidates);
+    if (dictionary) {
+        romajiCandidates(segment, candidates);
+    } else {
+        candidates << segment;
+        addKanaCandidates(nullptr, segment, candidates);
+    }
     if (candidates.isEmpty())
         return;
     STrie root;
@@ -189,36 +213,40 @@ void romajiCandidates(const QString &segment, QStringList &out)
     QFile file(g_index.path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    lookupRomajiDictionary(file, segment, out);
-    const QString k = romajiToKatakana(segment);
-    if (!k.isEmpty() && k != segment)
-        out << k;
-    const QString h = romajiToHiragana(segment);
-    if (!h.isEmpty() && h != segment) {
-        out << h;
-        lookupRomajiDictionary(file, h, out);
-    }
-    if (!segment.isEmpty() && !isVowel(segment.back()) && romajiToKatakana(segment + u'a') != segment + u'a')
-        for (QChar v : QStringView(u"aiueo"))
-            addVowelCandidates(file, segment, v, out);
+    addKanaCandidates(&file, segment, out);
 }
 
-bool romajiSearchRegex(const QString &query, QString &out, bool viParen)
+namespace {
+
+// The segments of a query (split before each capital) one after another.
+bool queryRegex(const QString &query, QString &out, bool viParen, bool dictionary)
 {
     out.clear();
     QString segment;
     for (QChar c : query) {
         if (c.unicode() >= 'A' && c.unicode() <= 'Z') {
             if (!segment.isEmpty())
-                romajiSegmentRegex(segment, out, viParen);
+                romajiSegmentRegex(segment, out, viParen, dictionary);
             segment = QChar(c.unicode() + 0x20);
         } else {
             segment += c;
         }
     }
     if (!segment.isEmpty())
-        romajiSegmentRegex(segment, out, viParen);
+        romajiSegmentRegex(segment, out, viParen, dictionary);
     return !out.isEmpty();
+}
+
+}  // namespace
+
+bool romajiSearchRegex(const QString &query, QString &out, bool viParen)
+{
+    return queryRegex(query, out, viParen, true);
+}
+
+bool romajiKanaRegex(const QString &query, QString &out, bool viParen)
+{
+    return queryRegex(query, out, viParen, false);
 }
 
 QString escapeRomajiFragment(const QString &fragment, bool inClass, bool viParen)

@@ -27,6 +27,11 @@ bool loadRomajiDictionary(const QString &path);
 // False (and out empty) when the query gives no candidates.
 bool romajiSearchRegex(const QString &query, QString &out, bool viParen = false);
 
+// The same without a dictionary: each segment's candidates are the segment,
+// its katakana and hiragana (with each vowel added after a final
+// consonant), so that "tekisuto" finds テキスト and てきすと.
+bool romajiKanaRegex(const QString &query, QString &out, bool viParen = false);
+
 // The candidates of one lower-case segment (the segment first; words may
 // repeat). Only the segment itself when the loaded dictionary cannot be read.
 void romajiCandidates(const QString &segment, QStringList &out);

@@ -5,6 +5,35 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// Texts of Qt's file dialog that the installed catalogue leaves in English
+// (it translates the older context names of these strings only).
+class CQtGapTranslator final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        static const struct {
+            const char *context, *source;
+            const char16_t *text;
+        } kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", u"フォルダー"},
+            {"QAbstractFileIconProvider", "File Folder", u"ファイル フォルダー"},
+            {"QAbstractFileIconProvider", "Drive", u"ドライブ"},
+            {"QAbstractFileIconProvider", "File", u"ファイル"},
+            {"QAbstractFileIconProvider", "%1 File", u"%1 ファイル"},
+        };
+        for (const auto &t : kTexts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(source, t.source) == 0)
+                return QString::fromUtf16(t.text);
+        return QString();
+    }
+};
+
+}  // namespace
+
 bool installQtJapaneseTranslations()
 {
     static QTranslator *installed = nullptr;
@@ -19,6 +48,7 @@ bool installQtJapaneseTranslations()
         return false;
     }
     QCoreApplication::installTranslator(t);
+    QCoreApplication::installTranslator(new CQtGapTranslator(QCoreApplication::instance()));
     installed = t;
     return true;
 }

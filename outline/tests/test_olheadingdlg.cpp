@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -128,6 +131,27 @@ TEST(OLHeadingDlg, OkWritesKindsBackAndCancelAsks)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(f.ts.outlineHeadings.size(), 3u);
+}
+
+// A label with an access key ("(&L)") has the field it leads to; without
+// one Qt shows the "&" itself and the key does nothing.
+TEST(OLHeadingDlg, AccessKeyLabelsLeadToTheirFields)
+{
+    SFixture f;
+    COLHeadingDlg d(&f.ts);
+    int withKey = 0;
+    for (const QLabel *label : d.findChildren<QLabel *>()) {
+        if (!label->text().contains(u'&'))
+            continue;
+        ++withKey;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(withKey, 4);
+    const auto labels = d.findChildren<QLabel *>();
+    const auto level = std::find_if(
+        labels.begin(), labels.end(), [](const QLabel *l) { return l->text().contains(QLatin1String("(&L)")); });
+    ASSERT_NE(level, labels.end());
+    EXPECT_EQ((*level)->buddy(), d.levelBox());
 }
 
 }  // namespace

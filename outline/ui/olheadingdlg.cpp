@@ -73,7 +73,11 @@ COLHeadingDlg::COLHeadingDlg(CTypeSettings *ts, QWidget *parent) : QDialog(paren
     levelRow->addWidget(m_level);
     levelRow->addWidget(new QLabel(QStringLiteral("（1が最高）"), this));
     levelRow->addStretch();
-    form->addRow(QStringLiteral("ﾚﾍﾞﾙ(&L)："), levelRow);
+    // The row holds a layout, so its label is given its field by hand (a
+    // label without one shows the "&" instead of underlining the key).
+    auto *levelLabel = new QLabel(QStringLiteral("ﾚﾍﾞﾙ(&L)："), this);
+    levelLabel->setBuddy(m_level);
+    form->addRow(levelLabel, levelRow);
     form->addRow(QStringLiteral("ｱｲｺﾝ(&I)："), m_icon);
     form->addRow(QStringLiteral("ﾊﾟﾀｰﾝ(&P)："), m_pattern);
     form->addRow(QStringLiteral("見出し(&H)："), m_heading);

@@ -114,8 +114,13 @@ void COutlineBar::selectionChanged(QTreeWidgetItem *item)
             QDir::setCurrent(dir);
         return;
     }
-    if (outlineDoubleClickStays())
+    if (outlineDoubleClickStays()) {
+        // The views stay as they are; a directory view of an open file's
+        // folder shows the file.
+        if (getItemKind(item) == ItemOpenFile)
+            projects().showInDirectoryView(getItemPath(item));
         return;
+    }
     QWidget *frame = getItemFrame(documentItemOf(item));
     if (!frame)
         return;
@@ -676,11 +681,12 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         item->setToolTip(0, path);
         return item;
     }
+    // A project's item stays at the top level; a file's goes under the item
+    // of its folder, or of its project's folder when a project lists it.
     QTreeWidgetItem *parent = nullptr;
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() && kind != KindProject) {
         const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
-        // A member of an open project files under the project's item.
-        QWidget *projectFrame = kind != KindProject ? projects().projectFrameOfMember(path) : nullptr;
+        QWidget *projectFrame = projects().projectFrameOfMember(path);
         QTreeWidgetItem *projectItem = projectFrame && projectFrame != frame ? findFrameItem(projectFrame) : nullptr;
         parent = projectItem ? findProjectFolderItem(projectItem, folder, true) : folderItem(folder);
         if (!item && projectItem)

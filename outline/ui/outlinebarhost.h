@@ -13,8 +13,9 @@
 class CEditEngine;
 class QWidget;
 
-// The open projects as the outline bar sees them. The defaults stand for
-// no projects: no frame lists a path, nothing opens, no marks are kept.
+// The open projects and directory views as the outline bar sees them. The
+// defaults stand for none: no frame lists a path, nothing opens, no marks
+// are kept.
 class IOutlineProjects {
 public:
     virtual ~IOutlineProjects() = default;
@@ -44,6 +45,9 @@ public:
         (void)projectFrame;
         (void)background;
     }
+    // The active view, when it is a directory view of the file's folder,
+    // selects the file's entry.
+    virtual void showInDirectoryView(const QString &path) { (void)path; }
     // Marks given with "m" also go to the project member: of a frame's
     // document, or of a closed file (its path, its project's frame).
     virtual void markFrameMember(QWidget *frame, QChar mark)

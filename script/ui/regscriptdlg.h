@@ -1,6 +1,8 @@
 #pragma once
 // The script registration dialog: ten titles and ten commands, for the
-// global scripts or (per-type mode) for one file type's scripts.
+// global scripts or (per-type mode) for one file type's scripts. In a
+// command entry Shift+Enter types a line feed and Shift+Escape an ESC, the
+// keys a "#" entry of vi commands presses.
 
 #include <QDialog>
 #include <QStringList>
@@ -14,12 +16,14 @@ public:
 
     // Set before exec, read after it; ten entries each.
     bool perType = false;
-    QString typeName;
     QStringList titles;
     QStringList commands;
 
     int exec() override;
     void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QLineEdit *titleEdit(int i) const { return m_titles[i]; }
     QLineEdit *commandEdit(int i) const { return m_commands[i]; }

@@ -1158,7 +1158,6 @@ bool editRegisteredScripts(QString *strings, int title1, int command1, const QSt
 {
     CRegScriptDlg dlg(window());
     dlg.perType = !typeName.isEmpty();
-    dlg.typeName = typeName;
     for (int i = 0; i < 10; ++i) {
         dlg.titles.append(strings[title1 + i]);
         dlg.commands.append(strings[command1 + i]);

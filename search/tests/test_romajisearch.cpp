@@ -61,27 +61,22 @@ QString regexFor(const QString &query, bool viParen = false)
     return out;
 }
 
-// Each query against texts that must and must not match.
-TEST(RomajiSearch, QueriesAgainstTheFixture)
+// A query's expression from one of the two builders.
+using RegexBuilder = bool (*)(const QString &, QString &, bool);
+
+struct SQueryCase {
+    const char *query;
+    std::vector<const char *> found;
+    std::vector<const char *> notFound;
+};
+
+// Each query's expression against texts that must and must not match; the
+// empty query gives none.
+void expectQueries(RegexBuilder build, std::initializer_list<SQueryCase> cases)
 {
-    ASSERT_TRUE(loadRomajiDictionary(fixturePath()));
-    struct SCase {
-        const char *query;
-        std::vector<const char *> found;
-        std::vector<const char *> notFound;
-    };
-    const SCase cases[] = {
-        {"kanji", {"漢字", "感じ", "幹事", "かんじ", "カンジ", "kanji", "患者"}, {"関係", "かんけい", "感", "樏"}},
-        {"kanj", {"かんじゃ", "カンジュ", "かんじょ", "漢字", "患者", "kanj"}, {"関係"}},
-        {"kan", {"かん", "カン", "関係", "漢字", "感", "かな", "かに"}, {"仮名", "変換"}},
-        {"henkan", {"変換", "返還", "へんかん"}, {"return", "変"}},
-        {"kana", {"仮名", "かな", "カナ"}, {"note", "仮"}},
-        {"KanjiHenkan", {"漢字変換", "かんじへんかん", "感じ返還"}, {"漢字", "変換漢字"}},
-        {"kankei", {"関係"}, {"感"}},
-        {"zzz", {"zzz"}, {"ズ"}},
-    };
-    for (const SCase &c : cases) {
-        const QString re = regexFor(S(c.query));
+    for (const SQueryCase &c : cases) {
+        QString re;
+        EXPECT_TRUE(build(S(c.query), re, false));
         SCOPED_TRACE(std::string(c.query) + " -> " + re.toStdString());
         for (const char *t : c.found)
             EXPECT_TRUE(matches(re, S(t))) << t;
@@ -89,8 +84,40 @@ TEST(RomajiSearch, QueriesAgainstTheFixture)
             EXPECT_FALSE(matches(re, S(t))) << t;
     }
     QString out = S("old");
-    EXPECT_FALSE(romajiSearchRegex(QString(), out));
+    EXPECT_FALSE(build(QString(), out, false));
     EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(RomajiSearch, QueriesAgainstTheFixture)
+{
+    ASSERT_TRUE(loadRomajiDictionary(fixturePath()));
+    expectQueries(&romajiSearchRegex,
+                  {
+                      {"kanji", {"漢字", "感じ", "幹事", "かんじ", "カンジ", "kanji", "患者"}, {"関係", "かんけい", "感", "樏"}},
+                      {"kanj", {"かんじゃ", "カンジュ", "かんじょ", "漢字", "患者", "kanj"}, {"関係"}},
+                      {"kan", {"かん", "カン", "関係", "漢字", "感", "かな", "かに"}, {"仮名", "変換"}},
+                      {"henkan", {"変換", "返還", "へんかん"}, {"return", "変"}},
+                      {"kana", {"仮名", "かな", "カナ"}, {"note", "仮"}},
+                      {"KanjiHenkan", {"漢字変換", "かんじへんかん", "感じ返還"}, {"漢字", "変換漢字"}},
+                      {"kankei", {"関係"}, {"感"}},
+                      {"zzz", {"zzz"}, {"ズ"}},
+                  });
+}
+
+// Without a dictionary a query finds what it is typed as and its kana
+// (after a final consonant with each vowel), never a dictionary word, even
+// while a dictionary is loaded.
+TEST(RomajiSearch, WithoutADictionaryTheKanaAreFound)
+{
+    ASSERT_TRUE(loadRomajiDictionary(fixturePath()));
+    expectQueries(&romajiKanaRegex,
+                  {
+                      {"tekisuto", {"テキスト", "てきすと", "tekisuto", "テキストエディタ"}, {"テキ", "text"}},
+                      {"kanj", {"かんじゃ", "カンジ", "かんじょ", "kanj"}, {"漢字", "患者"}},
+                      {"kanji", {"かんじ", "カンジ"}, {"漢字", "感じ", "幹事"}},
+                      {"KanjiHenkan", {"かんじへんかん", "カンジヘンカン"}, {"漢字変換", "かんじ"}},
+                      {"a.b", {"a.b"}, {"axb"}},
+                  });
 }
 
 // Words with regular-expression characters match only themselves, in both

@@ -192,6 +192,10 @@ TEST_F(KeyDialog, ChosenCommandShowsItsDescription)
     } rows[] = {
         {ID_BULLETIN_BOARD, u"1行掲示板ダイアログを開く"},
         {ID_ONE_POINT_TIPS, u"One Point Tips ダイアログを開く"},
+        {ID_CHECK_NEW_BUILD, u"新しいビルドがリリースされていないかどうか確認"},
+        {ID_AUTO_UPDATE_BUILD, u"バージョン・ビルド番号を指定して(アップ|ダウン)グレードできます"},
+        {ID_REPORT_PROBLEM_PAGE, u"Zuno 3.x SPR（問題報告）ページを開く"},
+        {ID_OPEN_PERCA_PAGE, u"ZunoScript などのライブラリ ページを開きます"},
         {ID_APP_EXIT, u"Zunoの終了"},
         {ID_FILE_SAVE, u"上書き保存"},
     };

@@ -230,6 +230,9 @@ TEST_F(MainFrameTest, QtsOwnTextsAreJapanese)
     ASSERT_TRUE(installQtJapaneseTranslations());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("保存"));
+    // The file dialog's kinds of entries.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("フォルダー"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"), QStringLiteral("%1 ファイル"));
 }
 
 TEST_F(MainFrameTest, RecentFolderMenuListsTheFolders)

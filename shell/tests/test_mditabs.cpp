@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QDropEvent>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
@@ -802,4 +803,67 @@ TEST(MdiTabsBar, GoldenImagesOfTheThreeStyles)
             EXPECT_EQ(band, QColor(136, 136, 136));
         }
     }
+}
+
+namespace {
+
+// A wheel turn over the frame's tab bar, at the middle of a tab.
+void wheelOverTab(CMDITabs *tabs, int index, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at = tabs->tabRect(index).center();
+    QWheelEvent wheel(
+        at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tabs, &wheel);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// The wheel over the tab bar: towards the user the next tab, away the
+// previous one (wrapping), with Alt too (Alt steps through the recent views
+// only elsewhere); with Ctrl the single row scrolls four steps and the
+// current tab stays.
+TEST_F(MdiTabsTest, WheelOverTheTabBar)
+{
+    SSettingScope scope;
+    scope.setBool(GB::MDITabsMultiRows, false);
+    CMDITabs *tabs = getMDITabs();
+    ASSERT_TRUE(tabs);
+    for (const char *name : {"wheel_a.txt", "wheel_b.txt", "wheel_c.txt"})
+        mgr().openPath(writeTestAppFile(QString::fromLatin1(name), "x\n"));
+    QApplication::processEvents();
+    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_TRUE(tabs->isVisible());
+    const int first = tabs->currentIndex();
+    const struct {
+        int delta;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    } turns[] = {
+        {-120, Qt::NoModifier, 1},
+        {-120, Qt::NoModifier, 1},
+        {120, Qt::NoModifier, -1},
+        {-120, Qt::AltModifier, 1},
+        {120, Qt::AltModifier, -1},
+        {120, Qt::AltModifier, -1},
+    };
+    int expected = first;
+    for (const auto &t : turns) {
+        wheelOverTab(tabs, 0, t.delta, t.modifiers);
+        expected = (expected + t.step + 3) % 3;
+        EXPECT_EQ(tabs->currentIndex(), expected) << t.delta << " " << int(t.modifiers);
+        EXPECT_EQ(activeFrame(), tabs->getTabFrame(expected));
+    }
+    // Enough tabs for the row to scroll.
+    for (int i = 0; i < 20; ++i)
+        mgr().openPath(writeTestAppFile(QStringLiteral("wheel_long_name_of_a_tab_%1.txt").arg(i), "x\n"));
+    QApplication::processEvents();
+    tabs->scroll(CScrollPos::SB_TOP, 0);
+    ASSERT_EQ(tabs->scrollPosition(), 0);
+    const int current = tabs->currentIndex();
+    wheelOverTab(tabs, 0, -120, Qt::ControlModifier);
+    EXPECT_EQ(tabs->scrollPosition(), 4 * 8);
+    wheelOverTab(tabs, 1, 120, Qt::ControlModifier);
+    EXPECT_EQ(tabs->scrollPosition(), 0);
+    EXPECT_EQ(tabs->currentIndex(), current);
 }

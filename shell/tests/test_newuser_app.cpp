@@ -10,8 +10,11 @@
 #include "shell/ui/opendoc.h"
 #include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
+#include "textwin/cmdlinehost.h"
 #include "doc/zndoc.h"
 #include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
+#include "settings/globalsettings.h"
 
 #include "apptestutil.h"
 
@@ -22,6 +25,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 namespace {
 
@@ -145,6 +149,67 @@ TEST_F(NewUserTest, ClickRightAfterAMessageBoxActivatesTheWindowClicked)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
     EXPECT_TRUE(b->engine()->lineString(1).contains(u'x'));
     EXPECT_EQ(a->engine()->lineString(1), QStringLiteral("aaa\n"));
+}
+
+// The first click after a dialog closed, before the main window is active
+// again, places the caret in the view that had the focus (a click into a
+// view of another frame only activates it, as the test above shows).
+TEST_F(NewUserTest, FirstClickAfterADialogPlacesTheCaret)
+{
+    CZnDoc *a = open("click-c.txt", "aaa\nbbb\nccc\n");
+    CZnView *v = viewOf(a);
+    v->setFocus();
+    idle();
+    ASSERT_EQ(v->viewCore().getCursorPos(), SLayoutPos(1, 0));
+    QDialog box(frame());
+    box.show();
+    QApplication::setActiveWindow(&box);
+    idle();
+    box.hide();
+    const QPoint at(v->columnToX(2) + v->charWidth() / 2, v->lineToY(3) + v->lineHeight() / 2);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    idle();
+    EXPECT_EQ(v->viewCore().getCursorPos(), SLayoutPos(3, 2));
+    EXPECT_TRUE(v->hasFocus());
+}
+
+// G in vi and Ctrl+End pressed while the rest of a large file is still being
+// read: once it is read the caret stands at the end of the whole text.
+TEST_F(NewUserTest, EndOfTextAskedDuringTheBackgroundRead)
+{
+    constexpr int kLines = 10 * 1024 * 1024 / 100;
+    QByteArray all;
+    all.reserve(qsizetype(kLines) * 100);
+    for (int i = 0; i < kLines; ++i)
+        all += QByteArray(99, 'x') + '\n';
+    ASSERT_EQ(globalSettingsInstance()->ints[GI::delayedReadSize], 5);
+    const struct {
+        bool vi;
+        const char *keys;
+    } cases[] = {{true, "G"}, {false, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vi ? "G" : "Ctrl+End");
+        globalSettingsInstance()->bools[GB::vi] = c.vi ? 1 : 0;
+        CZnDoc *doc = mgr().openPath(writeTestAppFile(QStringLiteral("big-end.txt"), all));
+        ASSERT_TRUE(doc);
+        CEditEngine *e = doc->engine();
+        CZnView *v = viewOf(doc);
+        v->setFocus();
+        if (!e->isDelayedReadRunning())
+            GTEST_SKIP() << "the file was read at once";
+        if (c.vi) {
+            app()->commandLineHost()->setMode(CViEngine::ModeCommand);
+            QTest::keyClicks(v, QString::fromLatin1(c.keys));
+        } else {
+            QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+        }
+        EXPECT_TRUE(e->isDelayedReadRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!e->isDelayedReadRunning(), 30000);
+        QApplication::processEvents();
+        EXPECT_EQ(v->lineMgr()->toLogical(v->viewCore().getCursorPos()).line, e->lineCount());
+        mgr().closeDocument(doc, false);
+        QApplication::processEvents();
+    }
 }
 
 // The bars are titled in Japanese.

@@ -8,7 +8,14 @@
 #include "settings/cmdids_search.h"
 #include "outline/ui/outlinecommands.h"
 #include "shell/ui/outlineapp.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
 #include "views/ui/htmlview.h"
+#include "doc/zndoc.h"
+#include "settings/globalsettings.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,4 +93,51 @@ TEST(OutlineBarApp, GrepFromAnItemPresetsTheDialog)
     globalSettingsInstance()->bools[GB::cdCrntFileDir] = followFile;
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
+}
+
+// With "olDblclkToView" on, choosing an open file in the tree leaves the
+// active directory view of its folder in front and selects the file's row
+// there; a directory view of another folder keeps its selection.
+TEST(OutlineBarApp, ChosenFileIsSelectedInTheDirectoryViewOfItsFolder)
+{
+    app();
+    CDocManager *mgr = CDocManager::instance();
+    QDir(testAppDir()->path()).mkpath(QStringLiteral("shown/other"));
+    const QString a = writeTestAppFile(QStringLiteral("shown/a_first.txt"), "a\n");
+    const QString b = writeTestAppFile(QStringLiteral("shown/b_second.txt"), "b\n");
+    CZnDoc *docA = mgr->openPath(a);
+    CZnDoc *docB = mgr->openPath(b);
+    ASSERT_TRUE(docA && docB);
+    const int stays = globalSettingsInstance()->bools[GB::olDblclkToView];
+    globalSettingsInstance()->bools[GB::olDblclkToView] = 1;
+    COutlineBar *bar = getOutlineBar();
+    ASSERT_TRUE(bar);
+    for (const QString &folder :
+         {QFileInfo(a).absolutePath(), QFileInfo(a).absolutePath() + QStringLiteral("/other")}) {
+        SCOPED_TRACE(folder.toStdString());
+        CDirDoc *dir = mgr->openDirectoryView(folder);
+        ASSERT_TRUE(dir);
+        QApplication::processEvents();
+        CDirFrame *frame = mgr->directoryFramesOf(dir).front();
+        CDirView *view = frame->activeView();
+        ASSERT_TRUE(view);
+        const int before = view->pane().focusedRow();
+        for (CZnDoc *doc : {docA, docB}) {
+            bar->setCurrentItem(bar->findFrameItem(mgr->framesOf(doc).front()));
+            QApplication::processEvents();
+            EXPECT_EQ(app()->mainFrame()->mdiArea()->activeSubWindow()->widget(), frame);
+            const bool ownFolder = !folder.endsWith(QLatin1String("other"));
+            const int row = view->pane().focusedRow();
+            if (ownFolder) {
+                ASSERT_GE(row, 0);
+                EXPECT_EQ(view->pane().rows()[size_t(row)].text, QFileInfo(doc->pathName()).fileName());
+                EXPECT_TRUE(view->pane().isSelected(row));
+            } else
+                EXPECT_EQ(view->pane().focusedRow(), before);
+        }
+        frame->parentWidget()->close();
+        QApplication::processEvents();
+    }
+    globalSettingsInstance()->bools[GB::olDblclkToView] = stays;
+    mgr->closeAll(false);
 }

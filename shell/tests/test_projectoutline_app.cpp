@@ -11,10 +11,12 @@
 #include "settings/cmdids_views.h"
 #include "shell/session.h"
 #include "views/projectdoc.h"
+#include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
 #include "doc/docui.h"
 
 #include <QDir>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QDialog>
@@ -453,6 +455,46 @@ TEST(NewProject, ExtensionAndOverwrite)
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The dialog opens with the members reopened, tags and the define list kept
+// up to date, unopened members hidden and the to-do keywords "todo,undone";
+// taken as they are, they go into the new project file.
+TEST(NewProject, DialogPresets)
+{
+    app();
+    QTemporaryDir dir;
+    CDocManager *mgr = CDocManager::instance();
+    QString shown;
+    withDialog<QDialog>(
+        [&] { mgr->newProject(); },
+        [&](QDialog &d) {
+            auto *dlg = qobject_cast<CPrjPropDlg *>(&d);
+            ASSERT_TRUE(dlg);
+            for (const QCheckBox *box :
+                 {dlg->folderCheck, dlg->autoOpenCheck, dlg->treeAllCheck, dlg->tagsCheck, dlg->defineCheck})
+                shown += box->isChecked() ? u'1' : u'0';
+            shown += u' ' + dlg->keywordEdit->text();
+            dlg->nameEdit->setText(QStringLiteral("fresh"));
+            dlg->locationEdit->setText(dir.path());
+            d.accept();
+        });
+    // The folder box, reopen, show unopened, tags, define list; keywords.
+    EXPECT_EQ(shown, QStringLiteral("01011 todo,undone"));
+    QFile f(dir.filePath(QStringLiteral("fresh.prj")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    for (const char *line : {"autoOpen = 1",
+                             "dispTreeAllFiles = 0",
+                             "autoUpdateTags = 1",
+                             "autoUpdateDefineList = 1",
+                             "todoKeyWord = todo,undone"})
+        EXPECT_TRUE(saved.contains(line)) << line;
+    for (CProjectDoc *p : mgr->projectDocuments())
+        p->setModified(false);
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "settings/globalsettings.h"
 #include "engine/historylist.h"
 #include "script/ui/execdlg.h"
+#include "script/ui/regscriptdlg.h"
 #include "script/ui/scriptrun.h"
 #include "edit/viengine.h"
 #include "doc/zndoc.h"
@@ -24,6 +25,9 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QSoundEffect>
 #include <QTimer>
@@ -367,6 +371,57 @@ TEST(ScriptApp, ScriptFileDialog)
     }
     EXPECT_EQ(CExecDlg::pathForCommand(QStringLiteral("/a b/c.zns")), QStringLiteral("\"/a b/c.zns\""));
     EXPECT_EQ(CExecDlg::pathForCommand(QStringLiteral("/a/c.zns")), QStringLiteral("/a/c.zns"));
+}
+
+// The registration dialog: in a command entry Shift+Escape and Shift+Enter
+// type an ESC and a line feed (plain Enter still presses OK); what OK
+// stores comes back from the saved settings. Its captions and hint.
+TEST(ScriptApp, RegistrationDialogTypesEnterAndEscapeIntoCommands)
+{
+    CZnApp *a = scriptApp(nullptr);
+    CGlobalSettings *gs = a->getGlobalSettings();
+    const QString keepTitle = gs->strings[GS::scriptTitle1], keepCommand = gs->strings[GS::scriptFileName1];
+    gs->strings[GS::scriptTitle1].clear();
+    gs->strings[GS::scriptFileName1].clear();
+    QString title;
+    QStringList labels;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<CRegScriptDlg *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dlg);
+        seen = true;
+        title = dlg->windowTitle();
+        for (const QLabel *l : dlg->findChildren<QLabel *>())
+            labels << l->text();
+        QLineEdit *entry = dlg->commandEdit(0);
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("#Ahi"));
+        QTest::keyClick(entry, Qt::Key_Escape, Qt::ShiftModifier);
+        QTest::keyClicks(entry, QStringLiteral("X"));
+        QTest::keyClick(entry, Qt::Key_Return, Qt::ShiftModifier);
+        ASSERT_TRUE(dlg->isVisible());
+        QTest::keyClick(entry, Qt::Key_Return);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+    runCmd(a, ID_SCRIPT_REGISTER);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral("スクリプト登録"));
+    for (const char *text : {"タイトル：",
+                             "{ファイル名 | #<vi command>}：",
+                             "(Enter は Shit + Enter で、Esc は Shift + Esc で入力)",
+                             "Script&1:",
+                             "Script&9:",
+                             "Script1&0:"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    const QString typed = QStringLiteral("#Ahi\x1bX\n");
+    EXPECT_EQ(gs->strings[GS::scriptFileName1], typed);
+    CGlobalSettings stored;
+    stored.loadFromRegistry();
+    EXPECT_EQ(stored.strings[GS::scriptFileName1], typed);
+    gs->strings[GS::scriptTitle1] = keepTitle;
+    gs->strings[GS::scriptFileName1] = keepCommand;
+    gs->saveToRegistry();
 }
 
 TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)

@@ -359,3 +359,44 @@ TEST_F(ViewToolsApp, IdleShowsTheFoldedLinesOfTheCaretLine)
     app()->onIdle(50);
     EXPECT_EQ(status(), QString());
 }
+
+// A message about the text goes once the text changes after it (an undo);
+// without a change, or set after the change, it stays.
+TEST_F(ViewToolsApp, MessageGoesWhenTheTextChangesAfterIt)
+{
+    open("aaa\n");
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QApplication::processEvents();
+    const QString replaced = QStringLiteral("3 個所を置換しました。");
+    app()->mainFrame()->setStatusText(replaced);
+    app()->onIdle(0);
+    EXPECT_EQ(status(), replaced);
+    run(ID_EDIT_UNDO);
+    app()->onIdle(0);
+    EXPECT_EQ(status(), QString());
+    app()->mainFrame()->setStatusText(replaced);
+    app()->onIdle(0);
+    EXPECT_EQ(status(), replaced);
+}
+
+// A fold that reaches the end of the text counts the lines up to the end.
+TEST_F(ViewToolsApp, IdleShowsAFoldAtTheEndOfTheText)
+{
+    const struct {
+        const char *text;
+        int head, last;
+        const char *shown;
+    } cases[] = {
+        {"head\na\nb\nc", 1, 4, "（3 行が折り畳まれています）"},
+        {"x\nhead\na\nb", 2, 4, "（2 行が折り畳まれています）"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        open(c.text);
+        ASSERT_TRUE(view->lineMgr()->foldLines(c.head, c.last));
+        view->viewCore().setCursorPos(SLayoutPos(c.head, 0));
+        app()->mainFrame()->setStatusText(QString());
+        app()->onIdle(50);
+        EXPECT_EQ(status(), QString::fromUtf8(c.shown));
+    }
+}

@@ -657,6 +657,7 @@ void CMainFrame::setStatusText(const QString &text)
         return;
     if (m_statusBar)
         m_statusBar->setProgramText(text);
+    m_statusTextSerial = activeTextSerial ? activeTextSerial() : std::pair<const void *, quint64>(nullptr, 0);
     if (!m_statusTextFresh) {
         m_statusTextFresh = true;
         QTimer::singleShot(0, this, [this] { m_statusTextFresh = false; });
@@ -666,6 +667,15 @@ void CMainFrame::setStatusText(const QString &text)
 void CMainFrame::clearEarlierStatusText()
 {
     if (!m_statusTextFresh && m_statusBar)
+        m_statusBar->setProgramText(QString());
+}
+
+void CMainFrame::clearStaleStatusText()
+{
+    if (!m_statusBar || !activeTextSerial || m_statusBar->paneText(ZnPane::Message).isEmpty())
+        return;
+    const std::pair<const void *, quint64> now = activeTextSerial();
+    if (now.first && now.first == m_statusTextSerial.first && now.second != m_statusTextSerial.second)
         m_statusBar->setProgramText(QString());
 }
 
@@ -776,6 +786,21 @@ int CMainFrame::commandForKeyEvent(const QKeyEvent *e) const
     if (!m_app)
         return 0;
     return ::commandForKeyEvent(m_app->accelTable(m_keyModeIndex), *e);
+}
+
+bool CMainFrame::onTabBarWheel(const QPoint &globalPos, int delta, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_mdiTabs || !m_mdiTabs->isVisible() || !m_mdiTabs->rect().contains(m_mdiTabs->mapFromGlobal(globalPos)))
+        return false;
+    if (modifiers & Qt::ControlModifier) {
+        for (int i = 0; i < 4; ++i)
+            m_mdiTabs->scroll(delta <= 0 ? CScrollPos::SB_LINEDOWN : CScrollPos::SB_LINEUP, 0);
+    } else if (delta < 0) {
+        m_mdiTabs->activateNextTab();
+    } else {
+        m_mdiTabs->activatePreviousTab();
+    }
+    return true;
 }
 
 bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)

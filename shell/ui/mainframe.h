@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CZnApp;
@@ -62,6 +63,11 @@ public:
     // (of the window before) goes; one set by the command that switched
     // windows stays.
     void clearEarlierStatusText();
+    // The active text changed (an edit, an undo) since the message was set:
+    // the message no longer tells how things are and goes.
+    void clearStaleStatusText();
+    // The active text document's engine and its change count (null: none).
+    std::function<std::pair<const void *, quint64>()> activeTextSerial;
     void discardPendingMessageStrings();
     void setLineColumnPane(int line, int column);
     void setBinaryOffsetPane(qint64 offset, int byte);
@@ -213,6 +219,10 @@ public:
 
     // ---- keyboard pre-translation (application event filter) ----
     bool preTranslateKeyPress(QObject *receiver, QKeyEvent *e);
+    // A wheel turn at a point (global) over the tab bar: with Ctrl it scrolls
+    // the strip four steps, without it steps to the next (turned towards the
+    // user) or the previous tab. False when the point lies outside the bar.
+    bool onTabBarWheel(const QPoint &globalPos, int delta, Qt::KeyboardModifiers modifiers);
 
     // ---- private messages ----
     // Runs at once on the user-interface thread; from another thread waits
@@ -278,6 +288,8 @@ private:
     CZStatusBar *m_statusBar = nullptr;
     // A status message was set since the event loop last came round.
     bool m_statusTextFresh = false;
+    // The active text and its change count when the message was set.
+    std::pair<const void *, quint64> m_statusTextSerial{nullptr, 0};
     QToolBar *m_toolBar = nullptr;
     QDockWidget *m_outlineBar = nullptr;
     // The outline bar's own commands, asked first while its tree has the focus.

@@ -1708,6 +1708,11 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             CZnDoc *d = mgr->activeDocument();
             return d && d->engine()->readOnly();
         };
+        frame->activeTextSerial = [mgr] {
+            CZnDoc *d = mgr->activeDocument();
+            return d ? std::pair<const void *, quint64>(d->engine(), d->engine()->changeSerial())
+                     : std::pair<const void *, quint64>(nullptr, 0);
+        };
         QObject::connect(mgr, &CDocManager::documentOpened, frame, [frame](CZnDoc *doc) {
             QObject::connect(doc, &CZnDoc::readOnlyChanged, frame, &CMainFrame::updateEditProtectPane);
             frame->updateEditProtectPane();

@@ -933,13 +933,16 @@ void CZnApp::createViEngine()
             const CGlobalSettings *gs = globalSettingsInstance();
             return gs && gs->ignoreCaseFor(pattern);
         };
-        // The romaji search line reads the dictionary named by romajiSearchDic.
+        // The romaji search line reads the dictionary named by romajiSearchDic;
+        // without one (or when it cannot be read) the query finds its kana.
         CViEngine::romajiDictionary = [](const QString &dictionary, const QString &query) {
             QString regex;
-            if (loadRomajiDictionary(dictionary)) {
-                const CGlobalSettings *gs = globalSettingsInstance();
-                romajiSearchRegex(query, regex, gs && gs->bools[GB::regexpViParen] != 0);
-            }
+            const CGlobalSettings *gs = globalSettingsInstance();
+            const bool viParen = gs && gs->bools[GB::regexpViParen] != 0;
+            if (loadRomajiDictionary(dictionary))
+                romajiSearchRegex(query, regex, viParen);
+            else
+                romajiKanaRegex(query, regex, viParen);
             return regex;
         };
     }
@@ -1037,6 +1040,8 @@ bool CZnApp::onIdle(int count)
 {
     if (count == 0 && m_frame && m_frame->toolBar() && m_frame->toolBar()->isVisible())
         m_frame->updateCommandActions(m_frame->toolBar()->actions());
+    if (count == 0 && m_frame)
+        m_frame->clearStaleStatusText();
     // At count 50 a text view shows its folded-lines status when the
     // status bar's message pane is empty (the tab bar's stale hover
     // highlight belongs to the tab bar).
@@ -1095,11 +1100,16 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::Wheel && m_frame) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *we = static_cast<QWheelEvent *>(e);
-        // Alt with the wheel steps through the recently active views.
-        if (w && w->window() == m_frame && (we->modifiers() & Qt::AltModifier)) {
-            const int delta = we->angleDelta().y() ? we->angleDelta().y() : we->angleDelta().x();
-            m_frame->runCommand(delta > 0 ? ID_NEWER_FREQUENT_WINDOW : ID_OLDER_FREQUENT_WINDOW);
-            return true;
+        const int delta = we->angleDelta().y() ? we->angleDelta().y() : we->angleDelta().x();
+        if (w && w->window() == m_frame && delta != 0) {
+            // Over the tab bar the wheel goes through the tabs; elsewhere Alt
+            // with the wheel steps through the recently active views.
+            if (m_frame->onTabBarWheel(we->globalPosition().toPoint(), delta, we->modifiers()))
+                return true;
+            if (we->modifiers() & Qt::AltModifier) {
+                m_frame->runCommand(delta > 0 ? ID_NEWER_FREQUENT_WINDOW : ID_OLDER_FREQUENT_WINDOW);
+                return true;
+            }
         }
     }
     if (e->type() == QEvent::KeyPress && m_frame) {

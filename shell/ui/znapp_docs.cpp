@@ -507,9 +507,29 @@ void CZnApp::onDelayedReadDone(CEditEngine *engine)
         d->redrawViews();
         for (CChildFrame *f : m->framesOf(d))
             f->updateFrameTitle();
-        if (const STypeValues *ts = typeValuesOf(d->typeSettings()); ts && ts->bools[TB::EOFatOpen])
-            for (CZnView *v : textViewsOf(d))
-                CTextViewHandle(v).runCommand(ID_DOCUMENT_END);
+        const STypeValues *ts = typeValuesOf(d->typeSettings());
+        const bool toEnd = ts && ts->bools[TB::EOFatOpen];
+        // A caret sent to the end while the rest was being read (G, :$,
+        // Ctrl+End) stands on the last line read then: it goes on to the
+        // end of the whole text, G and :$ to its first non-blank.
+        const int lastRead = engine->linesBeforeDelayedMerge();
+        for (CZnView *v : textViewsOf(d)) {
+            const CTextViewHandle h(v);
+            const STextPos caret = h.toLogical(h.cursorPos());
+            const bool wentToEnd = lastRead > 1 && caret.line == lastRead && lastRead < engine->lineCount();
+            if (!toEnd && !wentToEnd)
+                continue;
+            const bool lineEnd = toEnd || (caret.offset > 0 && caret.offset >= engine->lineContentLength(caret.line));
+            h.runCommand(ID_DOCUMENT_END);
+            if (!lineEnd)
+                if (CViewCursor *c = h.cursor()) {
+                    c->moveTo(c->line, 0);
+                    c->moveToFirstNonBlank(true);
+                    h.ensureCursorVisible();
+                    h.redraw();
+                    h.emitCursorMoved();
+                }
+        }
     }
     if (const CGlobalValues *gs = globals())
         for (CDirDoc *d : m->directoryDocuments())

@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
-#include <QWheelEvent>
 #include <QtEndian>
 
 #include <algorithm>
@@ -992,17 +991,6 @@ void CMDITabs::mouseDoubleClickEvent(QMouseEvent *event)
     const int i = hitTest(event->position().toPoint());
     if (i >= 0 && event->button() == Qt::LeftButton && tabsDoubleClickCloses())
         closeTab(i);
-}
-
-void CMDITabs::wheelEvent(QWheelEvent *event)
-{
-    // Ctrl and the wheel scroll a single row.
-    if ((event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0) {
-        scroll(event->angleDelta().y() > 0 ? 0 : 1, 0);
-        event->accept();
-        return;
-    }
-    QWidget::wheelEvent(event);
 }
 
 void CMDITabs::leaveEvent(QEvent *)

@@ -357,6 +357,7 @@ QRect CZnView::cursorRect() const
 
 void CZnView::onVScroll(int code, int thumb)
 {
+    m_placeCaretWhenSized = false;
     if (!lineMgr() || !core->onVScroll(code, thumb))
         return;
     redraw();
@@ -365,6 +366,7 @@ void CZnView::onVScroll(int code, int thumb)
 
 void CZnView::onHScroll(int code, int thumb)
 {
+    m_placeCaretWhenSized = false;
     if (!lineMgr() || !core->onHScroll(code, thumb))
         return;
     viewport()->update();
@@ -385,6 +387,7 @@ void CZnView::ensureCursorVisible(bool minimal)
 {
     if (!lineMgr() || !core->cursor)
         return;
+    m_placeCaretWhenSized = !isVisible();
     core->ensureCursorVisible(minimal);
     updateChangedRows();
     if (isActiveView())
@@ -461,6 +464,13 @@ void CZnView::resizeEvent(QResizeEvent *event)
     const QSize s = viewport()->size();
     if (s.width() > 0 && s.height() > 0 && lineMgr()) {
         core->onSize(s.width(), s.height());
+        if (m_placeCaretWhenSized && isVisible() && core->cursor) {
+            // Scrolled for the size the view had then: placed anew from the
+            // start of the text for this one.
+            core->setTopLine(0);
+            core->setLeftColumn(0);
+            core->ensureCursorVisible(false);
+        }
         core->updateScrollBars();
         invalidateOverviewImage();
     }
@@ -521,9 +531,15 @@ bool CZnView::clickOnlyActivates() const
 {
     if (hasFocus())
         return false;
+    // The window itself is not the active one (a dialog just closed, the
+    // user comes from another program): a click into the view that has
+    // its focus acts as it would in the active window.
+    QWidget *anyFocused = QApplication::focusWidget();
+    if (!anyFocused || anyFocused->window() != window())
+        return window()->focusWidget() != this;
     // A click into an unfocused pane of the same splitter moves the cursor
     // there; into any other unfocused view it only activates the view.
-    auto *focused = qobject_cast<CZnView *>(QApplication::focusWidget());
+    auto *focused = qobject_cast<CZnView *>(anyFocused);
     if (!focused || focused == this)
         return true;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())

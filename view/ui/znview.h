@@ -675,6 +675,9 @@ private:
     // scroll; the CSV cell box and its far corner; a press inside a
     // selection waiting to become a drag (1 text, 2 box) and its point.
     bool m_skipAutoScroll = false;
+    // The caret was placed while the view was hidden (a file opened at
+    // start-up): until the view is scrolled, each new size places it again.
+    bool m_placeCaretWhenSized = false;
     QString m_marginStatus;
     bool m_csvCellBox = false;
     int m_csvFarLine = 0, m_csvFarColumn = 0;

@@ -190,6 +190,8 @@ void CZnView::OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint &point
     m_pendingDrag = 0;
     m_droppedHere = false;
     m_boxDragSource = false;
+    if (!isActiveWindow())
+        activateWindow();
     setFocus(Qt::MouseFocusReason);
     if (onlyActivate || !lineMgr() || !core->cursor)
         return;

@@ -53,7 +53,7 @@ void registerBinaryViewExCommands(CExCommandRegistry &r)
         const qint64 last = fm.hasMatch() && !fm.captured(2).isEmpty() ? exNumber(fm.captured(2)) : first;
         const qint64 value = fm.hasMatch() ? exNumber(fm.captured(3)) : -1;
         if (first < 0 || last < first || value < 0 || value > 255) {
-            viState(&x.vi)->message = QStringLiteral("アドレスまたは値の指定が不正です。");
+            viState(&x.vi)->message = QStringLiteral("設定する値を指定してください。例：0x100,0x1ff=0x12");
             return false;
         }
         v->core().fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)),
@@ -67,7 +67,7 @@ void registerBinaryViewExCommands(CExCommandRegistry &r)
             return false;
         const qint64 n = exNumber(x.arg);
         if (n < 0) {
-            viState(&x.vi)->message = QStringLiteral("サイズの指定が不正です。");
+            viState(&x.vi)->message = QStringLiteral("新しいサイズを指定してください。例：resize 0x400");
             return false;
         }
         return v->core().setDataSize(n);

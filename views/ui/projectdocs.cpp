@@ -327,6 +327,14 @@ CProjectDoc *CProjectDocuments::newProject()
     QWidget *owner = m_app.dialogOwner();
     CPrjPropDlg dlg(owner, true);
     dlg.setLocation(QDir::currentPath());
+    // A new project reopens its members and keeps its tags and define list
+    // up to date; its to-do lines are those marked "todo" or "undone".
+    SProjectSettingsFields presets;
+    presets.autoOpen = true;
+    presets.autoUpdateTags = true;
+    presets.autoUpdateDefineList = true;
+    presets.todoKeyWord = QStringLiteral("todo,undone");
+    dlg.setFields(presets);
     dlg.message = [](const QString &text) { docUi().message(text); };
     dlg.chooseFolder = [&dlg](const QString &) {
         QString dir;
@@ -393,7 +401,7 @@ bool CProjectDocuments::addFilesToProject(const QStringList &paths, QWidget *own
     }
     for (const QString &p : paths) {
         if (isSamePath(p, project->pathName)) {
-            docUi().message(QStringLiteral("自分自身をメンバに加えることはできません。"));
+            docUi().message(QStringLiteral("自分自身をプロジェクトに追加することは出来ません。"));
             continue;
         }
         project->addMember(p);

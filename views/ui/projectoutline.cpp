@@ -4,6 +4,7 @@
 
 #include "views/ui/projectoutline.h"
 
+#include "doc/docui.h"
 #include "doc/zndoc.h"
 #include "engine/pathquery.h"
 #include "frame/commandtarget.h"
@@ -13,9 +14,12 @@
 #include "outline/ui/outlinebarhost.h"
 #include "outline/ui/documentproject.h"
 #include "views/projectdoc.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
 #include "views/ui/projectframe.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -120,6 +124,15 @@ public:
                 focus->setFocus();
         }
     }
+    void showInDirectoryView(const QString &path) override
+    {
+        QMdiSubWindow *sub = m_host->activeSubWindow();
+        auto *frame = sub ? qobject_cast<CDirFrame *>(sub->widget()) : nullptr;
+        CDirView *view = frame ? frame->activeView() : nullptr;
+        const QFileInfo file(path);
+        if (view && isSamePath(QDir::cleanPath(view->pane().dir()), QDir::cleanPath(file.absolutePath())))
+            view->pane().selectEntry(file.fileName());
+    }
     void markFrameMember(QWidget *frame, QChar mark) override
     {
         m_host->markFrameMember(frame, mark);
@@ -188,7 +201,7 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar, IProjectOut
             if (const QString p = pathToAdd(bar, item->child(i)); !p.isEmpty())
                 paths << p;
         if (paths.isEmpty()) {
-            host->setStatusText(QStringLiteral("ファイルが存在しません。"));
+            docUi().message(QStringLiteral("ファイルが存在しません。"));
             return;
         }
         host->addFilesToProject(paths);
@@ -196,7 +209,7 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar, IProjectOut
     m.on(ID_PROJECT_ADD_ITEM, [bar, host] {
         const QString path = pathToAdd(bar, bar->currentItem());
         if (path.isEmpty()) {
-            host->setStatusText(QStringLiteral("プロジェクトのメンバにできません。"));
+            docUi().message(QStringLiteral("プロジェクトのメンバにできません。"));
             return;
         }
         host->addFilesToProject({path});
