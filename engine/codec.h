@@ -10,7 +10,10 @@
 //   keeps the two bytes of a lone surrogate and an odd last byte as
 //   U+DC00 + byte whatever their value. Decoders count the bytes they keep.
 // - Encoding into the code the text was decoded from (sourceCode) writes each
-//   kept byte back as it was, so the original bytes come back exactly.
+//   kept byte back as it was, so the original bytes come back exactly. (JIS
+//   keeps its text, not always its escapes: a two-byte run that a line end
+//   ended without its escape is written closed before the line end, and
+//   redundant escapes are not written.)
 //   Encoders count the characters that the target code cannot hold; kept
 //   bytes count among them when the target is not the code they came from.
 //   A character the target cannot hold is written as '?' (U+FFFD in UTF-8,

@@ -185,8 +185,8 @@ TEST(CodecRoundTrip, JapaneseCorpusInEveryCode)
         QString expected;
         qsizetype extensionOnly = 0;
         for (QChar ch : text) {
-            const bool counted = (code == CharCodeEucJp || code == CharCodeJis)
-                                 && encodeText(QString(ch), code).unmappableCount > 0;
+            const bool counted =
+                (code == CharCodeEucJp || code == CharCodeJis) && encodeText(QString(ch), code).unmappableCount > 0;
             extensionOnly += counted;
             expected += counted ? QChar(u'?') : ch;
         }
@@ -309,7 +309,7 @@ TEST(CodecLossless, DamagedInputComesBackIdentical)
         {CharCodeEucJp, "\x8E\x41", 1, "8E before ASCII"},
         {CharCodeEucJp, "\x8F\xA1", 2, "three-byte form cut off"},
         {CharCodeEucJp, "\xFF\xA0", 2, "bytes that are never characters"},
-        {CharCodeJis, "\x1B$B\x30\x21\x30\x0A\x1B(B", 2, "invalid pair: second byte LF"},
+        {CharCodeJis, "\x1B$B\x30\x21\x30\x0C\x1B(B", 2, "invalid pair: second byte a control byte"},
         {CharCodeJis, "\x1B$B\x30\x21\x30\x80\x1B(B", 2, "invalid pair: 8-bit second byte"},
         {CharCodeJis, "\x1B$B\x30\xB1\x30\x21\x1B(B", 2, "invalid pair: kana-range second byte"},
         {CharCodeJis, "\x1B$B\x29\x21\x1B(B", 2, "pair of an unassigned row"},
@@ -372,8 +372,10 @@ TEST(CodecLossless, KeptBytesUseTheLowSurrogateBlock)
     EXPECT_EQ(units(d.text), "0061 DC81");
     d = decodeText(QByteArray("\xE3\x81z"), CharCodeUtf8);
     EXPECT_EQ(units(d.text), "DCE3 DC81 007A");
+    d = decodeText(QByteArray("\x1B$B\x30\x0C\x1B(B"), CharCodeJis);
+    EXPECT_EQ(units(d.text), "DC30 DC0C");
     d = decodeText(QByteArray("\x1B$B\x30\x0A\x1B(B"), CharCodeJis);
-    EXPECT_EQ(units(d.text), "DC30 DC0A");
+    EXPECT_EQ(units(d.text), "DC30 000A");  // a line end ends the run
     d = decodeText(QByteArray("ab\x41", 3), CharCodeUtf16Le);
     EXPECT_EQ(units(d.text), "6261 DC41");
     // Four-byte UTF-8 decodes to surrogate pairs without complaint.
