@@ -13,16 +13,19 @@
 // - effectAllowed() is cheap when no judge is installed and may be called
 //   from any thread; it asks the judge installed on the calling thread.
 // - Work a judged request leaves for later (a timer, a paint, another
-//   thread: a page's pictures fetched when it paints, a backup written after
-//   its save) is still the request's work: whoever schedules it either asks
-//   before it hands the work on, or keeps heldEffectJudge() with the work and
-//   installs it (CEffectJudgeScope) where the work runs. A held judge stays
-//   valid after the run has ended.
+//   thread: a page's pictures fetched when it paints) is still the
+//   request's work: whoever schedules it either asks before it hands the
+//   work on, or keeps heldEffectJudge() with the work and installs it
+//   (CEffectJudgeScope) where the work runs. A held judge stays valid after
+//   the run has ended.
 // - A refused effect leaves no trace: the caller returns before it touches
 //   the file, the process table, the network or the setting, and reports a
 //   failure.
 // - Writing a file back to the path it was read from is the document's own
-//   path and needs no question; every other write or creation asks.
+//   path and needs no question; every other write or creation asks. The
+//   generation backup of such a save goes where the user's settings put it
+//   (a script cannot move it: those settings are privileged) and needs none
+//   either.
 // - A setting or mapping that makes a later, unjudged action start a program
 //   (a program's path, a script folder, a map to a shell command) is judged
 //   when it is made: Setting for such settings, Program for such maps.
