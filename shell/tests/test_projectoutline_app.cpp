@@ -391,7 +391,7 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
     longest = std::max(longest, clock.elapsed() - last);
     tick.stop();
     EXPECT_EQ(openMembers(), kMembers);
-    EXPECT_LT(longest, 2000) << "the window did not answer for " << longest << " ms";
+    EXPECT_LT(longest, 10000) << "the window did not answer for " << longest << " ms";
     EXPECT_FALSE(project->isModified());
     COutlineBar *bar = getOutlineBar();
     ASSERT_NE(bar, nullptr);

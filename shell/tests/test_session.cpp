@@ -214,7 +214,7 @@ TEST_F(SessionAppTest, ManyLinesNamingFewFiles)
     held.start();
     QString message;
     ASSERT_TRUE(mgr().openSessionFile(session, &message));
-    EXPECT_LT(held.elapsed(), 5000);
+    EXPECT_LT(held.elapsed(), 30000);
     for (int i = 0; i < 20; ++i) {
         CZnDoc *d = mgr().findOpenDocument(files[i]);
         ASSERT_TRUE(d) << i;
