@@ -238,7 +238,7 @@ bool CEngineState::isEditable() const
 {
     // The state is only ever made as part of an engine.
     const auto &engine = static_cast<const CEditEngine &>(*this);
-    if (engine.m_load.delayedReadBusy.load())
+    if (engine.m_load.delayedReadBusy.load() || engine.m_load.backgroundSave)
         return false;
     if (m_readOnly && appServices().globalBool(QStringLiteral("noEditReadOnlyFile"), false))
         return false;
@@ -250,6 +250,10 @@ bool CEngineState::isEditable() const
 CEngineEdit::CChangeScope::CChangeScope(CEngineEdit &engine, ETextChangeReason reason) : m_engine(engine)
 {
     auto &e = static_cast<CEditEngine &>(m_engine);
+    // A save writing the lines in the background reads them: a change that
+    // comes anyway (the text is not editable meanwhile) waits for it.
+    if (e.m_changeDepth == 0)
+        e.waitForBackgroundWrite();
     if (e.m_changeDepth++ == 0 && !e.m_pending.any)
         e.m_pending.reason = reason;
 }

@@ -230,9 +230,12 @@ private:
     // Waits for a save writing in the background and takes its result
     // (report: its caller is told).
     void doFinishBackgroundSave(bool report);
+    // Waits until a background save has written the lines (its result is
+    // taken later).
+    void waitForBackgroundWrite();
     // The steps of a save around its writing (filesave.cpp).
     std::unique_ptr<SSaveRun> prepareSave(int first, int end, const QString &path, bool markSaved,
-                                          const QString &comment, const SSaveOptions *options, bool background);
+                                          const QString &comment, const SSaveOptions *options);
     bool finishSave(SSaveRun &run, bool pump);
     void reopenAfterSave(SSaveRun &run);
     // The change API, the undo steps and the changes of many places of

@@ -61,13 +61,13 @@ public:
                        const SSaveOptions *options = nullptr);
     // Saves the whole text as saveWholeFile does, but returns once the save
     // has begun (false, with lastSaveError, when it cannot begin): the text
-    // is encoded and written on a thread of its own from a frozen copy of
-    // the lines, and the window runs on meanwhile. `report` is called on
-    // this thread with the result once the file is on the disk or the save
-    // failed (lastSaveError says why); characters the code cannot hold are
-    // asked about then. Text changed meanwhile stays modified (the file
-    // holds the text of the call). Another save, a load and the engine's end
-    // wait for it first. Off the user-interface thread, or without an
+    // is encoded and written on a thread of its own, and the window runs on
+    // meanwhile. The text is not editable (isEditable) until the lines are
+    // written; a change made anyway waits for that, and stays modified.
+    // `report` is called on this thread with the result once the file is on
+    // the disk or the save failed (lastSaveError says why); characters the
+    // code cannot hold are asked about then. Another save, a load and the
+    // engine's end wait for it first. Off the user-interface thread, or without an
     // application, the save is made at once.
     bool startSaveWholeFile(const QString &path, bool markSaved, const QString &comment, const SSaveOptions *options,
                             std::function<void(bool ok)> report);

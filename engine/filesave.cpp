@@ -1232,7 +1232,7 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
 }  // namespace
 
 std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QString &path, bool markSaved,
-                                                   const QString &comment, const SSaveOptions *options, bool background)
+                                                   const QString &comment, const SSaveOptions *options)
 {
     IAppServices &app = appServices();
     m_lastSaveError.clear();
@@ -1326,20 +1326,16 @@ std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QSt
         r->jisBytes = m_load.jisReadBytes;
     if (m_convertNewlinesAtSave)
         r->newline = newlineString();
-    // A background save writes a frozen copy of the lines, taken now; a
-    // backup after the save takes one beside the writing.
-    if (background || r->backupAfter)
+    // The lines are read where they are, also by a save in the background:
+    // the text is not editable meanwhile, and a change made anyway waits
+    // for the writing. A backup after the save takes a frozen copy of them
+    // beside the writing.
+    r->source = this;
+    r->first = first;
+    r->last = last;
+    if (r->backupAfter) {
         r->frozen = frozenShell(*this);
-    if (background) {
-        fillFrozenLines(*r->frozen, *this, first, last);
-        r->source = r->frozen.get();
-        r->first = 1;
-        r->last = r->frozen->lineCount();
-    } else {
-        r->source = this;
-        r->first = first;
-        r->last = last;
-        r->fillFrozen = r->backupAfter;
+        r->fillFrozen = true;
         r->fillFirst = first;
         r->fillLast = last;
     }
@@ -1438,7 +1434,7 @@ bool CEditEngine::finishSave(SSaveRun &r, bool pump)
 bool CEditEngine::doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
                              const SSaveOptions *options)
 {
-    std::unique_ptr<SSaveRun> r = prepareSave(first, end, path, markSaved, comment, options, false);
+    std::unique_ptr<SSaveRun> r = prepareSave(first, end, path, markSaved, comment, options);
     if (!r)
         return false;
     writeSaveRun(*r, true, false);
@@ -1464,7 +1460,7 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
         return ok;
     }
     finishDelayedRead();
-    std::unique_ptr<SSaveRun> r = prepareSave(1, lineCount() + 1, path, markSaved, comment, options, true);
+    std::unique_ptr<SSaveRun> r = prepareSave(1, lineCount() + 1, path, markSaved, comment, options);
     if (!r)
         return false;
     auto job = std::make_shared<SBackgroundSave>();
@@ -1493,21 +1489,27 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
     return true;
 }
 
+void CEditEngine::waitForBackgroundWrite()
+{
+    SBackgroundSave *job = m_load.backgroundSave.get();
+    if (!job)
+        return;
+    std::unique_lock<std::mutex> lock(job->mutex);
+    while (!job->written.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
+        if (!g_savePump)
+            continue;
+        lock.unlock();
+        g_savePump();
+        lock.lock();
+    }
+}
+
 void CEditEngine::doFinishBackgroundSave(bool report)
 {
+    waitForBackgroundWrite();
     std::shared_ptr<SBackgroundSave> job = std::move(m_load.backgroundSave);
     if (!job)
         return;
-    {
-        std::unique_lock<std::mutex> lock(job->mutex);
-        while (!job->written.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
-            if (!g_savePump)
-                continue;
-            lock.unlock();
-            g_savePump();
-            lock.lock();
-        }
-    }
     job->thread.join();
     std::unique_ptr<SSaveRun> run = std::move(job->run);
     const bool ok = finishSave(*run, true);

@@ -1,6 +1,7 @@
 // A save in the background: the call returns before the bytes are written,
-// they are written on another thread from the text as it was at the call,
-// and the result is told afterwards on the calling thread; a save that
+// they are written on another thread from the text as it was at the call
+// (a change meanwhile waits for the writing and stays modified), and the
+// result is told afterwards on the calling thread; a save that
 // fails leaves the file as it was and tells why; a failed save leaves no
 // empty folder for its generation backup.
 
@@ -145,9 +146,18 @@ TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
         EXPECT_TRUE(e.backgroundSaveRunning());
         EXPECT_EQ(readBytes(target), QByteArray("old\n"));
         EXPECT_TRUE(e.isModified());
+        // The lines are being read: the text is not editable, and a change
+        // made anyway waits for the writing.
+        EXPECT_FALSE(e.isEditable());
         if (c.editMeanwhile) {
+            std::thread opener([g = gate] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                g->release();
+            });
             STextPos end(2, 3);
             e.insertText(end, QStringLiteral(" later"));
+            opener.join();
+            EXPECT_EQ(reports, 0);
         }
         gate->release();
         // Told once, on this thread, when the events run.
