@@ -97,6 +97,10 @@ inline SVimRun runVimEx(const QString &file, const QStringList &commands, const 
     // timeout's status when it stopped vim (with KILL, 128 + 9).
     if (limitSeconds > 0 && (p.exitCode() == 124 || p.exitCode() == 137)) {
         r.timedOut = true;
+        // The stopped vim left its swap file, which would stop the next
+        // run on the file at its question.
+        const QFileInfo fi(file);
+        QFile::remove(fi.path() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".swp"));
         return r;
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -66,7 +66,6 @@ CViewLineMgr *CTextViewHandle::lineMgr() const
     return m_view->lineMgr();
 }
 
-
 CViewCore *CTextViewHandle::core() const
 {
     return &m_view->viewCore();
@@ -187,7 +186,6 @@ void CTextViewHandle::syncLinkedCarets() const
     m_view->syncLinkedCarets();
 }
 
-
 const QFont &CTextViewHandle::viewFont() const
 {
     return m_view->viewFont();
@@ -252,7 +250,6 @@ void CTextViewHandle::setRuledLineMode(bool on) const
 {
     m_view->setRuledLineMode(on);
 }
-
 
 void CTextViewHandle::setGrepRunning(bool on)
 {

@@ -380,7 +380,7 @@ IScrollBarSink *CZnView::scrollBarSink(bool vertical)
 
 void CZnView::scrollContentsBy(int, int)
 {
-    viewport()->update();
+    updateChangedRows();
 }
 
 void CZnView::ensureCursorVisible(bool minimal)

@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdlib>
 
-
 bool CZnView::isLineFolded(int n) const
 {
     const CViewLineMgr *m = lineMgr();

@@ -87,8 +87,7 @@ void CZnView::updateBracketHighlight()
     const QChar *ft = nullptr, *fe = nullptr;
     CViewCursor at = c;
     at.moveTo(first.line, 0);
-    const bool firstIsElse =
-        at.cursorLineContent(ft, fe) && isElseDirectiveLine(ft, fe);
+    const bool firstIsElse = at.cursorLineContent(ft, fe) && isElseDirectiveLine(ft, fe);
     SLayoutPos second = first;
     bool backward = false;
     bool wanted = false;
