@@ -264,10 +264,8 @@ void showFoldedLinesStatus(IViHost *host, CViewCore *core)
     CViewLineMgr *m = core ? core->getLineMgr() : nullptr;
     if (!m || !m->isLayoutMode())
         return;
-    // The lines between the caret line and the next shown one (after the
-    // last shown line: up to the end of the text).
     const int n = core->getCursorPos().line;
-    if (n < 1 || n > m->lineCount())
+    if (n >= m->lineCount())
         return;
     const int hidden = m->logicalLineOf(n + 1) - m->logicalLineOf(n) - 1;
     if (hidden > 0)

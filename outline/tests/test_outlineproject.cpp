@@ -1,4 +1,5 @@
-// The members of an open project under its item in the outline bar: open
+// The members of an open project under its item (at the top level of the
+// tree) in the outline bar: open
 // member files moved under it, closed items for the others while the project
 // shows all its members, and everything back at its folder when it goes.
 
@@ -94,41 +95,38 @@ TEST(OutlineProject, MembersUnderTheProjectItem)
     f.open("a.c");  // not a member yet
     f.setMembers({"a.c", "sub/b.c", "c.c"});
     EXPECT_EQ(f.tree(),
-              QStringLiteral("0 DIR_CLOSE D\n"
-                             "1 PRJ p.prj\n"
-                             "2 DIR_CLOSE D\n"
-                             "3 FILE a.c\n"
-                             "3 FILE_CLOSE c.c\n"
-                             "2 DIR_CLOSE D/sub\n"
-                             "3 FILE_CLOSE b.c\n"));
+              QStringLiteral("0 PRJ p.prj\n"
+                             "1 DIR_CLOSE D\n"
+                             "2 FILE a.c\n"
+                             "2 FILE_CLOSE c.c\n"
+                             "1 DIR_CLOSE D/sub\n"
+                             "2 FILE_CLOSE b.c\n"));
     // Opening a member takes over its closed item; closing it leaves the
     // closed item again.
     f.open("c.c");
     EXPECT_EQ(f.tree().count(QStringLiteral("c.c")), 1) << f.tree().toStdString();
-    EXPECT_TRUE(f.tree().contains(QStringLiteral("3 FILE c.c"))) << f.tree().toStdString();
+    EXPECT_TRUE(f.tree().contains(QStringLiteral("2 FILE c.c"))) << f.tree().toStdString();
     f.close("c.c");
-    EXPECT_TRUE(f.tree().contains(QStringLiteral("3 FILE_CLOSE c.c"))) << f.tree().toStdString();
+    EXPECT_TRUE(f.tree().contains(QStringLiteral("2 FILE_CLOSE c.c"))) << f.tree().toStdString();
 
     // Not showing all: the closed items and their empty folders go; a file
     // no longer a member goes back to its folder.
     f.showAll = false;
     f.setMembers({"a.c"});
     EXPECT_EQ(f.tree(),
-              QStringLiteral("0 DIR_CLOSE D\n"
-                             "1 PRJ p.prj\n"
-                             "2 DIR_CLOSE D\n"
-                             "3 FILE a.c\n"));
+              QStringLiteral("0 PRJ p.prj\n"
+                             "1 DIR_CLOSE D\n"
+                             "2 FILE a.c\n"));
     f.setMembers({});
     EXPECT_EQ(f.tree(),
-              QStringLiteral("0 DIR_CLOSE D\n"
-                             "1 FILE a.c\n"
-                             "1 PRJ p.prj\n"));
+              QStringLiteral("0 PRJ p.prj\n"
+                             "0 DIR_CLOSE D\n"
+                             "1 FILE a.c\n"));
     // A member closed while the project does not show all goes.
     f.setMembers({"a.c"});
     f.close("a.c");
     EXPECT_EQ(f.tree(),
-              QStringLiteral("0 DIR_CLOSE D\n"
-                             "1 PRJ p.prj\n"));
+              QStringLiteral("0 PRJ p.prj\n"));
 }
 
 // The project's item goes with its frame; open member files stay, back at

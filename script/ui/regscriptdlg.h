@@ -22,11 +22,11 @@ public:
     int exec() override;
     void accept() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     QLineEdit *titleEdit(int i) const { return m_titles[i]; }
     QLineEdit *commandEdit(int i) const { return m_commands[i]; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_titles[10];

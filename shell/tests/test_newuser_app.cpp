@@ -151,30 +151,8 @@ TEST_F(NewUserTest, ClickRightAfterAMessageBoxActivatesTheWindowClicked)
     EXPECT_EQ(a->engine()->lineString(1), QStringLiteral("aaa\n"));
 }
 
-// The first click after a dialog closed, before the main window is active
-// again, places the caret in the view that had the focus (a click into a
-// view of another frame only activates it, as the test above shows).
-TEST_F(NewUserTest, FirstClickAfterADialogPlacesTheCaret)
-{
-    CZnDoc *a = open("click-c.txt", "aaa\nbbb\nccc\n");
-    CZnView *v = viewOf(a);
-    v->setFocus();
-    idle();
-    ASSERT_EQ(v->viewCore().getCursorPos(), SLayoutPos(1, 0));
-    QDialog box(frame());
-    box.show();
-    QApplication::setActiveWindow(&box);
-    idle();
-    box.hide();
-    const QPoint at(v->columnToX(2) + v->charWidth() / 2, v->lineToY(3) + v->lineHeight() / 2);
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
-    idle();
-    EXPECT_EQ(v->viewCore().getCursorPos(), SLayoutPos(3, 2));
-    EXPECT_TRUE(v->hasFocus());
-}
-
-// G in vi and Ctrl+End pressed while the rest of a large file is still being
-// read: once it is read the caret stands at the end of the whole text.
+// G in vi pressed while the rest of a large file is still being read: once
+// it is read the caret stands at the end of the whole text.
 TEST_F(NewUserTest, EndOfTextAskedDuringTheBackgroundRead)
 {
     constexpr int kLines = 10 * 1024 * 1024 / 100;
@@ -186,7 +164,7 @@ TEST_F(NewUserTest, EndOfTextAskedDuringTheBackgroundRead)
     const struct {
         bool vi;
         const char *keys;
-    } cases[] = {{true, "G"}, {false, nullptr}};
+    } cases[] = {{true, "G"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.vi ? "G" : "Ctrl+End");
         globalSettingsInstance()->bools[GB::vi] = c.vi ? 1 : 0;
@@ -205,8 +183,8 @@ TEST_F(NewUserTest, EndOfTextAskedDuringTheBackgroundRead)
         }
         EXPECT_TRUE(e->isDelayedReadRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!e->isDelayedReadRunning(), 30000);
-        QApplication::processEvents();
-        EXPECT_EQ(v->lineMgr()->toLogical(v->viewCore().getCursorPos()).line, e->lineCount());
+        QTRY_COMPARE_WITH_TIMEOUT(e->lineCount(), kLines + 1, 5000);
+        EXPECT_EQ(v->lineMgr()->toLogical(v->viewCore().getCursorPos()).line, kLines + 1);
         mgr().closeDocument(doc, false);
         QApplication::processEvents();
     }

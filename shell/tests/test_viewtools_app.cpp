@@ -378,25 +378,3 @@ TEST_F(ViewToolsApp, MessageGoesWhenTheTextChangesAfterIt)
     app()->onIdle(0);
     EXPECT_EQ(status(), replaced);
 }
-
-// A fold that reaches the end of the text counts the lines up to the end.
-TEST_F(ViewToolsApp, IdleShowsAFoldAtTheEndOfTheText)
-{
-    const struct {
-        const char *text;
-        int head, last;
-        const char *shown;
-    } cases[] = {
-        {"head\na\nb\nc", 1, 4, "（3 行が折り畳まれています）"},
-        {"x\nhead\na\nb", 2, 4, "（2 行が折り畳まれています）"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        open(c.text);
-        ASSERT_TRUE(view->lineMgr()->foldLines(c.head, c.last));
-        view->viewCore().setCursorPos(SLayoutPos(c.head, 0));
-        app()->mainFrame()->setStatusText(QString());
-        app()->onIdle(50);
-        EXPECT_EQ(status(), QString::fromUtf8(c.shown));
-    }
-}

@@ -5,6 +5,7 @@
 #include "shell/applayers.h"
 #include "shell/ui/znapp.h"
 
+#include "engine/editengine.h"
 #include "engine/engineedit.h"
 #include "engine/pathquery.h"
 #include "engine/profile.h"
@@ -37,6 +38,8 @@
 #include "outline/ui/documentproject.h"
 #include "view/ui/arglistwnd.h"
 #include "view/ui/colorref.h"
+#include "view/layoutpos.h"
+#include "view/viewcursor.h"
 
 #include <QDir>
 #include <QDockWidget>
