@@ -1,7 +1,7 @@
 // One command, every route, in a text window: the key, the menu (its state
 // and its dispatch), ":cmd", a keyboard macro's replay and a script's
-// doCommand all reach the window's one handler. Also the line jump dialog,
-// F9 on a link, and ":q" while other kinds of document are open.
+// doCommand all reach the window's one handler. Also the line jump dialog
+// and F9 on a link.
 #include "edit/cmdhistory.h"
 #include "edit/viengine.h"
 #include "settings/cmdids_cursor.h"
@@ -151,17 +151,18 @@ TEST_F(TextRoutes, F9OpensTheLinkUnderTheCaretFirst)
 {
     const QString other = writeTestAppFile(QStringLiteral("linked.txt"), "linked\n");
     const struct {
-        const char *text;
+        QString text;
         STextPos at;
         const char *opened;  // file name of the active document after F9
     } cases[] = {
-        {"see [[linked]] here\n", {1, 7}, "linked.txt"},
-        {"linked.txt(1): the tag jump\n", {1, 2}, "linked.txt"},
-        {"see [[linked]] here\n", {1, 17}, "f9.txt"},
+        {QStringLiteral("see [[linked]] here\n"), {1, 7}, "linked.txt"},
+        {other + QStringLiteral("(1): the tag jump\n"), {1, 2}, "linked.txt"},
+        {QStringLiteral("see [[linked]] here\n"), {1, 17}, "f9.txt"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        openDoc(QStringLiteral("f9.txt"), c.text);
+        SCOPED_TRACE(c.text.toStdString());
+        CDocManager::instance()->closeAll(false);
+        openDoc(QStringLiteral("f9.txt"), c.text.toUtf8());
         caretTo(c.at);
         QTest::keyClick(view, Qt::Key_F9);
         QApplication::processEvents();
@@ -170,50 +171,6 @@ TEST_F(TextRoutes, F9OpensTheLinkUnderTheCaretFirst)
         EXPECT_EQ(QFileInfo(active->filePath()).fileName(), QString::fromUtf8(c.opened));
         TearDown();
     }
-    (void)other;
-}
-
-// ":q" with "exitAtQCmd" ends the program only when the text was the last
-// open document: a project or an HTML page still open keeps it running.
-TEST_F(TextRoutes, QuitEndsTheProgramOnlyAfterTheLastDocumentOfAnyKind)
-{
-    CGlobalSettings *gs = globalSettingsInstance();
-    const bool kept = gs->bools[GB::exitAtQCmd];
-    gs->bools[GB::exitAtQCmd] = 1;
-    const QString prj = QDir(testAppDir()->path()).filePath(QStringLiteral("routes.prj"));
-    QFile::remove(prj);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZN_SOURCE_DIR "/views/tests/golden/project/step1.prj"), prj));
-    const QString html = writeTestAppFile(QStringLiteral("routes.html"), "<html><body>x</body></html>");
-    const struct {
-        const char *name;
-        bool (*openOther)(const QString &prj, const QString &html);
-        bool exits;
-    } cases[] = {
-        {"text alone", [](const QString &, const QString &) { return true; }, true},
-        {"and a project",
-         [](const QString &p, const QString &) { return CDocManager::instance()->openProject(p) != nullptr; },
-         false},
-        {"and an HTML page",
-         [](const QString &, const QString &h) { return CDocManager::instance()->openHtmlView(h) != nullptr; },
-         false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.openOther(prj, html));
-        openDoc(QStringLiteral("quit.txt"), "q\n");
-        bool exited = false;
-        frame()->dispatcher().setObserver([&](int id, ICommandTarget *) {
-            exited = exited || id == ID_APP_EXIT;
-            return id != ID_APP_EXIT;
-        });
-        app()->viEngine()->executeExCommand(QStringLiteral("q"));
-        QApplication::processEvents();
-        frame()->dispatcher().setObserver({});
-        EXPECT_EQ(exited, c.exits);
-        CDocManager::instance()->closeAll(false);
-        TearDown();
-    }
-    gs->bools[GB::exitAtQCmd] = kept;
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST(ZnViewMouse, LineJumpDialogThreeCases)
             (answer.layout ? d->layoutButton() : d->logicalButton())->setChecked(true);
             d->accept();
         });
-        v.runCommand(ID_GOTO_LINE);
+        v.runJumpDialog();
     };
     // Without wrapping: layout lines, the cursor's line shown.
     f.core().setCursorPos(SLayoutPos(4, 0));
@@ -451,7 +451,7 @@ TEST(ZnViewMouse, RightButtonKeepsAStreamOrABoxForTheSelectionMenu)
         QString text;  // the selection after the menu
         SLayoutPos cursor;
     } cases[] = {
-        {"none", [](SMouseFixture &) {}, SelectionNone, QString(), SLayoutPos(3, 4)},
+        {"none", [](SMouseFixture &) {}, SelectionNone, QString(), SLayoutPos(3, 5)},
         {"stream",
          [](SMouseFixture &f) { f.core().selectRange(SLayoutPos(1, 1), SLayoutPos(2, 2), true, false); },
          SelectionStream,

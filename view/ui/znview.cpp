@@ -1078,14 +1078,16 @@ bool CZnView::runCursorCommand(int commandId)
     return true;
 }
 
-bool CZnView::handleKeyCommand(QKeyEvent *event)
+bool CZnView::handleKeyCommand(QKeyEvent *event, bool &bound)
 {
+    bound = false;
     const CKeyMapSet &maps = m_keyMaps ? *m_keyMaps : defaultKeyMaps();
     const int index = keyMapIndexForViMode(m_viMode, m_ruledLineMode);
     if (index < 0 || index >= KeyMapCount)
         return false;
     const quint16 cmd = commandForKeyEvent(maps.map(index), *event);
-    return cmd != 0 && runCommand(cmd);
+    bound = cmd != 0;
+    return bound && runCommand(cmd);
 }
 
 namespace {
@@ -1249,7 +1251,10 @@ void CZnView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (handleKeyCommand(event) || fallbackCursorKey(event)) {
+    // A cursor key the table binds is its command's alone; one it leaves
+    // unbound still moves the cursor.
+    bool bound = false;
+    if (handleKeyCommand(event, bound) || (!bound && fallbackCursorKey(event))) {
         event->accept();
         return;
     }

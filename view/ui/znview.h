@@ -727,7 +727,8 @@ public:
 
 private:
     bool insertTabIntoBox();
-    bool handleKeyCommand(QKeyEvent *event);
+    // bound: the key has a command in the mode's table.
+    bool handleKeyCommand(QKeyEvent *event, bool &bound);
     bool fallbackCursorKey(QKeyEvent *event);
     // Cursor and history keys of the open command line go to the key interpreter.
     bool commandLineKey(QKeyEvent *event);
