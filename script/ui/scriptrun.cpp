@@ -3,6 +3,7 @@
 #include "edit/editops.h"
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
+#include "engine/effectgate.h"
 #include "engine/enginelines.h"
 #include "engine/historylist.h"
 #include "engine/lockedstring.h"
@@ -211,6 +212,9 @@ public:
             IScriptDocumentHost *docs = g_docs;
             if (!docs)
                 return;
+            // Showing where the run stands is the debugger's own work, not
+            // the script's: opening the script file asks no question.
+            CEffectJudgeScope debuggerOwn(nullptr);
             CZnDoc *doc = nullptr;
             if (CZnDoc *own = docById(ownDoc); own && (file.isEmpty() || own->pathName() == file))
                 doc = own;

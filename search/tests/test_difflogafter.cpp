@@ -338,8 +338,10 @@ TEST_F(DiffLogAfterSave, SaveReportsFirstAndLeftoversGo)
     EXPECT_EQ(fileBytes(doc), QByteArray("two\n"));
     EXPECT_FALSE(QFileInfo::exists(services.diffLogPath));
     EXPECT_EQ(pendingGenerationBackups(), 1);
+    // A temporary of this process that no save of it holds is left over too.
     EXPECT_FALSE(QFileInfo::exists(dead));
-    for (const QString &f : {ours, other, notOurs})
+    EXPECT_FALSE(QFileInfo::exists(ours));
+    for (const QString &f : {other, notOurs})
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     gate.set(true);
     ASSERT_TRUE(waitForGenerationBackups());
@@ -359,8 +361,7 @@ TEST_F(DiffLogAfterSave, SaveReportsFirstAndLeftoversGo)
     EXPECT_EQ(fileBytes(services.diffLogPath), log);
     EXPECT_FALSE(QFileInfo::exists(services.diffLogPath + QStringLiteral(".tmp")));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".a.txt.zn-prev-*")}, QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral(".a.txt.zn-prev-%1-abcdef").arg(QCoreApplication::applicationPid()),
-                           QStringLiteral(".a.txt.zn-prev-notes")}));
+              (QStringList{QStringLiteral(".a.txt.zn-prev-notes")}));
 }
 
 // Escape ends the wait: a backup left running goes on and is written; one

@@ -345,7 +345,8 @@ TEST_F(AppDocsTest, LinkLoopIsNamedNotOfferedAsANewFile)
     EXPECT_EQ(mgr().openPath(loop), nullptr);
     answer.stop();
     ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
-    EXPECT_EQ(shown[0], brokenLinkMessage(loop, ELOOP));
+    // The box may break a long path after its slashes.
+    EXPECT_EQ(QString(shown[0]).remove(QChar(0x200B)), brokenLinkMessage(loop, ELOOP));
     for (CZnDoc *d : mgr().documents())
         EXPECT_NE(d->filePath(), loop);
     EXPECT_TRUE(QFileInfo(loop).isSymLink());
