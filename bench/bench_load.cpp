@@ -17,6 +17,7 @@
 // lines); --quick leaves out the 500 MB files, --no-short the
 // 1,000,000 very short lines.
 
+#include "vimrun.h"
 #include "engine/appservices.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
@@ -349,16 +350,10 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
     // load.
     const auto runVim = [&](const QString &file, qint64 *peakKb) {
         return timeProgram(QStringLiteral("vim"),
-                           {QStringLiteral("-es"),
-                            QStringLiteral("-u"),
-                            QStringLiteral("NONE"),
-                            QStringLiteral("-i"),
-                            QStringLiteral("NONE"),
-                            QStringLiteral("-N"),
-                            QStringLiteral("+set fencs=%1")
-                                .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932") : QStringLiteral("utf-8")),
-                            QStringLiteral("+e! %1").arg(file),
-                            QStringLiteral("+q!")},
+                           vimBareArgs() << QStringLiteral("+set fencs=%1")
+                                                   .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932")
+                                                                                  : QStringLiteral("utf-8"))
+                                         << QStringLiteral("+e! %1").arg(file) << QStringLiteral("+q!"),
                            peakKb);
     };
     std::vector<double> iconvMs, vimMs, wcMs;

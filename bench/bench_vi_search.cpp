@@ -6,6 +6,7 @@
 // figures and their ratio (vim time / our time: above 1 means faster). The
 // incremental search is off on both sides, as vim -es -u NONE has it.
 
+#include "vimrun.h"
 #include "edit/viharness.h"
 #include "settings/globalsettings.h"
 
@@ -59,15 +60,7 @@ double vimSeconds(const QString &file, const QString &normalKeys)
     QProcess p;
     const auto t0 = std::chrono::steady_clock::now();
     p.start(QStringLiteral("vim"),
-            {QStringLiteral("-es"),
-             QStringLiteral("-u"),
-             QStringLiteral("NONE"),
-             QStringLiteral("-i"),
-             QStringLiteral("NONE"),
-             QStringLiteral("-N"),
-             QStringLiteral("-S"),
-             script,
-             file});
+            vimBareArgs() << QStringLiteral("-S") << script << file);
     p.closeWriteChannel();
     if (!p.waitForFinished(600000))
         return -1;

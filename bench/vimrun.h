@@ -56,6 +56,14 @@ inline double childrenCpuSeconds()
 
 }  // namespace vimrun
 
+// vim in ex mode without any rc file, viminfo or vi compatibility: the
+// peer as every benchmark runs it.
+inline QStringList vimBareArgs()
+{
+    return {QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"),
+            QStringLiteral("-i"),  QStringLiteral("NONE"), QStringLiteral("-N")};
+}
+
 // Runs the commands on the file, then `last` (qa! leaves the file as it is).
 // A run still going after limitSeconds (0: no limit) is stopped. The
 // commands of `beforeLoad` run before the file is read (--cmd).
@@ -63,12 +71,7 @@ inline SVimRun runVimEx(const QString &file, const QStringList &commands, const 
                         double limitSeconds = 0, const QStringList &beforeLoad = QStringList())
 {
     static const bool timed = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
-    QStringList args{QStringLiteral("-es"),
-                     QStringLiteral("-u"),
-                     QStringLiteral("NONE"),
-                     QStringLiteral("-i"),
-                     QStringLiteral("NONE"),
-                     QStringLiteral("-N")};
+    QStringList args = vimBareArgs();
     for (const QString &c : beforeLoad)
         args << QStringLiteral("--cmd") << c;
     for (const QString &c : commands)
