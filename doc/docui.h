@@ -17,6 +17,10 @@ struct SSaveDialogRequest {
     bool bom = false;
     int newlineCode = 0;
     bool overwritePrompt = false;
+    // A file of the editor's own format (a project): no text code, line end
+    // or backup fields; filter is the dialog's file-type line.
+    bool ownFormat = false;
+    QString filter;
 };
 struct SSaveDialogResult {
     bool ok = false;

@@ -1125,6 +1125,27 @@ bool CProjectDoc::saveToFile(const QString &path)
     return true;
 }
 
+bool CProjectDoc::saveAs(const QString &path)
+{
+    const QString oldPath = pathName;
+    std::vector<QString> oldNames;
+    for (const SProjectMember &m : members)
+        oldNames.push_back(m.name);
+    setPathName(path);
+    for (SProjectMember &m : members)
+        m.name = m.fullPath.startsWith(projectDirectory) && m.fullPath.size() > projectDirectory.size()
+                     ? m.fullPath.mid(projectDirectory.size())
+                     : m.fullPath;
+    if (saveToFile(pathName))
+        return true;
+    const QString error = errorMessage;
+    for (size_t i = 0; i < members.size(); ++i)
+        members[i].name = oldNames[i];
+    setPathName(oldPath);
+    errorMessage = error;
+    return false;
+}
+
 // ---- the to-do log ----
 
 bool CProjectDoc::findTodoOfLogEntry(const STodoLogEntry &entry, const TodoPathIndex &index, STodoEntry *&found)

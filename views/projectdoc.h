@@ -231,6 +231,10 @@ public:
     bool OnSaveDocument(const QString &path) { return saveToFile(path); }
     // Writes the project file (whole or not at all) and then the to-do log.
     bool saveToFile(const QString &path);
+    // Writes the project under another name, which it then keeps: member
+    // names are written relative to the new folder (as a member added there
+    // would be), so every member keeps its file. On failure nothing changes.
+    bool saveAs(const QString &path);
     // The project file's bytes.
     QByteArray writeProject() const;
     // Reads the bytes of a project file (the path only gives the folder the

@@ -30,7 +30,7 @@
 #include "shell/ui/znapp.h"
 
 #include "apptestutil.h"
-#include "coverage_gaps.h"
+#include "keytable_not_taken.h"
 
 #include <gtest/gtest.h>
 
@@ -224,8 +224,9 @@ const int kOutputContextIds[] = {ID_EDIT_COPY,
                                  ID_OUTPUT_COLOR_SETTINGS,
                                  ID_OUTPUT_SETTINGS};
 
-// The ids a kind of window offers, each with where it comes from.
-std::map<int, QString> offeredIds(const SWindowKind &kind)
+// The ids a kind of window offers, each with where it comes from: its
+// menus and context menus, and the ids of the key tables it takes.
+std::map<int, QString> offeredIds(const SWindowKind &kind, const std::set<int> &notTaken)
 {
     std::map<int, QString> ids;
     CUserMenu menu;
@@ -236,28 +237,32 @@ std::map<int, QString> offeredIds(const SWindowKind &kind)
     if (!kind.is)
         for (int id : kOutputContextIds)
             ids.emplace(id, QStringLiteral("output context menu"));
+    // What a menu offers is answered whatever the key tables hold.
+    for (const auto &[id, where] : ids)
+        EXPECT_FALSE(notTaken.count(id)) << id << " is offered by " << where.toStdString() << " of a " << kind.name
+                                         << " window: it cannot be left to the text windows";
     for (int m = 0; m < KeyMapCount; ++m)
         for (bool unixVi : {false, true}) {
             SKeyMap map;
             buildDefaultKeyMap(map, m, unixVi);
             for (const SKeyBinding &b : map.bindings)
-                if (b.cmd)
+                if (b.cmd && !notTaken.count(b.cmd))
                     ids.emplace(int(b.cmd), QStringLiteral("key map ") + standardKeyMapName(m));
         }
     std::erase_if(ids, [](const auto &e) { return inDynamicBlock(e.first) || reasonWithoutEffect(e.first); });
     return ids;
 }
 
-// The ids a kind of window still leaves unanswered (coverage_gaps.h).
-const std::set<int> &knownGaps(const char *kind)
+// The key-table ids a kind of window does not take (keytable_not_taken.h).
+const std::set<int> &notTakenBy(const char *kind)
 {
     static const std::set<int> none;
-    static std::map<std::string, std::set<int>> gaps;
-    if (gaps.empty())
-        for (const SCoverageGaps &g : kCoverageGaps)
-            gaps[g.kind] = std::set<int>(g.ids.begin(), g.ids.end());
-    const auto it = gaps.find(kind);
-    return it == gaps.end() ? none : it->second;
+    static std::map<std::string, std::set<int>> lists;
+    if (lists.empty())
+        for (const SKeyTableIdsNotTaken &g : kKeyTableIdsNotTaken)
+            lists[g.kind] = std::set<int>(g.ids.begin(), g.ids.end());
+    const auto it = lists.find(kind);
+    return it == lists.end() ? none : it->second;
 }
 
 // Makes a window of the kind the active one (the output pane: focused, with
@@ -329,17 +334,19 @@ TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
             ADD_FAILURE() << "no " << kind.name << " window";
             continue;
         }
-        const std::map<int, QString> ids = offeredIds(kind);
-        EXPECT_GT(ids.size(), 100u);
+        const std::set<int> &notTaken = notTakenBy(kind.name);
+        const std::map<int, QString> ids = offeredIds(kind, notTaken);
+        EXPECT_GT(ids.size(), 50u);
         const std::vector<ICommandTarget *> chain = app()->mainFrame()->dispatcher().chain();
-        std::vector<int> missing;
+        const auto answers = [&chain](int id) {
+            return std::any_of(
+                chain.begin(), chain.end(), [id](ICommandTarget *t) { return t->hasCommandHandler(id); });
+        };
+        QString list;
         CRouteProbe probe;
         for (const auto &[id, where] : ids) {
-            bool has = false;
-            for (ICommandTarget *t : chain)
-                has = has || t->hasCommandHandler(id);
-            if (!has) {
-                missing.push_back(id);
+            if (!answers(id)) {
+                list += QStringLiteral("\n  %1 \"%2\" from %3").arg(id).arg(commandNameFromId(quint32(id)), where);
                 continue;
             }
             replayCode(CCmdHistory::commandCode(id), app()->macroHost());
@@ -347,16 +354,11 @@ TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
             app()->viEngine()->executeExCommand(QStringLiteral("cmd %1").arg(id));
             EXPECT_TRUE(probe.answered(id)) << id << " from :cmd";
         }
-        const std::set<int> &known = knownGaps(kind.name);
-        QString list;
-        for (int id : missing)
-            if (!known.count(id))
-                list += QStringLiteral("\n  %1 \"%2\" from %3").arg(id).arg(commandNameFromId(quint32(id)), ids.at(id));
         EXPECT_TRUE(list.isEmpty()) << "ids without a handler in a " << kind.name << " window:" << list.toStdString();
-        // A gap that was closed leaves the list.
-        for (int id : known)
-            EXPECT_TRUE(std::find(missing.begin(), missing.end(), id) != missing.end())
-                << id << " is answered in a " << kind.name << " window now: take it off its list of gaps";
+        // An id the window has come to answer leaves the list.
+        for (int id : notTaken)
+            EXPECT_FALSE(answers(id)) << id << " is answered in a " << kind.name
+                                      << " window now: take it off the ids it does not take";
     }
     app()->outputPaneFocused = false;
     app()->mainFrame()->mdiArea()->closeAllSubWindows();

@@ -147,6 +147,18 @@ public:
     SSaveDialogResult saveDialog(const SSaveDialogRequest &req) override
     {
         SSaveDialogResult result;
+        if (req.ownFormat) {
+            QFileDialog dlg(getMainFrame(), req.title, req.proposedName, req.filter);
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+            dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.overwritePrompt);
+            dlg.setDefaultSuffix(req.defaultExt);
+            if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+                return result;
+            result.ok = true;
+            result.path = dlg.selectedFiles().constFirst();
+            return result;
+        }
         CZFileDialog dlg(false,
                          req.defaultExt,
                          QString(),

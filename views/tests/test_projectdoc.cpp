@@ -520,6 +520,39 @@ TEST(ProjectDoc, AddingMembersAndMarks)
     EXPECT_EQ(doc.findMember(QStringLiteral("/elsewhere/b.c")), 0);
 }
 
+// Saving under another name keeps every member's file: names are written
+// relative to the new folder, and a failed save changes nothing.
+TEST(ProjectDoc, SaveAsKeepsEveryMembersFile)
+{
+    SReadFixture f(QStringLiteral("[files]\n  src/a.c\n  b.c\n  ../outside/x.c\n"));
+    ASSERT_EQ(f.doc.members.size(), 3u);
+    std::vector<QString> full;
+    for (const SProjectMember &m : f.doc.members)
+        full.push_back(m.fullPath);
+    const std::vector<QString> names{f.doc.members[0].name, f.doc.members[1].name, f.doc.members[2].name};
+    ASSERT_TRUE(QDir(f.dir.path()).mkpath(QStringLiteral("src/deep")));
+
+    // A folder that cannot be written: nothing changes.
+    EXPECT_FALSE(f.doc.saveAs(f.dir.filePath(QStringLiteral("missing/q.prj"))));
+    EXPECT_FALSE(f.doc.errorMessage.isEmpty());
+    EXPECT_EQ(f.doc.pathName, f.full(QStringLiteral("p.prj")));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(f.doc.members[i].name, names[i]);
+
+    const QString target = f.dir.filePath(QStringLiteral("src/deep/q.prj"));
+    f.doc.setModified(true);
+    ASSERT_TRUE(f.doc.saveAs(target));
+    EXPECT_EQ(f.doc.pathName, QDir::cleanPath(target));
+    EXPECT_EQ(f.doc.title(), QStringLiteral("q.prj"));
+    EXPECT_FALSE(f.doc.isModified());
+
+    CProjectDoc back;
+    ASSERT_TRUE(back.readProject(readAll(target), target));
+    ASSERT_EQ(back.members.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_EQ(back.findMember(full[i]), int(i)) << full[i].toStdString();
+}
+
 TEST(ProjectDoc, ModifiedMarkInTitle)
 {
     CProjectDoc doc;

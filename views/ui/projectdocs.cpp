@@ -271,6 +271,19 @@ void CProjectDocuments::wireProjectFrame(CProjectFrame *frame)
         if (!doc->saveToFile(doc->pathName))
             docUi().message(doc->errorMessage);
     });
+    frame->commandMap().on(ID_FILE_SAVE_AS, [doc] {
+        SSaveDialogRequest request;
+        request.title = QStringLiteral("名前を付けて保存");
+        request.proposedName = doc->pathName;
+        request.initialDir = doc->projectDirectory;
+        request.defaultExt = QStringLiteral("prj");
+        request.overwritePrompt = true;
+        request.ownFormat = true;
+        request.filter = QStringLiteral("プロジェクト ファイル (*.prj)");
+        const SSaveDialogResult chosen = docUi().saveDialog(request);
+        if (chosen.ok && !doc->saveAs(chosen.path))
+            docUi().message(doc->errorMessage);
+    });
 }
 
 CProjectDoc *CProjectDocuments::openProject(const QString &pathIn)

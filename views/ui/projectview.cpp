@@ -5,6 +5,7 @@
 #include "engine/pathutil.h"
 #include "frame/ui/viewbridge.h"
 #include "search/tagsupdate.h"
+#include "settings/cmdids_cursor.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_help.h"
 #include "settings/cmdids_select.h"
@@ -697,6 +698,9 @@ void CProjectView::buildCommands()
     m.on(ID_PROJECT_PROPERTIES, [this] { env->showProperties(); });
     m.on(ID_DOCUMENT_INFO, [this] { env->showProperties(); });
     m.on(ID_SELECT_ALL, [this] { m_members->selectAll(); });
+    // The lists move their own selection with the arrow keys; the key
+    // table's cursor-down command is taken here so that it goes no further.
+    m.on(ID_CURSOR_DOWN, [] {});
     auto graphSelection = [this](SCmdUIState &s) {
         s.enable(currentTab() == 2 && !m_graph->graph().selection.empty());
     };

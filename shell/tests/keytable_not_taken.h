@@ -1,17 +1,22 @@
 #pragma once
-// Ids a kind of window offers (nearly all through the key tables, which
-// every window shares) that its own routing chain does not answer yet. The
-// coverage test fails when a new gap appears and when one of these gets a
-// handler, so the lists only shrink.
+// Ids of the key tables that a kind of window does not take. The key tables
+// are the text editor's (insert, vi command and command-line modes), and
+// every window hands them the keys it leaves; the binary, directory,
+// project and HTML windows and the output pane each answer the commands of
+// their own command tables, and a key bound to one of these ids does nothing
+// there, as its menu item is greyed. None of them may come from the kind's
+// own menus or context menus, and none may have a handler in its chain: the
+// coverage test fails either way, so each list stays exactly what the
+// window leaves alone.
 #include <vector>
 
-struct SCoverageGaps {
+struct SKeyTableIdsNotTaken {
     const char *kind;
     std::vector<int> ids;
 };
 
 // clang-format off
-inline const SCoverageGaps kCoverageGaps[] = {
+inline const SKeyTableIdsNotTaken kKeyTableIdsNotTaken[] = {
     {"binary", {
         1005,  // 置換...
         32789,  // 単語末尾まで削除
@@ -210,7 +215,6 @@ inline const SCoverageGaps kCoverageGaps[] = {
         32772,  // カーソル右移動
         32773,  // カーソル左移動
         32774,  // カーソル上移動
-        32775,  // カーソル下移動
         32776,  // Delete
         32777,  // 行の先頭に移動
         32778,  // 行の最後に移動
@@ -309,7 +313,6 @@ inline const SCoverageGaps kCoverageGaps[] = {
         33654,  // セル分割
         33655,  // 字句（単語）編集予測
         33657,  // Zen-Coding
-        57604,  // 名前を付けて保存...
         57607,  // 印刷...
         57635,  // カット
         57637,  // ペースト
