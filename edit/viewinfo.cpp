@@ -264,8 +264,9 @@ void showFoldedLinesStatus(IViHost *host, CViewCore *core)
     CViewLineMgr *m = core ? core->getLineMgr() : nullptr;
     if (!m || !m->isLayoutMode())
         return;
+    // The last layout line's fold runs to the end of the text.
     const int n = core->getCursorPos().line;
-    if (n >= m->lineCount())
+    if (n > m->lineCount())
         return;
     const int hidden = m->logicalLineOf(n + 1) - m->logicalLineOf(n) - 1;
     if (hidden > 0)

@@ -358,6 +358,13 @@ TEST_F(ViewToolsApp, IdleShowsTheFoldedLinesOfTheCaretLine)
     app()->mainFrame()->setStatusText(QString());
     app()->onIdle(50);
     EXPECT_EQ(status(), QString());
+    // A fold that runs to the end of the text.
+    open("head\na\nb\nc\n");
+    ASSERT_TRUE(view->lineMgr()->foldLines(1, 4));
+    view->viewCore().setCursorPos(SLayoutPos(1, 0));
+    app()->mainFrame()->setStatusText(QString());
+    app()->onIdle(50);
+    EXPECT_EQ(status(), QStringLiteral("（3 行が折り畳まれています）"));
 }
 
 // A message about the text goes once the text changes after it (an undo);
