@@ -8,6 +8,8 @@
 #include "edit/viengine.h"
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids.h"
+#include "settings/cmdids_file.h"
+#include "settings/globalsettings.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_help.h"
 #include "settings/cmdids_output.h"
@@ -41,6 +43,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -361,6 +364,60 @@ TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
                                       << " window now: take it off the ids it does not take";
     }
     app()->outputPaneFocused = false;
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+}
+
+// ":q" in the last text window ends the editor only when no other document
+// is open: a binary, directory, project or HTML window keeps it running.
+TEST(CommandCoverage, QuitEndsTheEditorOnlyWithTheLastDocumentOfAnyKind)
+{
+    app();
+    CDocManager *mgr = CDocManager::instance();
+    CGlobalSettings *gs = globalSettingsInstance();
+    gs->bools[GB::exitAtQCmd] = 1;
+    gs->bools[GB::exitQcmdIgnDirView] = 0;
+    QDir dir(testAppDir()->path());
+    const QString text = writeTestAppFile(QStringLiteral("quit.txt"), "text\n");
+    const QString bin = writeTestAppFile(QStringLiteral("quit.bin"), QByteArray("\x01\x02", 2));
+    const QString html = writeTestAppFile(QStringLiteral("quit.html"), "<html><body>x</body></html>");
+    const QString prj = dir.filePath(QStringLiteral("quit.prj"));
+    QFile::remove(prj);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZN_SOURCE_DIR "/views/tests/golden/project/step1.prj"), prj));
+    const struct {
+        const char *kind;
+        std::function<bool()> open;
+    } others[] = {
+        {"binary", [&] { return mgr->openBinaryDocument(bin) != nullptr; }},
+        {"directory", [&] { return mgr->openDirectoryView(dir.path()) != nullptr; }},
+        {"project", [&] { return mgr->openProject(prj) != nullptr; }},
+        {"HTML", [&] { return mgr->openHtmlView(html) != nullptr; }},
+        {"none", [] { return true; }},
+    };
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.kind);
+        mgr->closeAll(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Closing the last window may have left a new empty document.
+        mgr->closeAll(false);
+        ASSERT_EQ(mgr->documents().size() + mgr->binaryDocuments().size() + mgr->projectDocuments().size()
+                      + mgr->htmlDocuments().size() + mgr->directoryDocuments().size(),
+                  0u);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(mgr->openPath(text));
+        QApplication::processEvents();
+        bool exited = false;
+        app()->mainFrame()->dispatcher().setObserver([&exited](int id, ICommandTarget *) {
+            exited = exited || id == ID_APP_EXIT;
+            return id != ID_APP_EXIT;
+        });
+        app()->viEngine()->executeExCommand(QStringLiteral("q"));
+        app()->mainFrame()->dispatcher().setObserver({});
+        EXPECT_FALSE(mgr->findOpenDocument(text));
+        EXPECT_EQ(exited, std::string(other.kind) == "none");
+    }
+    mgr->closeAll(false);
     app()->mainFrame()->mdiArea()->closeAllSubWindows();
 }
 
