@@ -879,7 +879,15 @@ public:
             m_stopping = false;
             m_thread = std::thread([this] { run(); });
         }
-        m_jobs.push_back({std::move(job), std::move(task)});
+        // The old file kept aside outlives the save's own journal entry: it
+        // gets one of its own, so that a start after a crash finds it.
+        std::unique_ptr<CSaveJournalEntry> journal;
+        if (!job.oldFile.isEmpty()) {
+            journal = std::make_unique<CSaveJournalEntry>();
+            const QString target = QFileInfo(job.path).canonicalFilePath();
+            journal->write(target.isEmpty() ? job.path : target);
+        }
+        m_jobs.push_back({std::move(job), std::move(task), std::move(journal)});
         ++m_pending;
         m_wake.notify_all();
     }
@@ -918,6 +926,7 @@ private:
     struct SEntry {
         SGenerationBackupJob job;
         GenerationBackupTask task;
+        std::unique_ptr<CSaveJournalEntry> journal;  // dropped after the old file
     };
     void run()
     {

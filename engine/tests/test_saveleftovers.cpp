@@ -61,23 +61,27 @@ protected:
             .entryList({QStringLiteral("zuno-*-%1-*").arg(qint64(pid))}, QDir::Files | QDir::Hidden);
     }
 
-    // A child process saving `text` over `target` again and again; returns
-    // its id once its first save has begun.
-    pid_t startSaving(const QString &target, const QString &text, int pipeFds[2])
+    // A child process saving `text` over `target` once and then waiting to
+    // be killed; returns its id once its save has begun.
+    // The generation backup after each save takes `backupMs` (the old file
+    // stays aside meanwhile).
+    pid_t startSaving(const QString &target, const QString &text, int pipeFds[2], qint64 backupMs)
     {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pipeFds[0]);
-            setGenerationBackupTask([](const SGenerationBackupJob &, const std::atomic<bool> &) {});
+            setGenerationBackupTask([backupMs](const SGenerationBackupJob &, const std::atomic<bool> &) {
+                ::usleep(useconds_t(backupMs * 1000));
+            });
             CEditEngine e(text.constData(), int(text.size()));
             e.setCharCode(CharCodeUtf8);
             e.setHasBom(false);
             e.setBackupAllowed(true);
-            for (;;) {
-                const char started = 's';
-                (void)!::write(pipeFds[1], &started, 1);
-                e.saveWholeFile(target, false);
-            }
+            const char started = 's';
+            (void)!::write(pipeFds[1], &started, 1);
+            e.saveWholeFile(target, false);
+            for (;;)
+                ::pause();
         }
         char started = 0;
         (void)!::read(pipeFds[0], &started, 1);
@@ -131,9 +135,10 @@ TEST_F(SaveLeftovers, KilledSavesLeaveNothingOnceTheNextSaveOrStartHasRun)
 
             int fds[2];
             ASSERT_EQ(::pipe(fds), 0);
-            const pid_t child = startSaving(target, newText, fds);
+            const pid_t child = startSaving(target, newText, fds, saveMs);
             ASSERT_GT(child, 0);
-            ::usleep(useconds_t(saveMs * 1000 * (run + 1) / kRunsPerKind));
+            // Spread over the save and the backup after it.
+            ::usleep(useconds_t(2 * saveMs * 1000 * (run + 1) / kRunsPerKind));
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             ::close(fds[0]);
