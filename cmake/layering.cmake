@@ -11,7 +11,7 @@
 #     (read from compile_commands.json),
 #   - a product file includes a quoted header of a higher floor or of
 #     another folder on its own floor (the floors are listed in the check:
-#     frame, engine, search and updater, settings, view, doc, edit, outline,
+#     frame, engine, search and updater, settings, view, document, edit, outline,
 #     script and compare, views and online, shell), or a core file includes a ui/
 #     header,
 #   - a product file, a tool or a plugin includes a test header.

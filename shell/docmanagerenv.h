@@ -4,7 +4,7 @@
 // application's manager's environment for the parts that need nothing
 // else of the manager.
 
-#include "doc/docui.h"
+#include "document/docui.h"
 #include "shell/fileassoc.h"
 
 #include <QString>

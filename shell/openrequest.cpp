@@ -3,7 +3,7 @@
 
 #include "engine/fileops.h"
 #include "engine/syserror.h"
-#include "doc/zndoc_rules.h"
+#include "document/zndoc_rules.h"
 #include "shell/commandline.h"
 #include "views/htmldoc.h"
 

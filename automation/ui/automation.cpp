@@ -7,7 +7,7 @@
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"

@@ -14,9 +14,9 @@
 #include "engine/appnotices.h"
 #include "search/linediff.h"
 #include "search/ui/diffdlg.h"
-#include "doc/docui.h"
-#include "doc/docenv.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/docenv.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 

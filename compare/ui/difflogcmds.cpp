@@ -14,9 +14,9 @@
 #include "search/linediff.h"
 #include "settings/cmdids_tools.h"
 #include "edit/ui/difflogdlg.h"
-#include "doc/docui.h"
-#include "doc/docenv.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/docenv.h"
+#include "document/zndoc.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewlinemgr.h"
 

@@ -1,7 +1,7 @@
 #include "edit/ui/difflogdlg.h"
 
 #include "search/difflog.h"
-#include "doc/docui.h"
+#include "document/docui.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "edit/ui/docpropdlg.h"
 
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

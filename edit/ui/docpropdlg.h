@@ -2,9 +2,9 @@
 // The document properties dialog ("ドキュメントプロパティ"): file name, path,
 // counts and file time read-only; character code, byte-order mark, write
 // protection, newline code and file type to change. "更新" accepts, "閉じる"
-// cancels; the caller applies the record (doc/docprops.h).
+// cancels; the caller applies the record (document/docprops.h).
 
-#include "doc/docprops.h"
+#include "document/docprops.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -10,7 +10,7 @@
 #include "search/replacetemplate.h"
 #include "search/searchpattern.h"
 #include "search/ui/finddlg.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "edit/ui/textviewhost.h"
 #include "frame/cmdregistry.h"
 #include "settings/cmdids_search.h"

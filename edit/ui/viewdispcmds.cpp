@@ -8,7 +8,7 @@
 #include "settings/ui/settingsdlg.h"
 #include "frame/commandtarget.h"
 #include "edit/ui/textviewhost.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>

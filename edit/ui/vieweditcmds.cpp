@@ -18,15 +18,15 @@
 #include "settings/cmdids_view.h"
 #include "frame/commandtarget.h"
 #include "engine/timeformat.h"
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "edit/ui/fileinsdlg.h"
 #include "edit/ui/retcodedlg.h"
 #include "edit/ui/textviewhost.h"
 #include "edit/vientry.h"
 #include "edit/vistate.h"
 #include "view/ui/znview.h"
-#include "doc/docenv.h"
-#include "doc/zndoc_rules.h"
+#include "document/docenv.h"
+#include "document/zndoc_rules.h"
 #include "view/readinghistory.h"
 
 #include <QGuiApplication>

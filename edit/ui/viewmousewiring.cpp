@@ -2,8 +2,8 @@
 
 #include "edit/editglobals.h"
 #include "edit/ui/viewcontextmenu.h"
-#include "doc/docui.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/zndoc.h"
 #include "view/layoutpos.h"
 #include "view/ui/textviewhandle.h"
 #include "view/ui/znviewhost.h"

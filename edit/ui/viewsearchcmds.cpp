@@ -16,11 +16,11 @@
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_tools.h"
 #include "frame/commandtarget.h"
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "edit/ui/textviewhost.h"
 #include "edit/vientry.h"
 #include "edit/vistate.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
 

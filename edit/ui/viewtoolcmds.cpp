@@ -19,7 +19,7 @@
 #include "edit/ui/textviewhost.h"
 #include "edit/vientry.h"
 #include "view/ui/znview.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "engine/lockedstring.h"
 
 #include <QApplication>

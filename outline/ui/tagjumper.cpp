@@ -4,8 +4,8 @@
 
 #include "outline/ui/tagjumper.h"
 
-#include "doc/docui.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/zndoc.h"
 #include "edit/vistate.h"
 #include "engine/enginelines.h"
 #include "engine/pathutil.h"

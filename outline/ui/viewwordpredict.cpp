@@ -6,7 +6,7 @@
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids_edit.h"
 #include "frame/commandtarget.h"
-#include "doc/wordedit.h"
+#include "document/wordedit.h"
 #include "edit/ui/textviewhost.h"
 #include "view/ui/textviewhandle.h"
 #include "view/viewlinemgr.h"

@@ -25,8 +25,8 @@
 #include "settings/globalsettings.h"
 #include "settings/keymap.h"
 #include "settings/typesettings.h"
-#include "doc/docenv.h"
-#include "doc/zndoc.h"
+#include "document/docenv.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 // application exists, which sets its own.
 #include "shell/ui/opendoc.h"
 #include "shell/docmanagerenv.h"
-#include "doc/zndoc.h"
-#include "doc/docui.h"
-#include "doc/docenv.h"
+#include "document/zndoc.h"
+#include "document/docui.h"
+#include "document/docenv.h"
 
 #include <functional>
 

@@ -11,7 +11,7 @@
 #include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "textwin/ui/childframe.h"
 #include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
@@ -22,7 +22,7 @@
 #include "views/projectdoc.h"
 
 #include "apptestutil.h"
-#include "doc/docui.h"
+#include "document/docui.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 

@@ -11,7 +11,7 @@
 #include "online/ui/crashdlg.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 
 #include "apptestutil.h"
 

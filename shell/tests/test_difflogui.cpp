@@ -12,8 +12,8 @@
 #include "compare/ui/difflogcmds.h"
 #include "edit/ui/difflogdlg.h"
 #include "textwin/ui/viewvihost.h"
-#include "doc/zndoc.h"
-#include "doc/docui.h"
+#include "document/zndoc.h"
+#include "document/docui.h"
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"

@@ -1,10 +1,10 @@
 // Title rules, frame captions, save-dialog names, reload commands, template
 // lookup and regular-expression escaping of text documents.
 #include "engine/profile.h"
-#include "doc/docregistry.h"
+#include "document/docregistry.h"
 #include "shell/mrufilelines.h"
 #include "shell/openrequest.h"
-#include "doc/zndoc_rules.h"
+#include "document/zndoc_rules.h"
 
 #include "settings/globalsettings.h"
 

@@ -9,10 +9,10 @@
 #include "settings/cmdids_select.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
-#include "doc/docregistry.h"
-#include "doc/zndoc.h"
-#include "doc/docui.h"
-#include "doc/docenv.h"
+#include "document/docregistry.h"
+#include "document/zndoc.h"
+#include "document/docui.h"
+#include "document/docenv.h"
 
 #include <gtest/gtest.h>
 

@@ -19,14 +19,14 @@
 #include "views/bindoc.h"
 #include "views/ui/binframe.h"
 #include "shell/mrufilelines.h"
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "view/ui/znview.h"
 #include "view/layoutparams.h"
 #include "view/viewlinemgr.h"
 
 #include "views/ui/htmlview.h"
-#include "doc/docui.h"
-#include "doc/docenv.h"
+#include "document/docui.h"
+#include "document/docenv.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "settings/globalsettings.h"
 #include "textwin/ui/childframe.h"
 #include "textwin/ui/viewvihost.h"
-#include "doc/zndoc.h"
-#include "doc/docui.h"
+#include "document/zndoc.h"
+#include "document/docui.h"
 
 #include <QDir>
 #include <QProcess>

@@ -4,7 +4,7 @@
 #include "engine/editengine.h"
 #include "settings/cmdids_file.h"
 #include "settings/globalsettings.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "shell/ui/opendoc.h"
 #include "frame/ui/zfiledialog.h"
 

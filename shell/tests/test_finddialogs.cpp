@@ -12,7 +12,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "frame/ui/zstatusbar.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 

@@ -8,7 +8,7 @@
 #include "handover/handover.h"
 #include "shell/sharedmemfile.h"
 #include "handover/ui/handoverlink.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 
 #include <QDir>
 #include <QMutex>

@@ -11,7 +11,7 @@
 #include "engine/fileload.h"
 #include "shell/ui/mainframe.h"
 #include "frame/ui/zstatusbar.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

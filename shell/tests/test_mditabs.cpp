@@ -12,7 +12,7 @@
 #include "frame/ui/zmdichildwnd.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "views/bindoc.h"
 #include "views/ui/binframe.h"
 

@@ -11,7 +11,7 @@
 #include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "textwin/cmdlinehost.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 #include "settings/globalsettings.h"

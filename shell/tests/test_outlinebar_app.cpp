@@ -11,7 +11,7 @@
 #include "views/ui/dirframe.h"
 #include "views/ui/dirview.h"
 #include "views/ui/htmlview.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "settings/globalsettings.h"
 
 #include <QMdiArea>

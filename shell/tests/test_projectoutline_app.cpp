@@ -13,7 +13,7 @@
 #include "views/projectdoc.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
-#include "doc/docui.h"
+#include "document/docui.h"
 
 #include <QDir>
 #include <QCheckBox>

@@ -10,11 +10,11 @@
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_recent.h"
 #include "settings/globalsettings.h"
-#include "doc/recentlist.h"
-#include "doc/wordedit.h"
+#include "document/recentlist.h"
+#include "document/wordedit.h"
 #include "textwin/ui/childframe.h"
 #include "edit/ui/deletedlg.h"
-#include "doc/docui.h"
+#include "document/docui.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -4,9 +4,9 @@
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/opendoc.h"
-#include "doc/zndoc.h"
-#include "doc/docui.h"
-#include "doc/docenv.h"
+#include "document/zndoc.h"
+#include "document/docui.h"
+#include "document/docenv.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "script/ui/regscriptdlg.h"
 #include "script/ui/scriptrun.h"
 #include "edit/viengine.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QFile>

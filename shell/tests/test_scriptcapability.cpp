@@ -16,7 +16,7 @@
 #include "settings/globalsettings.h"
 #include "frame/ui/zfiledialog.h"
 #include "script/ui/scriptrun.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "views/dirdoc.h"
 #include "views/htmldoc.h"
 #include "views/ui/dirframe.h"

@@ -18,8 +18,8 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
-#include "doc/docui.h"
+#include "document/zndoc.h"
+#include "document/docui.h"
 #include "view/ui/znview.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 
 #include "apptestutil.h"
 

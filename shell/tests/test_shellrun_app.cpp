@@ -11,7 +11,7 @@
 #include "textwin/ui/childframe.h"
 #include "script/ui/cmdexecdlg.h"
 #include "textwin/ui/viewvihost.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 

@@ -18,7 +18,7 @@
 
 #include "apptestutil.h"
 #include "dochooksspy.h"
-#include "doc/docui.h"
+#include "document/docui.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "frame/ui/zstatusbar.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 

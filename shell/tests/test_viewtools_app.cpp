@@ -21,8 +21,8 @@
 #include "shell/ui/textviewapp.h"
 #include "script/ui/scriptrun.h"
 #include "shell/ui/scriptwiring.h"
-#include "doc/wordedit.h"
-#include "doc/zndoc.h"
+#include "document/wordedit.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 

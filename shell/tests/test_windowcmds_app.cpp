@@ -25,7 +25,7 @@
 #include "shell/ui/opendoc.h"
 #include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "engine/editengine.h"

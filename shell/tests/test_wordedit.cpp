@@ -3,8 +3,8 @@
 // extend, dedupe and limit rules, and a document that records nothing.
 
 #include "engine/editengine.h"
-#include "doc/wordedit.h"
-#include "doc/zndoc.h"
+#include "document/wordedit.h"
+#include "document/zndoc.h"
 
 #include <gtest/gtest.h>
 

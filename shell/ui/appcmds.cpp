@@ -12,7 +12,7 @@
 #include "shell/framecmds.h"
 #include "shell/ui/textviewapp.h"
 #include "shell/ui/znapp.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "view/ui/textviewwidget.h"
 
 #include <QFileInfo>

@@ -18,7 +18,7 @@
 #include "settings/typesettingsmgr.h"
 #include "views/outputsink.h"
 #include "shell/perftest.h"
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "textwin/ui/childframe.h"
 #include "compare/ui/compare.h"
 #include "compare/ui/difflogcmds.h"

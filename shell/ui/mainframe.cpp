@@ -68,12 +68,12 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "handover/ui/handoverlink.h"
 #include "edit/vientry.h"
 #include "edit/vistate.h"
 #include "engine/ui/clipboard.h"
-#include "doc/zndoc_rules.h"
+#include "document/zndoc_rules.h"
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -2,7 +2,7 @@
 // they open, the main frame, the text view a favourite file goes into.
 
 #include "shell/applayers.h"
-#include "doc/ui/recentfiles.h"
+#include "document/ui/recentfiles.h"
 #include "edit/editops.h"
 #include "edit/ui/deletedlg.h"
 #include "textwin/ui/childframe.h"

@@ -7,7 +7,7 @@
 #include "outline/outlinebuild.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/viewcompletion.h"
-#include "doc/wordedit.h"
+#include "document/wordedit.h"
 #include "script/scriptrunner.h"
 #include "settings/cmdids_drop.h"
 #include "settings/cmdids_search.h"

@@ -1,7 +1,7 @@
 // The text windows and the text views wired into the application.
 #include "shell/ui/textwinwiring.h"
 
-#include "doc/wordedit.h"
+#include "document/wordedit.h"
 #include "edit/exregistry.h"
 #include "edit/ui/vibridge.h"
 #include "edit/vientry.h"

@@ -14,7 +14,7 @@
 #include "outline/ui/popupwnd.h"
 #include <QDockWidget>
 #include <QSessionManager>
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "shell/sharedmemfile.h"
 
 #include "search/programpattern.h"

@@ -9,7 +9,7 @@
 #include "shell/appshellcommands.h"
 #include "shell/appstate.h"
 #include "shell/jumpback.h"
-#include "doc/ui/recentfiles.h"
+#include "document/ui/recentfiles.h"
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
 #include "settings/keymap.h"
@@ -315,7 +315,7 @@ public:
     // by default the user's home) when it is a private regular file.
     void runRcFile();
 
-    // ---- recent files, favourites and histories (doc/ui/recentfiles.h) ----
+    // ---- recent files, favourites and histories (document/ui/recentfiles.h) ----
     CRecentFiles &recentFiles() { return *m_recent; }
     void loadRecentLists() { m_recent->loadLists(); }
     void AddToRecentFileList(const QString &path) { m_recent->add(path, addToRecentFiles); }

@@ -4,7 +4,7 @@
 #include "shell/applayers.h"
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "shell/framestatus.h"
 #include "shell/ui/znapp.h"
 

@@ -14,7 +14,7 @@
 #include "shell/framestatus.h"
 #include "shell/ui/opendoc.h"
 #include "view/layoutparams.h"
-#include "doc/docenv.h"
+#include "document/docenv.h"
 
 #include <QDir>
 #include <QFile>

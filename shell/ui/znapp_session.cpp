@@ -3,7 +3,7 @@
 #include "shell/applayers.h"
 #include "engine/pathutil.h"
 #include "settings/cmdids_recent.h"
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "shell/session.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/mainframe.h"

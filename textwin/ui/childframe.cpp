@@ -9,7 +9,7 @@
 #include "settings/cmdids_window.h"
 #include "settings/menu.h"
 #include "settings/typevalues.h"
-#include "doc/zndoc_rules.h"
+#include "document/zndoc_rules.h"
 #include "edit/vistate.h"
 #include "engine/appnotices.h"
 #include "outline/ui/outlinebar.h"
@@ -20,7 +20,7 @@
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
 #include "view/ui/colorref.h"
-#include "doc/docui.h"
+#include "document/docui.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

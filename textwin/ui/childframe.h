@@ -8,9 +8,9 @@
 
 #include "compare/ui/comparehost.h"
 #include "frame/commandtarget.h"
-#include "doc/docui.h"
-#include "doc/doctextview.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/doctextview.h"
+#include "document/zndoc.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "view/ui/znviewhost.h"
 

@@ -3,7 +3,7 @@
 
 #include "views/ui/binwiring.h"
 
-#include "doc/docenv.h"
+#include "document/docenv.h"
 #include "outline/ui/outlinebar.h"
 #include "views/binsettings.h"
 #include "views/ui/binframe.h"

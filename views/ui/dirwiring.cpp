@@ -2,7 +2,7 @@
 
 #include "views/ui/dirwiring.h"
 
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 #include "edit/cmdhistory.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "outline/ui/outlinebar.h"

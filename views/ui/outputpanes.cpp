@@ -2,8 +2,8 @@
 // output bar, and the recently active views.
 #include "views/ui/outputpanes.h"
 
-#include "doc/docenv.h"
-#include "doc/zndoc.h"
+#include "document/docenv.h"
+#include "document/zndoc.h"
 #include "engine/enginelines.h"
 #include "engine/lockedstring.h"
 #include "view/ui/textviewhandle.h"

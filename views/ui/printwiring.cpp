@@ -2,7 +2,7 @@
 
 #include "views/ui/printwiring.h"
 
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 #include "engine/enginetext.h"
 #include "frame/commandtarget.h"
 #include "settings/cmdids_print.h"

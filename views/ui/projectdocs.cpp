@@ -4,9 +4,9 @@
 
 #include "views/ui/projectdocs.h"
 
-#include "doc/docui.h"
-#include "doc/docenv.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/docenv.h"
+#include "document/zndoc.h"
 #include "edit/ui/difflogdlg.h"
 #include "engine/pathname.h"
 #include "engine/pathquery.h"

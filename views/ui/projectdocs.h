@@ -6,7 +6,7 @@
 // and forwards to it; what it needs of the manager is IProjectDocsHost, of
 // the application IProjectAppHost.
 
-#include "doc/docui.h"
+#include "document/docui.h"
 #include "frame/ui/frameowner.h"
 
 #include <QDate>

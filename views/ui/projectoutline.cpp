@@ -4,8 +4,8 @@
 
 #include "views/ui/projectoutline.h"
 
-#include "doc/docui.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/zndoc.h"
 #include "engine/pathquery.h"
 #include "frame/commandtarget.h"
 #include "outline/ui/outlinebar.h"

@@ -13,7 +13,7 @@
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
 #include "views/ui/projectview.h"
-#include "doc/docui.h"
+#include "document/docui.h"
 
 #include <QFileDialog>
 #include <QMdiArea>

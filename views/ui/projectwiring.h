@@ -5,7 +5,7 @@
 // marked items) over the secondary views' host (views/ui/viewshost.h) and
 // what the document manager does for projects (IProjectDocuments).
 
-#include "doc/docui.h"
+#include "document/docui.h"
 #include "views/ui/viewshost.h"
 
 #include <QDate>

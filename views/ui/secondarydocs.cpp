@@ -16,8 +16,8 @@
 #include "views/ui/dirframe.h"
 #include "views/ui/dirview.h"
 #include "views/ui/htmlview.h"
-#include "doc/docui.h"
-#include "doc/zndoc.h"
+#include "document/docui.h"
+#include "document/zndoc.h"
 
 #include <QDir>
 #include <QFileInfo>

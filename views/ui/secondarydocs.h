@@ -4,7 +4,7 @@
 // manager and the main frame is ISecondaryDocsHost (the views' own
 // environments live in dirwiring.h, binwiring.h and htmlwiring.h).
 
-#include "doc/docui.h"
+#include "document/docui.h"
 #include "frame/ui/frameowner.h"
 
 #include <QObject>

@@ -3,11 +3,11 @@
 // loads and saves the file through the engine, asks before losing changes
 // and offers the document-level commands (save as, reload in a character
 // code, copy path or title). Questions, messages and the save dialog go
-// through IDocUi (doc/docui.h), so that the whole class runs without windows
+// through IDocUi (document/docui.h), so that the whole class runs without windows
 // in tests.
 
 #include "frame/commandtarget.h"
-#include "doc/wordedit.h"
+#include "document/wordedit.h"
 #include "view/viewdocument.h"
 
 #include <QObject>

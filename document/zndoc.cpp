@@ -1,9 +1,9 @@
 // The text document.
-#include "doc/zndoc.h"
-#include "doc/docenv.h"
-#include "doc/docglobals.h"
-#include "doc/doctextview.h"
-#include "doc/docui.h"
+#include "document/zndoc.h"
+#include "document/docenv.h"
+#include "document/docglobals.h"
+#include "document/doctextview.h"
+#include "document/docui.h"
 #include "search/tagsupdate.h"
 
 #include "engine/appservices.h"
@@ -27,9 +27,9 @@
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
 #include "settings/typevalues.h"
-#include "doc/docregistry.h"
-#include "doc/recentlist.h"
-#include "doc/zndoc_rules.h"
+#include "document/docregistry.h"
+#include "document/recentlist.h"
+#include "document/zndoc_rules.h"
 #include "search/linediff.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 // The global settings of documents, each by meaning; the only place of the
 // document core that knows the settings table.
 
-#include "doc/docglobals.h"
+#include "document/docglobals.h"
 
 #include "settings/globalvalues.h"
 

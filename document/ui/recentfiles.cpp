@@ -2,11 +2,11 @@
 // nine path lists and their menu commands, the recent-file rules, the
 // delete dialog over a list and the word-edit history.
 
-#include "doc/ui/recentfiles.h"
+#include "document/ui/recentfiles.h"
 
-#include "doc/docglobals.h"
-#include "doc/recentlist.h"
-#include "doc/wordedit.h"
+#include "document/docglobals.h"
+#include "document/recentlist.h"
+#include "document/wordedit.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
 #include "engine/ui/filechooser.h"

@@ -1,7 +1,7 @@
 // Rules of text documents and their frames.
-#include "doc/zndoc_rules.h"
+#include "document/zndoc_rules.h"
 
-#include "doc/docglobals.h"
+#include "document/docglobals.h"
 #include "engine/charcode.h"
 #include "engine/lineend.h"
 #include "engine/pathquery.h"

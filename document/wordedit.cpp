@@ -1,4 +1,4 @@
-#include "doc/wordedit.h"
+#include "document/wordedit.h"
 
 #include "engine/charclass.h"
 #include "engine/doc_iterator.h"

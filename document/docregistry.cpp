@@ -1,5 +1,5 @@
 // Open documents by opaque id.
-#include "doc/docregistry.h"
+#include "document/docregistry.h"
 
 CDocRegistry &CDocRegistry::instance()
 {

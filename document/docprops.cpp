@@ -1,9 +1,9 @@
-#include "doc/docprops.h"
+#include "document/docprops.h"
 
 #include "engine/charcode.h"
 #include "engine/engineedit.h"
 #include "engine/linerange.h"
-#include "doc/zndoc.h"
+#include "document/zndoc.h"
 
 #include <QFileInfo>
 

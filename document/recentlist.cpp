@@ -1,5 +1,5 @@
 // Lists of recent and favourite paths in the profile.
-#include "doc/recentlist.h"
+#include "document/recentlist.h"
 
 #include "engine/pathabbrev.h"
 #include "engine/profile.h"
