@@ -1,9 +1,11 @@
 // The output in the running application: output and grep documents, the
 // output bar and its pane, the application's view services.
 #include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "settings/cmdids_edit.h"
+#include "settings/cmdids_output.h"
 #include "settings/cmdids_select.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -180,6 +182,44 @@ TEST_F(OutputTest, BarModeShowsTheBarAndItsPaneKeepsTheText)
     gs()->bools[GB::outputbarForScript] = false;
     bar->clear();
     EXPECT_EQ(bar->pane()->getText(), "");
+}
+
+// :tonew and the output bar's "新規文書にｺﾋﾟｰ" put the whole output, line
+// ends included, into a new untitled document, from the output view and
+// from the bar alike.
+TEST_F(OutputTest, ToNewCopiesTheWholeOutputIntoANewDocument)
+{
+    const struct {
+        const char *name;
+        bool bar;
+        bool fromBarCommand;
+    } cases[] = {
+        {"view, :tonew", false, false},
+        {"bar, :tonew", true, false},
+        {"bar, its own command", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gs()->bools[GB::outputViewOrBar] = c.bar;
+        app()->appendOutput("first line\nsecond line\n", true, false);
+        const std::vector<CZnDoc *> before = mgr().documents();
+        if (c.fromBarCommand)
+            app()->outputBar()->pane()->commandMap().dispatch(ID_OUTPUT_COPY_TO_NEW_DOCUMENT);
+        else
+            viExecuteExCommand(*app()->viEngine(), QStringLiteral("tonew"));
+        QApplication::processEvents();
+        CZnDoc *made = nullptr;
+        for (CZnDoc *d : mgr().documents())
+            if (std::find(before.begin(), before.end(), d) == before.end() && d->pathName().isEmpty())
+                made = d;
+        ASSERT_TRUE(made);
+        const QString text = viewText(mgr().firstTextView(made));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("first line\r\nsecond line\r\n"))
+                    || text.startsWith(QStringLiteral("first line\nsecond line\n")))
+            << text.toStdString();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(OutputTest, ColumnCountOfThePane)
