@@ -222,6 +222,31 @@ TEST_F(OutputTest, ToNewCopiesTheWholeOutputIntoANewDocument)
     }
 }
 
+// A filter through a shell command writes the command line to the output
+// view and then brings the filtered document back to the front.
+TEST_F(OutputTest, FilterLeavesItsDocumentInFront)
+{
+    const QString path = testAppDir()->filePath("filter.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("b\na\nc\n");
+    f.close();
+    CZnDoc *doc = mgr().openPath(path);
+    CZnView *v = mgr().firstTextView(doc);
+    ASSERT_TRUE(v);
+    v->setFocus();
+    QApplication::processEvents();
+    viExecuteExCommand(*app()->viEngine(), QStringLiteral("1,2!LC_ALL=C sort"));
+    QApplication::processEvents();
+    EXPECT_EQ(doc->engine()->text(), "a\nb\nc\n");
+    ASSERT_TRUE(app()->outputView);
+    EXPECT_TRUE(viewText(app()->outputView).startsWith("LC_ALL=C sort"));
+    // The active window is the document's, not the output's.
+    QWidget *active = app()->getActiveView();
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(active->isAncestorOf(v));
+}
+
 TEST_F(OutputTest, ColumnCountOfThePane)
 {
     EXPECT_EQ(COutputBar::columnCountFor(500, 17), 79);
