@@ -56,6 +56,25 @@ CZnDoc *docOf(QWidget *w)
     return v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
 }
 
+// Writes the file of the test folder and opens it; its first text view,
+// focused.
+CZnView *openFileWith(const QString &name, const QByteArray &bytes, QString *path = nullptr)
+{
+    const QString p = testAppDir()->filePath(name);
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly))
+        return nullptr;
+    f.write(bytes);
+    f.close();
+    if (path)
+        *path = p;
+    CZnView *v = mgr().firstTextView(mgr().openPath(p));
+    if (v)
+        v->setFocus();
+    QApplication::processEvents();
+    return v;
+}
+
 class OutputTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -226,16 +245,9 @@ TEST_F(OutputTest, ToNewCopiesTheWholeOutputIntoANewDocument)
 // view and then brings the filtered document back to the front.
 TEST_F(OutputTest, FilterLeavesItsDocumentInFront)
 {
-    const QString path = testAppDir()->filePath("filter.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("b\na\nc\n");
-    f.close();
-    CZnDoc *doc = mgr().openPath(path);
-    CZnView *v = mgr().firstTextView(doc);
+    CZnView *v = openFileWith("filter.txt", "b\na\nc\n");
     ASSERT_TRUE(v);
-    v->setFocus();
-    QApplication::processEvents();
+    CZnDoc *doc = docOf(v);
     viExecuteExCommand(*app()->viEngine(), QStringLiteral("1,2!LC_ALL=C sort"));
     QApplication::processEvents();
     EXPECT_EQ(doc->engine()->text(), "a\nb\nc\n");
@@ -390,15 +402,9 @@ TEST_F(OutputTest, LastDocumentClosed)
 
 TEST_F(OutputTest, ZQuestionMarkNamesThePreviousViewInTheOutput)
 {
-    const QString path = testAppDir()->filePath("prev.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x\n");
-    f.close();
-    CZnDoc *first = mgr().openPath(path);
-    CZnView *v1 = mgr().firstTextView(first);
-    v1->setFocus();
-    QApplication::processEvents();
+    QString path;
+    CZnView *v1 = openFileWith("prev.txt", "x\n", &path);
+    ASSERT_TRUE(v1);
     CZnDoc *second = mgr().newDocument();
     CZnView *v2 = mgr().firstTextView(second);
     v2->setFocus();
