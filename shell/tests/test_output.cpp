@@ -1,9 +1,11 @@
 // The output in the running application: output and grep documents, the
 // output bar and its pane, the application's view services.
 #include "edit/viengine.h"
+#include "edit/vientry.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "settings/cmdids_edit.h"
+#include "settings/cmdids_output.h"
 #include "settings/cmdids_select.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -52,6 +54,25 @@ CZnDoc *docOf(QWidget *w)
 {
     auto *v = qobject_cast<CZnView *>(w);
     return v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+}
+
+// Writes the file of the test folder and opens it; its first text view,
+// focused.
+CZnView *openFileWith(const QString &name, const QByteArray &bytes, QString *path = nullptr)
+{
+    const QString p = testAppDir()->filePath(name);
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly))
+        return nullptr;
+    f.write(bytes);
+    f.close();
+    if (path)
+        *path = p;
+    CZnView *v = mgr().firstTextView(mgr().openPath(p));
+    if (v)
+        v->setFocus();
+    QApplication::processEvents();
+    return v;
 }
 
 class OutputTest : public ::testing::Test {
@@ -180,6 +201,62 @@ TEST_F(OutputTest, BarModeShowsTheBarAndItsPaneKeepsTheText)
     gs()->bools[GB::outputbarForScript] = false;
     bar->clear();
     EXPECT_EQ(bar->pane()->getText(), "");
+}
+
+// :tonew and the output bar's "新規文書にｺﾋﾟｰ" put the whole output, line
+// ends included, into a new untitled document, from the output view and
+// from the bar alike.
+TEST_F(OutputTest, ToNewCopiesTheWholeOutputIntoANewDocument)
+{
+    const struct {
+        const char *name;
+        bool bar;
+        bool fromBarCommand;
+    } cases[] = {
+        {"view, :tonew", false, false},
+        {"bar, :tonew", true, false},
+        {"bar, its own command", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gs()->bools[GB::outputViewOrBar] = c.bar;
+        app()->appendOutput("first line\nsecond line\n", true, false);
+        const std::vector<CZnDoc *> before = mgr().documents();
+        if (c.fromBarCommand)
+            app()->outputBar()->pane()->commandMap().dispatch(ID_OUTPUT_COPY_TO_NEW_DOCUMENT);
+        else
+            viExecuteExCommand(*app()->viEngine(), QStringLiteral("tonew"));
+        QApplication::processEvents();
+        CZnDoc *made = nullptr;
+        for (CZnDoc *d : mgr().documents())
+            if (std::find(before.begin(), before.end(), d) == before.end() && d->pathName().isEmpty())
+                made = d;
+        ASSERT_TRUE(made);
+        const QString text = viewText(mgr().firstTextView(made));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("first line\r\nsecond line\r\n"))
+                    || text.startsWith(QStringLiteral("first line\nsecond line\n")))
+            << text.toStdString();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A filter through a shell command writes the command line to the output
+// view and then brings the filtered document back to the front.
+TEST_F(OutputTest, FilterLeavesItsDocumentInFront)
+{
+    CZnView *v = openFileWith("filter.txt", "b\na\nc\n");
+    ASSERT_TRUE(v);
+    CZnDoc *doc = docOf(v);
+    viExecuteExCommand(*app()->viEngine(), QStringLiteral("1,2!LC_ALL=C sort"));
+    QApplication::processEvents();
+    EXPECT_EQ(doc->engine()->text(), "a\nb\nc\n");
+    ASSERT_TRUE(app()->outputView);
+    EXPECT_TRUE(viewText(app()->outputView).startsWith("LC_ALL=C sort"));
+    // The active window is the document's, not the output's.
+    QWidget *active = app()->getActiveView();
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(active->isAncestorOf(v));
 }
 
 TEST_F(OutputTest, ColumnCountOfThePane)
@@ -325,15 +402,9 @@ TEST_F(OutputTest, LastDocumentClosed)
 
 TEST_F(OutputTest, ZQuestionMarkNamesThePreviousViewInTheOutput)
 {
-    const QString path = testAppDir()->filePath("prev.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x\n");
-    f.close();
-    CZnDoc *first = mgr().openPath(path);
-    CZnView *v1 = mgr().firstTextView(first);
-    v1->setFocus();
-    QApplication::processEvents();
+    QString path;
+    CZnView *v1 = openFileWith("prev.txt", "x\n", &path);
+    ASSERT_TRUE(v1);
     CZnDoc *second = mgr().newDocument();
     CZnView *v2 = mgr().firstTextView(second);
     v2->setFocus();

@@ -38,6 +38,7 @@
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/dirview.h"
+#include "views/ui/outputbar.h"
 #include "engine/ui/desktopopen.h"
 
 #include <QApplication>
@@ -88,6 +89,22 @@ void insertIntoView(CViewViHost *host, const QString &text)
     o.insertString(text, true);
     host->redraw();
 }
+
+}  // namespace
+
+void copyTextToNewDocument(const QString &text)
+{
+    CDocManager *m = CDocManager::instance();
+    CZnDoc *d = m ? m->newDocument() : nullptr;
+    CZnView *v = d ? m->firstTextView(d) : nullptr;
+    for (QWidget *w = CTextViewHandle(v).widget(); w; w = w->parentWidget())
+        if (auto *p = qobject_cast<CViewPane *>(w)) {
+            insertIntoView(p->viHost(), text);
+            break;
+        }
+}
+
+namespace {
 
 class CZnExApplication : public IExApplication {
 public:
@@ -397,22 +414,13 @@ public:
         if (!m_app)
             return;
         if (m_app->outputToBar()) {
-            sendCommand(ID_OUTPUT_COPY_TO_NEW_DOCUMENT);
+            // The bar's own command, as its context menu runs it.
+            if (COutputBar *bar = m_app->outputBar())
+                bar->pane()->commandMap().dispatch(ID_OUTPUT_COPY_TO_NEW_DOCUMENT);
             return;
         }
-        const int n = m_app->getOutputLineCount();
-        if (n <= 0 && !m_app->outputView)
-            return;
-        QString text;
-        for (int i = 1; i <= n; ++i)
-            text += m_app->getOutputLine(i);
-        CZnDoc *d = docs() ? docs()->newDocument() : nullptr;
-        CZnView *v = d ? docs()->firstTextView(d) : nullptr;
-        for (QWidget *w = CTextViewHandle(v).widget(); w; w = w->parentWidget())
-            if (auto *p = qobject_cast<CViewPane *>(w)) {
-                insertIntoView(p->viHost(), text);
-                break;
-            }
+        if (m_app->outputView)
+            copyTextToNewDocument(m_app->getOutputText());
     }
     QString commandHistoryDump(int newest) override
     {

@@ -12,3 +12,7 @@ class CZnApp;
 
 // The application's implementation; made once and handed to the vi engine.
 IExApplication *zunoExApplication(CZnApp *app);
+
+// A new untitled text document with the text inserted at its caret (the
+// output's copy to a new document).
+void copyTextToNewDocument(const QString &text);

@@ -32,6 +32,7 @@
 #include "settings/cmdids_view.h"
 #include "settings/cmdids_window.h"
 #include "views/ui/outputbar.h"
+#include "shell/ui/exappwiring.h"
 #include "outline/ui/outlinecommands.h"
 #include "shell/ui/outlineapp.h"
 #include "outline/ui/tagjumpcmds.h"
@@ -538,6 +539,7 @@ void CMainFrame::buildDockBars()
     outputBar->tagJump = [](COutputEditCtrl *pane, int layoutLine, const std::function<QString(int)> &lineText) {
         tagJumpAtWholeLines(pane, layoutLine, lineText);
     };
+    outputBar->copyToNewDocument = [](const QString &text) { copyTextToNewDocument(text); };
     m_outputBar = outputBar;
     m_outputBar->setMinimumSize(200, 60);
     connect(m_outputBar, &QDockWidget::visibilityChanged, this, [this](bool shown) {

@@ -291,6 +291,7 @@ public:
     void flushPendingOutput() { m_output->flushPendingOutput(); }
     int getOutputLineCount() const { return m_output->getOutputLineCount(); }
     QString getOutputLine(int n) const { return m_output->getOutputLine(n); }
+    QString getOutputText() const { return m_output->getOutputText(); }
     void setOutputCursor(int column, int line) { m_output->setOutputCursor(column, line); }
     QString lastGrepTitle() const { return m_output->lastGrepTitle(); }
     bool loadOutputText(int kind, const QString &text) { return m_output->loadOutputText(kind, text); }

@@ -11,6 +11,7 @@
 #include "textwin/ui/childframe.h"
 #include "shell/framestatus.h"
 #include "textwin/ui/viewvihost.h"
+#include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
 
 #include <QThread>
@@ -67,6 +68,12 @@ public:
     QWidget *mainWindow() override { return frameWindow(getMainFrame()); }
     void activateTextWindow(IViHost *host, CZnView *view) override
     {
+        // The command line went to the output first; the filtered
+        // document's window comes back to the front.
+        if (CMainFrame *f = getMainFrame(); f && view) {
+            f->activateChildFrame(view);
+            view->setFocus(Qt::OtherFocusReason);
+        }
         if (auto *textHost = dynamic_cast<CViewViHost *>(host))
             textHost->activate();
         m_app->moveViewToFront(view);

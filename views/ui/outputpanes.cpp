@@ -236,6 +236,16 @@ QString COutputPanes::getOutputLine(int n) const
     return QString();
 }
 
+QString COutputPanes::getOutputText() const
+{
+    if (outputInView()) {
+        COutputBar *bar = outputBar();
+        return bar ? bar->pane()->getText() : QString();
+    }
+    const CTextViewHandle v = asView(outputView);
+    return v && v.engineLines() ? v.engineLines()->text() : QString();
+}
+
 void COutputPanes::setOutputCursor(int column, int line)
 {
     showOutput();

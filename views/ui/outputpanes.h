@@ -72,6 +72,9 @@ public:
     void flushPendingOutput();
     int getOutputLineCount() const;
     QString getOutputLine(int n) const;
+    // The whole text of the output (the bar's pane or the output view), line
+    // ends included; empty without either.
+    QString getOutputText() const;
     void setOutputCursor(int column, int line);
     QString lastGrepTitle() const { return QStringLiteral("Grep%1").arg(grepCounter); }
     // Opens a new output (or grep) document for a text block handed over by
