@@ -1708,6 +1708,10 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             CZnDoc *d = mgr->activeDocument();
             return d && d->engine()->readOnly();
         };
+        app->toggleEditProtect = [mgr] {
+            if (CZnDoc *d = mgr->activeDocument())
+                d->setEditProtected(!d->engine()->readOnly());
+        };
         frame->activeTextSerial = [mgr] {
             CZnDoc *d = mgr->activeDocument();
             return d ? std::pair<const void *, quint64>(d->engine(), d->engine()->changeSerial())
