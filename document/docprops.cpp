@@ -56,11 +56,8 @@ bool applyDocProperties(CZnDoc &doc, const SDocProperties &shown, const SDocProp
         e->setHasBom(chosen.bom);
         doc.setModifiedFlag(true);
     }
-    if (chosen.writeProtected != shown.writeProtected) {
-        e->setReadOnly(chosen.writeProtected);
-        e->setReadOnlyForced(chosen.writeProtected);
-        Q_EMIT doc.readOnlyChanged();
-    }
+    if (chosen.writeProtected != shown.writeProtected)
+        doc.setEditProtected(chosen.writeProtected);
     if (chosen.codeIndex != shown.codeIndex && chosen.codeIndex >= 0 && chosen.codeIndex <= CharCodeUtf8 - 1) {
         e->setCharCode(quint8(chosen.codeIndex + 1));
         doc.setModifiedFlag(true);

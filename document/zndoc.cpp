@@ -639,6 +639,13 @@ void CZnDoc::refreshReadOnly()
         Q_EMIT readOnlyChanged();
 }
 
+void CZnDoc::setEditProtected(bool on)
+{
+    m_engine->setReadOnly(on);
+    m_engine->setReadOnlyForced(on);
+    Q_EMIT readOnlyChanged();
+}
+
 bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
 {
     if (ext.isEmpty() || !isEmpty())

@@ -121,6 +121,9 @@ public:
     // changed on disk); the text is kept when the read fails.
     bool reloadFile() override;
     void refreshReadOnly() override;
+    // Edit protection the user chose (properties dialog, the status bar's
+    // pane): kept over the file's own attribute until chosen again.
+    void setEditProtected(bool on);
     QDateTime getKnownFileTime() const;
     void setKnownFileTime(const QDateTime &time);
 

@@ -275,13 +275,8 @@ QString CZunoApp::getTitle()
 void CZunoApp::appendText(const QString &text)
 {
     CNoDialogWait noWait(this);
-    const CTextViewHandle v = textView();
-    if (!v || text.isEmpty() || !v.isEditable())
-        return;
-    v.lineMgr()->beginUndoGroup();
-    v.insertAtCursor(text);
-    v.lineMgr()->endUndoGroup();
-    v.redraw();
+    if (const CTextViewHandle v = textView())
+        v.insertAsOneEdit(text);
 }
 
 bool CZunoApp::doCommand(ushort id)

@@ -1,6 +1,7 @@
 // The application's document layer: file types through the application's
 // one type-settings manager, the document commands reached through the main
 // frame, and requests of other processes over the local sockets.
+#include "engine/editengine.h"
 #include "engine/profile.h"
 #include "engine/textpos.h"
 #include "settings/cmdids_drop.h"
@@ -123,6 +124,25 @@ TEST_F(AppDocsTest, EditProtectionPane)
     writable->refreshReadOnly();
     EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QString());
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A click on the edit-protection pane protects the active document's text
+// and a second click releases it; the focus check keeps the user's choice.
+TEST_F(AppDocsTest, EditProtectionPaneClick)
+{
+    const QString rw = writeFile("click.txt", "x\n");
+    CZStatusBar *bar = app()->mainFrame()->zStatusBar();
+    CZnDoc *doc = mgr().openPath(rw);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(bar->paneText(ZnPane::EditProtect), QString());
+    QTest::mouseClick(bar->paneLabel(ZnPane::EditProtect), Qt::LeftButton);
+    EXPECT_TRUE(doc->engine()->readOnly());
+    EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QStringLiteral("編禁"));
+    doc->refreshReadOnly();
+    EXPECT_TRUE(doc->engine()->readOnly());
+    QTest::mouseClick(bar->paneLabel(ZnPane::EditProtect), Qt::LeftButton);
+    EXPECT_FALSE(doc->engine()->readOnly());
+    EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QString());
 }
 
 // The menu bar shows the text view's menu while a document is open and the

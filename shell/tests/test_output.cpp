@@ -356,6 +356,27 @@ TEST_F(OutputTest, DragInThePaneSelectsAndCopyTakesTheSelection)
     EXPECT_FALSE(pane->hasSelection());
 }
 
+// The pane's "copy to a new document" puts its whole text into a new
+// untitled document, as one edit that undo takes back.
+TEST_F(OutputTest, CopyToNewDocumentTakesTheWholePane)
+{
+    gs()->bools[GB::outputViewOrBar] = true;
+    COutputBar *bar = app()->outputBar();
+    bar->show();
+    app()->appendOutput("alpha\nbeta\n", false, false);
+    COutputEditCtrl *pane = bar->pane();
+    QApplication::processEvents();
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(pane->columnToX(1) + 1, pane->lineHeight() / 2));
+    ASSERT_TRUE(app()->outputPaneFocused);
+    const size_t before = mgr().documents().size();
+    ASSERT_TRUE(app()->mainFrame()->runCommand(ID_OUTPUT_COPY_TO_NEW_DOCUMENT));
+    ASSERT_EQ(mgr().documents().size(), before + 1);
+    CZnDoc *doc = mgr().documents().back();
+    EXPECT_TRUE(doc->pathName().isEmpty());
+    EXPECT_EQ(viewText(mgr().firstTextView(doc)), "alpha\r\nbeta\r\n");
+    EXPECT_EQ(pane->getText(), "alpha\r\nbeta\r\n");
+}
+
 TEST_F(OutputTest, ActivateViewFromTokenFindsOnlyOpenViews)
 {
     const QString path = testAppDir()->filePath("token.txt");

@@ -217,6 +217,21 @@ TEST_F(ViewDisplayApp, WordSearchFindNextAndTheCharacterAbove)
     EXPECT_EQ(view->viewCore().selectionKind, SelectionNone);
 }
 
+// The line and column pane shows the caret a command left, also a command
+// that moves it without telling anyone (the character from the line above).
+TEST_F(ViewDisplayApp, LineColumnPaneFollowsTheCaretOfEveryCommand)
+{
+    open("line4\nline5\n");
+    CZStatusBar *bar = app()->mainFrame()->zStatusBar();
+    view->moveCursorTo(SLayoutPos(2, 0));
+    QApplication::processEvents();
+    ASSERT_EQ(bar->paneText(ZnPane::LineColumn), QString::asprintf("%8d, %4d", 2, 1));
+    run(ID_COPY_CHAR_FROM_LINE_ABOVE);
+    run(ID_COPY_CHAR_FROM_LINE_ABOVE);
+    ASSERT_EQ(doc->engine()->text(), QStringLiteral("line4\nliline5\n"));
+    EXPECT_EQ(bar->paneText(ZnPane::LineColumn), QString::asprintf("%8d, %4d", 2, 3));
+}
+
 TEST_F(ViewDisplayApp, MatchBandOffUntilTheNextSearch)
 {
     open("one two\ntwo three\ntwo\n");

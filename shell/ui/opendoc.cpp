@@ -46,6 +46,7 @@
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
 #include "view/ui/textviewhandle.h"
+#include "views/ui/outputbar.h"
 #include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
@@ -1719,6 +1720,15 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         frame->activeTextProtected = [mgr] {
             CZnDoc *d = mgr->activeDocument();
             return d && d->engine()->readOnly();
+        };
+        if (auto *bar = qobject_cast<COutputBar *>(frame->outputBar()))
+            bar->copyToNewDocument = [mgr](const QString &text) {
+                if (CZnDoc *doc = mgr->newDocument())
+                    CTextViewHandle(mgr->firstTextView(doc)).insertAsOneEdit(text);
+            };
+        app->toggleEditProtect = [mgr] {
+            if (CZnDoc *d = mgr->activeDocument())
+                d->setEditProtected(!d->engine()->readOnly());
         };
         frame->activeTextSerial = [mgr] {
             CZnDoc *d = mgr->activeDocument();

@@ -263,6 +263,10 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         if (ITextWinFrame *f = textWinApp() ? textWinApp()->frame() : nullptr)
             f->updateEditProtectPane();
     });
+    connect(m_view, &CZnView::caretPainted, this, [](int line, int column) {
+        if (ITextWinFrame *f = textWinApp() ? textWinApp()->frame() : nullptr)
+            f->setLineColumnPane(line, column);
+    });
     connect(m_view, &CZnView::cursorMoved, this, [this] {
         // The word-edit tip waits for the caret to rest; the prediction
         // popup's flag goes with every move.

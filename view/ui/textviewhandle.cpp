@@ -131,6 +131,17 @@ bool CTextViewHandle::insertAtCursor(const QString &text) const
     return m_view->viewCore().insertAtCursor(text);
 }
 
+void CTextViewHandle::insertAsOneEdit(const QString &text) const
+{
+    CViewLineMgr *m = m_view ? m_view->lineMgr() : nullptr;
+    if (!m || text.isEmpty() || !isEditable())
+        return;
+    m->beginUndoGroup();
+    insertAtCursor(text);
+    m->endUndoGroup();
+    redraw();
+}
+
 bool CTextViewHandle::hasStreamSelection() const
 {
     return m_view->viewCore().selectionKind == SelectionStream;

@@ -76,6 +76,9 @@ public:
     void setCursorPos(const SLayoutPos &pos) const;
     // Inserts at the caret, replacing a selection (CViewCore::insertAtCursor).
     bool insertAtCursor(const QString &text) const;
+    // The same as one undo step, then repainted; nothing when the text is
+    // empty or the view may not be edited.
+    void insertAsOneEdit(const QString &text) const;
     bool hasStreamSelection() const;
     // The stream selection as logical positions; false without one.
     bool selectionRange(STextPos &from, STextPos &to) const;

@@ -1469,9 +1469,23 @@ void CZnView::startPageTurn()
     viewport()->update();
 }
 
+void CZnView::reportPaintedCaret()
+{
+    if (!hasFocus() || !lineMgr() || !core->cursor)
+        return;
+    int line = 0, column = 0;
+    cursorLineColumn(line, column);
+    if (line == m_paintedCaretLine && column == m_paintedCaretColumn)
+        return;
+    m_paintedCaretLine = line;
+    m_paintedCaretColumn = column;
+    Q_EMIT caretPainted(line, column);
+}
+
 void CZnView::paintEvent(QPaintEvent *event)
 {
     m_keysUnshown.invalidate();
+    reportPaintedCaret();
     if (m_pageTurnAngle > 0 && !m_pageTurnImage.isNull()) {
         QPainter p(viewport());
         blitPageTurn(p, m_pageTurnImage, m_pageTurnAngle);

@@ -616,6 +616,10 @@ public:
 
 Q_SIGNALS:
     void cursorMoved();
+    // A paint of the focused view found the caret at another line or
+    // column than the paint before (cursorLineColumn's numbers): commands
+    // that move it without cursorMoved still reach the status bar.
+    void caretPainted(int line, int column);
     void overviewMarkChanged();
     void overviewPaneInvalidated();
     // The pointer moved over the view without changing anything (a hover,
@@ -788,6 +792,8 @@ private:
     // say it has run (it paints then); the caret's rectangle not yet told to
     // the input method.
     QElapsedTimer m_keysUnshown;
+    int m_paintedCaretLine = 0, m_paintedCaretColumn = 0;
+    void reportPaintedCaret();
     bool m_loopTurnAsked = false;
     bool m_caretRectUntold = false;
     void showKeysOfABurst();
