@@ -265,12 +265,14 @@ TEST(ShellRunRcFile, ShellLinesWithoutAView)
     CViState *vi = viState(app()->viEngine());
     const QString noView = QStringLiteral(": ビューがアクティブでないと実行できません。");
     struct {
-        const char *line;
+        const char *line;    // the rc file's text
         const char *output;  // a line of the output
         QString message;
     } cases[] = {
         {"!echo rc-said-hello", "\nrc-said-hello\n", QString()},
         {"!echo $((6*7))", "\n42\n", QString()},
+        // the second waits for the first to end
+        {"!sleep 0.3; echo rc-one\n!echo rc-two", "\nrc-two\n", QString()},
         {"%!sort", "", QStringLiteral("%!sort") + noView},
         {"r !echo x", "", QStringLiteral("r !echo x") + noView},
     };
