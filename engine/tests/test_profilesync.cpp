@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sched.h>
@@ -55,7 +57,7 @@ QString fullDisk(const QString &root)
 struct Case {
     const char *name;
     FolderMaker folder;
-    const char *reason;  // empty: written
+    int error;  // the system's error (its text is the reason); 0: written
 };
 
 // Runs the case in a child process (the mount stays there); the exit status
@@ -72,9 +74,9 @@ int runCase(const Case &c, const QString &root)
         store.profile().setValue(QStringLiteral("Settings/nExecCmd"), 12);
         store.registry().setValue(QStringLiteral("Settings/keyCountVicmd"), 181);
         const QString failure = store.syncFailure();
-        const QString expected =
-            *c.reason ? QDir::toNativeSeparators(dir + QStringLiteral("/zuno.ini: ")) + QString::fromUtf8(c.reason)
-                      : QString();
+        const QString expected = c.error ? QDir::toNativeSeparators(dir + QStringLiteral("/zuno.ini: "))
+                                               + QString::fromLocal8Bit(std::strerror(c.error))
+                                         : QString();
         if (failure != expected) {
             fprintf(stderr, "%s: got \"%s\", wanted \"%s\"\n", c.name, qPrintable(failure), qPrintable(expected));
             _exit(1);
@@ -89,9 +91,9 @@ int runCase(const Case &c, const QString &root)
 TEST(ProfileSync, FailureNamesTheFileAndTheSystemReason)
 {
     const Case cases[] = {
-        {"writable folder", writableFolder, ""},
-        {"folder is a file", folderThatIsAFile, "Not a directory"},
-        {"full disk", fullDisk, "No space left on device"},
+        {"writable folder", writableFolder, 0},
+        {"folder is a file", folderThatIsAFile, ENOTDIR},
+        {"full disk", fullDisk, ENOSPC},
     };
     for (const Case &c : cases) {
         QTemporaryDir root;

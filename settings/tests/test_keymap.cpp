@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr quint8 V = FVIRTKEY | FNOINVERT;
@@ -700,8 +703,8 @@ TEST_F(KeyMapFixture, UnwritableStoreSaysWhyEachTimeItIsWritten)
     CKeyMapSet set = CKeyMapSet::withStandardNames();
     set.loadKeyMaps();
     EXPECT_TRUE(messages.isEmpty());
-    const QString wanted =
-        QStringLiteral("設定を保存できませんでした。\n") + path("file") + QStringLiteral("/keys.ini: Not a directory");
+    const QString wanted = QStringLiteral("設定を保存できませんでした。\n") + path("file")
+                           + QStringLiteral("/keys.ini: ") + QString::fromLocal8Bit(std::strerror(ENOTDIR));
     for (int attempt = 0; attempt < 2; ++attempt) {
         messages.clear();
         EXPECT_FALSE(set.map(KeyMapVicmd).saveToRegistry());
