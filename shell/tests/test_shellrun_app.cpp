@@ -258,6 +258,7 @@ TEST(CmdExecDlg, ChosenPathsStayThemselves)
 // lines is skipped and the vi message names it.
 TEST(ShellRunRcFile, ShellLinesWithoutAView)
 {
+    app();
     const QString home = testAppDir()->filePath(QStringLiteral("rchome"));
     QDir().mkpath(home);
     const QString keptHome = app()->homeDir;
