@@ -96,6 +96,11 @@ EExViewKind CExCommandRegistry::defaultViewKind(IViHost *view)
     return view->viewCore() ? EExViewKind::Text : EExViewKind::Other;
 }
 
+void CViEngine::refuseWithoutView(const SExCommandArgs &args)
+{
+    message = QStringLiteral("%1: ビューがアクティブでないと実行できません。").arg(args.line);
+}
+
 void CViEngine::runRegisteredExCommand(SExCommandArgs &args, bool viewOnly)
 {
     const CExCommandRegistry &registry = CExCommandRegistry::instance();
@@ -107,8 +112,10 @@ void CViEngine::runRegisteredExCommand(SExCommandArgs &args, bool viewOnly)
         if (registry.run(EExStage::Application, call))
             return;
     }
-    if (!v)
+    if (!v) {
+        refuseWithoutView(args);
         return;
+    }
     static IExApplication none;
     IExApplication &app = exApp ? *exApp : none;
     const EExViewKind kind = exApp ? exApp->viewKind(v) : CExCommandRegistry::defaultViewKind(v);

@@ -426,6 +426,9 @@ public:
     // registered handlers (edit/exregistry.h) of the application stage
     // (unless viewOnly), then those of the view stage, then the view's host.
     void runRegisteredExCommand(SExCommandArgs &args, bool viewOnly = false);
+    // A command that works on a view's lines met no view (the rc file runs
+    // before any window opens): the message names the line skipped.
+    void refuseWithoutView(const SExCommandArgs &args);
     // The extension-to-type map listed in the output (all types).
     void printAllTypeMappings();
 

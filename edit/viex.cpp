@@ -700,8 +700,9 @@ void CViEngine::executeExCommand(const QString &text)
         args.name = twice ? QStringLiteral("!!") : QStringLiteral("!");
         args.argBegin = p + (twice ? 2 : 1);
         args.argEnd = end;
-        if (v)
-            runRegisteredExCommand(args, true);
+        // Without a view (the rc file runs before any window) the
+        // application runs it or says why it cannot.
+        runRegisteredExCommand(args, v != nullptr);
         commandLine.clear();
         flags &= ~quint32(FlagEdited);
         return;
@@ -715,13 +716,13 @@ void CViEngine::executeExCommand(const QString &text)
     if (!row || (std::u16string_view(row->name) != u"renumber" && std::u16string_view(row->name) != u"rrenumber"))
         openFolds();
     if (!row) {
-        if (name.startsWith(QChar(u'!')) && v) {
+        if (name.startsWith(QChar(u'!'))) {
             // An alias that stands for a shell command.
             const QString shellLine = name.mid(1) + QChar(u' ') + QString(p, int(end - p));
             args.command = EExCommand::Shell;
             args.argBegin = shellLine.constData();
             args.argEnd = args.argBegin + shellLine.size();
-            runRegisteredExCommand(args, true);
+            runRegisteredExCommand(args, v != nullptr);
         } else {
             message = kBadCommand;
         }

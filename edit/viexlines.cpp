@@ -428,8 +428,11 @@ void CViEngine::exAutofill(CViEngine *vi, SExCommandArgs *a)
 void CViEngine::exRead(CViEngine *vi, SExCommandArgs *a)
 {
     CViewCore *c = textCore(a);
-    if (!c)
+    if (!c) {
+        if (!a->view)
+            vi->refuseWithoutView(*a);
         return;
+    }
     CViewLineMgr *m = c->lineMgr.get();
     CEditOps o(a->view, c, vi);
     if (a->bang) {

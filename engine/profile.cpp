@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QVariant>
 
 CProfileStore &CProfileStore::instance()
@@ -74,15 +75,51 @@ QSettings &CProfileStore::registry()
 
 bool CProfileStore::sync()
 {
+    return syncFailure().isEmpty();
+}
+
+// QSettings keeps the system's reason for a failed write to itself: a small
+// file written the same way beside the store shows it (a full disk, a
+// folder that cannot be written or created).
+static QString writeFailureReason(const QSettings &s)
+{
+    const QFileInfo info(s.fileName());
+    QSaveFile probe(info.absoluteDir().filePath(QStringLiteral(".zuno-write-check")));
+    // Unbuffered, so that the write itself reports what the disk refused.
+    const QByteArray block(4096, ' ');
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && probe.write(block) == block.size()
+        && probe.commit()) {
+        QFile::remove(probe.fileName());
+        return s.status() == QSettings::FormatError ? QStringLiteral("形式が不正です")
+                                                    : QStringLiteral("書き込みできません");
+    }
+    return probe.errorString();
+}
+
+QString settingsWriteFailure(const QSettings &s)
+{
+    if (s.status() == QSettings::NoError && s.isWritable())
+        return {};
+    return QDir::toNativeSeparators(s.fileName()) + QStringLiteral(": ") + writeFailureReason(s);
+}
+
+QString settingsNotSavedMessage(const QString &failure)
+{
+    return QStringLiteral("設定を保存できませんでした。\n") + failure;
+}
+
+QString CProfileStore::syncFailure()
+{
     flushDeferredProfileWrites();
-    bool ok = true;
+    QString failure;
     for (QSettings *s : {m_profile.get(), m_registry.get()}) {
         if (!s)
             continue;
         s->sync();
-        ok = ok && s->status() == QSettings::NoError;
+        if (failure.isEmpty())
+            failure = settingsWriteFailure(*s);
     }
-    return ok;
+    return failure;
 }
 
 // ---- Profile values ----

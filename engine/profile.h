@@ -37,6 +37,10 @@ public:
     QSettings &registry();
     // Writes pending changes of both stores; false when a store reports an error.
     bool sync();
+    // Writes pending changes of both stores; empty when they were written,
+    // else "<file>: <reason>" for the first store that could not be
+    // written (the system's error text, such as a full disk).
+    QString syncFailure();
 
 private:
     CProfileStore() = default;
@@ -45,6 +49,13 @@ private:
     bool m_iniMode = false;
     QString m_iniPath;
 };
+
+// Empty when the store can be written and its last write succeeded, else "<file>: <reason>" with
+// the system's reason (a full disk, a folder that cannot be written).
+QString settingsWriteFailure(const QSettings &s);
+// The message shown when settings could not be written: "設定を保存できません
+// でした。" and the failure above on the next line.
+QString settingsNotSavedMessage(const QString &failure);
 
 // ---- Profile values (section, entry) ----
 

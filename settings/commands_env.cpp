@@ -106,7 +106,14 @@ void CSettingsKey::close()
 bool settingsStoreUsable(QSettings &key)
 {
     (void)key.childKeys();
-    return key.status() == QSettings::NoError;
+    if (key.status() == QSettings::NoError)
+        return true;
+    // A write that failed earlier (a full disk) leaves its error behind; the
+    // key is still usable while its file can be read.
+    if (key.status() != QSettings::AccessError)
+        return false;
+    QFile file(key.fileName());
+    return !file.exists() || file.open(QIODevice::ReadOnly);
 }
 
 CSettingsKey openSettingsStore()

@@ -1,5 +1,6 @@
 #include "settings/keymap.h"
 
+#include "engine/profile.h"
 #include "settings/cmdcatalog.h"
 #include "settings/commands_env.h"
 
@@ -405,15 +406,15 @@ bool SKeyMap::loadFromRegistry(QSettings &key)
 
 bool SKeyMap::saveToRegistry(QSettings &key) const
 {
-    if (!settingsStoreUsable(key) || !key.isWritable()) {
+    if (!settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
         return false;
     }
     key.setValue(QStringLiteral("keyCount") + name, quint32(bindings.size()));
     key.setValue(QStringLiteral("keyListEx") + name, toRecords());
     key.sync();
-    if (key.status() != QSettings::NoError) {
-        showSettingsMessage(QStringLiteral("レジストリへの書き込みに失敗しました。"));
+    if (const QString failure = settingsWriteFailure(key); !failure.isEmpty()) {
+        showSettingsMessage(settingsNotSavedMessage(failure));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "settings/menu.h"
 
+#include "engine/profile.h"
+
 #include "engine/asciichar.h"
 #include "settings/cmdcatalog.h"
 #include "settings/commands_env.h"
@@ -849,8 +851,8 @@ bool CUserMenu::saveToRegistry(QSettings &key) const
     key.setValue(kMenu12, blob);
     key.setValue(kMenuVersion, QStringLiteral("4"));
     key.sync();
-    if (!settingsStoreUsable(key)) {
-        showSettingsMessage(QStringLiteral("レジストリへの書き込みに失敗しました。"));
+    if (const QString failure = settingsWriteFailure(key); !failure.isEmpty()) {
+        showSettingsMessage(settingsNotSavedMessage(failure));
         return false;
     }
     return true;

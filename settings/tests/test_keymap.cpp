@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr quint8 V = FVIRTKEY | FNOINVERT;
@@ -687,7 +690,26 @@ TEST_F(KeyMapFixture, UnreadableStoreGivesDefaultsAndOneMessage)
     EXPECT_FALSE(set.map(KeyMapEx).saveToRegistry());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0] == u"レジストリの内容が不正です。"
-                || messages[0] == u"レジストリへの書き込みに失敗しました。");
+                || messages[0].startsWith(u"設定を保存できませんでした。"));
+}
+
+TEST_F(KeyMapFixture, UnwritableStoreSaysWhyEachTimeItIsWritten)
+{
+    // The application's store is one QSettings for the whole run: a failed
+    // write leaves its error status behind, yet the store still reads.
+    writeBytes(path("file"), "");
+    QSettings shared(path("file") + QStringLiteral("/keys.ini"), QSettings::IniFormat);
+    setSettingsKeyOpener([&shared] { return CSettingsKey(shared, QStringLiteral("Settings")); });
+    CKeyMapSet set = CKeyMapSet::withStandardNames();
+    set.loadKeyMaps();
+    EXPECT_TRUE(messages.isEmpty());
+    const QString wanted = QStringLiteral("設定を保存できませんでした。\n") + path("file")
+                           + QStringLiteral("/keys.ini: ") + QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        messages.clear();
+        EXPECT_FALSE(set.map(KeyMapVicmd).saveToRegistry());
+        EXPECT_EQ(messages, QStringList(wanted)) << attempt;
+    }
 }
 
 TEST_F(KeyMapFixture, DamagedKeyFilesNeverBreakTheReader)

@@ -12,6 +12,8 @@
 #include "script/ui/cmdexecdlg.h"
 #include "textwin/ui/viewvihost.h"
 #include "document/zndoc.h"
+#include "edit/viengine.h"
+#include "edit/vistate.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 
@@ -249,4 +251,54 @@ TEST(CmdExecDlg, ChosenPathsStayThemselves)
         ASSERT_TRUE(expandCommandMacros(expanded, QStringLiteral("printf %%s ") + inLine, context, &message));
         EXPECT_EQ(QString::fromUtf8(oracle(expanded, QByteArray())), path) << expanded.toStdString();
     }
+}
+
+// The rc file runs before any window opens: a shell command without a range
+// runs all the same, its output in the output; a line that needs a view's
+// lines is skipped and the vi message names it.
+TEST(ShellRunRcFile, ShellLinesWithoutAView)
+{
+    app();
+    const QString home = testAppDir()->filePath(QStringLiteral("rchome"));
+    QDir().mkpath(home);
+    const QString keptHome = app()->homeDir;
+    app()->homeDir = home;
+    CViState *vi = viState(app()->viEngine());
+    const QString noView = QStringLiteral(": ビューがアクティブでないと実行できません。");
+    struct {
+        const char *line;    // the rc file's text
+        const char *output;  // a line of the output
+        QString message;
+    } cases[] = {
+        {"!echo rc-said-hello", "\nrc-said-hello\n", QString()},
+        {"!echo $((6*7))", "\n42\n", QString()},
+        // the second waits for the first to end
+        {"!sleep 0.3; echo rc-one\n!echo rc-two", "\nrc-two\n", QString()},
+        {"%!sort", "", QStringLiteral("%!sort") + noView},
+        {"r !echo x", "", QStringLiteral("r !echo x") + noView},
+    };
+    for (const auto &c : cases) {
+        // No window, no target view (an output view may have opened).
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CViEngine *engine = app()->viEngine();
+        while (IViHost *v = engine->targetView())
+            engine->forgetView(v);
+        QFile rc(home + QStringLiteral("/.zunorc"));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rc.write(QByteArray(c.line) + '\n');
+        rc.close();
+        rc.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        g_output.clear();
+        vi->message.clear();
+        app()->runRcFile();
+        waitForOutput();
+        if (*c.output)
+            EXPECT_TRUE(g_output.contains(QString::fromUtf8(c.output))) << c.line << ": " << g_output.toStdString();
+        else
+            EXPECT_TRUE(g_output.isEmpty()) << c.line << ": " << g_output.toStdString();
+        EXPECT_EQ(vi->message, c.message) << c.line << ": " << vi->message.toStdString();
+    }
+    app()->homeDir = keptHome;
 }

@@ -328,8 +328,11 @@ CZnApp::~CZnApp()
     // Documents refer to type settings the manager owns: they go first.
     delete CDocManager::instance();
     // The histories written later than their commands reach the profile
-    // file before another instance may start on it.
-    CProfileStore::instance().sync();
+    // file before another instance may start on it. When the file cannot
+    // be written the user is told why; the program ends all the same (the
+    // documents were asked about already).
+    if (const QString failure = CProfileStore::instance().syncFailure(); !failure.isEmpty())
+        QMessageBox::warning(nullptr, messageTitle(), settingsNotSavedMessage(failure));
     m_handover.reset();
     m_trayLock.reset();
     m_instanceLock.reset();

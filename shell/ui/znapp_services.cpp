@@ -16,6 +16,7 @@
 #include "view/layoutparams.h"
 #include "document/docenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,8 +185,13 @@ void CZnApp::runRcFile()
     CViState *vi = viState(m_vi.get());
     const bool keep = vi->recordExHistory;
     vi->recordExHistory = false;
-    for (const QString &line : lines)
+    for (const QString &line : lines) {
         viExecuteExCommand(*m_vi, line);
+        // A shell command's output is read while it runs: the next line
+        // waits for it (Esc ends it), as one typed after it would.
+        while (shellCommandRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     vi->recordExHistory = keep;
 }
 

@@ -70,6 +70,9 @@ ITextWinDocs *documents()
 void installTextWinApp(ITextWinApp *app)
 {
     g_textWinApp = app;
+    // Some of the commands serve before any view exists (the rc file).
+    if (app)
+        CExCommandRegistry::instance().installOnce("text view", registerTextViewExCommands);
 }
 
 ITextWinApp *textWinApp()
@@ -743,6 +746,25 @@ bool CViewViHost::setClipboardText(const QString &text, int format)
     return ok;
 }
 
+namespace {
+
+// "!cmd" and "!!cmd" without a range: the command runs on its own, "!"
+// collecting its output in the output (cleared first when the setting asks).
+bool runShellWithoutRange(ITextWinRuns &runs, CViewViHost *host, CViEngine *vi, const SExCommandArgs &args,
+                          const SLayoutPos &at, QString *why)
+{
+    const bool capture = args.command != EExCommand::ShellNoCapture;
+    if (capture && vi && vi->gbool(GB::clrOutputAtExec)) {
+        if (host)
+            host->runCommand(ID_OUTPUT_CLEAR);
+        else if (ITextWinFrame *f = mainWindow())
+            f->runCommand(ID_OUTPUT_CLEAR);
+    }
+    return runs.runShellCommand(host, args.argument(), capture, false, false, at, at, why);
+}
+
+}  // namespace
+
 bool CViewViHost::runShellLine(const SExCommandArgs &args)
 {
     if (!g_textWinApp)
@@ -778,10 +800,7 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
             to = m->endPos();
         return done(runs.runShellCommand(this, command, true, true, true, from, to, &why));
     }
-    if (capture && m_vi && m_vi->gbool(GB::clrOutputAtExec))
-        runCommand(ID_OUTPUT_CLEAR);
-    const SLayoutPos at = c ? c->getCursorPos() : SLayoutPos(1, 0);
-    return done(runs.runShellCommand(this, command, capture, false, false, at, at, &why));
+    return done(runShellWithoutRange(runs, this, m_vi, args, c ? c->getCursorPos() : SLayoutPos(1, 0), &why));
 }
 
 CViewPane *CViewViHost::pane() const
@@ -863,6 +882,20 @@ void registerTextViewExCommands(CExCommandRegistry &r)
     };
     for (EExCommand c : {EExCommand::Shell, EExCommand::ShellNoCapture, EExCommand::Read})
         r.add(c, serves, stage, shellLine);
+    // No view (the rc file runs before any window opens): a shell command
+    // without a range runs all the same (one that reads or replaces a
+    // view's lines is refused by the engine).
+    constexpr ExHandler shellWithoutView = [](SExCall &x) {
+        if (x.view || !g_textWinApp || x.args.ranged)
+            return false;
+        QString why;
+        if (!runShellWithoutRange(g_textWinApp->runs(), nullptr, &x.vi, x.args, SLayoutPos(1, 0), &why)
+            && !why.isEmpty())
+            x.vi.message = why;
+        return true;
+    };
+    for (EExCommand c : {EExCommand::Shell, EExCommand::ShellNoCapture})
+        r.add(c, ExServesNoView, EExStage::Application, shellWithoutView);
     // Writing to another name comes with the file commands.
     r.add(EExCommand::Write, serves, stage, [](SExCall &x) {
         const SExTextTarget t = exTextTarget(x);
