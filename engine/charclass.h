@@ -43,6 +43,31 @@ inline int getCharClassAt(const char16_t *p)
 bool nextWordIndex(const char16_t *line, const char16_t *end, int &index);
 bool prevWordIndex(const char16_t *line, const char16_t *end, int &index);
 
+// A set of classes (bit 1 << class) and the runs of units in it. The ASCII
+// members are looked up once into a table and a list of ranges; the scans
+// test eight units at a time against the ranges, so a run of many millions
+// of units costs one pass over its memory, not a class lookup per unit.
+// except, when given, is an ASCII unit left out of the set.
+class CCharClassSet {
+public:
+    explicit CCharClassSet(unsigned classes, int except = -1);
+    bool has(char16_t u) const { return u < 128 ? m_ascii[u] : ((m_classes >> getCharClass(u)) & 1u) != 0; }
+    // The first index of [i, end) whose unit is not in the set; end when
+    // all are.
+    int skipForward(const char16_t *text, int i, int end) const;
+    // The smallest index k <= i with every unit of [k, i) in the set.
+    int skipBackward(const char16_t *text, int i) const;
+
+private:
+    static constexpr int kMaxRanges = 6;
+    unsigned m_classes;
+    bool m_ascii[128] = {};
+    // The ASCII members as ranges [low, high]; none when there are more
+    // than kMaxRanges (the scans then test unit by unit).
+    int m_rangeCount = 0;
+    char16_t m_low[kMaxRanges] = {}, m_high[kMaxRanges] = {};
+};
+
 // The same over QChar storage.
 inline int getCharClass(QChar c)
 {

@@ -13,7 +13,6 @@
 #include "view/viewlinemgr.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 inline const char16_t *cu(const QChar *p)
@@ -819,25 +818,6 @@ constexpr unsigned classBit(int cls)
 {
     return 1u << cls;
 }
-inline bool inClasses(unsigned classes, char16_t u)
-{
-    return (classes >> getCharClass(u)) & 1u;
-}
-// A set of classes with its ASCII members looked up once: the scans of a
-// huge word ask a table, not the class rules, for each unit.
-class CClassSet {
-public:
-    explicit CClassSet(unsigned classes) : m_classes(classes)
-    {
-        for (char16_t u = 0; u < 128; ++u)
-            m_ascii[u] = inClasses(classes, u);
-    }
-    bool has(char16_t u) const { return u < 128 ? m_ascii[u] : inClasses(m_classes, u); }
-
-private:
-    unsigned m_classes;
-    std::array<bool, 128> m_ascii{};
-};
 // The classes of a WORD (W, B, E): all but the end, line ends and blanks.
 constexpr unsigned kBigWordClasses =
     ~(classBit(kCharClassEnd) | classBit(kCharClassLineEnd) | classBit(kCharClassBlank));
@@ -849,7 +829,9 @@ void CViewCursor::runRightOver(unsigned classes, bool stopAtTag)
     if (!lineMgr)
         return;
     const SLayoutPos start = pos();
-    const CClassSet set(classes);
+    const CCharClassSet set(classes);
+    // With stopAtTag a '<' ends the run once it has begun.
+    const CCharClassSet untilTag(classes, u'<');
     bool columnKnown = true;
     for (;;) {
         SLineView lv;
@@ -858,19 +840,15 @@ void CViewCursor::runRightOver(unsigned classes, bool stopAtTag)
         const char16_t *t = cu(lv.text);
         const int end = lv.contentLength;
         int i = offset;
-        bool stopped = false;
-        while (i < end && set.has(t[i])) {
-            ++i;
-            if (stopAtTag && i < end && t[i] == u'<') {
-                stopped = true;
-                break;
-            }
-        }
+        if (!stopAtTag)
+            i = set.skipForward(t, i, end);
+        else if (i < end && set.has(t[i]))
+            i = untilTag.skipForward(t, i + 1, end);
         if (i != offset) {
             offset = i;
             columnKnown = false;
         }
-        if (stopped || i < end)
+        if (i < end)
             break;
         // The content's end: a line end, the end of the text, or the end of
         // a wrapped segment (the class of the next segment's first unit).
@@ -891,7 +869,8 @@ void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
     if (!lineMgr)
         return;
     const SLayoutPos start = pos();
-    const CClassSet set(classes);
+    const CCharClassSet set(classes);
+    const CCharClassSet untilTag(classes, u'<');
     for (;;) {
         SLineView lv;
         if (!readLine(line, lv))
@@ -899,8 +878,14 @@ void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
         const char16_t *t = cu(lv.text);
         int i = std::min(offset, lv.length);
         auto tagHere = [&](int k) { return stopAtTag && k < lv.length && t[k] == u'<'; };
-        while (i > 0 && !tagHere(i) && set.has(t[i - 1]))
-            --i;
+        if (!stopAtTag) {
+            i = set.skipBackward(t, i);
+        } else if (!tagHere(i)) {
+            // The run takes a '<' before it and stops there.
+            i = untilTag.skipBackward(t, i);
+            if (i > 0 && t[i - 1] == u'<' && set.has(u'<'))
+                --i;
+        }
         offset = i;
         if (i > 0 || tagHere(0) || line <= 1 || lineMgr->isSegmentStart(line))
             break;

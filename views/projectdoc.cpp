@@ -563,7 +563,19 @@ qint64 CProjectDoc::now() const
 
 void CProjectDoc::notifyViews()
 {
+    if (m_viewHolds > 0) {
+        m_viewsStale = true;
+        return;
+    }
     windows().updateAllViews();
+}
+
+void CProjectDoc::releaseViewUpdates()
+{
+    if (m_viewHolds > 0 && --m_viewHolds == 0 && m_viewsStale) {
+        m_viewsStale = false;
+        windows().updateAllViews();
+    }
 }
 
 void CProjectDoc::setPathName(const QString &path)

@@ -206,6 +206,10 @@ public:
     void setMemberOpenAt(int n, bool open);
     void setMemberMarkAt(int n, char16_t mark);
     void setMemberOpen(const QString &path, bool open);
+    // While held, the views are told of the document's changes once, when
+    // the last hold is let go (many members opening one after the other).
+    void holdViewUpdates() { ++m_viewHolds; }
+    void releaseViewUpdates();
     // A member's mark; for a path that is no member the mark is kept aside
     // (by path) until the file joins.
     void setMemberMark(const QString &path, QChar mark);
@@ -332,6 +336,8 @@ private:
 
     QString m_title;
     bool m_modified = false;
+    int m_viewHolds = 0;
+    bool m_viewsStale = false;
     QHash<QString, int> m_identity;      // identity key of a member's path → index
     QHash<QString, QChar> m_looseMarks;  // marks of paths that are no member
     std::unique_ptr<IProjectDocEnv> m_env;

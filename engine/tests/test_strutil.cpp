@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -350,6 +351,68 @@ TEST(CharClass, WordScans)
     for (int j = 0; nextWordIndex(mixed, me, j);)
         starts.push_back(j);
     EXPECT_EQ(starts, (std::vector<int>{1, 2, 3, 5, 6, 7}));  // each control unit is a word
+}
+
+// The runs of a class set end where the first unit outside the set is,
+// unit by unit as getCharClass classifies it, whatever the unit's place in
+// the blocks the scans test at once: each set of classes (and with '<' left
+// out) over texts of runs with one odd unit at every place.
+TEST(CharClass, ClassSetRunsEndAtTheFirstUnitOutside)
+{
+    const unsigned sets[] = {
+        1u << kCharClassWord,
+        1u << kCharClassBlank,
+        1u << kCharClassPunct,
+        1u << kCharClassKanji,
+        (1u << kCharClassBlank) | (1u << kCharClassLineEnd),
+        ~((1u << kCharClassEnd) | (1u << kCharClassLineEnd) | (1u << kCharClassBlank)),  // a WORD
+        (1u << kCharClassWord) | (1u << kCharClassPunct) | (1u << kCharClassHiragana),
+        (1u << kCharClassControl) | (1u << kCharClassPunct),  // more ASCII ranges than the block tests take
+    };
+    // Fillers (in the set or not) and odd units: ASCII edges, units that
+    // narrow to the same byte as an ASCII one, and units above 0x7FFF.
+    const char16_t units[] = {u'a', u'Z', u'_', u'0',  u'9',  u' ',   u'\t',  u'<',   u'!',   u'~',
+                              u'/', u':', u'@', u'[',  u'`',  u'{',   0x7F,   0x00,   u'\n',  0x08,
+                              0x80, 0xE1, 0xFF, 0x100, 0x161, 0x3042, 0x4E00, 0x8061, 0xFF21, 0xFFFF};
+    auto oracleForward = [](const CCharClassSet &set, const std::u16string &t, int i) {
+        while (i < int(t.size()) && set.has(t[size_t(i)]))
+            ++i;
+        return i;
+    };
+    auto oracleBackward = [](const CCharClassSet &set, const std::u16string &t, int i) {
+        while (i > 0 && set.has(t[size_t(i - 1)]))
+            --i;
+        return i;
+    };
+    for (unsigned classes : sets) {
+        for (int except : {-1, int(u'<')}) {
+            const CCharClassSet set(classes, except);
+            for (char16_t u : units)
+                EXPECT_EQ(set.has(u), u != except && ((classes >> getCharClass(u)) & 1u)) << std::hex << classes;
+            for (char16_t filler : units) {
+                if (!set.has(filler))
+                    continue;
+                for (char16_t odd : units) {
+                    for (int place : {0, 1, 7, 8, 15, 16, 31, 32, 33, 63, 64, 65, 95, 99}) {
+                        std::u16string t(100, filler);
+                        t[size_t(place)] = odd;
+                        const int len = int(t.size());
+                        for (int from : {0, 1, 5, 17, 40}) {
+                            EXPECT_EQ(set.skipForward(t.data(), from, len), oracleForward(set, t, from))
+                                << std::hex << classes << " filler " << int(filler) << " odd " << int(odd) << std::dec
+                                << " at " << place << " from " << from;
+                            EXPECT_EQ(set.skipBackward(t.data(), len - from), oracleBackward(set, t, len - from))
+                                << std::hex << classes << " filler " << int(filler) << " odd " << int(odd) << std::dec
+                                << " at " << place << " back from " << len - from;
+                        }
+                        // A run that stops at the end it is given.
+                        EXPECT_EQ(set.skipForward(t.data(), 0, place),
+                                  oracleForward(set, t.substr(0, size_t(place)), 0));
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(CharClass, DisplayWidths)

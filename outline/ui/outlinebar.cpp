@@ -371,17 +371,16 @@ void COutlineBar::bindItemToFrame(QTreeWidgetItem *item, QWidget *frame)
         releaseItem(frame);
     watchFrame(frame);
     m_kinds[frame] = KindDirectory;
-    m_items[frame] = item;
+    m_items.set(frame, item);
     setItemImage(item, directoryImage(directoryOf(item), true));
 }
 
 void COutlineBar::releaseItem(QWidget *frame)
 {
-    const auto it = m_items.find(frame);
-    if (it == m_items.end())
+    QTreeWidgetItem *item = m_items.item(frame);
+    if (!item)
         return;
-    QTreeWidgetItem *item = it->second;
-    m_items.erase(it);
+    m_items.erase(frame);
     if (m_lastFrame == frame)
         m_lastFrame = nullptr;
     const QString dir = directoryOf(item);
@@ -400,7 +399,7 @@ void COutlineBar::releaseItem(QWidget *frame)
                 return true;
         return false;
     };
-    for (const auto &[f, it] : std::map<const QWidget *, QTreeWidgetItem *>(m_items))
+    for (const auto &[f, it] : COutlineFrameItems::Map(m_items.map()))
         if (isBelow(it) && !it->toolTip(0).isEmpty() && m_kinds[f] != KindDirectory)
             moveItemTree(folderItem(QDir::cleanPath(QFileInfo(it->toolTip(0)).absolutePath())), it, true);
     // A member file of a project that shows all its members stays as a
@@ -413,12 +412,7 @@ void COutlineBar::releaseItem(QWidget *frame)
     }
     QTreeWidgetItem *parent = item->parent();
     // Frames whose items still lie below let them go with it.
-    for (auto it = m_items.begin(); it != m_items.end();) {
-        if (isBelow(it->second))
-            it = m_items.erase(it);
-        else
-            ++it;
-    }
+    m_items.eraseIf(isBelow);
     delete item;
     if (parent && parent->childCount() == 0 && !getItemFrame(parent))
         delete parent;
@@ -474,7 +468,7 @@ void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &m
     const QSignalBlocker quiet(m_tree);
     // Open files: members under the project, the others back at their folder.
     CPathSet open;
-    for (const auto &[frame, item] : std::map<const QWidget *, QTreeWidgetItem *>(m_items)) {
+    for (const auto &[frame, item] : COutlineFrameItems::Map(m_items.map())) {
         const auto kind = m_kinds.find(frame);
         if (frame == projectFrame || kind == m_kinds.end() || kind->second == KindDirectory
             || kind->second == KindProject)
@@ -696,7 +690,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
                 if (!getItemFrame(c) && directoryOf(c).isEmpty() && isSamePath(c->toolTip(0), path)) {
                     item = c;
                     watchFrame(frame);
-                    m_items[frame] = item;
+                    m_items.set(frame, item);
                     break;
                 }
             }
@@ -712,7 +706,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         item = new QTreeWidgetItem({text});
         insertSorted(parent, item);
         watchFrame(frame);
-        m_items[frame] = item;
+        m_items.set(frame, item);
     } else if (item->text(0) != text) {
         // A new name: the item takes its sorted place again.
         item->setText(0, text);
@@ -753,16 +747,45 @@ void COutlineBar::removeFrameItem(QWidget *frame)
 
 QTreeWidgetItem *COutlineBar::findFrameItem(const QWidget *frame) const
 {
-    const auto it = m_items.find(frame);
-    return it == m_items.end() ? nullptr : it->second;
+    return m_items.item(frame);
 }
 
 QWidget *COutlineBar::getItemFrame(const QTreeWidgetItem *item) const
 {
-    for (const auto &[frame, it] : m_items)
-        if (it == item)
-            return const_cast<QWidget *>(frame);
-    return nullptr;
+    return m_items.frame(item);
+}
+
+QTreeWidgetItem *COutlineFrameItems::item(const QWidget *frame) const
+{
+    const auto it = m_items.find(frame);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+QWidget *COutlineFrameItems::frame(const QTreeWidgetItem *item) const
+{
+    const auto it = m_frames.find(item);
+    return it == m_frames.end() ? nullptr : const_cast<QWidget *>(*it->second.begin());
+}
+
+void COutlineFrameItems::set(const QWidget *frame, QTreeWidgetItem *item)
+{
+    erase(frame);
+    m_items[frame] = item;
+    m_frames[item].insert(frame);
+}
+
+void COutlineFrameItems::erase(const QWidget *frame)
+{
+    const auto it = m_items.find(frame);
+    if (it == m_items.end())
+        return;
+    const auto back = m_frames.find(it->second);
+    if (back != m_frames.end()) {
+        back->second.erase(frame);
+        if (back->second.empty())
+            m_frames.erase(back);
+    }
+    m_items.erase(it);
 }
 
 void COutlineBar::selectItemQuietly(QTreeWidgetItem *item)

@@ -25,9 +25,37 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class COutlineTreeCtrl;
+
+// The tree items of the frames, found both ways without a walk over all of
+// them: a bar of many open files asks for the frame of each item it paints.
+class COutlineFrameItems {
+public:
+    using Map = std::map<const QWidget *, QTreeWidgetItem *>;
+    const Map &map() const { return m_items; }
+    QTreeWidgetItem *item(const QWidget *frame) const;
+    // The frame bound to the item (the first in the map's order when
+    // several are).
+    QWidget *frame(const QTreeWidgetItem *item) const;
+    void set(const QWidget *frame, QTreeWidgetItem *item);
+    void erase(const QWidget *frame);
+    template <class Pred> void eraseIf(Pred pred)
+    {
+        std::vector<const QWidget *> gone;
+        for (const auto &[f, it] : m_items)
+            if (pred(it))
+                gone.push_back(f);
+        for (const QWidget *f : gone)
+            erase(f);
+    }
+
+private:
+    Map m_items;
+    std::map<const QTreeWidgetItem *, std::set<const QWidget *>> m_frames;
+};
 
 class COutlineBar : public QDockWidget, public IChildFrameList {
     Q_OBJECT
@@ -315,7 +343,7 @@ private:
     void releaseItem(QWidget *frame);
     void watchFrame(QWidget *frame);
     std::map<const QWidget *, int> m_kinds;
-    std::map<const QWidget *, QTreeWidgetItem *> m_items;
+    COutlineFrameItems m_items;
     std::map<const QWidget *, QChar> m_marks;
     // The closed directory item a directory view being opened from the bar
     // takes, and whether a view opens in the background meanwhile.

@@ -62,6 +62,34 @@ protected:
     CDocManager &mgr() { return *CDocManager::instance(); }
 };
 
+// An open document is found under every spelling of its file (a link, a
+// "." step), and no longer under them once it was saved under another
+// name; a document of a file that does not exist yet is found under
+// another spelling of its path.
+TEST_F(AppDocsTest, OpenDocumentsAreFoundUnderEverySpellingOfTheirFile)
+{
+    const QString path = writeFile("spelled.txt", "x\n");
+    const QString link = testAppDir()->filePath(QStringLiteral("spelled-link.txt"));
+    ASSERT_TRUE(QFile::link(path, link));
+    const QString dotted = QFileInfo(path).absolutePath() + QStringLiteral("/./spelled.txt");
+    CZnDoc *doc = mgr().openPath(path);
+    ASSERT_NE(doc, nullptr);
+    for (const QString &spelling : {path, link, dotted})
+        EXPECT_EQ(mgr().findOpenDocument(spelling), doc) << spelling.toStdString();
+    EXPECT_EQ(mgr().findOpenDocument(link, doc), nullptr);
+
+    const QString renamed = writeFile("spelled-renamed.txt", "x\n");
+    doc->setPathName(renamed, false);
+    for (const QString &spelling : {path, link, dotted})
+        EXPECT_EQ(mgr().findOpenDocument(spelling), nullptr) << spelling.toStdString();
+    EXPECT_EQ(mgr().findOpenDocument(renamed), doc);
+
+    const QString missing = testAppDir()->filePath(QStringLiteral("not-yet.txt"));
+    doc->setPathName(missing, false);
+    EXPECT_EQ(mgr().findOpenDocument(QFileInfo(missing).absolutePath() + QStringLiteral("/./not-yet.txt")), doc);
+    doc->setModifiedFlag(false);
+}
+
 TEST_F(AppDocsTest, DocumentsTakeTheirTypeFromTheApplicationsManager)
 {
     CTypeSettingsMgr *types = app()->getTypeSettingsMgr();

@@ -128,13 +128,13 @@ TEST(HugeLine, DollarXAndIAnswerAtOnceWhateverTheLineLength)
 }
 
 // The word motions cross a huge word in one pass over its text: each of w,
-// b, W, B and e over a word of 48 M units (forth and back from its ends)
-// answers well within a second, and lands where it should.
+// b, W, B and e over a word of 200 M units (forth and back from its ends)
+// answers within a fifth of a second, and lands where it should.
 TEST(HugeLine, WordMotionsCrossAHugeWordInOnePass)
 {
     CZnApp *a = testApp("shell_test_hugeline", 900, 600);
     QTemporaryDir dir;
-    const int units = 48 << 20;
+    const int units = 200'000'000;
     CZnDoc *doc = openHugeWord(dir, units);
     ASSERT_TRUE(doc);
     const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
@@ -155,7 +155,7 @@ TEST(HugeLine, WordMotionsCrossAHugeWordInOnePass)
         const QString keys = QString::fromLatin1(r.keys);
         timedKeys(a, keys.left(1));
         const qint64 ms = timedKeys(a, keys.mid(1));
-        EXPECT_LT(ms, 700) << r.keys << " on " << units << " units: " << ms << " ms";
+        EXPECT_LT(ms, 200) << r.keys << " on " << units << " units: " << ms << " ms";
         EXPECT_EQ(view->viewCore().getCursorPos().offset, r.offset) << r.keys;
         std::fprintf(stderr, "%s: %lld ms on %d units\n", r.keys, ms, units);
     }

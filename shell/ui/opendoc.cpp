@@ -549,11 +549,34 @@ CZnDoc *CDocManager::findOpenDocument(const QString &path, const CZnDoc *except)
 {
     if (path.isEmpty())
         return nullptr;
-    for (CZnDoc *d : documents())
+    const std::vector<CZnDoc *> docs = documents();
+    for (CZnDoc *d : docs)
+        if (d != except && d->pathName() == path)
+            return d;
+    if (path.contains(QLatin1String("://")))
+        return nullptr;
+    // Another spelling of an open file: the keys of existing files are
+    // kept; a path that names nothing yet is compared as isSamePath does.
+    const QString key = pathIdentityKey(path);
+    const bool exists = key.startsWith(u'=');
+    for (CZnDoc *d : docs)
         if (d != except && !d->pathName().isEmpty()
-            && (d->pathName() == path || (!path.contains(QLatin1String("://")) && isSamePath(d->pathName(), path))))
+            && (exists ? existingPathKey(d) == key : isSamePath(d->pathName(), path)))
             return d;
     return nullptr;
+}
+
+QString CDocManager::existingPathKey(const CZnDoc *doc) const
+{
+    const auto it = m_pathKeys.constFind(doc->id());
+    if (it != m_pathKeys.constEnd() && it->first == doc->pathName())
+        return it->second;
+    const QString key = pathIdentityKey(doc->pathName());
+    if (key.startsWith(u'='))
+        m_pathKeys.insert(doc->id(), {doc->pathName(), key});
+    else
+        m_pathKeys.remove(doc->id());
+    return key;
 }
 
 CZnDoc *CDocManager::findUntitled(const QString &title) const
@@ -600,6 +623,7 @@ void CDocManager::adopt(CZnDoc *doc)
 void CDocManager::forget(CZnDoc *doc)
 {
     const quint64 id = doc->id();
+    m_pathKeys.remove(id);
     m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), doc), m_docs.end());
     Q_EMIT documentClosed(id);
 }

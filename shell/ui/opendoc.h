@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -280,6 +281,12 @@ private:
     QPointer<QMdiSubWindow> m_lastActiveSub;
     bool m_lastActiveMaximized = false;
     std::vector<QPointer<CZnDoc>> m_docs;
+    // The identity keys (pathIdentityKey) of the open documents' existing
+    // files, by document id, with the path each was taken from: a search
+    // among many open documents asks the file system once, not once for
+    // each of them.
+    mutable QHash<quint64, std::pair<QString, QString>> m_pathKeys;
+    QString existingPathKey(const CZnDoc *doc) const;
     // Held as QObject: a frame being destroyed is no CChildFrame any more
     // when its destroyed() signal comes, and must not be cast to one.
     std::vector<QPointer<QObject>> m_frames;

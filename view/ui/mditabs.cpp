@@ -789,7 +789,7 @@ void CMDITabs::drawIcon(QPainter &p, const STabItem &it, int index, int x, int y
     p.restore();
 }
 
-void CMDITabs::paintEvent(QPaintEvent *)
+void CMDITabs::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     const int style = tabStyle();
@@ -816,9 +816,13 @@ void CMDITabs::paintEvent(QPaintEvent *)
     }
     p.setFont(m_font);
     const QString currentFolder = count() > 0 ? folderOf(m_items[size_t(m_current)]) : QString();
+    const QRect dirty = e->rect();
     const auto drawTab = [&](int i) {
         const STabItem &it = m_items[size_t(i)];
         const QRect r = tabRect(i);
+        // Of many tabs only those in the painted part are drawn.
+        if (!r.intersects(dirty))
+            return;
         const bool cur = i == m_current;
         const int top = r.top() + 3;
         const int bot = r.top() + kRowHeight - 2;

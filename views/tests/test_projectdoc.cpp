@@ -39,7 +39,9 @@ struct SProjectEnv final : IProjectDocEnv {
 
 struct SProjectWindows final : IProjectDocWindows {
     int refreshed = 0;
+    int updated = 0;
     const CEditEngine *openEngine = nullptr;
+    void updateAllViews() override { ++updated; }
     void refreshTodoViews() override { ++refreshed; }
     const CEditEngine *openMemberEngine(const QString &) override { return openEngine; }
 };
@@ -977,4 +979,38 @@ TEST(ProjectGolden, ScriptedHistory)
     h.doc.addMember(h.path(QStringLiteral("資料 メモ.txt")));
     h.doc.onScanAllMembers();
     saveAndCheck(h, "step3");
+}
+
+// Members opening one after another under a hold tell the views once, when
+// the last hold goes; without a hold each change is told at once.
+TEST(ProjectDoc, HeldViewUpdatesAreToldOnceAtTheLastRelease)
+{
+    QTemporaryDir dir;
+    CProjectDoc doc;
+    doc.setPathName(dir.filePath(QStringLiteral("p.prj")));
+    const int &updated = installFake<SProjectWindows>(doc).updated;
+    const QStringList paths = {
+        dir.filePath(QStringLiteral("a.c")), dir.filePath(QStringLiteral("b.c")), dir.filePath(QStringLiteral("c.c"))};
+    for (const QString &p : paths)
+        ASSERT_TRUE(doc.addMember(p));
+    const int before = updated;
+    doc.setMemberOpen(paths[0], true);
+    EXPECT_EQ(updated, before + 1);
+
+    doc.holdViewUpdates();
+    doc.holdViewUpdates();
+    for (const QString &p : paths)
+        doc.setMemberOpen(p, false);
+    doc.releaseViewUpdates();
+    EXPECT_EQ(updated, before + 1) << "told while still held";
+    doc.releaseViewUpdates();
+    EXPECT_EQ(updated, before + 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(doc.isMemberOpen(i));
+    // Nothing changed under a hold: nothing to tell; a release too many is
+    // harmless.
+    doc.holdViewUpdates();
+    doc.releaseViewUpdates();
+    doc.releaseViewUpdates();
+    EXPECT_EQ(updated, before + 2);
 }

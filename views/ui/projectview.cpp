@@ -253,12 +253,15 @@ void CProjectView::reopenSlice()
     QElapsedTimer slice;
     slice.start();
     const bool modified = m_doc->isModified();
+    // The lists follow once for the slice, not once for each member.
+    m_doc->holdViewUpdates();
     while (!m_reopen.isEmpty() && slice.elapsed() < kSliceMs) {
         const QString path = m_reopen.takeFirst();
         if (fileExists(path))
             env->openPath(path, 0);
     }
     m_doc->setModified(modified);
+    m_doc->releaseViewUpdates();
     if (!m_reopen.isEmpty())
         QTimer::singleShot(0, this, [this] { reopenSlice(); });
 }
