@@ -52,7 +52,7 @@
 
 namespace {
 
-constexpr bool kSaveInBackground = false;
+constexpr bool kSaveInBackground = true;
 
 CZnView *textViewOf(IViHost *v)
 {
