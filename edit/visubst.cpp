@@ -855,7 +855,9 @@ int CViEngine::moveMarkedLines(IViHost *view, int first, int last, QStringView a
     c->cancelSelection();
     if (!m->reorderLines(from, end, order, moved))
         return 0;
-    for (int l = from; l < end; ++l)
+    // The marks went with their lines: to the top, or to the end.
+    const int movedFirst = toTop ? from : end - int(marked.size());
+    for (int l = movedFirst; l < movedFirst + int(marked.size()); ++l)
         e->setLineGlobalCmdMarked(l, false);
     caretToFirstNonBlank(view, c, toTop ? 1 : end - 1);
     return int(marked.size());

@@ -677,6 +677,8 @@ TEST(ExTable, GlobalMoveToTopOrEndIsTheLineByLineMove)
             }
             after[perLine] = h.textWithCaret();
             status[perLine] = h.status;
+            for (int l = 1; l <= h.engine().lineCount(); ++l)
+                EXPECT_FALSE(h.engine().isLineGlobalCmdMarked(l)) << "still marked: " << l;
             EXPECT_EQ(h.undoAll(), 1);
             EXPECT_EQ(h.text(), withoutBar(before.toUtf8().constData()));
             EXPECT_EQ(h.redoAll(), 1);
