@@ -618,7 +618,14 @@ private:
         step(":%s/a/b/g", 1, [&] { type(QStringLiteral(":%s/a/b/g\r")); });
         m_rssBeforeSubstWrite = statusKb("VmRSS:");
         const long peakBeforeSubstWrite = peakRssKb();
-        step(":w", 1, [&] { type(QStringLiteral(":w\r")); });
+        // ":w" writes the file in the background: the row ends when the
+        // save reports, the window running meanwhile.
+        const auto write = [&] {
+            type(QStringLiteral(":w\r"));
+            while (doc->backgroundSaveRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        };
+        step(":w", 1, write);
         // :w reports once the file is on disk; its generation backup is
         // written after that on a thread of its own: the time until it is
         // written is a row of its own (the window meanwhile takes keys).
@@ -645,7 +652,7 @@ private:
         m_rssPeakBefore = peakRssKb();
         m_rssBeforeMovedWrite = statusKb("VmRSS:");
         m_rssMovedReset = m_rssReset && resetPeakRss();
-        step(":w after :g/alpha/m0", 1, [&] { type(QStringLiteral(":w\r")); });
+        step(":w after :g/alpha/m0", 1, write);
         step("  its backup (after that :w)", 1, [&] {
             while (pendingGenerationBackups() > 0)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

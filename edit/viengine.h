@@ -410,6 +410,15 @@ public:
     // inside it). False when the text changed in a pause by other hands or
     // the session is ending: the run ends with the lines deleted so far, no line marked any more.
     bool deleteMarkedLinesButLast(IViHost *view, int first, int last, const std::function<void()> &gatherRun);
+    // :g with "m0" or "m$" (the argument `arg`): the marked lines of
+    // first … last moved as the per-line run moves them, one by one to the
+    // top (each above the one before) or to the end (in their order), in
+    // one reordering; the caret as the run leaves it. The number of lines
+    // moved, or 0 when the run is left to the per-line loop.
+    int moveMarkedLines(IViHost *view, int first, int last, QStringView arg);
+    // The caret on the first non-blank of view line `line`, as a line-wise
+    // ex command leaves it.
+    static void caretToFirstNonBlank(IViHost *view, CViewCore *c, int line);
     QString lastSubstPattern;
     QString lastReplacement;
     // The script layer's evaluation of a substitution's e replacement: the

@@ -147,9 +147,14 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     c->setCursorPos(at);
     o.insertString(text, true);
     // The caret on the first non-blank of the last line put in.
-    SLayoutPos caret = c->getCursorPos();
-    caret = SLayoutPos(caret.offset == 0 ? std::max(1, caret.line - 1) : caret.line, 0);
-    if (CViewCursor *vc = a.view->viCursor()) {
+    const SLayoutPos after = c->getCursorPos();
+    caretToFirstNonBlank(a.view, c, after.offset == 0 ? std::max(1, after.line - 1) : after.line);
+}
+
+void CViEngine::caretToFirstNonBlank(IViHost *view, CViewCore *c, int line)
+{
+    SLayoutPos caret(line, 0);
+    if (CViewCursor *vc = view->viCursor()) {
         vc->moveToPos(caret);
         vc->moveToFirstNonBlank(true);
         vc->clampToLastChar();

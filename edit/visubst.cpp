@@ -817,6 +817,52 @@ bool CViEngine::deleteMarkedLinesButLast(IViHost *view, int first, int last, con
     return false;
 }
 
+int CViEngine::moveMarkedLines(IViHost *view, int first, int last, QStringView arg)
+{
+    arg = arg.trimmed();
+    const bool toTop = arg == u"0";
+    if (!toTop && arg != u"$")
+        return 0;
+    CViewCore *c = view->viewCore();
+    CViewLineMgr *m = c->lineMgr.get();
+    CEngineEdit *e = m->engineEdit();
+    const int total = e->lineCount();
+    last = std::min(last, total);
+    std::vector<int> marked;
+    for (int l = std::max(1, first); l <= last; ++l)
+        if (e->isLineGlobalCmdMarked(l))
+            marked.push_back(l);
+    // One line is the per-line run's, which also leaves a line that stays
+    // where it is as that run does.
+    if (marked.size() < 2)
+        return 0;
+    // To the top each line goes above the ones moved before it: lines
+    // 1 … last become the marked ones, last first, then the others. To the
+    // end they keep their order after the others of first … the end.
+    const int from = toTop ? 1 : marked.front(), end = toTop ? last + 1 : total + 1;
+    std::vector<int> order;
+    order.reserve(size_t(end - from));
+    std::vector<bool> moved(size_t(end - from), false);
+    for (const int l : marked)
+        moved[size_t(l - from)] = true;
+    if (toTop)
+        order.assign(marked.rbegin(), marked.rend());
+    for (int l = from; l < end; ++l)
+        if (!moved[size_t(l - from)])
+            order.push_back(l);
+    if (!toTop)
+        order.insert(order.end(), marked.begin(), marked.end());
+    c->cancelSelection();
+    if (!m->reorderLines(from, end, order, moved))
+        return 0;
+    // The marks went with their lines: to the top, or to the end.
+    const int movedFirst = toTop ? from : end - int(marked.size());
+    for (int l = movedFirst; l < movedFirst + int(marked.size()); ++l)
+        e->setLineGlobalCmdMarked(l, false);
+    caretToFirstNonBlank(view, c, toTop ? 1 : end - 1);
+    return int(marked.size());
+}
+
 void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
 {
     IViHost *view = a.view;
@@ -1011,6 +1057,12 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
         && !view->escapePending())
         ended = !deleteMarkedLinesButLast(view, first, last, gatherRun);
     gatherRun();
+    // "m0" and "m$" reorder the lines at once.
+    if (rowName == u"move" && isAsciiLetter(*commandText) && !m->isLayoutMode() && isTargetEditable(view)
+        && !view->escapePending()) {
+        count = moveMarkedLines(view, first, last, QStringView(cp, ce));
+        ended = count > 0;
+    }
     for (int i = 1; !ended && targetView() == view && i <= m->lineCount();) {
         if (view->escapePending()) {
             printToOutput(QStringLiteral("\r\n処理を中断しました。\r\n"));

@@ -113,6 +113,9 @@ public:
     // The line table already holds lines [first, end) in the permutation's
     // order: the engine's indexes follow them.
     void linesPermuted(int first, int end, const std::vector<int> &permutation, bool inverse);
+    // Marks on lines [first, end) follow a reordering of them: place
+    // first + i got the old line permutation[i] (inverse: the other way).
+    void moveMarksForOrder(int first, int end, const std::vector<int> &permutation, bool inverse);
 
     // ---- layer 2: raw primitives (no undo, no single-line signal, no modified) ----
     // After each primitive the lines touched are in their canonical split

@@ -72,6 +72,30 @@ void terminateLastLine(CEditEngine &e, int end, bool &grouped)
     STextPos p = e.endPosition();
     e.insertText(p, e.newlineString(), 0);
 }
+
+// After a reordering of a text that had no final line end (given one by
+// terminateLastLine): the line that now ends the text gives its own line
+// end to the line that had none (now at endedLine), and the text again
+// ends without one.
+void unterminateLastLine(CEditEngine &e, int endedLine)
+{
+    const int last = e.lineCount();
+    int len = 0;
+    const QChar *t = e.getLineText(last, len);
+    if (!t || len == 0 || !e.endsWithNewline())
+        return;
+    const int content = lengthWithoutLineEnd(t, len);
+    const QString lineEnd(t + content, len - content);
+    e.deleteText(STextPos(last, content), e.endPosition());
+    int elen = 0;
+    const QChar *et = endedLine >= 1 && endedLine < last ? e.getLineText(endedLine, elen) : nullptr;
+    if (et && QStringView(et, elen).sliced(lengthWithoutLineEnd(et, elen)) != lineEnd) {
+        const STextPos from(endedLine, lengthWithoutLineEnd(et, elen));
+        e.deleteText(from, STextPos(endedLine + 1, 0));
+        STextPos at = from;
+        e.insertText(at, lineEnd, 0);
+    }
+}
 }  // namespace
 
 bool sortLines(CEditEngine &engine, bool ascending, int first, int end, int keyColumn)
@@ -99,24 +123,47 @@ bool sortLines(CEditEngine &engine, bool ascending, int first, int end, int keyC
             new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)), wasModified);
     }
     if (grouped) {
-        // The text had no final line end: the line that now ends it gives
-        // its own to the line that had none, so the sort adds none.
-        const int last = engine.lineCount();
-        int len = 0;
-        const QChar *t = engine.getLineText(last, len);
-        if (t && len > 0 && engine.endsWithNewline()) {
-            const int content = lengthWithoutLineEnd(t, len);
-            const QString lineEnd(t + content, len - content);
-            engine.deleteText(STextPos(last, content), engine.endPosition());
-            int elen = 0;
-            const QChar *et = endedLine >= 1 && endedLine < last ? engine.getLineText(endedLine, elen) : nullptr;
-            if (et && QStringView(et, elen).sliced(lengthWithoutLineEnd(et, elen)) != lineEnd) {
-                const STextPos from(endedLine, lengthWithoutLineEnd(et, elen));
-                engine.deleteText(from, STextPos(endedLine + 1, 0));
-                STextPos at = from;
-                engine.insertText(at, lineEnd, 0);
-            }
-        }
+        unterminateLastLine(engine, endedLine);
+        engine.endUndoGroup();
+    }
+    return true;
+}
+
+bool reorderLines(CEditEngine &engine, int first, int end, const std::vector<int> &order,
+                  const std::vector<bool> &changed)
+{
+    const int n = end - first;
+    if (first < 1 || end > engine.lineCount() + 1 || n < 1 || order.size() != size_t(n) || changed.size() != size_t(n))
+        return false;
+    std::vector<bool> seen(size_t(n), false);
+    for (const int line : order) {
+        if (line < first || line >= end || seen[size_t(line - first)])
+            return false;
+        seen[size_t(line - first)] = true;
+    }
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
+    bool grouped = false;
+    terminateLastLine(engine, end, grouped);
+    const bool wasModified = engine.isModified();
+    CLineBits v23, v24;
+    engine.saveChangeMarksOf(first, end - 1, v23, v24);
+    std::vector<int> perm = order;
+    engine.lineTable().permuteLines(first, end, perm, false);
+    engine.linesPermuted(first, end, perm, false);
+    engine.moveMarksForOrder(first, end, perm, false);
+    int endedLine = 0;
+    for (int i = 0; i < n; ++i) {
+        const int from = perm[size_t(i)];
+        if (changed[size_t(from - first)])
+            engine.lineTable().setChangeMarks(first + i, true, true);
+        if (grouped && from == end - 1)
+            endedLine = first + i;
+    }
+    auto *item = new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24));
+    item->marksFollow = true;
+    engine.undoManager()->addItem(item, wasModified);
+    if (grouped) {
+        unterminateLastLine(engine, endedLine);
         engine.endUndoGroup();
     }
     return true;

@@ -8,12 +8,23 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class CEditEngine;
 struct STextPos;
 
 // Sorts lines [first, end) by their text from the key column (0: whole line).
 bool sortLines(CEditEngine &engine, bool ascending, int first, int end, int keyColumn = 0);
 void reverseLines(CEditEngine &engine, int first, int end);
+// Puts lines [first, end) in a new order as one edit with one undo item:
+// place first + i gets the old line order[i] (the order holds each line of
+// the range once, else nothing changes and the result is false). The old
+// lines flagged in `changed` (indexed from first) are marked changed, as
+// lines moved by a deletion and an insertion are. A text without a final
+// line end still has none after it: the line that then ends the text gives
+// its line end to the line that had none.
+bool reorderLines(CEditEngine &engine, int first, int end, const std::vector<int> &order,
+                  const std::vector<bool> &changed);
 // Indents or unindents lines first … last by the type's indent unit.
 bool shiftLines(CEditEngine &engine, int first, int last, bool unindent);
 // Gives every line the document's newline.

@@ -388,6 +388,39 @@ void CEditEngine::moveMarksForLines(const std::vector<int> &lines, SavedMarkList
         m_projectDoc->setModified(true);
 }
 
+void CEditEngine::moveMarksForOrder(int first, int end, const std::vector<int> &permutation, bool inverse)
+{
+    if (end - first < 1 || permutation.size() < size_t(end - first))
+        return;
+    // Where each old line went (forward) or where each line comes from (inverse).
+    std::vector<int> to(size_t(end - first));
+    for (int i = 0; i < end - first; ++i) {
+        if (!inverse)
+            to[size_t(permutation[size_t(i)] - first)] = first + i;
+        else
+            to[size_t(i)] = permutation[size_t(i)];
+    }
+    bool globalChanged = false;
+    auto move = [&](STextPos &p, bool global) {
+        if (p.line < first || p.line >= end)
+            return;
+        const int line = to[size_t(p.line - first)];
+        if (global && line != p.line)
+            globalChanged = true;
+        p.line = line;
+    };
+    for (STextPos &m : m_marks)
+        move(m, false);
+    for (SMarkEntry &e : CGlobalMarkTable::instance().entries)
+        if (e.engine == this)
+            move(e.pos, true);
+    for (SMarkEntry &e : CPositionHistory::instance().entries)
+        if (e.engine == this)
+            move(e.pos, false);
+    if (globalChanged && m_projectDoc)
+        m_projectDoc->setModified(true);
+}
+
 void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                               bool keepAtStart, const STextPos *fromAfterIn)
 {

@@ -61,6 +61,8 @@ CUndoItemLineorder::CUndoItemLineorder(int f, int e, std::vector<int> p, CLineBi
 void CUndoItemLineorder::undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
 {
     engine.permuteLines(first, end, permutation, true);
+    if (marksFollow)
+        engine.moveMarksForOrder(first, end, permutation, true);
     engine.lineTable().restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
     cursor = STextPos(first, 0);
     from = STextPos(first, 0);
@@ -70,6 +72,8 @@ void CUndoItemLineorder::undo(CEditEngine &engine, STextPos &cursor, STextPos &f
 void CUndoItemLineorder::redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
 {
     engine.permuteLines(first, end, permutation, false);
+    if (marksFollow)
+        engine.moveMarksForOrder(first, end, permutation, false);
     cursor = STextPos(first, 0);
     from = STextPos(first, 0);
     to = STextPos(end + 1, 0);

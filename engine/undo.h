@@ -66,6 +66,8 @@ public:
     std::vector<int> permutation;
     CLineBits savedSinceLoad;
     CLineBits savedSinceSave;
+    // The marks go with their lines (a move of lines; a sort leaves them).
+    bool marksFollow = false;
 };
 
 class CUndoItemInsertText : public CUndoItem {

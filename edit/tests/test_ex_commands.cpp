@@ -640,13 +640,65 @@ TEST(ExTable, GlobalRunIsOneChangeForListeners)
     }
 }
 
+// :g with m0 or m$ moves the marked lines in one reordering, told to the
+// text's listeners as one change; the text, the caret, the message, the one
+// undo step and its redo are those of the same move made line by line
+// (m0+0 and m$+0 name the same place and take the per-line run).
+TEST(ExTable, GlobalMoveToTopOrEndIsTheLineByLineMove)
+{
+    struct Row {
+        const char *before;
+        const char *batch;
+        const char *perLine;
+    };
+    const Row rows[] = {
+        {"|x1\ny\nx2\nz\nx3\n", ":g/x/m0<CR>", ":g/x/m0+0<CR>"},
+        {"|x1\ny\nx2\nz\nx3", ":g/x/m0<CR>", ":g/x/m0+0<CR>"},
+        {"y\n|x1\r\nz\nx2", ":g/x/m0<CR>", ":g/x/m0+0<CR>"},
+        {"|x1\ny\nx2\nz\nx3\n", ":g/x/m$<CR>", ":g/x/m$+0<CR>"},
+        {"|x1\ny\nx2\nz\nx3", ":g/x/m$<CR>", ":g/x/m$+0<CR>"},
+        {"|  x1\ny\n\tx2\nz", ":g/x/move $<CR>", ":g/x/move $+0<CR>"},
+        {"|x1\ny\nx2\nz\nx3\n", ":v/x/m0<CR>", ":v/x/m0+0<CR>"},
+        {"|a\nx1\ny\nx2\nz\nx3\nb\n", ":3,6g/x/m0<CR>", ":3,6g/x/m0+0<CR>"},
+        {"|a\nx1\ny\nx2\nz\nx3\nb", ":2,5g/x/m$<CR>", ":2,5g/x/m$+0<CR>"},
+    };
+    for (const Row &row : rows) {
+        const QString before = QString::fromUtf8(row.before);
+        SCOPED_TRACE(::testing::Message() << row.batch << " on " << row.before);
+        QString after[2], status[2], redone[2];
+        for (int perLine = 0; perLine < 2; ++perLine) {
+            CViHarness h(before);
+            int changes = 0;
+            boost::signals2::scoped_connection heard =
+                h.engine().changeSignal().connect([&](const STextChange &) { ++changes; });
+            h.keys(viKeys(perLine ? row.perLine : row.batch));
+            if (!perLine) {
+                EXPECT_EQ(changes, 1);
+            }
+            after[perLine] = h.textWithCaret();
+            status[perLine] = h.status;
+            for (int l = 1; l <= h.engine().lineCount(); ++l)
+                EXPECT_FALSE(h.engine().isLineGlobalCmdMarked(l)) << "still marked: " << l;
+            EXPECT_EQ(h.undoAll(), 1);
+            EXPECT_EQ(h.text(), withoutBar(before.toUtf8().constData()));
+            EXPECT_EQ(h.redoAll(), 1);
+            redone[perLine] = h.text();
+        }
+        EXPECT_EQ(after[0].toStdString(), after[1].toStdString());
+        EXPECT_EQ(status[0], status[1]);
+        EXPECT_EQ(redone[0], redone[1]);
+        EXPECT_EQ(redone[0], withoutBar(after[0].toUtf8().constData()));
+    }
+}
+
 // A :g run over many lines lets the window paint: a deletion takes the
 // marked lines out in slices, each a change told to the text's listeners
 // before the pause, any other command pauses between its lines; the whole
 // run stays one undo step, and marks on the lines kept follow them. An edit
 // made in a pause by other hands is kept and no unmarked line is lost: a
 // deletion ends there with its true count, a move goes on with the lines
-// still marked.
+// still marked. A move to the top or the end is one reordering, with no
+// pause once it has begun (":m0+0" is the same move, line by line).
 TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
 {
     enum class EPause { Nothing, InsertLineAbove };
@@ -672,13 +724,15 @@ TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
         const char *keys;
         int lines;  // every third line ("k…") is kept, the others ("x…") marked
         EPause pause;
+        bool pauses = true;
     };
     const Row rows[] = {
         {":g/x/d<CR>", 60000, EPause::Nothing},
         {":v/k/d<CR>", 60000, EPause::Nothing},
-        {":g/x/m0<CR>", 6000, EPause::Nothing},
+        {":g/x/m0+0<CR>", 6000, EPause::Nothing},
+        {":g/x/m0<CR>", 60000, EPause::Nothing, false},
         {":g/x/d<CR>", 60000, EPause::InsertLineAbove},
-        {":g/x/m0<CR>", 6000, EPause::InsertLineAbove},
+        {":g/x/m0+0<CR>", 6000, EPause::InsertLineAbove},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message() << row.keys << " on " << row.lines << " lines, edit in a pause "
@@ -701,7 +755,7 @@ TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
         h.pause = row.pause;
         h.serialBefore = h.engine().changeSerial();
         h.keys(viKeys(row.keys));
-        EXPECT_GE(h.pauses, 1);
+        EXPECT_EQ(h.pauses >= 1, row.pauses) << h.pauses;
         const QString after = h.text();
         QStringList lines = after.split(QChar(u'\n'));
         ASSERT_EQ(lines.takeLast(), QString());

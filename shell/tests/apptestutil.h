@@ -68,6 +68,16 @@ inline CZnApp *testAppAlone(const char *name, int width, int height)
     return a;
 }
 
+// Runs the event loop until the document's save in the background has
+// ended and reported, as a user waits for it; false when it is still
+// writing after `ms` milliseconds.
+inline bool waitForBackgroundSave(CZnDoc *doc, int ms = 20000)
+{
+    for (int waited = 0; doc->backgroundSaveRunning() && waited < ms; waited += 5)
+        QTest::qWait(5);
+    return !doc->backgroundSaveRunning();
+}
+
 // Writes a file into the test application's folder; its path.
 inline QString writeTestAppFile(const QString &name, const QByteArray &bytes)
 {

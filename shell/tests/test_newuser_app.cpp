@@ -94,6 +94,7 @@ TEST_F(NewUserTest, SavedMessageForEitherSaveAndClearedOnSwitching)
             QTest::keyClick(viewOf(d), Qt::Key_S, Qt::ControlModifier);
         }
         idle();
+        EXPECT_TRUE(waitForBackgroundSave(d));
         EXPECT_FALSE(d->isModified());
         EXPECT_EQ(status(), QStringLiteral("3 行保存しました。"));
         mgr().activate(other);

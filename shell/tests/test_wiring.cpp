@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -212,6 +213,7 @@ TEST_F(WiringTest, ExCommandLineShowsInTheStatusBarAndRuns)
     EXPECT_EQ(caretLine(), 3);
     QTest::keyClicks(view, QStringLiteral("x:w"));
     QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(waitForBackgroundSave(doc));
     EXPECT_EQ(readBytes(path), QByteArray("first\nsecond\nhird 三行目\n"));
     EXPECT_FALSE(doc->isModified());
     // An unknown command says so in the status bar.
@@ -219,6 +221,70 @@ TEST_F(WiringTest, ExCommandLineShowsInTheStatusBarAndRuns)
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message),
               QStringLiteral("不正なコマンドです。（: Ctrl+L でコマンド一覧表示）"));
+}
+
+// ":w" writes the file in the background; what the user does before the
+// write has ended waits for it and then sees it through. Keys typed ahead
+// edit the saved text (the document stays modified, the file holds what
+// was saved), a second ":w" saves what was typed meanwhile, ":q" closes
+// the document with its file written. "…行保存しました。" shows only once
+// the file is in place.
+TEST_F(WiringTest, WhatComesDuringABackgroundWriteWaitsForIt)
+{
+    struct Row {
+        const char *next;  // typed right after ":w<CR>", before the write has reported
+        const char *file;
+        bool modified, closed;
+        const char *status;
+    };
+    const Row rows[] = {
+        {"AY\x1b", "firstX\nsecond\n", true, false, nullptr},
+        {"AY\x1b:w\r", "firstXY\nsecond\n", false, false, "2 行保存しました。"},
+        {":w\r", "firstX\nsecond\n", false, false, "2 行保存しました。"},
+        {"dd", "firstX\nsecond\n", true, false, nullptr},
+        {":q\r", "firstX\nsecond\n", false, true, nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.next);
+        // A second document keeps ":q" from ending the application.
+        openText("other\n", QStringLiteral("bg-other%1.txt").arg(++serial));
+        CZnDoc *other = doc;
+        openText("first\nsecond\n", QStringLiteral("bg%1.txt").arg(serial));
+        QTest::keyClicks(view, QStringLiteral("AX"));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::keyClicks(view, QStringLiteral(":w"));
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(doc->backgroundSaveRunning());
+        EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message), QStringLiteral("保存しています..."));
+        QPointer<CZnDoc> watched(doc);
+        for (const QChar ch : QString::fromUtf8(row.next)) {
+            if (!watched)
+                break;
+            if (ch == QChar(u'\x1b'))
+                QTest::keyClick(view, Qt::Key_Escape);
+            else if (ch == QChar(u'\r'))
+                QTest::keyClick(view, Qt::Key_Return);
+            else
+                QTest::keyClicks(view, QString(ch));
+        }
+        if (watched) {
+            EXPECT_TRUE(waitForBackgroundSave(doc));
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(readBytes(path).toStdString(), std::string(row.file));
+        EXPECT_EQ(!watched, row.closed);
+        if (watched) {
+            EXPECT_EQ(doc->isModified(), row.modified);
+            if (row.status) {
+                EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message), QString::fromUtf8(row.status));
+            }
+            doc->setModifiedFlag(false);
+        }
+        other->setModifiedFlag(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        doc = nullptr;
+    }
 }
 
 TEST_F(WiringTest, ExEditOpensAFile)

@@ -53,8 +53,6 @@
 
 namespace {
 
-constexpr bool kSaveInBackground = false;
-
 CZnView *textViewOf(IViHost *v)
 {
     auto *h = dynamic_cast<CViewViHost *>(v);
@@ -238,10 +236,8 @@ public:
     EExSaveStart saveDocumentInBackground(IViHost *view, const QString &savedText) override
     {
         CZnDoc *d = docOf(view);
-        // A replayed macro goes on with the file as written. The write in
-        // the background waits until a run that ended the editor during it
-        // is understood: `:w` saves in the window meanwhile.
-        if (!d || !znApp() || znApp()->cmdHistory.replaying || !kSaveInBackground)
+        // A replayed macro goes on with the file as written.
+        if (!d || !znApp() || znApp()->cmdHistory.replaying)
             return EExSaveStart::NotTaken;
         switch (d->startFileSave([savedText] { appServices().setStatusText(savedText); })) {
         case CZnDoc::EStart::Started:
