@@ -102,23 +102,34 @@ bool inDynamicBlock(int id)
     return false;
 }
 
+// A file for each kind of document, named `stem` and the kind's extension,
+// in the test application's folder (the directory view shows that folder).
+struct SKindFiles {
+    explicit SKindFiles(const char *stem)
+        : dir(testAppDir()->path()),
+          text(writeTestAppFile(QStringLiteral("%1.txt").arg(QLatin1String(stem)), "text\n")),
+          bin(writeTestAppFile(QStringLiteral("%1.bin").arg(QLatin1String(stem)), QByteArray("\x01\x02", 2))),
+          html(writeTestAppFile(QStringLiteral("%1.html").arg(QLatin1String(stem)), "<html><body>x</body></html>")),
+          prj(dir.filePath(QStringLiteral("%1.prj").arg(QLatin1String(stem))))
+    {
+        QFile::remove(prj);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(ZN_SOURCE_DIR "/views/tests/golden/project/step1.prj"), prj));
+    }
+    QDir dir;
+    QString text, bin, html, prj;
+};
+
 // The routing chain of each kind of window, plus the bars' own targets.
 std::vector<ICommandTarget *> allTargets()
 {
     CMainFrame *frame = app()->mainFrame();
     CDocManager *mgr = CDocManager::instance();
-    QDir dir(testAppDir()->path());
-    const QString text = writeTestAppFile(QStringLiteral("cover.txt"), "text\n");
-    const QString bin = writeTestAppFile(QStringLiteral("cover.bin"), QByteArray("\x01\x02", 2));
-    const QString html = writeTestAppFile(QStringLiteral("cover.html"), "<html><body>x</body></html>");
-    const QString prj = dir.filePath(QStringLiteral("cover.prj"));
-    QFile::remove(prj);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(ZN_SOURCE_DIR "/views/tests/golden/project/step1.prj"), prj));
-    EXPECT_TRUE(mgr->openPath(text));
-    EXPECT_TRUE(mgr->openBinaryDocument(bin));
-    EXPECT_TRUE(mgr->openDirectoryView(dir.path()));
-    EXPECT_TRUE(mgr->openProject(prj));
-    EXPECT_TRUE(mgr->openHtmlView(html));
+    const SKindFiles f("cover");
+    EXPECT_TRUE(mgr->openPath(f.text));
+    EXPECT_TRUE(mgr->openBinaryDocument(f.bin));
+    EXPECT_TRUE(mgr->openDirectoryView(f.dir.path()));
+    EXPECT_TRUE(mgr->openProject(f.prj));
+    EXPECT_TRUE(mgr->openHtmlView(f.html));
     QApplication::processEvents();
 
     std::set<ICommandTarget *> seen;
@@ -263,7 +274,8 @@ const std::set<int> &notTakenBy(const char *kind)
     static std::map<std::string, std::set<int>> lists;
     if (lists.empty())
         for (const SKeyTableIdsNotTaken &g : kKeyTableIdsNotTaken)
-            lists[g.kind] = std::set<int>(g.ids.begin(), g.ids.end());
+            for (const std::vector<int> *ids : {&kTextEditingIds, &g.ids})
+                lists[g.kind].insert(ids->begin(), ids->end());
     const auto it = lists.find(kind);
     return it == lists.end() ? none : it->second;
 }
@@ -376,21 +388,15 @@ TEST(CommandCoverage, QuitEndsTheEditorOnlyWithTheLastDocumentOfAnyKind)
     CGlobalSettings *gs = globalSettingsInstance();
     gs->bools[GB::exitAtQCmd] = 1;
     gs->bools[GB::exitQcmdIgnDirView] = 0;
-    QDir dir(testAppDir()->path());
-    const QString text = writeTestAppFile(QStringLiteral("quit.txt"), "text\n");
-    const QString bin = writeTestAppFile(QStringLiteral("quit.bin"), QByteArray("\x01\x02", 2));
-    const QString html = writeTestAppFile(QStringLiteral("quit.html"), "<html><body>x</body></html>");
-    const QString prj = dir.filePath(QStringLiteral("quit.prj"));
-    QFile::remove(prj);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZN_SOURCE_DIR "/views/tests/golden/project/step1.prj"), prj));
+    const SKindFiles f("quit");
     const struct {
         const char *kind;
         std::function<bool()> open;
     } others[] = {
-        {"binary", [&] { return mgr->openBinaryDocument(bin) != nullptr; }},
-        {"directory", [&] { return mgr->openDirectoryView(dir.path()) != nullptr; }},
-        {"project", [&] { return mgr->openProject(prj) != nullptr; }},
-        {"HTML", [&] { return mgr->openHtmlView(html) != nullptr; }},
+        {"binary", [&] { return mgr->openBinaryDocument(f.bin) != nullptr; }},
+        {"directory", [&] { return mgr->openDirectoryView(f.dir.path()) != nullptr; }},
+        {"project", [&] { return mgr->openProject(f.prj) != nullptr; }},
+        {"HTML", [&] { return mgr->openHtmlView(f.html) != nullptr; }},
         {"none", [] { return true; }},
     };
     for (const auto &other : others) {
@@ -405,7 +411,7 @@ TEST(CommandCoverage, QuitEndsTheEditorOnlyWithTheLastDocumentOfAnyKind)
                       + mgr->htmlDocuments().size() + mgr->directoryDocuments().size(),
                   0u);
         ASSERT_TRUE(other.open());
-        ASSERT_TRUE(mgr->openPath(text));
+        ASSERT_TRUE(mgr->openPath(f.text));
         QApplication::processEvents();
         bool exited = false;
         app()->mainFrame()->dispatcher().setObserver([&exited](int id, ICommandTarget *) {
@@ -414,7 +420,7 @@ TEST(CommandCoverage, QuitEndsTheEditorOnlyWithTheLastDocumentOfAnyKind)
         });
         app()->viEngine()->executeExCommand(QStringLiteral("q"));
         app()->mainFrame()->dispatcher().setObserver({});
-        EXPECT_FALSE(mgr->findOpenDocument(text));
+        EXPECT_FALSE(mgr->findOpenDocument(f.text));
         EXPECT_EQ(exited, std::string(other.kind) == "none");
     }
     mgr->closeAll(false);
