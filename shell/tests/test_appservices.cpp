@@ -1,6 +1,7 @@
 // The application's services over the open documents: registry queries,
 // the close and save walks, new documents for a path, the printer defaults
 // and the reset of the stored settings.
+#include "engine/tests/eventually.h"
 #include "shell/applayers.h"
 #include "engine/editengine.h"
 #include "engine/profile.h"
@@ -204,7 +205,7 @@ TEST_F(AppServicesTest, ClosingByFolder)
             titles.sort();
             return titles;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(left(), c.remaining, 2000);
+        ZN_EXPECT_EQ_EVENTUALLY(left(), c.remaining, 2000);
         mgr().closeAll(false);
         QApplication::processEvents();
     }

@@ -4,6 +4,7 @@
 // The run is held at a known point by "open matched files": the worker waits
 // for the user-interface thread to open each file with a result.
 
+#include "engine/tests/eventually.h"
 #include "engine/profile.h"
 #include "search/ui/grepdlg.h"
 #include "settings/globalsettings.h"
@@ -84,7 +85,7 @@ TEST(GrepApp, RunOnTheWorkerWithStopSecondStartAndRefusedClose)
     };
     a->startGrep(QStringLiteral("needle"), dir.path(), QStringLiteral("*.txt"), QString(), false);
     EXPECT_TRUE(a->grepBusy());
-    QTRY_VERIFY_WITH_TIMEOUT(!a->grepBusy(), 20000);
+    ZN_EXPECT_EVENTUALLY(!a->grepBusy(), 20000);
     EXPECT_TRUE(secondIgnored);
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(a->mainFrame()->isVisible());
@@ -100,7 +101,7 @@ TEST(GrepApp, RunOnTheWorkerWithStopSecondStartAndRefusedClose)
     gs->bools[GB::openMatchedFiles] = false;
     out.clear();
     a->startGrep(QStringLiteral("needle"), dir.path(), QStringLiteral("*.txt"), QString(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!a->grepBusy(), 20000);
+    ZN_EXPECT_EVENTUALLY(!a->grepBusy(), 20000);
     EXPECT_EQ(out.count(QStringLiteral("(2):the needle here")), 3);
     EXPECT_TRUE(out.contains(QStringLiteral("  検索したファイル拡張子：txt\r\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("  3 行がマッチしました。(")));

@@ -2,6 +2,7 @@
 // run or the existing one (emptied, or with an empty line between runs), the
 // whole run one undo step, and the grep pattern as the program-wide search
 // pattern afterwards.
+#include "engine/tests/eventually.h"
 #include "engine/editengine.h"
 #include "search/programpattern.h"
 #include "settings/globalsettings.h"
@@ -37,7 +38,7 @@ QString viewText(QWidget *w)
 void runGrep(CZnApp *a, const QString &pattern, const QString &folder)
 {
     a->startGrep(pattern, folder, QStringLiteral("*.txt"), QString(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(!a->grepBusy(), 20000);
+    ZN_EXPECT_EVENTUALLY(!a->grepBusy(), 20000);
     // the frame's timer drains what the completion did not take
     a->mainFrame()->drainOutputQueues();
 }

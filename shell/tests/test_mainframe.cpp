@@ -1,6 +1,7 @@
 // The main frame: menus from the menu definition reaching their handlers,
 // keys through the current mode's table, status-bar panes and command-line
 // edit, private messages across threads, output drain, placement, locks.
+#include "engine/tests/eventually.h"
 #include "shell/applayers.h"
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
@@ -341,14 +342,14 @@ TEST_F(MainFrameTest, PreTranslationForTheKeyInterpreter)
     frame()->selectAccelTableForMode();
     g_host->text = ":set";
     QTest::keyClick(v, Qt::Key_Left);
-    QTRY_COMPARE(g_host->shown, 1);
+    ZN_EXPECT_EQ_EVENTUALLY(g_host->shown, 1, 5000);
     g_host->text = "/abc";
     frame()->runCommand(ID_EX_CURSOR_LEFT, false);
     frame()->runCommand(ID_APP_ABOUT + 1000, false);
     QCoreApplication::processEvents();
     EXPECT_EQ(g_host->shown, 1);
     QTest::keyClick(v, Qt::Key_Left);
-    QTRY_COMPARE(g_host->shown, 2);
+    ZN_EXPECT_EQ_EVENTUALLY(g_host->shown, 2, 5000);
 }
 
 TEST_F(MainFrameTest, ShiftF4WithoutDocumentsOpensGrep)
@@ -473,7 +474,7 @@ TEST_F(MainFrameTest, PrivateMessagesFromAWorkerThread)
         done = true;
     });
     worker->start();
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    ZN_EXPECT_EVENTUALLY(done.load(), 5000);
     worker->wait();
     delete worker;
     EXPECT_EQ(got.load(), 72);
@@ -490,7 +491,7 @@ TEST_F(MainFrameTest, OutputTextMessagesAreMergedAndQueuesDrainInOrder)
         m.text = t;
         frame()->postMessage(m);
     }
-    QTRY_COMPARE(writes, QStringList{"out:abc"});
+    ZN_EXPECT_EQ_EVENTUALLY(writes, QStringList{"out:abc"}, 5000);
 
     writes.clear();
     scriptOutputQueue.appendString("s");

@@ -2,6 +2,7 @@
 // after a save and when another document comes to the front, the main
 // window's caption, a click into another window right after a message box,
 // the hint for a binary file and the bars' Japanese titles.
+#include "engine/tests/eventually.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
@@ -162,12 +163,16 @@ TEST_F(NewUserTest, EndOfTextAskedDuringTheBackgroundRead)
     for (int i = 0; i < kLines; ++i)
         all += QByteArray(99, 'x') + '\n';
     ASSERT_EQ(globalSettingsInstance()->ints[GI::delayedReadSize], 5);
+    // Keys in vi command mode (null: Ctrl+End modeless) and the line the
+    // caret ends on: G and :$ the last line, Ctrl+End the end of the text
+    // after the last line end.
     const struct {
         bool vi;
         const char *keys;
-    } cases[] = {{true, "G"}};
+        int line;
+    } cases[] = {{true, "G", kLines}, {true, ":$\r", kLines}, {false, nullptr, kLines + 1}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.vi ? "G" : "Ctrl+End");
+        SCOPED_TRACE(c.vi ? c.keys : "Ctrl+End");
         globalSettingsInstance()->bools[GB::vi] = c.vi ? 1 : 0;
         CZnDoc *doc = mgr().openPath(writeTestAppFile(QStringLiteral("big-end.txt"), all));
         ASSERT_TRUE(doc);
@@ -183,9 +188,10 @@ TEST_F(NewUserTest, EndOfTextAskedDuringTheBackgroundRead)
             QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
         }
         EXPECT_TRUE(e->isDelayedReadRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!e->isDelayedReadRunning(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(e->lineCount(), kLines + 1, 5000);
-        EXPECT_EQ(v->lineMgr()->toLogical(v->viewCore().getCursorPos()).line, kLines + 1);
+        ZN_EXPECT_EVENTUALLY(!e->isDelayedReadRunning(), 30000);
+        EXPECT_EQ(e->lineCount(), kLines);
+        QApplication::processEvents();
+        EXPECT_EQ(v->lineMgr()->toLogical(v->viewCore().getCursorPos()).line, c.line);
         mgr().closeDocument(doc, false);
         QApplication::processEvents();
     }

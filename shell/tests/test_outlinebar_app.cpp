@@ -1,6 +1,7 @@
 // The outline bar in the running application: the item an HTML view gets
 // and the grep dialog started from an item.
 
+#include "engine/tests/eventually.h"
 #include "apptestutil.h"
 #include "outline/headingtree.h"
 #include "outline/ui/outlinebar.h"
@@ -45,7 +46,7 @@ TEST(OutlineBarApp, HtmlViewIsAnHtmlItem)
     EXPECT_EQ(COutlineBar::itemImage(item), int(OutlineImage::Html));
     EXPECT_EQ(bar->getItemKind(item), int(COutlineBar::ItemHtml));
     frame->parentWidget()->close();
-    QTRY_VERIFY(mgr->htmlDocuments().empty());
+    ZN_EXPECT_EVENTUALLY(mgr->htmlDocuments().empty(), 5000);
 }
 
 // The bar's grep hands the dialog the item's folder (and a file's name);

@@ -1,5 +1,6 @@
 // The output in the running application: output and grep documents, the
 // output bar and its pane, the application's view services.
+#include "engine/tests/eventually.h"
 #include "edit/viengine.h"
 #include "edit/vientry.h"
 #include "engine/editengine.h"
@@ -469,8 +470,8 @@ TEST_F(OutputTest, RealServicesReadLargeFilesInTheBackgroundAndApplySaveRules)
     e->getLineString(1, first);
     EXPECT_TRUE(first.startsWith("xxxx"));
     EXPECT_TRUE(e->isDelayedReadRunning() || e->lineCount() < kLines) << e->lineCount();
-    QTRY_VERIFY_WITH_TIMEOUT(!e->isDelayedReadRunning(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(e->lineCount(), kLines + 1, 5000);
+    ZN_EXPECT_EVENTUALLY(!e->isDelayedReadRunning(), 30000);
+    EXPECT_EQ(e->lineCount(), kLines);
     QApplication::processEvents();
     CZnView *bigView = mgr().firstTextView(doc);
     ASSERT_TRUE(bigView);

@@ -2,6 +2,7 @@
 // debugger's step commands, a stop during input(), view requests into a
 // CR LF document, a closed document's value and stopping runs for exit.
 
+#include "engine/tests/eventually.h"
 #include "scriptapptestutil.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
@@ -108,7 +109,7 @@ TEST(ScriptApp, DocumentRunAndStepCommands)
     EXPECT_EQ(pausedLine(2), 7);
     runCmd(a, ID_SCRIPT_RUN_DOCUMENT);  // continues the paused run
     EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("x=3")), 5000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("x=3")), 5000);
 }
 
 TEST(ScriptApp, StopDuringInputAndStopForExit)
@@ -116,19 +117,22 @@ TEST(ScriptApp, StopDuringInputAndStopForExit)
     QString out;
     CZnApp *a = scriptApp(&out);
     QTemporaryDir dir;
-    openText(dir, "input.zns", "var s = input();\nwriteln('got ', s);\n");
+    CZnDoc *script = openText(dir, "input.zns", "var s = input();\nwriteln('got ', s);\n");
     runCmd(a, ID_SCRIPT_RUN_DOCUMENT);
-    QTRY_VERIFY_WITH_TIMEOUT(currentScriptRun() && currentScriptRun()->runner()
-                                 && currentScriptRun()->runner()->state.load() == SST_WAIT_LINE,
-                             5000);
+    ZN_EXPECT_EVENTUALLY(currentScriptRun() && currentScriptRun()->runner()
+                             && currentScriptRun()->runner()->state.load() == SST_WAIT_LINE,
+                         5000);
     runCmd(a, ID_SCRIPT_STOP);
     EXPECT_TRUE(waitIdle());
     EXPECT_FALSE(out.contains(QStringLiteral("got")));
-    // A run waiting for input when the editor closes ends without a deadlock.
+    // A run waiting for input when the editor closes ends without a deadlock
+    // (the script's window in front again: the run's output came to the front).
+    CDocManager::instance()->activate(script);
+    QApplication::processEvents();
     runCmd(a, ID_SCRIPT_RUN_DOCUMENT);
-    QTRY_VERIFY_WITH_TIMEOUT(currentScriptRun() && currentScriptRun()->runner()
-                                 && currentScriptRun()->runner()->state.load() == SST_WAIT_LINE,
-                             5000);
+    ZN_EXPECT_EVENTUALLY(currentScriptRun() && currentScriptRun()->runner()
+                             && currentScriptRun()->runner()->state.load() == SST_WAIT_LINE,
+                         5000);
     stopAllScriptsForExit();
     EXPECT_TRUE(waitIdle());
 }
@@ -153,8 +157,8 @@ TEST(ScriptApp, InsertTextTakesTheDocumentsNewlineAndClosedDocumentsFail)
     QApplication::processEvents();
     runCmd(a, ID_SCRIPT_RUN_DOCUMENT);  // continue
     EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        out.contains(QStringLiteral("ZunoScript: 無効なドキュメントのメソッドをコールしています。")), 5000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("ZunoScript: 無効なドキュメントのメソッドをコールしています。")),
+                         5000);
     EXPECT_TRUE(out.contains(QStringLiteral("[]")));
 }
 
@@ -185,7 +189,7 @@ TEST(ScriptApp, RegisteredItemsAndViewMethodsInTheFrame)
     EXPECT_FALSE(third.enabled);
     // "#" runs the rest as vi command keys: dd deletes the cursor line.
     runCmd(a, ID_SCRIPT_10);
-    QTRY_COMPARE_WITH_TIMEOUT(docText(doc), QStringLiteral("two\nthree\n"), 3000);
+    ZN_EXPECT_EQ_EVENTUALLY(docText(doc), QStringLiteral("two\nthree\n"), 3000);
     // View methods against the real view (the cursor may stand on the empty
     // line after the last newline).
     const QString script = dir.filePath(QStringLiteral("view.zns"));
@@ -199,7 +203,7 @@ TEST(ScriptApp, RegisteredItemsAndViewMethodsInTheFrame)
     out.clear();
     runScriptFile(script, false);
     EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("up=")), 5000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("up=")), 5000);
     EXPECT_TRUE(out.contains(QStringLiteral("pos=3,0 sel=0 type=CPP layout=2 lines=2 l2=three"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("up=1"))) << out.toStdString();
 }
@@ -238,7 +242,7 @@ TEST(ScriptApp, HttpOverLoopback)
     f.close();
     out.clear();
     runScriptFile(script, false);
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("]E")), 20000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("]E")), 20000);
     EXPECT_TRUE(waitIdle());
     EXPECT_TRUE(out.contains(QStringLiteral("A[one\ntwo\n]B[]C[]D[ZunoScript: 不正なURLです。\n]E")))
         << out.toStdString();
@@ -279,7 +283,7 @@ TEST(ScriptApp, RunToCursorAndRedoCommand)
     EXPECT_EQ(pausedLine(1), 4);
     runCmd(a, ID_SCRIPT_RUN_DOCUMENT);
     EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("a=4")), 5000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("a=4")), 5000);
     ASSERT_NE(a->viEngine(), nullptr);
     EXPECT_EQ(a->viEngine()->dotRecord, QStringLiteral("dd"));
 }
@@ -322,7 +326,7 @@ TEST(ScriptApp, ConsoleViewFeedsInputAndKeys)
     view->setFocus();
     QTest::keyClicks(view, QStringLiteral("zq"));
     EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("[ab][z]")), 5000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("[ab][z]")), 5000);
     EXPECT_TRUE(out.contains(QStringLiteral("abx"))) << out.toStdString();
     // Ctrl+C in a text view stops a waiting run.
     runScriptFile(script, false);
@@ -456,7 +460,7 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
         out.clear();
         runScriptFile(script, false);
         EXPECT_TRUE(waitIdle());
-        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("matched=")), 5000);
+        ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("matched=")), 5000);
         EXPECT_TRUE(out.contains(QString::fromLatin1(row.expected))) << out.toStdString();
     }
     gs->bools[GB::vi] = viWas;
@@ -468,7 +472,10 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
     {
         // 8 kHz, 8-bit mono PCM, eight samples.
         QByteArray wav("RIFF");
-        auto le32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF)); };
+        auto le32 = [&](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                wav.append(char((v >> (8 * i)) & 0xFF));
+        };
         auto le16 = [&](quint16 v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
         le32(36 + 8);
         wav.append("WAVEfmt ");
@@ -488,7 +495,7 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
         out.clear();
         runScriptFile(script, false);
         EXPECT_TRUE(waitIdle());
-        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("played")), 5000);
+        ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("played")), 5000);
         EXPECT_FALSE(out.contains(QStringLiteral("ZunoScript:"))) << out.toStdString();
         if (file != sound) {
             EXPECT_EQ(a->soundPlayer(), nullptr) << file.toStdString();
@@ -549,7 +556,7 @@ TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
     ASSERT_EQ(QApplication::focusWidget(), view);
     runCmd(a, ID_EDIT_PASTE);
     EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("[pasted日本語][two]")), 5000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("[pasted日本語][two]")), 5000);
     EXPECT_TRUE(out.contains(QStringLiteral("pasted日本語"))) << out.toStdString();
     EXPECT_EQ(docText(console), QString());
 }

@@ -7,6 +7,7 @@
 // desktop opener's hand and a watch on the child processes tell what really
 // happened.
 
+#include "engine/tests/eventually.h"
 #include "scriptapptestutil.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
@@ -297,7 +298,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         CQuestionAnswerer answerer(c.answer);
         runScriptFile(script, false);
         ASSERT_TRUE(waitIdle()) << label.toStdString();
-        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
         waitForGenerationBackups();
         // The page paints after the script has ended; its picture would be
         // asked for then.
@@ -344,7 +345,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
             for (const QString &name : made)
                 EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << label.toStdString() << " " << name.toStdString();
             EXPECT_TRUE(QFileInfo::exists(mapDir.filePath(QStringLiteral("ran-map")))) << label.toStdString();
-            QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 3, 5000);
+            ZN_EXPECT_EQ_EVENTUALLY(requests.size(), 3, 5000);
             EXPECT_TRUE(requests.contains(QStringLiteral("/by-open")));
             EXPECT_TRUE(requests.contains(QStringLiteral("/by-ex")));
             EXPECT_TRUE(requests.contains(QStringLiteral("/picture.png")));
@@ -448,7 +449,7 @@ TEST(ScriptCapability, RegisterReplayedAsKeys)
         CQuestionAnswerer answerer(c.answer);
         runScriptFile(script, false);
         ASSERT_TRUE(waitIdle()) << label.toStdString();
-        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
         if (c.happens) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 5000)) << label.toStdString();
         } else {
@@ -500,7 +501,7 @@ TEST(ScriptCapability, SaveAsRunByCommandId)
         CQuestionAnswerer answerer(c.answer);
         runScriptFile(script, false);
         ASSERT_TRUE(waitIdle()) << label.toStdString();
-        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
         filler.stop();
         EXPECT_EQ(dialogs, 1) << label.toStdString();
         EXPECT_EQ(QFileInfo::exists(chosen), c.happens) << label.toStdString();
@@ -551,7 +552,7 @@ TEST(ScriptCapability, DirectoryPaneCopyAndMove)
         CQuestionAnswerer answerer(c.answer);
         runScriptFile(script, false);
         ASSERT_TRUE(waitIdle()) << label.toStdString();
-        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
         EXPECT_EQ(QFileInfo::exists(dst + QStringLiteral("/a.txt")), c.happens) << label.toStdString();
         EXPECT_EQ(QFileInfo::exists(dst + QStringLiteral("/b.txt")), c.happens) << label.toStdString();
         EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/a.txt"))) << label.toStdString();
@@ -588,7 +589,7 @@ TEST(ScriptCapability, PagePicturesFetchedAfterTheRun)
     ASSERT_TRUE(doc);
     runScriptFile(script, false);
     ASSERT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
     ASSERT_FALSE(CDocManager::instance()->htmlDocuments().empty());
     QTest::qWait(1000);
     EXPECT_FALSE(server.hasPendingConnections());

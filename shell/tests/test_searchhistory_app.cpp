@@ -9,6 +9,7 @@
 // keys, then a normal exit. The parent then reads the profile as the next
 // instance does at start-up.
 
+#include "engine/tests/eventually.h"
 #include "edit/viengine.h"
 #include "engine/historylist.h"
 #include "engine/profile.h"
@@ -102,7 +103,7 @@ TEST(SearchHistoryApp, FirstInstance)
     QTest::qWait(100);
     EXPECT_FALSE(fileBytes(profile).contains("needle"));
     // ... but soon after.
-    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(profile).contains("needle"), 10000);
+    ZN_EXPECT_EVENTUALLY(fileBytes(profile).contains("needle"), 10000);
 
     // The last search right before the exit.
     typeSearch(view, QStringLiteral("second"));

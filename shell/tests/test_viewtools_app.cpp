@@ -4,6 +4,7 @@
 // and a wrong password through the password dialog, the document
 // properties dialog and the per-line latest update without a backup log.
 
+#include "engine/tests/eventually.h"
 #include "apptestutil.h"
 #include "edit/ui/cryptdlg.h"
 #include "engine/editengine.h"
@@ -155,7 +156,7 @@ TEST_F(ViewToolsApp, ConversionMessageFromScriptsAndOtherThreads)
     for (int k = 0; k < 500 && currentScriptRun(); ++k)
         QTest::qWait(10);
     ASSERT_EQ(currentScriptRun(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(g_output.contains(QStringLiteral("[ガギ]")), 5000);
+    ZN_EXPECT_EVENTUALLY(g_output.contains(QStringLiteral("[ガギ]")), 5000);
     EXPECT_TRUE(g_output.contains(QStringLiteral("[abc]")));
     // The view converted its whole text (no selection) as one undo step.
     EXPECT_EQ(docText(doc), QStringLiteral("ABC\nｶﾞｷﾞ\n"));
@@ -165,7 +166,7 @@ TEST_F(ViewToolsApp, ConversionMessageFromScriptsAndOtherThreads)
     QThread *worker =
         QThread::create([this] { view->sendViewMessage(EViewMsg::ConvertSelection, 4 /* half to full kana */); });
     worker->start();
-    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
+    ZN_EXPECT_EVENTUALLY(worker->isFinished(), 5000);
     delete worker;
     EXPECT_EQ(docText(doc), QStringLiteral("ABC\nガギ\n"));
     // A posted message runs when the loop comes round.

@@ -2,6 +2,7 @@
 // page and its information check, the message board, the tips board, the
 // questionnaires and web addresses opening in the HTML view.
 
+#include "engine/tests/eventually.h"
 #include "edit/viengine.h"
 #include "engine/codec.h"
 #include "online/infocheck.h"
@@ -128,12 +129,12 @@ TEST_F(WebAppTest, StartPageOpensAfterTheInformationCheck)
 
     // Closed and asked again: a new page without a new check.
     frame->parentWidget()->close();
-    QTRY_VERIFY(a->startPageView == nullptr);
+    ZN_EXPECT_EVENTUALLY(a->startPageView == nullptr, 5000);
     a->online().OnStartPage();
     ASSERT_TRUE(a->startPageView);
     EXPECT_EQ(host.rawRequests.size(), 1);
     a->startPageView->parentWidget()->parentWidget()->close();
-    QTRY_VERIFY(a->startPageView == nullptr);
+    ZN_EXPECT_EVENTUALLY(a->startPageView == nullptr, 5000);
 }
 
 TEST_F(WebAppTest, InformationCheckFailures)
@@ -206,7 +207,7 @@ TEST_F(WebAppTest, MessageBoardListsAndPosts)
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("インターネットにつながっていないか")));
     EXPECT_FALSE(messages[0].contains(QStringLiteral("taro@example.jp")));
     dlg->close();
-    QTRY_VERIFY(a->online().boardDialog == nullptr);
+    ZN_EXPECT_EVENTUALLY(a->online().boardDialog == nullptr, 5000);
 }
 
 TEST_F(WebAppTest, TipsBoard)
@@ -385,7 +386,7 @@ TEST_F(WebAppTest, WebAddressesOpenInTheHtmlView)
     for (CZHtmlDoc *d : mgr->htmlDocuments())
         for (CZHtmlFrame *f : mgr->htmlFramesOf(d))
             f->parentWidget()->close();
-    QTRY_VERIFY(mgr->htmlDocuments().empty());
+    ZN_EXPECT_EVENTUALLY(mgr->htmlDocuments().empty(), 5000);
 }
 
 }  // namespace

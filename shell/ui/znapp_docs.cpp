@@ -512,21 +512,25 @@ void CZnApp::onDelayedReadDone(CEditEngine *engine)
             f->updateFrameTitle();
         const STypeValues *ts = typeValuesOf(d->typeSettings());
         const bool toEnd = ts && ts->bools[TB::EOFatOpen];
-        // A caret sent to the end while the rest was being read (G, :$,
-        // Ctrl+End) stands on the last line read then: it goes on to the
-        // end of the whole text, G and :$ to its first non-blank.
+        // A caret sent to the end while the rest was being read stands on
+        // the last line read then (G, :$) or after it (Ctrl+End, the text
+        // read so far ending with a line end): it goes on to the end of the
+        // whole text, G and :$ to the first non-blank of its last line.
         const int lastRead = engine->linesBeforeDelayedMerge();
         for (CZnView *v : textViewsOf(d)) {
             const CTextViewHandle h(v);
             const STextPos caret = h.toLogical(h.cursorPos());
-            const bool wentToEnd = lastRead > 1 && caret.line == lastRead && lastRead < engine->lineCount();
+            const bool afterLast = caret.line == lastRead + 1 && caret.offset == 0;
+            const bool wentToEnd =
+                lastRead > 1 && (caret.line == lastRead || afterLast) && lastRead < engine->lineCount();
             if (!toEnd && !wentToEnd)
                 continue;
-            const bool lineEnd = toEnd || (caret.offset > 0 && caret.offset >= engine->lineContentLength(caret.line));
+            const bool lineEnd =
+                toEnd || afterLast || (caret.offset > 0 && caret.offset >= engine->lineContentLength(caret.line));
             h.runCommand(ID_DOCUMENT_END);
             if (!lineEnd)
                 if (CViewCursor *c = h.cursor()) {
-                    c->moveTo(c->line, 0);
+                    c->moveTo(h.toLayout(STextPos(engine->lineCount(), 0)).line, 0);
                     c->moveToFirstNonBlank(true);
                     h.ensureCursorVisible();
                     h.redraw();

@@ -5,6 +5,7 @@
 // Golden images are rewritten on purpose with ZN_UPDATE_GOLDEN=1 and
 // reviewed in the diff.
 
+#include "engine/tests/eventually.h"
 #include "engine/tests/golden.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids_cursor.h"
@@ -1068,7 +1069,7 @@ TEST(ZnViewPaint, PageTurnRunsOnceAfterAPageDown)
     EXPECT_TRUE(v.runCommand(ID_PAGE_DOWN));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(v.pageTurnRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!v.pageTurnRunning(), 3000);
+    ZN_EXPECT_EVENTUALLY(!v.pageTurnRunning(), 3000);
     // The request is spent: the next page down scrolls without a turn.
     EXPECT_TRUE(v.runCommand(ID_PAGE_DOWN));
     EXPECT_FALSE(v.pageTurnRunning());
