@@ -712,6 +712,14 @@ QChar CProjectDoc::memberMark(const QString &path) const
     return m_looseMarks.value(path);
 }
 
+QString CProjectDoc::memberNameOf(const QString &fullPath) const
+{
+    if (!projectDirectory.isEmpty() && fullPath.startsWith(projectDirectory)
+        && fullPath.size() > projectDirectory.size())
+        return fullPath.mid(projectDirectory.size());
+    return fullPath;
+}
+
 bool CProjectDoc::addMember(const QString &pathIn)
 {
     if (pathIn.isEmpty())
@@ -719,10 +727,7 @@ bool CProjectDoc::addMember(const QString &pathIn)
     const QString p = cleanFull(pathIn, projectDirectory.isEmpty() ? QDir::currentPath() : projectDirectory);
     if (findMember(p) >= 0 || (!pathName.isEmpty() && isSamePath(p, pathName)))
         return false;
-    QString name = p;
-    if (!projectDirectory.isEmpty() && p.startsWith(projectDirectory) && p.size() > projectDirectory.size())
-        name = p.mid(projectDirectory.size());
-    appendMember(SProjectMember(name, p, isDirectory(p)));
+    appendMember(SProjectMember(memberNameOf(p), p, isDirectory(p)));
     windows().memberAdded(int(members.size()) - 1);
     setModified(true);
     return true;
@@ -1145,9 +1150,7 @@ bool CProjectDoc::saveAs(const QString &path)
         oldNames.push_back(m.name);
     setPathName(path);
     for (SProjectMember &m : members)
-        m.name = m.fullPath.startsWith(projectDirectory) && m.fullPath.size() > projectDirectory.size()
-                     ? m.fullPath.mid(projectDirectory.size())
-                     : m.fullPath;
+        m.name = memberNameOf(m.fullPath);
     if (saveToFile(pathName))
         return true;
     const QString error = errorMessage;

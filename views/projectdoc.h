@@ -214,6 +214,9 @@ public:
     // (by path) until the file joins.
     void setMemberMark(const QString &path, QChar mark);
     QChar memberMark(const QString &path) const;
+    // The name a member of this full path is written under: relative to the
+    // project folder when it lies inside it, else the full path.
+    QString memberNameOf(const QString &fullPath) const;
     // False when the path is a member already or the project file itself.
     bool addMember(const QString &path);
     void addMembers(const QStringList &paths);
