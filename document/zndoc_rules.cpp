@@ -316,11 +316,13 @@ QStringList tagPatternFallbacks(const QString &pattern)
     return out;
 }
 
-bool parseSessionLine(const QString &text, QString &path, int &line)
+namespace {
+// One session line read in place: the path is a view into the line.
+bool sessionLineParts(QStringView t, QStringView &path, int &line)
 {
-    QString t = withoutLineEnd(text);
+    t = t.left(lengthWithoutLineEnd(t.utf16(), int(t.size())));
     line = 0;
-    path.clear();
+    path = {};
     if (t.trimmed().isEmpty())
         return false;
     if (t.startsWith(u'"')) {
@@ -328,9 +330,8 @@ bool parseSessionLine(const QString &text, QString &path, int &line)
         const qsizetype close = t.lastIndexOf(u'"');
         if (close > 0) {
             path = t.mid(1, close - 1);
-            const QString n = t.mid(close + 1).trimmed();
             bool ok = false;
-            const int v = n.toInt(&ok);
+            const int v = t.mid(close + 1).trimmed().toInt(&ok);
             line = ok ? v : 0;
             return !path.isEmpty();
         }
@@ -338,31 +339,41 @@ bool parseSessionLine(const QString &text, QString &path, int &line)
     path = t.trimmed();
     return true;
 }
+}  // namespace
+
+bool parseSessionLine(const QString &text, QString &path, int &line)
+{
+    QStringView view;
+    const bool ok = sessionLineParts(text, view, line);
+    path = view.toString();
+    return ok;
+}
 
 std::vector<SSessionDocument> sessionDocuments(const QString &text, int *last)
 {
     std::vector<SSessionDocument> out;
-    // The paths as spelled, and each other spelling of a path by what
-    // the file system says of it.
-    QHash<QString, int> spelled;
+    // The paths as spelled (views into the text, which outlives the table),
+    // and each other spelling of a path by what the file system says of it.
+    QHash<QStringView, int> spelled;
     QHash<QString, int> identities;
     int at = -1;
-    for (const QString &row : text.split(u'\n')) {
-        QString path;
+    for (const QStringView row : QStringView(text).tokenize(u'\n')) {
+        QStringView path;
         int line = 0;
-        if (!parseSessionLine(row, path, line))
+        if (!sessionLineParts(row, path, line))
             continue;
         auto it = spelled.constFind(path);
         if (it != spelled.constEnd()) {
             at = *it;
         } else {
-            const QString key = pathIdentityKey(path);
+            const QString spelling = path.toString();
+            const QString key = pathIdentityKey(spelling);
             const auto same = identities.constFind(key);
             if (same != identities.constEnd()) {
                 at = *same;
             } else {
                 at = int(out.size());
-                out.push_back({path, 0});
+                out.push_back({spelling, 0});
                 identities.insert(key, at);
             }
             spelled.insert(path, at);
