@@ -565,11 +565,9 @@ TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
 // expression, which sees the match, the text around it and the groups.
 TEST(ScriptApp, SubstitutionExpressionsSeeTheMatch)
 {
-    QString out;
-    CZnApp *a = scriptApp(&out);
+    CViEngine *vi = scriptApp(nullptr)->viEngine();
     QTemporaryDir dir;
-    CZnDoc *doc = openText(dir, "subst.txt", "n7 n12 x3y\n");
-    CViEngine *vi = a->viEngine();
+    CZnDoc *doc = openText(dir, "subst.txt", "");
     const struct {
         const char *command, *line;
     } cases[] = {
