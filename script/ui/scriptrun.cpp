@@ -1557,9 +1557,12 @@ void installScriptRuns(IScriptRunHost *host, IScriptDocumentHost *documents)
     // A substitution's e replacement is a script expression over the match.
     CViEngine::expressionEvaluator = [](const CSearchPattern &pattern, QString &out, const QString &expression) {
         CSearchPattern &p = const_cast<CSearchPattern &>(pattern);
-        const QString subject = p.subjectBegin() ? QString(reinterpret_cast<const QChar *>(p.subjectBegin()),
-                                                           int(p.subjectEnd() - p.subjectBegin()))
-                                                 : QString();
+        // The subject over the searched text itself, not a copy: the match
+        // variables are cut out by the match's place in it.
+        const QString subject = p.subjectBegin()
+                                    ? QString::fromRawData(reinterpret_cast<const QChar *>(p.subjectBegin()),
+                                                           qsizetype(p.subjectEnd() - p.subjectBegin()))
+                                    : QString();
         setMatchVariables(p, subject);
         return evaluateScriptExpression(expression.constData(),
                                         expression.constData() + expression.size(),

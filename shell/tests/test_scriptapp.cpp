@@ -560,3 +560,27 @@ TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
     EXPECT_TRUE(out.contains(QStringLiteral("pasted日本語"))) << out.toStdString();
     EXPECT_EQ(docText(console), QString());
 }
+
+// The e flag of a substitution: each match's value comes from the script
+// expression, which sees the match, the text around it and the groups.
+TEST(ScriptApp, SubstitutionExpressionsSeeTheMatch)
+{
+    CViEngine *vi = scriptApp(nullptr)->viEngine();
+    QTemporaryDir dir;
+    CZnDoc *doc = openText(dir, "subst.txt", "");
+    const struct {
+        const char *command, *line;
+    } cases[] = {
+        {"s/[0-9]+/$&*2/ge", "n14 n24 x6y\n"},
+        {"s/n([0-9])/\"<\"+$1+\">\"/ge", "<7> <1>2 x3y\n"},
+        {"s/x/$`+\"|\"+$'/e", "n7 n12 n7 n12 |3y\n3y\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        STextPos end;
+        doc->engine()->replaceText(STextPos(1, 0), doc->engine()->endPosition(), QStringLiteral("n7 n12 x3y\n"), end);
+        vi->executeExCommand(QString::fromUtf8(c.command));
+        EXPECT_EQ(docText(doc), QString::fromUtf8(c.line));
+    }
+    doc->setModifiedFlag(false);
+}

@@ -8,10 +8,13 @@
 #include "settings/globalsettings.h"
 #include "textwin/cmdlinehost.h"
 #include "textwin/ui/childframe.h"
+#include "textwin/ui/viewvihost.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
+#include "document/wordedit.h"
 #include "document/zndoc.h"
+#include "outline/ui/viewwordpredict.h"
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"
@@ -49,6 +52,32 @@ TEST_F(ViViewHostTest, EscInCommandModeClosesTheArgumentList)
     app()->viEngine()->sendKeys(QString(QChar(0x1B)));
     EXPECT_FALSE(view->argListShown());
     EXPECT_EQ(app()->viEngine()->mode, CViEngine::ModeCommand);
+}
+
+// Every vi command tells the view where the caret went, as the cursor keys
+// do: the document measures the next edit against the words there (cw after
+// a motion records the word it changed), and hint windows close.
+TEST_F(ViViewHostTest, ViCommandsNoteTheCaretMove)
+{
+    open("foo x\nfoo y\nfoo z\n");
+    wordEditHistory().clear();
+    CViEngine *vi = app()->viEngine();
+    vi->sendKeys(QStringLiteral("jcwbar") + QChar(0x1B));
+    ASSERT_EQ(doc->engine()->lineString(2), QStringLiteral("bar y\n"));
+    ASSERT_EQ(wordEditHistory().entries().size(), 1u);
+    const SWordEdit &e = wordEditHistory().entries().back();
+    EXPECT_EQ(e.start, STextPos(2, 0));
+    EXPECT_EQ(e.before, QStringLiteral("foo"));
+    EXPECT_EQ(e.after, QStringLiteral("bar"));
+    vi->sendKeys(QStringLiteral("j0"));
+    ASSERT_TRUE(showWordEditPrediction(pane->viHost()));
+    EXPECT_EQ(wordEditPredictionRows().value(0), QStringLiteral("置換 'foo'→'bar'"));
+    vi->sendKeys(QString(QChar(0x1B)));
+
+    view->showArgListWindow(SLayoutPos(1, 2), QStringLiteral("int f(int a)\n"));
+    ASSERT_TRUE(view->argListShown());
+    vi->sendKeys(QStringLiteral("l"));
+    EXPECT_FALSE(view->argListShown());
 }
 
 TEST_F(ViViewHostTest, HFoldsTheBlockStartingAtTheLine)

@@ -236,6 +236,17 @@ void CViewViHost::ensureCursorVisible()
         m_view->ensureCursorVisible();
 }
 
+// As after a cursor key: hint windows close and whoever follows the caret
+// (the document's words around it, the outline bar, the word-edit tip's
+// timer) hears of the move.
+void CViewViHost::noteCursorMoved()
+{
+    if (!m_view)
+        return;
+    m_view->closeHintWindows();
+    Q_EMIT m_view->cursorMoved();
+}
+
 void CViewViHost::showStatus(const QString &text)
 {
     if (ITextWinFrame *f = mainWindow())

@@ -78,6 +78,7 @@ public:
     void endCompare() override;
     void redraw() override;
     void ensureCursorVisible() override;
+    void noteCursorMoved() override;
     void redrawSearchStep(bool caretMoved, bool showCaret) override;
     void showStatus(const QString &text) override;
     void showCommandLine(const QString &text) override;
