@@ -664,6 +664,16 @@ TEST(MenuBuild, DefaultMenuBarWithMnemonicsAndKeys)
     EXPECT_EQ(tops[2]->menu()->actions()[9]->text(), u"置換(&R)...\tF4");
     EXPECT_EQ(tops[6]->menu()->actions()[5]->text(), u"直前読み文字入力\tAlt+F12");
     EXPECT_EQ(tops[8]->menu()->actions()[1]->text(), u"カラー設定(&C)...\tF8");
+    // Items whose menu text is not the command's catalogue name.
+    auto toolsItem = [&](quint16 cmd) {
+        for (QAction *a : tops[6]->menu()->actions())
+            if (menuActionCommand(a) == cmd)
+                return a->text().section(u'\t', 0, 0);
+        return QString();
+    };
+    EXPECT_EQ(toolsItem(32830), u"ﾚｺｰﾄﾞ追加(&U)");
+    EXPECT_EQ(toolsItem(33244), u"暗号化(&[)...");
+    EXPECT_EQ(toolsItem(33245), u"復号化(&])...");
 
     fa[1]->trigger();
     edit->actions()[0]->trigger();
