@@ -21,6 +21,7 @@
 #include "shell/ui/znapp.h"
 #include "document/zndoc.h"
 #include "document/docui.h"
+#include "view/ui/textviewhandle.h"
 #include "view/ui/znview.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,64 @@ TEST(SearchHistoryApp, LastSearchesReachTheNextInstance)
     next.setSection(QStringLiteral("RecentFindStr"));
     next.loadFromProfile();
     EXPECT_EQ(next.entries(), (QStringList{QStringLiteral("second"), QStringLiteral("needle")}));
+}
+
+// The next instance starts with the newest search of the history as the
+// pattern n repeats, read as a regular expression; its matches are
+// highlighted only with "-empmatch".
+TEST(SearchHistoryApp, NextInstanceRepeatsTheLastSearch)
+{
+    if (qEnvironmentVariableIsSet(kChildDir))
+        GTEST_SKIP() << "the child runs the first instance only";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("profile.ini")),
+                                       dir.filePath(QStringLiteral("registry.ini")));
+    {
+        CHistoryList previous(20);
+        previous.setSection(QStringLiteral("RecentFindStr"));
+        previous.add(QStringLiteral("older"));
+        previous.add(QStringLiteral("ne+dle[0-9]"));
+        previous.saveToProfile();
+    }
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older\nneedle\nneeedle7\nolder\n");
+    }
+    int argc = 1;
+    char arg0[] = "test_searchhistory_app";
+    char *argv[] = {arg0, nullptr};
+    CZnApp app(argc, argv);
+    ASSERT_TRUE(app.initHeadless(true));
+    installDocumentLayer(&app, app.mainFrame());
+    app.mainFrame()->resize(800, 600);
+    app.mainFrame()->show();
+    CQuietUi ui;
+    setDocUi(&ui);
+    globalSettingsInstance()->bools[GB::vi] = 1;
+    app.findHistory.loadFromProfile();
+
+    app.restoreLastSearch(false);
+    EXPECT_EQ(app.lastSearchText, QStringLiteral("ne+dle[0-9]"));
+    EXPECT_FALSE(app.searchHighlight);
+    CDocManager *mgr = CDocManager::instance();
+    CZnDoc *doc = mgr->openPath(path);
+    ASSERT_NE(doc, nullptr);
+    CZnView *view = mgr->framesOf(doc).front()->activeView()->textView();
+    view->setFocus();
+    app.commandLineHost()->setMode(CViEngine::ModeCommand);
+    QTest::keyClick(view, Qt::Key_N);
+    EXPECT_EQ(CTextViewHandle(view).cursor()->line, 3);
+    // The history is not rewritten by the start.
+    EXPECT_EQ(app.findHistory.entries(), (QStringList{QStringLiteral("ne+dle[0-9]"), QStringLiteral("older")}));
+
+    app.restoreLastSearch(true);
+    EXPECT_TRUE(app.searchHighlight);
+    doc->setModifiedFlag(false);
+    mgr->closeAll(false);
+    setDocUi(nullptr);
 }

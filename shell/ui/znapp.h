@@ -164,6 +164,10 @@ public:
     // views follow it.
     void setSearchHighlight(bool on) override;
     void setLastSearchIsRegex(bool regex) override { lastSearchIsRegex = regex; }
+    // Start-up: the newest entry of the search history is the pattern that
+    // n and N repeat (a regular expression) and the program-wide search
+    // text; every view highlights its matches only when asked ("-empmatch").
+    void restoreLastSearch(bool highlight);
 
     // ---- grep ----
     // The runs (compare/ui/greprunner.h); what others start goes through here.
@@ -593,4 +597,3 @@ std::unique_ptr<IAppServices> makeAppServices(CZnApp *app);
 std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app);
 // The application as its lists of recent and favourite paths see it.
 std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
-
