@@ -431,6 +431,8 @@ public:
 
     // Runs keys in vi command mode and returns to the previous mode (the
     // window comes back from the tray first); the keys in the current mode.
+    // They work on the active text view, also before any view of the window
+    // has had the keyboard focus.
     void runViCommandKeys(const QString &keys);
     void sendKeys(const QString &keys);
 
@@ -515,6 +517,7 @@ private:
     void buildCommandMap();
     void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);
     void installSettingsHandlers();
+    void targetActiveViewForKeys();
     void loadHistories();
     bool takeInstanceLock();
     // A second start gives its request (files, line, type, command) to the
