@@ -125,18 +125,22 @@ bool CShellCommandRunner::run(const SShellWindow &window, const QString &command
     }
     QString expanded, why;
     bool fileList = false;
-    if (!m_host.expandCommandLine(
-            expanded, command, engine ? core->engineText()->filePath() : QString(), &why, &fileList, dir->path())) {
+    const QString currentPath = engine ? core->engineText()->filePath() : m_host.activeViewPath();
+    if (!m_host.expandCommandLine(expanded, command, currentPath, &why, &fileList, dir->path())) {
         report(why);
         return false;
     }
     m_host.appendOutput(expanded + QStringLiteral("\n\n"));
     if (fileList) {
-        // The member list of the active project; none is open here, so the
-        // list is empty but the file is there for the command to read.
+        // The members of the active project, one a line (empty without a
+        // project view, but there for the command to read).
         QFile f(dir->filePath(QStringLiteral("pmfl.txt")));
-        if (f.open(QIODevice::WriteOnly))
+        if (f.open(QIODevice::WriteOnly)) {
+            if (!engine)
+                for (const QString &member : m_host.activeProjectMembers())
+                    f.write(QFile::encodeName(member) + '\n');
             f.close();
+        }
     }
 
     QProcess process;

@@ -36,6 +36,11 @@ public:
     virtual QWidget *mainWindow() = 0;
     // The text window whose range a command replaced becomes the active one.
     virtual void activateTextWindow(IViHost *host, CZnView *view) = 0;
+    // The active window when it is no text window: the path "%" names there
+    // (a directory view's selected entry, else its document's path), and
+    // for a project view the full paths of its members, which "&L" lists.
+    virtual QString activeViewPath() { return QString(); }
+    virtual QStringList activeProjectMembers() { return {}; }
     // Streams a command's output file into the output on a thread of its
     // own; keep lives until the reading ends.
     virtual void streamOutput(FILE *stream, std::shared_ptr<void> keep) = 0;

@@ -7,6 +7,8 @@
 #include "automation/ui/automationhost.h"
 #include "shell/ui/automationhost.h"
 #include "textwin/ui/childframe.h"
+#include "textwin/ui/viewvihost.h"
+#include "edit/viengine.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
@@ -138,6 +140,37 @@ TEST_F(Automation, TextCursorAndCountsOfTheActiveView)
     EXPECT_EQ(value(QStringLiteral("getGlobStgBoolval"), {0}).toBool(), !before);
     gs->bools[0] = before;
 
+    CDocManager::instance()->closeDocument(doc, false);
+}
+
+// Keys of another program reach the active document also when no view of
+// the window has had the keyboard focus (a window the desktop never
+// activated, or one started in the tray).
+TEST_F(Automation, KeysReachTheActiveViewWithoutFocus)
+{
+    CZnDoc *doc = CDocManager::instance()->openPath(
+        writeTestAppFile(QStringLiteral("keys.txt"), "alpha\r\nbeta\r\ngamma\r\ndelta\r\n"));
+    ASSERT_TRUE(doc);
+    QTest::qWait(50);
+    CZnView *v = activeView();
+    ASSERT_TRUE(v);
+    auto *frame = qobject_cast<CChildFrame *>(qobject_cast<CZnApp *>(qApp)->getActiveView());
+    ASSERT_TRUE(frame && frame->activeView() && frame->activeView()->viHost());
+    CZnApp *app = qobject_cast<CZnApp *>(qApp);
+    CViEngine *vi = app->viEngine();
+    CGlobalSettings *gs = app->getGlobalSettings();
+    const int keepVi = gs->bools[GB::vi];
+    gs->bools[GB::vi] = 1;
+    for (const char *method : {"vicmd", "sendKeys"}) {
+        app->commandLineHost()->setMode(CViEngine::ModeCommand);
+        vi->forgetView(frame->activeView()->viHost());
+        ASSERT_EQ(vi->targetView(), nullptr);
+        v->viewCore().cursor->moveTo(1, 0);
+        call(QString::fromLatin1(method), {QStringLiteral("jj")});
+        EXPECT_EQ(value(QStringLiteral("getCursorLine")).toInt(), 3) << method;
+    }
+    EXPECT_EQ(doc->engine()->lineString(1), QStringLiteral("alpha\r\n"));
+    gs->bools[GB::vi] = keepVi;
     CDocManager::instance()->closeDocument(doc, false);
 }
 

@@ -21,6 +21,7 @@
 #include "shell/ui/znapp.h"
 #include "document/zndoc.h"
 #include "document/docui.h"
+#include "view/ui/textviewhandle.h"
 #include "view/ui/znview.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,46 @@ void typeSearch(CZnView *view, const QString &pattern)
     QTest::keyClick(view, Qt::Key_Return);
 }
 
+// The settings of the program live in the folder.
+void useProfileFolder(const QString &dir)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+    CProfileStore::instance().useFiles(dir + QStringLiteral("/profile.ini"), dir + QStringLiteral("/registry.ini"));
+}
+
+// A whole application with its main frame shown and vi on; the document's
+// questions are answered without a window.
+struct SQuietApp {
+    int argc = 1;
+    char arg0[32] = "test_searchhistory_app";
+    char *argv[2] = {arg0, nullptr};
+    CZnApp app{argc, argv};
+    CQuietUi ui;
+    bool ready = false;
+    SQuietApp()
+    {
+        ready = app.initHeadless(true);
+        installDocumentLayer(&app, app.mainFrame());
+        app.mainFrame()->resize(800, 600);
+        app.mainFrame()->show();
+        setDocUi(&ui);
+        globalSettingsInstance()->bools[GB::vi] = 1;
+    }
+    ~SQuietApp() { setDocUi(nullptr); }
+    // The file opened in vi command mode; its view has the focus.
+    CZnView *openInCommandMode(const QString &path, CZnDoc *&doc)
+    {
+        doc = CDocManager::instance()->openPath(path);
+        if (!doc)
+            return nullptr;
+        CZnView *view = CDocManager::instance()->framesOf(doc).front()->activeView()->textView();
+        view->setFocus();
+        app.commandLineHost()->setMode(CViEngine::ModeCommand);
+        return view;
+    }
+};
+
 }  // namespace
 
 TEST(SearchHistoryApp, FirstInstance)
@@ -68,9 +109,7 @@ TEST(SearchHistoryApp, FirstInstance)
         GTEST_SKIP() << "run by SearchHistoryApp.LastSearchesReachTheNextInstance";
     const QString dir = QString::fromLocal8Bit(dirName);
     const QString profile = dir + QStringLiteral("/profile.ini");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
-    CProfileStore::instance().useFiles(profile, dir + QStringLiteral("/registry.ini"));
+    useProfileFolder(dir);
     const QString path = dir + QStringLiteral("/text.txt");
     {
         QFile f(path);
@@ -78,23 +117,13 @@ TEST(SearchHistoryApp, FirstInstance)
         for (int i = 0; i < 200; ++i)
             f.write("line alpha needle second text\n");
     }
-    int argc = 1;
-    char arg0[] = "test_searchhistory_app";
-    char *argv[] = {arg0, nullptr};
-    CZnApp app(argc, argv);
-    ASSERT_TRUE(app.initHeadless(true));
-    installDocumentLayer(&app, app.mainFrame());
-    app.mainFrame()->resize(800, 600);
-    app.mainFrame()->show();
-    CQuietUi ui;
-    setDocUi(&ui);
-    globalSettingsInstance()->bools[GB::vi] = 1;
+    SQuietApp quiet;
+    ASSERT_TRUE(quiet.ready);
+    CZnApp &app = quiet.app;
     CDocManager *mgr = CDocManager::instance();
-    CZnDoc *doc = mgr->openPath(path);
-    ASSERT_NE(doc, nullptr);
-    CZnView *view = mgr->framesOf(doc).front()->activeView()->textView();
-    view->setFocus();
-    app.commandLineHost()->setMode(CViEngine::ModeCommand);
+    CZnDoc *doc = nullptr;
+    CZnView *view = quiet.openInCommandMode(path, doc);
+    ASSERT_NE(view, nullptr);
 
     typeSearch(view, QStringLiteral("needle"));
     ASSERT_EQ(app.findHistory.getAt(0), QStringLiteral("needle"));
@@ -110,7 +139,6 @@ TEST(SearchHistoryApp, FirstInstance)
     EXPECT_FALSE(fileBytes(profile).contains("second"));
     doc->setModifiedFlag(false);
     mgr->closeAll(false);
-    setDocUi(nullptr);
 }
 
 TEST(SearchHistoryApp, LastSearchesReachTheNextInstance)
@@ -136,4 +164,49 @@ TEST(SearchHistoryApp, LastSearchesReachTheNextInstance)
     next.setSection(QStringLiteral("RecentFindStr"));
     next.loadFromProfile();
     EXPECT_EQ(next.entries(), (QStringList{QStringLiteral("second"), QStringLiteral("needle")}));
+}
+
+// The next instance starts with the newest search of the history as the
+// pattern n repeats, read as a regular expression; its matches are
+// highlighted only with "-empmatch".
+TEST(SearchHistoryApp, NextInstanceRepeatsTheLastSearch)
+{
+    if (qEnvironmentVariableIsSet(kChildDir))
+        GTEST_SKIP() << "the child runs the first instance only";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    useProfileFolder(dir.path());
+    {
+        CHistoryList previous(20);
+        previous.setSection(QStringLiteral("RecentFindStr"));
+        previous.add(QStringLiteral("older"));
+        previous.add(QStringLiteral("ne+dle[0-9]"));
+        previous.saveToProfile();
+    }
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older\nneedle\nneeedle7\nolder\n");
+    }
+    SQuietApp quiet;
+    ASSERT_TRUE(quiet.ready);
+    CZnApp &app = quiet.app;
+    app.findHistory.loadFromProfile();
+
+    app.restoreLastSearch(false);
+    EXPECT_EQ(app.lastSearchText, QStringLiteral("ne+dle[0-9]"));
+    EXPECT_FALSE(app.searchHighlight);
+    CZnDoc *doc = nullptr;
+    CZnView *view = quiet.openInCommandMode(path, doc);
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view, Qt::Key_N);
+    EXPECT_EQ(CTextViewHandle(view).cursor()->line, 3);
+    // The history is not rewritten by the start.
+    EXPECT_EQ(app.findHistory.entries(), (QStringList{QStringLiteral("ne+dle[0-9]"), QStringLiteral("older")}));
+
+    app.restoreLastSearch(true);
+    EXPECT_TRUE(app.searchHighlight);
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeAll(false);
 }

@@ -16,6 +16,10 @@
 #include "edit/vistate.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
+#include "views/dirpane.h"
+#include "views/projectdoc.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -228,6 +232,59 @@ TEST_F(ShellRunApp, ExDialogRunsTheCommandOnTheSelection)
                                 d.accept();
                             });
     EXPECT_EQ(text(), QStringLiteral("a\nb\nc\nend\n"));
+}
+
+// With a project or directory view active, "%" names its file (or the
+// entry selected in the directory view) and "&L" lists the project's members.
+TEST_F(ShellRunApp, ProjectAndDirectoryViewsNameTheirFiles)
+{
+    app();
+    CDocManager *mgr = CDocManager::instance();
+    const QString folder = testAppDir()->filePath(QStringLiteral("listed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList members;
+    for (const char *name : {"one.c", "two words.c"}) {
+        members << folder + u'/' + QString::fromLatin1(name);
+        QFile f(members.back());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("int x;\n");
+    }
+    const QString prj = folder + QStringLiteral("/p.prj");
+    {
+        CProjectDoc project;
+        project.setPathName(prj);
+        for (const QString &m : members)
+            project.addMember(m);
+        ASSERT_TRUE(project.saveToFile(prj));
+    }
+    ASSERT_NE(mgr->openProject(prj), nullptr);
+    QApplication::processEvents();
+    g_output.clear();
+    // No text window: the runner asks the application about the active one.
+    QString error;
+    EXPECT_TRUE(app()->runShellCommandIn(nullptr, QStringLiteral("cat &L; echo %"), true, false, false, {}, {}, &error))
+        << error.toStdString();
+    waitForOutput();
+    EXPECT_TRUE(g_output.contains(members.join(u'\n') + u'\n' + prj)) << g_output.toStdString();
+
+    // The directory view: its selected entry; on ".." the folder above.
+    ASSERT_NE(mgr->openDirectoryView(folder), nullptr);
+    QApplication::processEvents();
+    auto *dirFrame = qobject_cast<CDirFrame *>(app()->getActiveView());
+    ASSERT_TRUE(dirFrame && dirFrame->activeView());
+    CDirPane &pane = dirFrame->activeView()->pane();
+    for (const auto &[entry, named] : {std::pair{QStringLiteral("two words.c"), members[1]},
+                                       std::pair{QStringLiteral(".."), QFileInfo(folder).path()}}) {
+        ASSERT_TRUE(pane.selectEntry(entry));
+        g_output.clear();
+        EXPECT_TRUE(app()->runShellCommandIn(
+            nullptr, QStringLiteral("echo \"[%]\"; cat &L"), true, false, false, {}, {}, &error))
+            << error.toStdString();
+        waitForOutput();
+        EXPECT_TRUE(g_output.endsWith(u'[' + named + QStringLiteral("]\n\r\n"))) << g_output.toStdString();
+    }
+    for (CProjectDoc *p : mgr->projectDocuments())
+        p->setModified(false);
 }
 
 TEST(CmdExecDlg, ChosenPathsStayThemselves)

@@ -460,6 +460,23 @@ void CZnApp::storeSearchPattern(const QString &text, bool regex)
     }
 }
 
+void CZnApp::restoreLastSearch(bool highlight)
+{
+    if (!findHistory.isEmpty()) {
+        const QString text = findHistory.getAt(0);
+        programSearchPattern().setPattern(text,
+                                          uint32_t(searchFlagsFor(text, getGlobalValues(), true, 0, false, false)));
+        lastSearchText = text;
+        // The find dialogs' regex box keeps the setting's default.
+        lastSearchIsRegex = getGlobalSettings()->bools[GB::findRegexp] != 0;
+        if (m_vi) {
+            m_vi->lastSearchText = text;
+            m_vi->lastSearchIsRegex = true;
+        }
+    }
+    setSearchHighlight(highlight);
+}
+
 void CZnApp::installSettingsHandlers()
 {
     installSettingsMessageBoxes(nullptr);
@@ -832,6 +849,7 @@ bool CZnApp::initInstance()
     // line, diff) are opened by the document layer; a failure ends start-up.
     if (!documentLayer().openCommandLineDocuments(m_cmdInfo, m_cmdEnv))
         return false;
+    restoreLastSearch(m_cmdInfo.moreFlags & ZnOpt2::EmpMatch);
 
     if (m_cmdInfo.hasOption(ZnOpt::Tray) && m_frame->trayIcon()) {
         // Without a tray on this desktop the window is shown instead of

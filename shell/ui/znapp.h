@@ -164,6 +164,10 @@ public:
     // views follow it.
     void setSearchHighlight(bool on) override;
     void setLastSearchIsRegex(bool regex) override { lastSearchIsRegex = regex; }
+    // Start-up: the newest entry of the search history is the pattern that
+    // n and N repeat (a regular expression) and the program-wide search
+    // text; every view highlights its matches only when asked ("-empmatch").
+    void restoreLastSearch(bool highlight);
 
     // ---- grep ----
     // The runs (compare/ui/greprunner.h); what others start goes through here.
@@ -427,6 +431,8 @@ public:
 
     // Runs keys in vi command mode and returns to the previous mode (the
     // window comes back from the tray first); the keys in the current mode.
+    // They work on the active text view, also before any view of the window
+    // has had the keyboard focus.
     void runViCommandKeys(const QString &keys);
     void sendKeys(const QString &keys);
 
@@ -511,6 +517,7 @@ private:
     void buildCommandMap();
     void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);
     void installSettingsHandlers();
+    void targetActiveViewForKeys();
     void loadHistories();
     bool takeInstanceLock();
     // A second start gives its request (files, line, type, command) to the
@@ -593,4 +600,3 @@ std::unique_ptr<IAppServices> makeAppServices(CZnApp *app);
 std::unique_ptr<ICrashHost> makeCrashHost(CZnApp *app);
 // The application as its lists of recent and favourite paths see it.
 std::unique_ptr<IRecentFilesHost> makeRecentFilesHost(CZnApp *app);
-

@@ -17,6 +17,8 @@
 #include "textwin/cmdlinehost.h"
 #include "shell/openrequest.h"
 #include "textwin/ui/childframe.h"
+#include "textwin/ui/viewvihost.h"
+#include "edit/viengine.h"
 #include "compare/ui/compare.h"
 #include "edit/ui/viewdispcmds.h"
 #include "shell/ui/mainframe.h"
@@ -618,18 +620,31 @@ bool CZnApp::fileExistsOrOfferCreate(const QString &pathIn, bool quiet)
 
 // ---------------------------------------------------------------- keys and jumps
 
+void CZnApp::targetActiveViewForKeys()
+{
+    // The engine learns its view from the keyboard focus; a window started
+    // hidden or never activated by the desktop has given it none yet.
+    if (!m_vi || m_vi->targetView() || !m_frame)
+        return;
+    if (auto *frame = qobject_cast<CChildFrame *>(m_frame->getActiveView()))
+        if (CViewPane *pane = frame->activeView(); pane && pane->viHost())
+            pane->viHost()->activate();
+}
+
 void CZnApp::runViCommandKeys(const QString &keys)
 {
     if (m_frame && m_frame->inTray()) {
         m_frame->restoreFromTray(false);
         m_frame->update();
     }
+    targetActiveViewForKeys();
     if (m_cmdLineHost)
         m_cmdLineHost->sendKeysAsViCommand(keys);
 }
 
 void CZnApp::sendKeys(const QString &keys)
 {
+    targetActiveViewForKeys();
     if (m_cmdLineHost)
         m_cmdLineHost->sendKeys(keys);
 }

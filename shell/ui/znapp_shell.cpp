@@ -13,7 +13,14 @@
 #include "textwin/ui/viewvihost.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
+#include "views/dirpane.h"
+#include "views/projectdoc.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
+#include "views/ui/projectframe.h"
+#include "views/ui/projectview.h"
 
+#include <QDir>
 #include <QThread>
 
 bool CZnApp::expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message,
@@ -58,6 +65,29 @@ public:
     {
         return m_app->expandCommandMacros(
             out, templ, currentPath, message, EMacroQuoting::Shell, fileListUsed, tempDir);
+    }
+    QString activeViewPath() override
+    {
+        QWidget *active = m_app->getActiveView();
+        if (auto *frame = qobject_cast<CDirFrame *>(active); frame && frame->activeView()) {
+            CDirPane &pane = frame->activeView()->pane();
+            QString entry;
+            pane.getSelectedEntryPath(entry, true);
+            // ".." names the folder above.
+            return QDir::cleanPath(entry.isEmpty() ? pane.dir() : entry);
+        }
+        if (auto *frame = qobject_cast<CProjectFrame *>(active); frame && frame->view() && frame->view()->document())
+            return frame->view()->document()->pathName;
+        return QString();
+    }
+    QStringList activeProjectMembers() override
+    {
+        QStringList out;
+        if (auto *frame = qobject_cast<CProjectFrame *>(m_app->getActiveView()); frame && frame->view())
+            if (const CProjectDoc *doc = frame->view()->document())
+                for (const SProjectMember &m : doc->members)
+                    out << m.fullPath;
+        return out;
     }
     void appendOutput(const QString &text) override { m_app->appendOutput(text, true, false); }
     void setStatusText(const QString &text) override
