@@ -78,13 +78,22 @@ QString codeNewlineTag(int charCode, int newlineCode, bool withCode, bool withNe
     return tag;
 }
 
+namespace {
+
+// The text followed by the modified mark while the document is modified
+// (once: a text that already ends in it keeps it).
+QString withModifiedMark(QString text, bool modified)
+{
+    if (modified && (text.size() < 2 || !text.endsWith(kModifiedMark)))
+        text += kModifiedMark;
+    return text;
+}
+
+}  // namespace
+
 QString frameWindowText(const SFrameTitleInput &in)
 {
-    QString text;
-    if (in.captionFullPath && !in.path.isEmpty())
-        text = in.path + (in.modified ? kModifiedMark : QString());
-    else
-        text = in.title;
+    QString text = withModifiedMark(in.captionFullPath && !in.path.isEmpty() ? in.path : in.title, in.modified);
     text += codeNewlineTag(in.charCode, in.newlineCode, in.captionCharCode, in.captionNewlineCode);
     if (in.windowNumber > 0)
         text += QStringLiteral(":%1").arg(in.windowNumber);
@@ -96,9 +105,7 @@ QString frameListTitle(const SFrameTitleInput &in, bool numbered)
     QString title = in.title;
     if (numbered && in.windowNumber > 0)
         title += QStringLiteral(":%1").arg(in.windowNumber);
-    if (in.modified && (title.size() < 2 || !title.endsWith(kModifiedMark)))
-        title += kModifiedMark;
-    return title;
+    return withModifiedMark(title, in.modified);
 }
 
 bool hasUntitledTitleForm(const QString &text)

@@ -33,7 +33,7 @@ struct SFrameTitleInput {
 };
 // " (SJIS CRLF)", " (UTF-8)", "(LF)" or empty, by the two flags.
 QString codeNewlineTag(int charCode, int newlineCode, bool withCode, bool withNewline);
-// The window text of a text frame: path or title, tag, ":n".
+// The window text of a text frame: path or title, " *" when modified, tag, ":n".
 QString frameWindowText(const SFrameTitleInput &in);
 // The title for the window list and the tab: title (":n" when numbered)
 // with " *" when modified.

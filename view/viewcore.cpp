@@ -1196,6 +1196,8 @@ bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical, in
     if (!cursor || !lineMgr)
         return false;
     count = std::max(1, count);
+    if (vk == ViewKey::Left && ctrl && !extend && hostRef().foldByCtrlLeft())
+        return true;
     // A selection ends at its start for keys towards the text's start.
     const int rule = (vk == ViewKey::Left || vk == ViewKey::Up || vk == ViewKey::Home) ? 2 : 1;
     const SLayoutPos before = cursor->pos();

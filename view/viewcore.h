@@ -95,6 +95,9 @@ public:
     // A cursor key moved the caret on the user's behalf (a click tells the
     // same from the window): an insert session's record of typed text ends.
     virtual void caretMovedByUser() {}
+    // Ctrl+Left at the start of a line: a text view folds or unfolds there
+    // instead of moving the caret; true when it did.
+    virtual bool foldByCtrlLeft() { return false; }
 };
 
 class CViewCore {

@@ -65,6 +65,11 @@ bool indentWithSpaces(const CGlobalValues *g)
     return g && g->bools[GB::indentToSpace];
 }
 
+bool ctrlLeftFoldsSetting(const CGlobalValues *g)
+{
+    return !g || g->bools[GB::collapseTolH];
+}
+
 bool showMatchSetting(const CGlobalValues *g)
 {
     return g && g->bools[GB::showmatch];

@@ -46,6 +46,8 @@ bool softwareScrollSetting(const CGlobalValues *g);
 bool matchToCenterSetting(const CGlobalValues *g);
 int wrapScanSetting(const CGlobalValues *g);
 bool highlightMatchParenSetting(const CGlobalValues *g);
+// "collapseTolH": Ctrl+Left at a line start folds (true without settings).
+bool ctrlLeftFoldsSetting(const CGlobalValues *g);
 bool highlightMatchSetting(const CGlobalValues *g);
 int lineCursorSetting(const CGlobalValues *g);
 QString wikiLinkExtSetting(const CGlobalValues *g);

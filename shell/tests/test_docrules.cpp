@@ -70,9 +70,11 @@ TEST(DocRules, FrameCaptionWithCodeAndNewlineTags)
         {false, true, true, "/d/a.txt", "a.txt", false, 2, 2, 0, "a.txt (EUC CR)", "a.txt"},
         {false, true, true, "/d/a.txt", "a.txt", false, 255, 7, 0, "a.txt", "a.txt"},
         {false, true, true, "/d/a.txt", "a.txt", false, 4, 0, 2, "a.txt (UTF-16LE CRLF):2", "a.txt:2"},
-        {false, false, false, "/d/a.txt", "a.txt", true, 1, 0, 0, "a.txt", "a.txt *"},
+        // The caption shows the modified mark after the title too, before the tags and the number.
+        {false, false, false, "/d/a.txt", "a.txt", true, 1, 0, 0, "a.txt *", "a.txt *"},
+        {false, true, false, "/d/a.txt", "a.txt", true, 1, 0, 2, "a.txt * (SJIS):2", "a.txt:2 *"},
         {true, false, false, "/d/a.txt", "a.txt", true, 1, 0, 0, "/d/a.txt *", "a.txt *"},
-        {true, false, false, "", "Zuno1", true, 1, 0, 0, "Zuno1", "Zuno1 *"},
+        {true, false, false, "", "Zuno1", true, 1, 0, 0, "Zuno1 *", "Zuno1 *"},
         {true, false, true, "/d/a.txt", "a.txt", false, 5, 1, 1, "/d/a.txt(LF):1", "a.txt:1"},
         {false, false, false, "/d/a.txt", "a.txt *", true, 1, 0, 0, "a.txt *", "a.txt *"},
     };

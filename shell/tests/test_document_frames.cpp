@@ -129,6 +129,8 @@ TEST_F(FramesTest, CommandLineFilesOpenWithTaggedTitlesFirstActive)
     STextPos p(1, 0);
     a->engine()->insertText(p, "x");
     EXPECT_EQ(mgr.framesOf(a).front()->listTitle(), "a.txt *");
+    // Its window text too, which a maximised frame lends the main window's caption.
+    EXPECT_EQ(titleOf(a), "a.txt * (UTF-8 LF)");
 }
 
 TEST_F(FramesTest, ChildWindowsFitTheAreaKeepMaximisedAndTakeTheFocus)

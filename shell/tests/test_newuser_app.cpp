@@ -123,6 +123,13 @@ TEST_F(NewUserTest, CaptionNamesTheActiveDocument)
     idle();
     EXPECT_TRUE(frame()->windowTitle().contains(QStringLiteral("cap-a.txt"))) << frame()->windowTitle().toStdString();
     (void)b;
+    // Modified, it carries the mark, once: the caption is the active frame's own.
+    STextPos p(1, 0);
+    a->engine()->insertText(p, QStringLiteral("x"));
+    idle();
+    const QString title = frame()->windowTitle();
+    EXPECT_TRUE(title.contains(QStringLiteral("cap-a.txt *"))) << title.toStdString();
+    EXPECT_EQ(title.count(QStringLiteral("cap-a.txt")), 1) << title.toStdString();
 }
 
 // A click into another window's text while the main window has not yet

@@ -663,12 +663,13 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
 void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner)
 {
     list.emplace_back(frame);
-    // The main frame's caption follows the active document's title.
-    connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame, owner] {
+    // The main frame's caption follows the active frame's window text
+    // (title, modified mark, tags and number, as a maximised child shows it).
+    connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame] {
         CMainFrame *mf = getMainFrame();
         QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
         if (mf && sub && sub->widget() == frame)
-            mf->setFrameTitle(owner.title(), windowNumberAmong(owner.frames(), frame));
+            mf->setFrameTitle(frame->windowText(), 0);
     });
     // The frame's tab follows its title updates.
     CMDITabs *tabs = getMDITabs();
@@ -1789,10 +1790,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
                 frame->showMenuPopup(MenuMainFrame);
             frame->updateEditProtectPane();
             if (cf && cf->document())
-                frame->setFrameTitle(cf->document()->getTitleWithoutModifiedMark(),
-                                     CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
+                frame->setFrameTitle(cf->windowText(), 0);
             if (bf && bf->document())
-                frame->setFrameTitle(bf->document()->plainTitle(), 0);
+                frame->setFrameTitle(bf->windowText(), 0);
             else if (!cf && frame->mdiArea()->subWindowList().isEmpty())
                 frame->setFrameTitle();
         });

@@ -7,6 +7,7 @@
 #include "view/viewlinemgr.h"
 
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,57 @@ TEST(ZnViewFold, BracketPartnerFoldsAndUnfoldOpensTheFoldAbove)
     f.view->unfoldAtCursor();
     EXPECT_EQ(visible(*f.view), "1 2 3 4 5");
     EXPECT_EQ(caret(*f.view), "4,0");
+}
+
+// Ctrl+Left at the start of a line folds and unfolds instead of moving the
+// caret; elsewhere, with a selection or with "collapseTolH" off it steps a
+// word back.
+TEST(ZnViewFold, CtrlLeftAtALineStartFoldsAndUnfolds)
+{
+    const QString block = QStringLiteral("f() {\n a;\n b;\n}\nx\n");
+    struct SCase {
+        const char *name;
+        QString text;
+        int line, offset;
+        int presses;
+        bool setting;
+        const char *after;
+        const char *caretAfter;
+    };
+    const SCase cases[] = {
+        {"a block starting on the line folds", block, 1, 0, 1, true, "1 4 5", "1,0"},
+        {"a second press opens it again", block, 1, 0, 2, true, "1 2 3 4 5", "1,0"},
+        {"below a fold the fold above opens", block, 1, 0, 0, true, "1 2 3 4 5", "4,0"},
+        {"a heading folds its section", QStringLiteral("■A\nx\n■B\ny\n"), 1, 0, 1, true, "1 3 4", "1,0"},
+        {"not at the line start: a word back", block, 2, 3, 1, true, "1 2 3 4 5", "2,2"},
+        {"a line without a block: a word back", block, 5, 0, 1, true, "1 2 3 4 5", "4,0"},
+        {"setting off: a word back", block, 1, 0, 1, false, "1 2 3 4 5", "1,0"},
+    };
+    const bool old = globals().bools[GB::collapseTolH];
+    for (const SCase &c : cases) {
+        globals().bools[GB::collapseTolH] = c.setting;
+        SViewFixture f(c.text, QStringLiteral("CPP"), QSize(400, 300));
+        f.view->setFocus();
+        if (c.presses == 0) {
+            // Folded first, then the key from the line under the head.
+            f.view->foldLines(1, 4);
+            putCaret(*f.view, 4, 0);
+            QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::ControlModifier);
+        } else {
+            putCaret(*f.view, c.line, c.offset);
+            for (int i = 0; i < c.presses; ++i)
+                QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::ControlModifier);
+        }
+        EXPECT_EQ(visible(*f.view), c.after) << c.name;
+        EXPECT_EQ(caret(*f.view), c.caretAfter) << c.name;
+    }
+    globals().bools[GB::collapseTolH] = old;
+    // A stream selection is not folded: the key cancels it.
+    SViewFixture f(block, QStringLiteral("CPP"), QSize(400, 300));
+    f.view->viewCore().selectRange(SLayoutPos(1, 0), SLayoutPos(2, 1), true, false);
+    f.view->viewCore().setCursorPos(SLayoutPos(1, 0));
+    QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(visible(*f.view), "1 2 3 4 5");
 }
 
 TEST(ZnViewFold, SectionMovesOverHeadingsAndDifferenceBlocks)

@@ -336,6 +336,27 @@ TEST(ZnViewWindow, MouseShowsAnArrowOverTheSelectionAndTheMargin)
     EXPECT_EQ(v.mouseShapeAt(at(2, 5)), Qt::IBeamCursor);
 }
 
+TEST(ZnViewWindow, MouseShowsTheHandOverALink)
+{
+    SViewFixture f(QStringLiteral("see http://example.com/a now\nplain text here\n"),
+                   QStringLiteral("TXT"),
+                   QSize(480, 160),
+                   true);
+    CZnView &v = *f.view;
+    auto at = [&](int line, int column) {
+        return QPoint(v.columnToX(column) + 2, v.lineToY(line) + v.lineHeight() / 2);
+    };
+    EXPECT_EQ(v.mouseShapeAt(at(1, 2)), Qt::IBeamCursor);         // "see"
+    EXPECT_EQ(v.mouseShapeAt(at(1, 5)), Qt::PointingHandCursor);  // the URL's first letter
+    EXPECT_EQ(v.mouseShapeAt(at(1, 24)), Qt::PointingHandCursor);
+    EXPECT_EQ(v.mouseShapeAt(at(1, 28)), Qt::IBeamCursor);  // "now"
+    EXPECT_EQ(v.mouseShapeAt(at(2, 3)), Qt::IBeamCursor);
+    EXPECT_EQ(v.mouseShapeAt(at(1, 40)), Qt::IBeamCursor);  // past the line's end
+    // A selected link keeps the arrow (it can be dragged).
+    f.core().selectRange(SLayoutPos(1, 4), SLayoutPos(1, 10), true, false);
+    EXPECT_EQ(v.mouseShapeAt(at(1, 6)), Qt::ArrowCursor);
+}
+
 TEST(ZnViewWindow, TabMovesBetweenCellsInTheTableLookOutsideInsertMode)
 {
     SViewFixture f(QStringLiteral("#h1,h2\naa,x\nb,yy\nplain line\n"), QStringLiteral("CSV"), QSize(240, 112));

@@ -634,10 +634,21 @@ void CZnView::focusOutEvent(QFocusEvent *event)
 Qt::CursorShape CZnView::mouseShapeAt(const QPoint &p) const
 {
     // Right of the line-number margin: an arrow over a selection that can
-    // be dragged, else the I-beam; the margin keeps the arrow.
+    // be dragged, the hand over a link (a URL, a wiki link or a shell link)
+    // below the ruler, else the I-beam; the margin keeps the arrow.
     if (!lineMgr() || p.x() < textLeftX())
         return Qt::ArrowCursor;
-    return isInStreamSelection(p) || isInBoxSelection(p) ? Qt::ArrowCursor : Qt::IBeamCursor;
+    if (isInStreamSelection(p) || isInBoxSelection(p))
+        return Qt::ArrowCursor;
+    if (p.y() >= (core->options().ruler ? m_lineHeight : 0)) {
+        SLayoutPos pos;
+        bool left = false, edge = false, beyond = false;
+        hitTest(p, pos, left, edge, beyond);
+        QString text, tag;
+        if (!left && !beyond && getLinkAtPos(pos, text, tag) != 0)
+            return Qt::PointingHandCursor;
+    }
+    return Qt::IBeamCursor;
 }
 
 bool CZnView::isActiveView() const

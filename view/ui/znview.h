@@ -409,6 +409,11 @@ public:
     void foldCommand();
     bool canFold();
     bool canUnfoldAtCursor() const;
+    // Ctrl+Left at offset 0 of a line that starts its logical line, without
+    // a stream selection and outside a comparison ("collapseTolH"): opens
+    // the line's fold, else folds a fold start's region, else a block that
+    // starts on the line, else opens the fold just above.
+    bool foldByCtrlLeft() override;
     // Ctrl+PageDown / Ctrl+PageUp: to the next (previous) difference block
     // while comparing, else to the next heading of the same level from a
     // fold start, else to the next fold start. False at the end.

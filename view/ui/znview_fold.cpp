@@ -10,6 +10,7 @@
 #include "engine/enginelines.h"
 #include "settings/typevalues.h"
 #include "view/viewcursor.h"
+#include "view/viewglobals.h"
 #include "view/viewmatch.h"
 
 #include <QScrollBar>
@@ -392,6 +393,30 @@ bool CZnView::canFold()
         return true;
     int end = 0;
     return c.offset == 0 && getFoldRangeEnd(c.line, end);
+}
+
+bool CZnView::foldByCtrlLeft()
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !core->cursor || !ctrlLeftFoldsSetting(globals()) || m_comparing
+        || core->selectionKind == SelectionStream)
+        return false;
+    const SLayoutPos c = core->getCursorPos();
+    if (c.offset != 0 || !m->isSegmentStart(c.line))
+        return false;
+    int end = 0;
+    if (isLineFolded(c.line)) {
+        unfoldAtCursor();
+    } else if (isFoldStart(c.line)) {
+        foldRegions(0, false);
+    } else if (getFoldRangeEnd(c.line, end) && end > c.line) {
+        foldLines(c.line, end);
+    } else if (c.line > 1 && isLineFolded(c.line - 1)) {
+        unfoldAtCursor();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void CZnView::foldCommand()
