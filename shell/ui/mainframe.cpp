@@ -774,6 +774,21 @@ void CMainFrame::selectAccelTableForMode()
     if (!m_app)
         return;
     m_keyModeIndex = keyMapIndexForViMode(m_app->viMode(), m_app->ruledLineMode);
+    layCommandLineEditForMode();
+}
+
+void CMainFrame::layCommandLineEditForMode()
+{
+    // The edit lies over pane 0 while the command line is open.
+    const bool open = m_app->viMode() == EViMode::CommandLine;
+    if (!m_statusBar || open == m_statusBar->editShown())
+        return;
+    const bool hadFocus = m_statusBar->edit()->hasFocus();
+    m_statusBar->showEdit(open);
+    // The line ended while its edit had the keys: they go back to the view.
+    if (!open && hadFocus)
+        if (QWidget *v = getActiveView())
+            v->setFocus(Qt::OtherFocusReason);
 }
 
 const SKeyBinding *CMainFrame::findModeKeyForCommand(int id) const
@@ -906,8 +921,18 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
 
 void CMainFrame::setFrameTitle(const QString &documentTitle, int windowNumber)
 {
-    setWindowTitle(buildFrameCaption(
-        documentTitle, windowNumber, globalBoolOrDefault(GB::captionFNameFirst), globalBoolOrDefault(GB::captionDate), QDate::currentDate()));
+    m_captionTitle = documentTitle;
+    m_captionWindow = windowNumber;
+    refreshFrameTitle();
+}
+
+void CMainFrame::refreshFrameTitle()
+{
+    setWindowTitle(buildFrameCaption(m_captionTitle,
+                                     m_captionWindow,
+                                     globalBoolOrDefault(GB::captionFNameFirst),
+                                     globalBoolOrDefault(GB::captionDate),
+                                     QDate::currentDate()));
 }
 
 void CMainFrame::activateChildFrame(QWidget *childFrame)
@@ -1188,8 +1213,8 @@ void CMainFrame::expandDynamicMenuItems(QMenu *menu)
         // the current folder by their name alone.
         const bool folders = r.first == ID_DIRECTORY_MRU_FIRST || r.first == ID_DIRECTORY_MRU_OPEN_FIRST
                              || r.first == ID_FAVORITE_DIRECTORY_FIRST || r.first == ID_FAVORITE_DIRECTORY_OPEN_FIRST;
-        const QStringList texts =
-            CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(), globalIntOrDefault(GI::fnameAbbrevLength));
+        const QStringList texts = CZRecentFileList::menuTexts(
+            paths, folders ? QString() : QDir::currentPath(), globalIntOrDefault(GI::fnameAbbrevLength));
         placeholder->setText(texts.value(0));
         placeholder->setEnabled(true);
         QAction *before = nullptr;
@@ -1669,8 +1694,10 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
     case EFrameMsg::GetBoolSetting:
         return gs ? gs->getBoolByName(m.text) : 0;
     case EFrameMsg::SetBoolSetting:
-        if (gs)
+        if (gs) {
             gs->setBoolByName(m.text, m.lParam != 0);
+            refreshFrameTitle();
+        }
         return 0;
     case EFrameMsg::GetIntSetting:
         return gs ? gs->getIntByName(m.text) : 0;
