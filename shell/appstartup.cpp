@@ -79,7 +79,7 @@ QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool f
                           const QDate &today)
 {
     // The document's title goes before the program's name when asked, and
-    // nowhere else (a maximised child window adds its own).
+    // nowhere else.
     QString caption;
     if (!documentTitle.isEmpty() && fileNameFirst) {
         caption += documentTitle;

@@ -131,9 +131,9 @@ TEST_F(FrameUi, CommandLineEndedFromItsEditGivesTheKeysBackToTheView)
 }
 
 // The caption puts the document's title (with ":n" for a second window)
-// first only with "captionFNameFirst"; a change of the setting shows at once,
-// from ":set" as from a script. A maximised child window adds its own title
-// in brackets, as the window system's MDI does.
+// first only with "captionFNameFirst", whether the child window is
+// maximised or not; a change of the setting shows at once, from ":set" as
+// from a script.
 TEST_F(FrameUi, CaptionFollowsItsSettings)
 {
     CGlobalSettings *gs = globalSettingsInstance();
@@ -142,33 +142,36 @@ TEST_F(FrameUi, CaptionFollowsItsSettings)
     open("x\n", true);
     const QString title = doc->getTitleWithoutModifiedMark();
     const QString program = QStringLiteral("Zuno 4.02.001 Dev");
-    const auto caption = [this](const QString &own) {
-        QMdiSubWindow *sub = frame()->mdiArea()->activeSubWindow();
-        return sub && sub->isMaximized() ? own + QStringLiteral(" - [") + sub->windowTitle() + u']' : own;
-    };
-    QApplication::processEvents();
-    EXPECT_EQ(frame()->windowTitle(), caption(program));
-    frame()->mdiArea()->activeSubWindow()->showNormal();
-    QApplication::processEvents();
-    EXPECT_EQ(frame()->windowTitle(), program);
-    app()->commandLineHost()->setMode(EViMode::Command);
-    QTest::keyClicks(view, QStringLiteral(":set captionFNameFirst\r"));
-    QApplication::processEvents();
-    EXPECT_EQ(gs->bools[GB::captionFNameFirst], 1);
-    EXPECT_EQ(frame()->windowTitle(), title + QStringLiteral(" - ") + program);
-    // A second window on the document.
+    QMdiSubWindow *sub = frame()->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub);
+    for (bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (maximised)
+            sub->showMaximized();
+        else
+            sub->showNormal();
+        QApplication::processEvents();
+        EXPECT_EQ(frame()->windowTitle(), program);
+        app()->commandLineHost()->setMode(EViMode::Command);
+        QTest::keyClicks(view, QStringLiteral(":set captionFNameFirst\r"));
+        QApplication::processEvents();
+        EXPECT_EQ(gs->bools[GB::captionFNameFirst], 1);
+        EXPECT_EQ(frame()->windowTitle(), title + QStringLiteral(" - ") + program);
+        QTest::keyClicks(view, QStringLiteral(":set nocaptionFNameFirst\r"));
+        QApplication::processEvents();
+        EXPECT_EQ(frame()->windowTitle(), program);
+    }
+    // A second window on the document; the setting changed by a script.
     run(ID_WINDOW_NEW);
-    EXPECT_EQ(frame()->windowTitle(), caption(title + QStringLiteral(":2 - ") + program));
-    // A script's change.
+    EXPECT_EQ(frame()->windowTitle(), program);
     SFrameMessage m{EFrameMsg::SetBoolSetting};
     m.text = QStringLiteral("captionFNameFirst");
-    m.lParam = 0;
-    frame()->sendMessage(m);
-    EXPECT_EQ(frame()->windowTitle(), caption(program));
     m.lParam = 1;
     frame()->sendMessage(m);
-    EXPECT_EQ(frame()->windowTitle(), caption(title + QStringLiteral(":2 - ") + program));
-    gs->bools[GB::captionFNameFirst] = 0;
+    EXPECT_EQ(frame()->windowTitle(), title + QStringLiteral(":2 - ") + program);
+    m.lParam = 0;
+    frame()->sendMessage(m);
+    EXPECT_EQ(frame()->windowTitle(), program);
 }
 
 namespace {

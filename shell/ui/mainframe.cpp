@@ -928,11 +928,12 @@ void CMainFrame::setFrameTitle(const QString &documentTitle, int windowNumber)
 
 void CMainFrame::refreshFrameTitle()
 {
-    setWindowTitle(buildFrameCaption(m_captionTitle,
-                                     m_captionWindow,
-                                     globalBoolOrDefault(GB::captionFNameFirst),
-                                     globalBoolOrDefault(GB::captionDate),
-                                     QDate::currentDate()));
+    m_caption = buildFrameCaption(m_captionTitle,
+                                  m_captionWindow,
+                                  globalBoolOrDefault(GB::captionFNameFirst),
+                                  globalBoolOrDefault(GB::captionDate),
+                                  QDate::currentDate());
+    setWindowTitle(m_caption);
 }
 
 void CMainFrame::activateChildFrame(QWidget *childFrame)
@@ -1307,6 +1308,15 @@ void CMainFrame::showMenuPopup(int popupIndex)
 
 bool CMainFrame::event(QEvent *e)
 {
+    if (e->type() == QEvent::WindowTitleChange && !m_caption.isEmpty() && windowTitle() != m_caption
+        && m_captionDepth < 4) {
+        // The MDI area adds a maximised child window's title in brackets;
+        // the caption is the frame's own, built by its settings.
+        ++m_captionDepth;
+        setWindowTitle(m_caption);
+        --m_captionDepth;
+        return true;
+    }
     if (e->type() == QEvent::WindowActivate) {
         // Without a focused pane the active document's text view takes the keys.
         QWidget *f = QApplication::focusWidget();

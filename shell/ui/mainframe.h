@@ -318,6 +318,8 @@ private:
     int m_keyModeIndex = ZnKeyMode::Insert;
     QString m_captionTitle;  // the document title the caption was last built for
     int m_captionWindow = 0;
+    QString m_caption;  // the caption so built
+    int m_captionDepth = 0;
     int m_blinkCounter = 0;
     int m_autoSaveCountdown = 0;
     bool m_tabBarVisible = true;
