@@ -136,6 +136,7 @@ TEST_F(FrameUi, CommandLineEndedFromItsEditGivesTheKeysBackToTheView)
 // from a script.
 TEST_F(FrameUi, CaptionFollowsItsSettings)
 {
+    app();
     CGlobalSettings *gs = globalSettingsInstance();
     gs->bools[GB::captionFNameFirst] = 0;
     gs->bools[GB::captionDate] = 0;
@@ -254,6 +255,7 @@ struct SHeldWrites {
 // writing; with no save running it counts down as before.
 TEST_F(FrameUi, AutomaticSaveSkipsItsTurnWhileASaveRuns)
 {
+    app();
     CGlobalSettings *gs = globalSettingsInstance();
     gs->ints[GI::autoSaveInterval] = 2;
     frame()->restartAutoSaveTimer();
