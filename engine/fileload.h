@@ -177,6 +177,12 @@ void setGenerationBackupWriter(GenerationBackupWriter writer);
 // again) while the threads read it. None installed: the caller only waits.
 void setSaveWaitPump(std::function<void()> pump);
 
+// Saves under way in this process: one that waits (from its preparation to
+// its result, with the questions asked then) and one writing in the
+// background until its result is taken. Read on the user-interface thread
+// (the automatic save skips its turn while this is above 0).
+int savesInProgress();
+
 // ---- what a save that never ended left behind ----
 // The temporary files of a save carry the id of their process (the writer's
 // names: ".<name>.zn-<kind>-<pid>-XXXXXX" beside the file, or

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -687,6 +688,7 @@ private:
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;
 GenerationBackupWriter g_backupWriter;
 std::function<void()> g_savePump;
+std::atomic<int> g_savesInProgress{0};
 
 // Runs each job on a thread of its own and returns when all have ended; the
 // calling thread meanwhile turns the save pump (the window paints).
@@ -824,6 +826,11 @@ void setGenerationBackupWriter(GenerationBackupWriter writer)
 void setSaveWaitPump(std::function<void()> pump)
 {
     g_savePump = std::move(pump);
+}
+
+int savesInProgress()
+{
+    return g_savesInProgress.load();
 }
 
 void setSaveJournalFolder(const QString &folder)
@@ -1109,7 +1116,9 @@ struct SSaveRun {
     bool committed = false;
     quint64 serial = 0;  // the engine's change serial the text was taken at
 
-    SSaveRun() = default;
+    // A run lives from the preparation of its save to the taking of its
+    // result: while one does, a save is in progress.
+    SSaveRun() { g_savesInProgress.fetch_add(1); }
     SSaveRun(const SSaveRun &) = delete;
     SSaveRun &operator=(const SSaveRun &) = delete;
     ~SSaveRun()
@@ -1118,6 +1127,7 @@ struct SSaveRun {
             removeTemporary(keptOld);
         if (backupFinish)
             backupFinish(saved);
+        g_savesInProgress.fetch_sub(1);
     }
 };
 

@@ -78,18 +78,16 @@ bool updateReleaseCheckCounters(int frequency, const QDate &today)
 QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
                           const QDate &today)
 {
-    QString document = documentTitle;
-    if (!document.isEmpty() && windowNumber > 0)
-        document += u':' + QString::number(windowNumber);
-    // The document's name is shown either way: before the program's name
-    // or after it in brackets, the form a maximised child window's name
-    // takes in the caption (so it is not added twice).
+    // The document's title goes before the program's name when asked, and
+    // nowhere else.
     QString caption;
-    if (!document.isEmpty() && fileNameFirst)
-        caption += document + QStringLiteral(" - ");
+    if (!documentTitle.isEmpty() && fileNameFirst) {
+        caption += documentTitle;
+        if (windowNumber > 0)
+            caption += u':' + QString::number(windowNumber);
+        caption += QStringLiteral(" - ");
+    }
     caption += QStringLiteral("Zuno ") + QString::fromUtf16(ZnApp::kVersionStamp);
-    if (!document.isEmpty() && !fileNameFirst)
-        caption += QStringLiteral(" - [") + document + u']';
     if (withDate)
         caption += QString::asprintf(" - %04d/%02d/%02d", today.year(), today.month(), today.day());
     return caption.left(1283);

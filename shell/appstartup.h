@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QString>
 
-
 // Character-class tests on one UTF-16 unit; all false above 255.
 inline bool isDigitUnit(char16_t c)
 {
@@ -56,7 +55,8 @@ void countExecution();
 bool updateReleaseCheckCounters(int frequency, const QDate &today);
 
 // The main frame's caption: "title[:n] - Zuno 4.02.001 Dev" when the file name
-// goes first, else "Zuno 4.02.001 Dev - [title[:n]]" (without a document only the
-// program's name), then " - yyyy/mm/dd" when asked; at most 1283 characters.
+// goes first (n: the window's number when above 0), else, as without a
+// document, only "Zuno 4.02.001 Dev"; then " - yyyy/mm/dd" when asked; at
+// most 1283 characters.
 QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
                           const QDate &today);

@@ -189,6 +189,9 @@ CSBEdit::CSBEdit(QWidget *parent) : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("commandLineEdit"));
     setFrame(false);
+    // A click places the caret and leaves the focus where it is: the keys
+    // of the command line keep their one way in.
+    setFocusPolicy(Qt::NoFocus);
     connect(this, &QLineEdit::textEdited, this, &CSBEdit::onEdited);
 }
 
@@ -213,6 +216,12 @@ void CSBEdit::catchUp()
     setSelection(displayCaret, 0);
     setCursorPosition(displayCaret);
     m_filling = false;
+}
+
+bool CSBEdit::shows(const QString &display, int caret) const
+{
+    int shownCaret = 0;
+    return displayForm(m_text, m_caret, &shownCaret) == display && shownCaret == caret;
 }
 
 void CSBEdit::setInSight(bool inSight)
@@ -289,8 +298,21 @@ void CSBEdit::mouseReleaseEvent(QMouseEvent *e)
         setCursorPosition(1);
         start = 1;
     }
+    m_caret = start;
     if (m_host)
         m_host->setCommandLineCursor(start);
+}
+
+void CSBEdit::paintEvent(QPaintEvent *e)
+{
+    QLineEdit::paintEvent(e);
+    // The line edit draws its caret only while it has the focus; the
+    // command line's caret shows whoever has it.
+    if (hasFocus() || !m_inSight)
+        return;
+    const QRect r = cursorRect();
+    QPainter p(this);
+    p.fillRect(QRect(r.center().x(), r.top(), 1, r.height()), palette().color(QPalette::Text));
 }
 
 void CSBEdit::inputMethodEvent(QInputMethodEvent *e)
@@ -462,6 +484,9 @@ void CZStatusBar::showCommandLine(const QString &display, int caret)
     });
     m_caretOffset = caret - m_firstShown;
     setPaneText(ZnPane::Message, display.mid(m_firstShown));
+    // The edit shows the same line, unless its text was given already.
+    if (!m_edit->shows(display, caret))
+        m_edit->setTextAndCaret(display, caret);
 }
 
 void CZStatusBar::placeImeWindow()

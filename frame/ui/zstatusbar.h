@@ -82,6 +82,9 @@ public:
     void setInSight(bool inSight);
     // Fills the line edit with what was recorded last, if it is behind.
     void catchUp();
+    // Whether the recorded text shows as display with the caret at the
+    // display index caret.
+    bool shows(const QString &display, int caret) const;
     QString commandText() const { return m_text; }
     int caretIndex() const { return m_caret; }
     void setHost(ICommandLineInput *host) { m_host = host; }
@@ -89,6 +92,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     bool event(QEvent *e) override;
@@ -122,6 +126,9 @@ public:
     void setProgramText(const QString &text);
     bool holdsProgramMessage() const { return m_pane0.programMessage(); }
 
+    // Lays the edit over pane 0 (true) or out of sight. Over pane 0 it
+    // shows the command line with its caret and takes clicks; the keys
+    // stay with the window that has the focus.
     void showEdit(bool show);
     bool editShown() const { return m_editShown; }
     void focusEdit();

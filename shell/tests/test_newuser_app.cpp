@@ -113,15 +113,23 @@ TEST_F(NewUserTest, SavedMessageForEitherSaveAndClearedOnSwitching)
     }
 }
 
-// The main window's caption names the active document.
+// With "captionFNameFirst" the main window's caption names the active
+// document first; without it the program's name alone.
 TEST_F(NewUserTest, CaptionNamesTheActiveDocument)
 {
     CZnDoc *a = open("cap-a.txt");
     CZnDoc *b = open("cap-b.txt");
-    EXPECT_TRUE(frame()->windowTitle().contains(QStringLiteral("cap-b.txt"))) << frame()->windowTitle().toStdString();
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Zuno 4.02.001 Dev"));
+    globalSettingsInstance()->bools[GB::captionFNameFirst] = 1;
+    frame()->refreshFrameTitle();
+    EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("cap-b.txt - ")))
+        << frame()->windowTitle().toStdString();
     mgr().activate(a);
     idle();
-    EXPECT_TRUE(frame()->windowTitle().contains(QStringLiteral("cap-a.txt"))) << frame()->windowTitle().toStdString();
+    EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("cap-a.txt - ")))
+        << frame()->windowTitle().toStdString();
+    globalSettingsInstance()->bools[GB::captionFNameFirst] = 0;
+    frame()->refreshFrameTitle();
     (void)b;
     // Modified, it carries the mark, once: the caption is the active frame's own.
     STextPos p(1, 0);

@@ -128,8 +128,8 @@ TEST(StartupPieces, FrameCaption)
     const QDate d(2026, 12, 14);
     EXPECT_EQ(buildFrameCaption("a.txt", 2, true, false, d), "a.txt:2 - Zuno 4.02.001 Dev");
     EXPECT_EQ(buildFrameCaption("a.txt", 0, true, true, d), "a.txt - Zuno 4.02.001 Dev - 2026/12/14");
-    EXPECT_EQ(buildFrameCaption("a.txt", 2, false, false, d), "Zuno 4.02.001 Dev - [a.txt:2]");
-    EXPECT_EQ(buildFrameCaption("a.txt", 0, false, true, d), "Zuno 4.02.001 Dev - [a.txt] - 2026/12/14");
+    EXPECT_EQ(buildFrameCaption("a.txt", 2, false, false, d), "Zuno 4.02.001 Dev");
+    EXPECT_EQ(buildFrameCaption("a.txt", 0, false, true, d), "Zuno 4.02.001 Dev - 2026/12/14");
     EXPECT_EQ(buildFrameCaption("", 0, true, false, d), "Zuno 4.02.001 Dev");
     EXPECT_EQ(buildFrameCaption(QString(2000, u'x'), 0, true, false, d).size(), 1283);
 }

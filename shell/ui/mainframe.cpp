@@ -774,6 +774,21 @@ void CMainFrame::selectAccelTableForMode()
     if (!m_app)
         return;
     m_keyModeIndex = keyMapIndexForViMode(m_app->viMode(), m_app->ruledLineMode);
+    layCommandLineEditForMode();
+}
+
+void CMainFrame::layCommandLineEditForMode()
+{
+    // The edit lies over pane 0 while the command line is open.
+    const bool open = m_app->viMode() == EViMode::CommandLine;
+    if (!m_statusBar || open == m_statusBar->editShown())
+        return;
+    const bool hadFocus = m_statusBar->edit()->hasFocus();
+    m_statusBar->showEdit(open);
+    // The line ended while its edit had the keys: they go back to the view.
+    if (!open && hadFocus)
+        if (QWidget *v = getActiveView())
+            v->setFocus(Qt::OtherFocusReason);
 }
 
 const SKeyBinding *CMainFrame::findModeKeyForCommand(int id) const
@@ -906,8 +921,19 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
 
 void CMainFrame::setFrameTitle(const QString &documentTitle, int windowNumber)
 {
-    setWindowTitle(buildFrameCaption(
-        documentTitle, windowNumber, globalBoolOrDefault(GB::captionFNameFirst), globalBoolOrDefault(GB::captionDate), QDate::currentDate()));
+    m_captionTitle = documentTitle;
+    m_captionWindow = windowNumber;
+    refreshFrameTitle();
+}
+
+void CMainFrame::refreshFrameTitle()
+{
+    m_caption = buildFrameCaption(m_captionTitle,
+                                  m_captionWindow,
+                                  globalBoolOrDefault(GB::captionFNameFirst),
+                                  globalBoolOrDefault(GB::captionDate),
+                                  QDate::currentDate());
+    setWindowTitle(m_caption);
 }
 
 void CMainFrame::activateChildFrame(QWidget *childFrame)
@@ -1188,8 +1214,8 @@ void CMainFrame::expandDynamicMenuItems(QMenu *menu)
         // the current folder by their name alone.
         const bool folders = r.first == ID_DIRECTORY_MRU_FIRST || r.first == ID_DIRECTORY_MRU_OPEN_FIRST
                              || r.first == ID_FAVORITE_DIRECTORY_FIRST || r.first == ID_FAVORITE_DIRECTORY_OPEN_FIRST;
-        const QStringList texts =
-            CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(), globalIntOrDefault(GI::fnameAbbrevLength));
+        const QStringList texts = CZRecentFileList::menuTexts(
+            paths, folders ? QString() : QDir::currentPath(), globalIntOrDefault(GI::fnameAbbrevLength));
         placeholder->setText(texts.value(0));
         placeholder->setEnabled(true);
         QAction *before = nullptr;
@@ -1282,6 +1308,15 @@ void CMainFrame::showMenuPopup(int popupIndex)
 
 bool CMainFrame::event(QEvent *e)
 {
+    if (e->type() == QEvent::WindowTitleChange && !m_caption.isEmpty() && windowTitle() != m_caption
+        && m_captionDepth < 4) {
+        // The MDI area adds a maximised child window's title in brackets;
+        // the caption is the frame's own, built by its settings.
+        ++m_captionDepth;
+        setWindowTitle(m_caption);
+        --m_captionDepth;
+        return true;
+    }
     if (e->type() == QEvent::WindowActivate) {
         // Without a focused pane the active document's text view takes the keys.
         QWidget *f = QApplication::focusWidget();
@@ -1669,8 +1704,10 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
     case EFrameMsg::GetBoolSetting:
         return gs ? gs->getBoolByName(m.text) : 0;
     case EFrameMsg::SetBoolSetting:
-        if (gs)
+        if (gs) {
             gs->setBoolByName(m.text, m.lParam != 0);
+            refreshFrameTitle();
+        }
         return 0;
     case EFrameMsg::GetIntSetting:
         return gs ? gs->getIntByName(m.text) : 0;

@@ -79,6 +79,8 @@ public:
     CZStatusBar *zStatusBar() const { return m_statusBar; }
 
     // ---- key tables ----
+    // Installs the key table of the key interpreter's mode; the
+    // command-line edit lies over pane 0 in the command-line mode only.
     void selectAccelTableForMode();
     int keyModeIndex() const { return m_keyModeIndex; }
     const SKeyBinding *findModeKeyForCommand(int id) const;
@@ -87,6 +89,9 @@ public:
 
     // ---- caption and child frames ----
     void setFrameTitle(const QString &documentTitle = QString(), int windowNumber = 0);
+    // The caption built again for the document last given (the caption
+    // settings changed).
+    void refreshFrameTitle();
     void activateChildFrame(QWidget *childFrame);
 
     // ---- bars and placement ----
@@ -259,6 +264,7 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    void layCommandLineEditForMode();
     // Appends top-level popup popupIndex of the user menu (keys shown, items
     // running dispatch); false when the menu definition has no such popup.
     template <class Target>
@@ -310,6 +316,10 @@ private:
     QStringList m_pendingOutput;  // queued output-text messages, merged on delivery
     bool m_outputDeliveryQueued = false;
     int m_keyModeIndex = ZnKeyMode::Insert;
+    QString m_captionTitle;  // the document title the caption was last built for
+    int m_captionWindow = 0;
+    QString m_caption;  // the caption so built
+    int m_captionDepth = 0;
     int m_blinkCounter = 0;
     int m_autoSaveCountdown = 0;
     bool m_tabBarVisible = true;

@@ -1742,6 +1742,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
                     mgr->closeDocument(d, false);
         };
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
+        // A save that waits (its questions included) or one writing in the
+        // background: the automatic save skips its turn.
+        frame->saveInProgress = [] { return savesInProgress() > 0; };
         frame->activeTextProtected = [mgr] {
             CZnDoc *d = mgr->activeDocument();
             return d && d->engine()->readOnly();

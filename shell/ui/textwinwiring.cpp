@@ -158,6 +158,7 @@ public:
     // ---- ITextWinFrame (only while there is a main frame) ----
     void setStatusText(const QString &text) override { getMainFrame()->setStatusText(text); }
     CZStatusBar *statusBar() override { return getMainFrame()->zStatusBar(); }
+    void globalSettingsChanged() override { getMainFrame()->refreshFrameTitle(); }
     void showViMode() override
     {
         CMainFrame *f = getMainFrame();

@@ -476,6 +476,8 @@ void CZnApp::invalidateAllOverviewImages()
 
 void CZnApp::refreshAllFrameTitles()
 {
+    if (m_frame)
+        m_frame->refreshFrameTitle();
     for (CZMDIChildWnd *f : allFrames())
         f->updateFrameTitle();
 }

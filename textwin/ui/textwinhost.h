@@ -71,6 +71,8 @@ public:
     virtual void addClipboardTextToHistory(const QString &text) = 0;
     // Shows the outline bar and gives it the focus.
     virtual void focusOutlineBar() = 0;
+    // A global setting changed (the caption follows its settings).
+    virtual void globalSettingsChanged() {}
 
 protected:
     ~ITextWinFrame() = default;

@@ -306,18 +306,21 @@ void CViewViHost::showCommandLineAt(const QString &text, int caret)
     }
     if (caret >= text.size())
         shown = int(display.size());
-    bar->showCommandLine(display, shown);
     if (CSBEdit *edit = bar->edit())
         edit->setTextAndCaret(text, caret);
+    bar->showCommandLine(display, shown);
 }
 
 void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
 {
     (void)relayout;
-    if (type)
+    if (type) {
         type->save();
-    else
+    } else {
         saveGlobalSettings();
+        if (ITextWinFrame *f = mainWindow())
+            f->globalSettingsChanged();
+    }
     // Every open text view reads its type settings again.
     for (QWidget *w : QApplication::allWidgets())
         if (auto *v = qobject_cast<CZnView *>(w))

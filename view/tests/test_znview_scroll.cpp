@@ -112,3 +112,32 @@ TEST(ZnViewScroll, HorizontalBarAndALinkedPane)
     EXPECT_EQ(b.view->verticalScrollBar()->value(), a.view->verticalScrollBar()->value());
     EXPECT_EQ(b.view->horizontalScrollBar()->value(), h->value());
 }
+
+// A caret placed before the window was ever shown (a file reopened at
+// start-up on its saved line and column) is in sight once the window shows
+// at its size: far right on a long line, far down, or both.
+TEST(ZnViewScroll, CaretPlacedBeforeTheFirstShowIsInSightAfterIt)
+{
+    const struct {
+        int line, column;
+    } cases[] = {{1, 300}, {400, 0}, {400, 300}, {2, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line << ":" << c.column);
+        const QString text = (QString(360, QChar(u'x')) + QStringLiteral("\n")).repeated(500);
+        SViewFixture f(text, QStringLiteral("TXT"), QSize(320, 160), false, false);
+        f.view->moveCursorTo(SLayoutPos(c.line, c.column));
+        f.view->show();
+        f.view->resize(400, 200);
+        QApplication::processEvents();
+        const CViewCore &core = f.core();
+        ASSERT_GT(core.visibleColumns, 0);
+        ASSERT_GT(core.visibleLines, 0);
+        EXPECT_EQ(core.getCursorPos(), SLayoutPos(c.line, c.column));
+        EXPECT_LE(core.leftColumn(), c.column);
+        EXPECT_LT(c.column, core.leftColumn() + core.visibleColumns);
+        EXPECT_LE(core.topLine(), c.line - 1);  // the top line is counted from 0
+        EXPECT_LT(c.line - 1, core.topLine() + core.visibleLines);
+        const QRect caret = f.view->cursorRect();
+        EXPECT_TRUE(f.view->viewport()->rect().contains(caret.center())) << caret.x() << "," << caret.y();
+    }
+}

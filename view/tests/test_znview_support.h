@@ -55,8 +55,9 @@ struct SViewFixture {
     std::unique_ptr<CEditEngine> engine;
     std::unique_ptr<CZnView> view;
 
+    // shown false: the window is made and sized but not shown.
     explicit SViewFixture(const QString &text, const QString &type = QStringLiteral("CPP"),
-                          QSize size = QSize(320, 160), bool lineNumbers = false)
+                          QSize size = QSize(320, 160), bool lineNumbers = false, bool shown = true)
     {
         app();
         ts = std::make_unique<CTypeSettings>(type, &globals());
@@ -79,7 +80,8 @@ struct SViewFixture {
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setFrameShape(QFrame::NoFrame);
         view->resize(size);
-        view->show();
+        if (shown)
+            view->show();
     }
 
     QString text() const { return engine->text(); }

@@ -531,6 +531,13 @@ bool CZnView::clickOnlyActivates() const
 {
     if (hasFocus())
         return false;
+    // The view had the focus when its window stopped being the active one
+    // (a dialog opened, the user went to another program) and nothing took
+    // it since: a click into it acts as in the active window, also when it
+    // comes before the window is active again and the press has given the
+    // focus to the child window around the view first.
+    if (m_focusLeftWithWindow)
+        return false;
     // The window itself is not the active one (a dialog just closed, the
     // user comes from another program): a click into the view that has
     // its focus acts as it would in the active window.
@@ -559,6 +566,7 @@ bool CZnView::focusNextPrevChild(bool)
 void CZnView::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    m_focusLeftWithWindow = false;
     core->hasFocus = true;
     m_caretShown = true;
     core->cursorShown = true;
@@ -624,6 +632,7 @@ bool CZnView::checkFileChangedOnDisk()
 void CZnView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_focusLeftWithWindow = event->reason() == Qt::ActiveWindowFocusReason;
     core->hasFocus = false;
     core->imeCompositionWidth = 0;
     if (lineMgr() && core->cursor && core->getEndPos() < core->getCursorPos())

@@ -687,6 +687,7 @@ private:
     // The caret was placed while the view was hidden (a file opened at
     // start-up): until the view is scrolled, each new size places it again.
     bool m_placeCaretWhenSized = false;
+    bool m_focusLeftWithWindow = false;  // the focus went when the window stopped being the active one
     QString m_marginStatus;
     bool m_csvCellBox = false;
     int m_csvFarLine = 0, m_csvFarColumn = 0;
