@@ -132,8 +132,9 @@ TEST_F(FrameUi, CommandLineEndedFromItsEditGivesTheKeysBackToTheView)
 
 // The caption puts the document's title (with ":n" for a second window)
 // first only with "captionFNameFirst", whether the child window is
-// maximised or not; a change of the setting shows at once, from ":set" as
-// from a script.
+// maximised or not; a maximised child's own caption follows in brackets, as
+// desktop MDI frames show it; a change of the setting shows at once, from
+// ":set" as from a script.
 TEST_F(FrameUi, CaptionFollowsItsSettings)
 {
     app();
@@ -152,16 +153,18 @@ TEST_F(FrameUi, CaptionFollowsItsSettings)
         else
             sub->showNormal();
         QApplication::processEvents();
-        EXPECT_EQ(frame()->windowTitle(), program);
+        const QString child = maximised ? QStringLiteral(" - [") + title + u']' : QString();
+        EXPECT_EQ(frame()->windowTitle(), program + child);
         app()->commandLineHost()->setMode(EViMode::Command);
         QTest::keyClicks(view, QStringLiteral(":set captionFNameFirst\r"));
         QApplication::processEvents();
         EXPECT_EQ(gs->bools[GB::captionFNameFirst], 1);
-        EXPECT_EQ(frame()->windowTitle(), title + QStringLiteral(" - ") + program);
+        EXPECT_EQ(frame()->windowTitle(), title + QStringLiteral(" - ") + program + child);
         QTest::keyClicks(view, QStringLiteral(":set nocaptionFNameFirst\r"));
         QApplication::processEvents();
-        EXPECT_EQ(frame()->windowTitle(), program);
+        EXPECT_EQ(frame()->windowTitle(), program + child);
     }
+    sub->showNormal();
     // A second window on the document; the setting changed by a script.
     run(ID_WINDOW_NEW);
     EXPECT_EQ(frame()->windowTitle(), program);

@@ -119,7 +119,8 @@ TEST_F(NewUserTest, CaptionNamesTheActiveDocument)
 {
     CZnDoc *a = open("cap-a.txt");
     CZnDoc *b = open("cap-b.txt");
-    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Zuno 4.02.001 Dev"));
+    ASSERT_TRUE(frame()->mdiArea()->activeSubWindow()->isMaximized());
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Zuno 4.02.001 Dev - [cap-b.txt]"));
     globalSettingsInstance()->bools[GB::captionFNameFirst] = 1;
     frame()->refreshFrameTitle();
     EXPECT_TRUE(frame()->windowTitle().startsWith(QStringLiteral("cap-b.txt - ")))

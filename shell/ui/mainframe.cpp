@@ -928,12 +928,23 @@ void CMainFrame::setFrameTitle(const QString &documentTitle, int windowNumber)
 
 void CMainFrame::refreshFrameTitle()
 {
-    m_caption = buildFrameCaption(m_captionTitle,
-                                  m_captionWindow,
-                                  globalBoolOrDefault(GB::captionFNameFirst),
-                                  globalBoolOrDefault(GB::captionDate),
-                                  QDate::currentDate());
+    m_caption = composedCaption();
     setWindowTitle(m_caption);
+}
+
+QString CMainFrame::composedCaption() const
+{
+    QString caption = buildFrameCaption(m_captionTitle,
+                                        m_captionWindow,
+                                        globalBoolOrDefault(GB::captionFNameFirst),
+                                        globalBoolOrDefault(GB::captionDate),
+                                        QDate::currentDate());
+    // A maximised child window's text follows in brackets, as the desktop's
+    // MDI frames show it.
+    const QMdiSubWindow *sub = m_mdiArea ? m_mdiArea->activeSubWindow() : nullptr;
+    if (sub && sub->isMaximized() && sub->widget() && !sub->widget()->windowTitle().isEmpty())
+        caption += QStringLiteral(" - [") + sub->widget()->windowTitle() + u']';
+    return caption;
 }
 
 void CMainFrame::activateChildFrame(QWidget *childFrame)
@@ -1308,14 +1319,17 @@ void CMainFrame::showMenuPopup(int popupIndex)
 
 bool CMainFrame::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowTitleChange && !m_caption.isEmpty() && windowTitle() != m_caption
-        && m_captionDepth < 4) {
-        // The MDI area adds a maximised child window's title in brackets;
-        // the caption is the frame's own, built by its settings.
-        ++m_captionDepth;
-        setWindowTitle(m_caption);
-        --m_captionDepth;
-        return true;
+    if (e->type() == QEvent::WindowTitleChange && !m_caption.isEmpty() && m_captionDepth < 4) {
+        // The MDI area writes a maximised child's title into the caption in
+        // its own way (and not at every change): the caption is the frame's,
+        // built by its settings.
+        m_caption = composedCaption();
+        if (windowTitle() != m_caption) {
+            ++m_captionDepth;
+            setWindowTitle(m_caption);
+            --m_captionDepth;
+            return true;
+        }
     }
     if (e->type() == QEvent::WindowActivate) {
         // Without a focused pane the active document's text view takes the keys.

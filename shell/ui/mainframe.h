@@ -92,6 +92,8 @@ public:
     // The caption built again for the document last given (the caption
     // settings changed).
     void refreshFrameTitle();
+    // The caption as the settings, the document and a maximised child give it.
+    QString composedCaption() const;
     void activateChildFrame(QWidget *childFrame);
 
     // ---- bars and placement ----

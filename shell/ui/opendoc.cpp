@@ -663,13 +663,13 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
 void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner)
 {
     list.emplace_back(frame);
-    // The main frame's caption follows the active frame's window text
-    // (title, modified mark, tags and number, as a maximised child shows it).
-    connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame] {
+    // The main frame's caption follows the active document's title (and,
+    // while the frame is maximised, its window text).
+    connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame, owner] {
         CMainFrame *mf = getMainFrame();
         QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
         if (mf && sub && sub->widget() == frame)
-            mf->setFrameTitle(frame->windowText(), 0);
+            mf->setFrameTitle(owner.title(), windowNumberAmong(owner.frames(), frame));
     });
     // The frame's tab follows its title updates.
     CMDITabs *tabs = getMDITabs();
@@ -721,6 +721,9 @@ void CDocManager::addToMdiArea(QWidget *frame)
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates, Qt::WindowStates now) {
         if (sub == m_lastActiveSub && sub->isVisible())
             m_lastActiveMaximized = now.testFlag(Qt::WindowMaximized);
+        // Maximised or not, the caption names the child or not.
+        if (CMainFrame *mf = getMainFrame())
+            mf->refreshFrameTitle();
     });
     sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
     if (maximize) {
@@ -1793,9 +1796,10 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
                 frame->showMenuPopup(MenuMainFrame);
             frame->updateEditProtectPane();
             if (cf && cf->document())
-                frame->setFrameTitle(cf->windowText(), 0);
+                frame->setFrameTitle(cf->document()->getTitleWithoutModifiedMark(),
+                                     CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
             if (bf && bf->document())
-                frame->setFrameTitle(bf->windowText(), 0);
+                frame->setFrameTitle(bf->document()->plainTitle(), 0);
             else if (!cf && frame->mdiArea()->subWindowList().isEmpty())
                 frame->setFrameTitle();
         });
