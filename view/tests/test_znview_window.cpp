@@ -445,3 +445,29 @@ TEST(ZnViewWindow, InputMethodSeesTheSelectionOnTheCaretsLine)
     f.core().cancelSelection();
     EXPECT_EQ(f.view->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 2);
 }
+
+// A line longer than the view, scrolled sideways to its end: its text is
+// painted across the view, not only up to where the row would end unscrolled.
+TEST(ZnViewWindow, ALongLineScrolledSidewaysIsPaintedAcrossTheView)
+{
+    QString line;
+    for (int i = 0; line.size() < 429; ++i)
+        line += QString::number(i) + u',';
+    SViewFixture f(line + u'\n', QStringLiteral("TXT"), QSize(320, 160), true);
+    CZnView &v = *f.view;
+    QTest::keyClick(&v, Qt::Key_End);
+    QCoreApplication::processEvents();
+    ASSERT_GT(f.core().leftColumn(), 300);
+    const QImage image = v.viewport()->grab().toImage();
+    const int top = v.lineToY(1);
+    // The pixel columns of the row that carry ink, left of the caret.
+    const int caretX = v.columnToX(f.core().getCursorPos().offset + 1);
+    int inked = 0;
+    for (int x = v.columnToX(f.core().leftColumn() + 1); x < std::min(caretX - 2, image.width()); ++x)
+        for (int y = top; y < top + v.lineHeight() && y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++inked;
+                break;
+            }
+    EXPECT_GT(inked, 80) << "columns with ink left of the caret";
+}

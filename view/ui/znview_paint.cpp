@@ -833,7 +833,10 @@ void CZnViewPainter::drawRow(int n, int y)
     tk->beginPart(segBase + (startCol - 1 - indent));
     const int colShift = startCol - 1;
 
-    const int maxUnits = core.visibleColumns + W / std::max(1, cw) + 20;
+    // Enough units to fill the row from the left edge of the view: those
+    // scrolled out to the left of it count too when the tokens start before.
+    const int scrolledPast = std::max(0, left - colShift);
+    const int maxUnits = core.visibleColumns + W / std::max(1, cw) + 20 + scrolledPast;
     const char16_t *rangeEnd = start + std::min<qint64>(qint64(le - start), qint64(maxUnits));
     const bool reachesEnd = rangeEnd == le;
 
