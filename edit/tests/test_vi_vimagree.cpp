@@ -253,3 +253,14 @@ TEST(ViVimAgree, ChangeWhoseMotionStaysStillInserts)
         {"x |ab", "c/ab<CR>X<Esc>", "x |Xab"},
     });
 }
+
+TEST(ViVimAgree, SearchForTheLineEnd)
+{
+    // A match of the line end rests on the line's last character, and n goes
+    // on to the next line's end.
+    runViCases({
+        {"|abc\ndef\nghi\n", "/\\n<CR>", "ab|c\ndef\nghi\n"},
+        {"|abc\ndef\nghi\n", "/\\n<CR>n", "abc\nde|f\nghi\n"},
+        {"|abc\ndef\nghi\n", "/\\n<CR>nn", "abc\ndef\ngh|i\n"},
+    });
+}
