@@ -46,7 +46,6 @@
 #include "handover/ui/dupopendlg.h"
 #include "handover/ui/handoverlink.h"
 #include "view/ui/textviewhandle.h"
-#include "views/ui/outputbar.h"
 #include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
 #include "view/ui/mditabs.h"
@@ -1752,11 +1751,6 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             CZnDoc *d = mgr->activeDocument();
             return d && d->engine()->readOnly();
         };
-        if (auto *bar = qobject_cast<COutputBar *>(frame->outputBar()))
-            bar->copyToNewDocument = [mgr](const QString &text) {
-                if (CZnDoc *doc = mgr->newDocument())
-                    CTextViewHandle(mgr->firstTextView(doc)).insertAsOneEdit(text);
-            };
         app->toggleEditProtect = [mgr] {
             if (CZnDoc *d = mgr->activeDocument())
                 d->setEditProtected(!d->engine()->readOnly());
