@@ -72,7 +72,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // A batch of edits is written in slices of whole units of this many edits,
 // each slice about kSliceSeconds of work.
 constexpr size_t kSliceUnit = 4096;
-constexpr double kSliceSeconds = 0.04;
+constexpr double kSliceSeconds = 0.03;
 constexpr size_t kFirstSliceUnits = 4;
 
 // Writes a batch of `count` edits a slice at a time: write(first, n) makes
@@ -102,8 +102,13 @@ size_t writeInSlices(CEngineEdit &e, IViHost *view, size_t count, const std::fun
         done += n;
         if (done == count)
             break;
+        // The next slice aims at kSliceSeconds from this one's pace, but
+        // grows at most twofold: a slice's cost per edit is not steady (the
+        // first ones are written where the caches are warm, later ones meet
+        // fresh pages), and one slice taken too large holds the window.
         const double took = secondsSince(start);
-        units = std::clamp(size_t(double(units) * kSliceSeconds / std::max(took, 1e-4)), size_t(1), size_t(256));
+        units = std::clamp(size_t(double(units) * kSliceSeconds / std::max(took, 1e-4)), size_t(1),
+                           std::min(2 * units, size_t(256)));
         const quint64 serial = e.changeSerial();
         const int lineCount = e.lineCount();
         view->keepPainting();
