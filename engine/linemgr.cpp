@@ -732,6 +732,56 @@ template <typename F> void CLineMgrImpl::forRange(int first, int end, F f)
     }
 }
 
+template <typename S> void CLineMgrImpl::placeRange(int first, int end, const std::vector<SLoose> &aside, S source)
+{
+    if (end <= first)
+        return;
+    const int n = end - first;
+    int offset = 0;
+    // A page of a loader's run spans as much of the text as offsets reach:
+    // cut into pages of PageLines records, each can take an origin of its
+    // own that reaches the lines it gets.
+    for (int p = locate(first - 1, offset); p < int(m_pages.size()) && m_first[size_t(p)] < end - 1; ++p)
+        if (m_pages[size_t(p)].count > PageLines)
+            cutPage(p);
+    int p = locate(first - 1, offset);
+    for (int i = 0; i < n; ++p, offset = 0) {
+        SPage &page = m_pages[size_t(p)];
+        const int from = offset, to = std::min(page.count, offset + (n - i));
+        // The span of the texts the page's records will name: those placed
+        // here and those of the page's other lines, which stay.
+        const QChar *low = nullptr, *high = nullptr;
+        const auto widen = [&](const QChar *base, const SLineRecord &r) {
+            if (!base || !r.ref || (r.ref & SideBit))
+                return;
+            const QChar *chars = base + (r.ref >> LengthBits);
+            if (!low || chars < low)
+                low = chars;
+            if (!high || chars > high)
+                high = chars;
+        };
+        for (int k = 0; k < page.count; ++k) {
+            if (k < from || k >= to) {
+                widen(page.base, page.recs[k]);
+            } else {
+                const SLoose &loose = aside[size_t(source(i + k - from))];
+                widen(loose.base, loose.rec);
+            }
+        }
+        if (low && low != page.base && high - low < OffsetLimit) {
+            const QChar *old = page.base;
+            page.base = low;
+            for (int k = 0; k < page.count; ++k) {
+                SLineRecord &r = page.recs[k];
+                if ((k < from || k >= to) && r.ref && !(r.ref & SideBit))
+                    r.ref = offsetRef(page, old + (r.ref >> LengthBits), int(r.ref & LengthMask));
+            }
+        }
+        for (int k = from; k < to; ++k, ++i)
+            place(page, &page.recs[k], aside[size_t(source(i))]);
+    }
+}
+
 void CLineMgrImpl::copyRange(int first, int end, SLoose *out, bool back)
 {
     forRange(first, end, [&](SPage &page, SLineRecord &r, int i) {
@@ -1261,8 +1311,8 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
     }
     std::vector<SLoose> aside(static_cast<size_t>(n));
     copyRange(first, end, aside.data(), false);
-    forRange(
-        first, end, [&](SPage &page, SLineRecord &r, int i) { place(page, &r, aside[size_t(source[size_t(i)])]); });
+    placeRange(first, end, aside, [&](int i) { return source[size_t(i)]; });
+
     return true;
 }
 
@@ -1448,11 +1498,9 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
     std::vector<SLoose> aside(static_cast<size_t>(n));
     copyRange(first, end, aside.data(), false);
     permutation.resize(size_t(n));
-    forRange(first, end, [&](SPage &page, SLineRecord &r, int i) {
-        const SSortKey &k = ascending ? keys[size_t(i)] : keys[size_t(n - 1 - i)];
-        permutation[size_t(i)] = k.index + 1;
-        place(page, &r, aside[size_t(k.index - (first - 1))]);
-    });
+    for (int i = 0; i < n; ++i)
+        permutation[size_t(i)] = (ascending ? keys[size_t(i)] : keys[size_t(n - 1 - i)]).index + 1;
+    placeRange(first, end, aside, [&](int i) { return permutation[size_t(i)] - first; });
 }
 
 void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int end, CLineBits &v23, CLineBits &v24)
@@ -1468,7 +1516,7 @@ void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int en
     });
     std::vector<SLoose> aside(static_cast<size_t>(n));
     copyRange(first, end, aside.data(), false);
-    forRange(first, end, [&](SPage &page, SLineRecord &r, int i) { place(page, &r, aside[size_t(n - 1 - i)]); });
+    placeRange(first, end, aside, [&](int i) { return n - 1 - i; });
     permutation.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         permutation[size_t(i)] = end - 1 - i;

@@ -406,6 +406,12 @@ private:
     static void releaseBlock(SBlock *block);
     // Calls f(page, record, i) for the records of lines [first, end) (1-based) in order.
     template <typename F> void forRange(int first, int end, F f);
+    // Makes line first + i the record aside[source(i)] for lines [first,
+    // end) (a new order of the same lines). Each page the lines land in
+    // takes the lowest text of its records for its origin where all of them
+    // then fit in offsets: lines gathered from far apart in the loaded text
+    // need no side entries.
+    template <typename S> void placeRange(int first, int end, const std::vector<SLoose> &aside, S source);
     void syncCounts()
     {
         gapBegin = nLines;

@@ -982,3 +982,50 @@ TEST(LineMgr, PagesShrinkWithTheText)
     }
 }
 }  // namespace
+
+// Lines borrowed from a text longer than a page's offsets reach, put in a new
+// order (the marked lines of :g to the top, an undo's inverse, a reversal):
+// every line keeps its text, and none needs a side entry where the lines
+// that land in one page lie within the offsets' reach of one another. A sort
+// that gathers lines from all over the text still gives every line its text.
+TEST(LineMgr, NewOrdersOfFarApartLinesNeedNoSideTexts)
+{
+    constexpr int kLines = 300'000;  // 3,000,000 units: past the offsets' reach
+    QString text;
+    std::vector<QString> expect;
+    for (int i = 0; i < kLines; ++i) {
+        expect.push_back(QStringLiteral("%1\n").arg(i, 9, 10, QLatin1Char(i % 4 ? '0' : 'a')));
+        text += expect.back();
+    }
+    CLineMgrImpl lm;
+    ASSERT_TRUE(lm.appendBorrowedText(text.constData(), text.size(), LineFlags::Default));
+    ASSERT_EQ(lm.use().sideLines, 0);
+    // Every fourth line to the top, last first; the others after them.
+    std::vector<int> order;
+    for (int l = kLines - 3; l >= 1; l -= 4)
+        order.push_back(l);
+    for (int l = 1; l <= kLines; ++l)
+        if ((l - 1) % 4)
+            order.push_back(l);
+    ASSERT_TRUE(lm.permuteLines(1, kLines + 1, order, false));
+    std::vector<QString> moved;
+    for (const int l : order)
+        moved.push_back(expect[size_t(l - 1)]);
+    EXPECT_EQ(linesOf(lm), moved);
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(lm.use().sideLines, 0) << "after the move";
+    ASSERT_TRUE(lm.permuteLines(1, kLines + 1, order, true));
+    EXPECT_EQ(linesOf(lm), expect);
+    EXPECT_EQ(lm.use().sideLines, 0) << "after its inverse";
+
+    std::vector<int> perm;
+    CLineBits v23, v24;
+    lm.reverseLines(perm, 1, kLines + 1, v23, v24);
+    EXPECT_EQ(linesOf(lm), std::vector<QString>(expect.rbegin(), expect.rend()));
+    EXPECT_EQ(lm.use().sideLines, 0) << "after the reversal";
+    lm.sortLines(perm, nullptr, true, 1, kLines + 1, v23, v24, 0);
+    std::vector<QString> sorted = expect;
+    std::stable_sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(linesOf(lm), sorted);
+    EXPECT_TRUE(lm.isConsistent());
+}
