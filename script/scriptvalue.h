@@ -271,7 +271,7 @@ public:
     int capacity() const { return m_capacity; }
     __attribute__((always_inline)) CScriptValue *at(int i) const
     {
-        return (i >= 0 && i < m_count) ? m_data + i : nullptr;
+        return uint32_t(i) < uint32_t(m_count) ? m_data + i : nullptr;
     }
     CScriptValue *data() const { return m_data; }
     void get(int i, CScriptValue &out) const;
