@@ -41,6 +41,49 @@ __attribute__((always_inline)) inline bool scriptCompareInts(uint8_t kind, int a
     }
 }
 
+// The run ends: no native call level is left.
+__attribute__((noinline, cold)) inline uint8_t scriptCallTooDeep(CScriptRunner *R)
+{
+    scriptHostMessage(scriptTooDeepMessage());
+    R->request.store(SR_STOP, std::memory_order_relaxed);
+    return SS_STOP;
+}
+// The warning past 255 nested calls, with its pause; SS_STOP when stopped there.
+__attribute__((noinline, cold)) inline uint8_t scriptCallDepthWarning(CScriptRunner *R)
+{
+    scriptHostMessage(scriptDeepCallMessage());
+    if (R->pauseAtBreak()) {
+        R->callDepth.store(qMax(0, R->callDepth.load(std::memory_order_relaxed) - 1), std::memory_order_relaxed);
+        return SS_STOP;
+    }
+    R->callDepth.store(0, std::memory_order_relaxed);
+    return 0;
+}
+// The trace line of a returned value while stepping.
+__attribute__((noinline, cold)) inline void scriptTraceReturn(CScriptRunner *R, const CScriptValue &r)
+{
+    const int req = R->request.load(std::memory_order_relaxed);
+    if (req == SR_STEP_OVER || req == SR_STEP_IN
+        || (req == SR_RUN_TO_RETURN && R->callDepth.load(std::memory_order_relaxed) == 0)) {
+        scriptOutput(QStringLiteral("リターン値：") + r.toString(true) + QStringLiteral("\r\n"));
+        postFlushOutput();
+    }
+}
+
+// After a call's dispatch: the call depth, the trace line of a call node
+// with a line and the call's status.
+__attribute__((always_inline)) inline uint8_t scriptCallLeave(CScriptRunner *R, const SScriptNode &nd,
+                                                              const CScriptValue &r, uint8_t st)
+{
+    const int depth = R->callDepth.load(std::memory_order_relaxed) - 1;
+    R->callDepth.store(depth < 0 ? 0 : depth, std::memory_order_relaxed);
+    if (__builtin_expect(R->trace, 0) && nd.line)
+        scriptTraceReturn(R, r);
+    if (st)
+        return st;
+    return R->request.load(std::memory_order_relaxed) == SR_STOP ? SS_STOP : 0;
+}
+
 // What entering a script function changes in the runner, restored when the
 // body's evaluation ends however it ends.
 struct SFunctionEntry {
@@ -78,8 +121,7 @@ struct SCallFrame {
     CScriptRunner *R;
     CScriptFunction *function;  // counted up for the call (none for built-ins)
     CScriptObject *locals;
-    bool entered = false;
-    bool swapped = false;
+    uint8_t stage = 0;  // 1 entered, 2 entered with the caller's this saved
     CScriptValue savedThis;
 
     __attribute__((always_inline)) SCallFrame(CScriptRunner *runner, CScriptFunction *called)
@@ -92,53 +134,29 @@ struct SCallFrame {
     // call depth with its warning; a status that ends the call, else 0.
     __attribute__((always_inline)) uint8_t enter(CScriptValue *receiver)
     {
-        if (!R->enterCall()) {
-            scriptHostMessage(scriptTooDeepMessage());
-            R->request.store(SR_STOP, std::memory_order_relaxed);
-            return SS_STOP;
-        }
-        entered = true;
+        if (!R->enterCall())
+            return scriptCallTooDeep(R);
+        stage = 1;
         if (R->thisValue.tag != ST_NULL || (receiver && receiver->tag != ST_NULL)) {
-            swapped = true;
+            stage = 2;
             savedThis.swap(R->thisValue);
             if (receiver)
                 R->thisValue.swap(*receiver);
         }
         const int depth = R->callDepth.load(std::memory_order_relaxed) + 1;
         R->callDepth.store(depth, std::memory_order_relaxed);
-        if (depth > 255) {
-            scriptHostMessage(scriptDeepCallMessage());
-            if (R->pauseAtBreak()) {
-                R->callDepth.store(qMax(0, R->callDepth.load(std::memory_order_relaxed) - 1),
-                                   std::memory_order_relaxed);
-                return SS_STOP;
-            }
-            R->callDepth.store(0, std::memory_order_relaxed);
-        }
-        return 0;
+        return depth > 255 ? scriptCallDepthWarning(R) : 0;
     }
     // After the dispatch: the call depth, the trace line of a call node with
     // a line and the call's status.
     __attribute__((always_inline)) uint8_t leave(const SScriptNode &nd, const CScriptValue &r, uint8_t st)
     {
-        const int depth = R->callDepth.load(std::memory_order_relaxed) - 1;
-        R->callDepth.store(depth < 0 ? 0 : depth, std::memory_order_relaxed);
-        if (nd.line && R->trace) {
-            const int req = R->request.load(std::memory_order_relaxed);
-            if (req == SR_STEP_OVER || req == SR_STEP_IN
-                || (req == SR_RUN_TO_RETURN && R->callDepth.load(std::memory_order_relaxed) == 0)) {
-                scriptOutput(QStringLiteral("リターン値：") + r.toString(true) + QStringLiteral("\r\n"));
-                postFlushOutput();
-            }
-        }
-        if (st)
-            return st;
-        return R->request.load(std::memory_order_relaxed) == SR_STOP ? SS_STOP : 0;
+        return scriptCallLeave(R, nd, r, st);
     }
     __attribute__((always_inline)) ~SCallFrame()
     {
-        if (entered) {
-            if (swapped)
+        if (stage) {
+            if (stage == 2)
                 R->thisValue.swap(savedThis);  // savedThis then releases the callee's this
             else if (R->thisValue.tag != ST_NULL)
                 R->thisValue.release();  // the callee made its null this an object

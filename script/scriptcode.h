@@ -113,6 +113,8 @@ private:
     friend class CFastCompiler;
     bool compileBody(uint16_t root);
     uint8_t runCompiled(CScriptValue &r);
+    uint8_t callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function, CScriptValue *args,
+                       int count);
     uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);
     uint8_t call(CScriptValue &r, const SScriptNode &node);
     uint8_t evaluateCall(CScriptValue &r, const SScriptNode &node);

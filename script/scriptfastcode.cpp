@@ -570,6 +570,85 @@ __attribute__((always_inline)) inline int addOrSubtract(uint8_t kind, int a, int
 }
 }  // namespace
 
+namespace {
+// The arguments into a new call's locals (null elements), leaving the
+// registers null.
+__attribute__((always_inline)) inline void moveArguments(CScriptObject *locals, CScriptValue *args, int count)
+{
+    if (count <= 0)
+        return;
+    CScriptValue *slots = locals->elements.ensure(count - 1) - (count - 1);
+    for (int i = 0; i < count; ++i)
+        slots[i].swapWithNull(args[i]);
+}
+
+// callFunction's frame and function entry in one, for a callee of this
+// runner (no count of its own, its code already on this runner: only a
+// paused run lends it to another) called without a receiver while the
+// caller's this is null. Undone however the call ends.
+struct SFastCall {
+    CScriptRunner *R;
+    CScriptObject *locals;
+    CScriptObject *callerLocals;
+    CScriptFunction *callerFunction;
+    bool entered = false;
+
+    __attribute__((always_inline)) SFastCall(CScriptRunner *runner, CScriptObject *caller)
+        : R(runner), locals(runner->takeLocals()), callerLocals(caller), callerFunction(runner->currentFunction)
+    {
+    }
+    __attribute__((always_inline)) uint8_t enter(CScriptFunction *function)
+    {
+        if (!R->enterCall())
+            return scriptCallTooDeep(R);
+        entered = true;
+        const int depth = R->callDepth.load(kRelaxed) + 1;
+        R->callDepth.store(depth, kRelaxed);
+        if (depth > 255) {
+            if (const uint8_t st = scriptCallDepthWarning(R))
+                return st;
+        }
+        R->lastPausedLine = 0;
+        R->locals = locals;
+        R->currentFunction = function;
+        if (R->lastContainer.tag != ST_NULL)
+            R->lastContainer.release();
+        return 0;
+    }
+    __attribute__((always_inline)) ~SFastCall()
+    {
+        if (entered) {
+            R->currentFunction = callerFunction;
+            R->locals = callerLocals;
+            if (R->lastContainer.tag != ST_NULL)
+                R->lastContainer.release();
+            if (R->thisValue.tag != ST_NULL)
+                R->thisValue.release();  // the callee made its null this an object
+            R->leaveCall();
+        }
+        R->returnLocals(locals);
+    }
+};
+}  // namespace
+
+// The call of a compiled body's direct callee while the caller's this is
+// set: callFunction's own frame, which saves it.
+uint8_t CScriptCode::callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function,
+                                CScriptValue *args, int count)
+{
+    CScriptRunner *R = m_runner;
+    SCallFrame frame(R, nullptr);
+    moveArguments(frame.locals, args, count);
+    if (const uint8_t st = frame.enter(nullptr))
+        return st;
+    uint8_t st;
+    {
+        SFunctionEntry entry(R, function, frame.locals);
+        st = function->code.runBody(r, function->root);
+    }
+    return frame.leave(nd, r, st == SS_RETURN ? 0 : st);
+}
+
 uint8_t CScriptCode::runCompiled(CScriptValue &r)
 {
     static const void *const kHandlers[FE_LINE + 1] = {
@@ -764,18 +843,17 @@ op_call : {
     // callFunction after its arguments, which the registers hold.
     CScriptFunction *const function = callees[op->kind];
     CScriptValue &d = ZN_REG(op->dst);
-    {
-        SCallFrame call(R, nullptr);
-        for (int i = 0; i < op->b; ++i)
-            call.locals->elements.ensure(i)->swap(T[op->a - 1 + i]);
-        st = call.enter(nullptr);
+    CScriptValue *const args = T + op->a - 1;
+    if (__builtin_expect(R->thisValue.tag != ST_NULL, 0)) {
+        st = callSaving(d, m_slots[op->node], function, args, op->b);
+    } else {
+        SFastCall call(R, L);
+        moveArguments(call.locals, args, op->b);
+        st = call.enter(function);
         if (!st) {
-            {
-                SFunctionEntry entry(R, function, call.locals);
-                CScriptCode &code = function->code;
-                st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
-            }
-            st = call.leave(m_slots[op->node], d, st == SS_RETURN ? 0 : st);
+            CScriptCode &code = function->code;
+            st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
+            st = scriptCallLeave(R, m_slots[op->node], d, st == SS_RETURN ? 0 : st);
         }
     }
     if (settle(op->ctx, st))

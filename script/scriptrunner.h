@@ -139,7 +139,7 @@ public:
     {
         if (object && object->refCount == 1 && m_localsPoolCount < kLocalsPoolLimit && !object->hasNames()
             && object->elements.capacity() <= 64) {
-            object->elements.clear(true);
+            object->elements.clearKeepingCapacity();
             m_localsPool[m_localsPoolCount++] = object;
             return;
         }
