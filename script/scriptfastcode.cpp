@@ -44,17 +44,17 @@ enum EFastOp : uint8_t {
     FO_WALKCALL,    // the walk's call of node into dst (entered already)
     FO_CALLEE,      // a script function of this runner in a plain variable, or the walk's call
     FO_CALL,        // the call of the callee with the arguments in registers a …
+    FO_CALLLEAVES,  // CALLEE and CALL of b arguments read in place, described by the b entries after it
     FO_COUNT,
-    // Entries of an operation with a guard: the checks of a node entered
-    // while anything may have been requested since the last checks, with or
-    // without its line, or the line alone.
-    FE_CHECK = FO_COUNT,
-    FE_CHECKLINE,
-    FE_LINE,
 };
 
 // How a status ends the body: any status of a statement, a stopping status
 // of an operand, a stopping status of an argument (then as a stop).
+// An operation's entry: the operation itself, or first the checks of the
+// nodes it enters while anything may have been requested since the last
+// checks (with or without their line), or their line alone.
+enum EFastEntry : uint8_t { FE_PLAIN, FE_CHECK, FE_CHECKLINE, FE_LINE };
+
 enum EFastContext : uint8_t { FC_STATEMENT, FC_OPERAND, FC_ARGUMENT };
 
 enum EFastMode : uint8_t { FM_REGISTER, FM_LOCAL, FM_LITERAL };
@@ -162,17 +162,17 @@ private:
             o.guardCtx = g.context;
             o.line = g.line;
             if (!m_clean) {
-                o.entry = g.line ? FE_CHECKLINE : FE_CHECK;
+                o.entry = uint8_t(op + int(g.line ? FE_CHECKLINE : FE_CHECK) * int(FO_COUNT));
                 checked = true;
             } else if (g.line) {
-                o.entry = FE_LINE;
+                o.entry = uint8_t(op + int(FE_LINE) * int(FO_COUNT));
             }
             g.op = int(m_ops.size());
             m_pending = -1;
         }
         // Only calls and walked nodes run code (that may pause or change
         // the request).
-        const bool quiet = op != FO_EVAL && op != FO_WALKCALL && op != FO_CALL;
+        const bool quiet = op != FO_EVAL && op != FO_WALKCALL && op != FO_CALL && op != FO_CALLLEAVES;
         m_clean = (m_clean || checked) && quiet;
         if (m_ops.size() >= kFastMaxOps)
             ok = false;
@@ -209,6 +209,7 @@ private:
     void binary(uint16_t n, uint8_t op, uint16_t dst, uint8_t context);
     void call(uint16_t n, uint16_t dst, uint8_t context);
     bool argumentItems(uint16_t n, std::vector<uint16_t> &items) const;
+    bool leafArguments(uint16_t n, uint16_t dst, uint8_t context, const std::vector<uint16_t> &items);
     size_t condition(uint16_t n);
     void walk(uint16_t n, uint16_t dst, uint8_t context)
     {
@@ -443,6 +444,10 @@ void CFastCompiler::call(uint16_t n, uint16_t dst, uint8_t context)
         close(h);
         return;
     }
+    if (leafArguments(n, dst, context, items)) {
+        close(h);
+        return;
+    }
     const uint8_t slot = uint8_t(m_nesting++);
     const size_t callee = emit(FO_CALLEE);
     m_ops[callee].node = n;
@@ -468,6 +473,40 @@ void CFastCompiler::call(uint16_t n, uint16_t dst, uint8_t context)
     close(h);
 }
 
+// A call whose arguments are all literals, locals or a local plus or minus a
+// literal: one operation reads them in place into the callee's locals (the
+// checks of their nodes are the call's, made just now or not needed).
+bool CFastCompiler::leafArguments(uint16_t n, uint16_t dst, uint8_t context, const std::vector<uint16_t> &items)
+{
+    std::vector<SFastOp> leaves;
+    for (uint16_t item : items) {
+        SFastOp d;
+        memset(&d, 0, sizeof d);
+        const SScriptNode &nd = node(item);
+        int32_t value;
+        if (leaf(item, d.amode, value)) {
+            d.op = d.amode == FM_LITERAL ? FO_LITERAL : FO_LOCAL;
+            d.a = value;
+        } else if ((nd.kind == 113 || nd.kind == 115) && !nd.line && leaf(nd.c1, d.amode, d.a)
+                   && leaf(nd.c2, d.bmode, d.b) && d.amode == FM_LOCAL && d.bmode == FM_LITERAL) {
+            d.op = FO_ARITHLK;
+            d.kind = nd.kind;
+        } else {
+            return false;
+        }
+        leaves.push_back(d);
+    }
+    const size_t i = emit(FO_CALLLEAVES);
+    m_ops[i].node = n;
+    m_ops[i].dst = dst;
+    m_ops[i].ctx = context;
+    m_ops[i].a = node(n).c2 ? node(node(n).c2).line : 0;
+    m_ops[i].b = int32_t(leaves.size());
+    m_ops.insert(m_ops.end(), leaves.begin(), leaves.end());
+    ok = ok && m_ops.size() < kFastMaxOps;
+    return true;
+}
+
 bool CScriptCode::compileBody(uint16_t root)
 {
     m_fast.clear();
@@ -489,7 +528,7 @@ bool CScriptCode::compileBody(uint16_t root)
 
 uint8_t CScriptCode::runBody(CScriptValue &r, uint16_t root)
 {
-    if (m_runner->budgeted())
+    if (m_runner->budgeted() || !m_runner->compileBodies)
         return evaluate(r, root);
     if (__builtin_expect(m_fastState != 1, 0)) {
         if (m_fastState == 0)
@@ -539,6 +578,34 @@ void fastValue(uint8_t mode, int32_t a, CScriptValue *temps, const CScriptObject
     } else {
         out = std::move(temps[a - 1]);
     }
+}
+
+// An argument read in place into a null slot: a literal, a local, or a
+// local plus or minus a literal (described as those operations are).
+__attribute__((always_inline)) inline void leafValue(CScriptValue &out, const SFastOp &d, const CScriptObject *locals)
+{
+    if (d.op == FO_LITERAL) {
+        out.setInt(d.a);
+        return;
+    }
+    const CScriptValue *e = locals->elements.at(d.a);
+    if (d.op == FO_LOCAL) {
+        if (e)
+            out = *e;
+        else
+            out.setInt(0);
+        return;
+    }
+    if (!e || e->tag == ST_INT) {
+        const int a = e ? e->i : 0;
+        out.setInt(int(d.kind == 115 ? uint32_t(a) + uint32_t(d.b) : uint32_t(a) - uint32_t(d.b)));
+        return;
+    }
+    const CScriptValue l(*e), v(d.b);
+    if (d.kind == 115)
+        scriptAdd(out, l, v);
+    else
+        scriptSubtract(out, l, v);
 }
 
 __attribute__((always_inline)) inline void releaseTemp(uint8_t mode, int32_t a, CScriptValue *temps)
@@ -633,8 +700,8 @@ struct SFastCall {
 
 // The call of a compiled body's direct callee while the caller's this is
 // set: callFunction's own frame, which saves it.
-uint8_t CScriptCode::callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function,
-                                CScriptValue *args, int count)
+uint8_t CScriptCode::callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function, CScriptValue *args,
+                                int count)
 {
     CScriptRunner *R = m_runner;
     SCallFrame frame(R, nullptr);
@@ -651,11 +718,87 @@ uint8_t CScriptCode::callSaving(CScriptValue &r, const SScriptNode &nd, CScriptF
 
 uint8_t CScriptCode::runCompiled(CScriptValue &r)
 {
-    static const void *const kHandlers[FE_LINE + 1] = {
-        &&op_nop,     &&op_literal,    &&op_local,        &&op_global,    &&op_arith,     &&op_arithlk,
-        &&op_arithrr, &&op_compare,    &&op_jumpcmp,      &&op_jumpcmplk, &&op_jumpfalse, &&op_jump,
-        &&op_return,  &&op_returnzero, &&op_end,          &&op_eval,      &&op_walkcall,  &&op_callee,
-        &&op_call,    &&entry_check,   &&entry_checkline, &&entry_line,
+    static const void *const kHandlers[(FE_LINE + 1) * FO_COUNT] = {
+        &&op_nop,
+        &&op_literal,
+        &&op_local,
+        &&op_global,
+        &&op_arith,
+        &&op_arithlk,
+        &&op_arithrr,
+        &&op_compare,
+        &&op_jumpcmp,
+        &&op_jumpcmplk,
+        &&op_jumpfalse,
+        &&op_jump,
+        &&op_return,
+        &&op_returnzero,
+        &&op_end,
+        &&op_eval,
+        &&op_walkcall,
+        &&op_callee,
+        &&op_call,
+        &&op_callleaves,
+        &&op_nop_check,
+        &&op_literal_check,
+        &&op_local_check,
+        &&op_global_check,
+        &&op_arith_check,
+        &&op_arithlk_check,
+        &&op_arithrr_check,
+        &&op_compare_check,
+        &&op_jumpcmp_check,
+        &&op_jumpcmplk_check,
+        &&op_jumpfalse_check,
+        &&op_jump_check,
+        &&op_return_check,
+        &&op_returnzero_check,
+        &&op_end_check,
+        &&op_eval_check,
+        &&op_walkcall_check,
+        &&op_callee_check,
+        &&op_call_check,
+        &&op_callleaves_check,
+        &&op_nop_checkline,
+        &&op_literal_checkline,
+        &&op_local_checkline,
+        &&op_global_checkline,
+        &&op_arith_checkline,
+        &&op_arithlk_checkline,
+        &&op_arithrr_checkline,
+        &&op_compare_checkline,
+        &&op_jumpcmp_checkline,
+        &&op_jumpcmplk_checkline,
+        &&op_jumpfalse_checkline,
+        &&op_jump_checkline,
+        &&op_return_checkline,
+        &&op_returnzero_checkline,
+        &&op_end_checkline,
+        &&op_eval_checkline,
+        &&op_walkcall_checkline,
+        &&op_callee_checkline,
+        &&op_call_checkline,
+        &&op_callleaves_checkline,
+        &&op_nop_line,
+        &&op_literal_line,
+        &&op_local_line,
+        &&op_global_line,
+        &&op_arith_line,
+        &&op_arithlk_line,
+        &&op_arithrr_line,
+        &&op_compare_line,
+        &&op_jumpcmp_line,
+        &&op_jumpcmplk_line,
+        &&op_jumpfalse_line,
+        &&op_jump_line,
+        &&op_return_line,
+        &&op_returnzero_line,
+        &&op_end_line,
+        &&op_eval_line,
+        &&op_walkcall_line,
+        &&op_callee_line,
+        &&op_call_line,
+        &&op_callleaves_line,
     };
     CScriptRunner *const R = m_runner;
     if (!R->stackFits(__builtin_frame_address(0)))
@@ -675,6 +818,15 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
     const SFastOp *op = ops;
     uint8_t st;
 #define ZN_REG(i) ((i) ? T[(i)-1] : r)
+#define ZN_REQUESTED() __builtin_expect(R->request.load(kRelaxed) != SR_RUN || R->runToLine.load(kRelaxed) != 0, 0)
+// An operation's label after its entries with checks, with checks and line,
+// and with the line alone.
+#define ZN_OP(name)                                                                                                    \
+    op_##name##_check : if (ZN_REQUESTED()) goto fallback;                                                             \
+    goto op_##name;                                                                                                    \
+    op_##name##_checkline : if (ZN_REQUESTED()) goto fallback;                                                         \
+    op_##name##_line : R->currentLine.store(op->line, kRelaxed);                                                       \
+    op_##name
 #define ZN_NEXT()                                                                                                      \
     do {                                                                                                               \
         ++op;                                                                                                          \
@@ -682,186 +834,211 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
     } while (0)
 dispatch:
     goto *kHandlers[op->entry];
-entry_check:
-entry_checkline:
-    if (__builtin_expect(R->request.load(kRelaxed) != SR_RUN || R->runToLine.load(kRelaxed) != 0, 0)) {
-        st = evaluate(ZN_REG(op->guardDst), op->guardNode);
-        if (settle(op->guardCtx, st))
-            return st;
-        op = ops + op->guardSkip;
-        goto dispatch;
-    }
-    if (op->entry == FE_CHECK)
-        goto *kHandlers[op->op];
-entry_line:
-    R->currentLine.store(op->line, kRelaxed);
-    goto *kHandlers[op->op];
+fallback:
+    st = evaluate(ZN_REG(op->guardDst), op->guardNode);
+    if (settle(op->guardCtx, st))
+        return st;
+    op = ops + op->guardSkip;
+    goto dispatch;
 
-op_nop:
+    ZN_OP(nop) : ZN_NEXT();
+    ZN_OP(literal) : ZN_REG(op->dst).setInt(op->a);
     ZN_NEXT();
-op_literal:
-    ZN_REG(op->dst).setInt(op->a);
+    ZN_OP(local) : if (const CScriptValue *e = L->elements.at(op->a)) ZN_REG(op->dst) = *e;
+    else ZN_REG(op->dst).setInt(0);
     ZN_NEXT();
-op_local:
-    if (const CScriptValue *e = L->elements.at(op->a))
-        ZN_REG(op->dst) = *e;
-    else
-        ZN_REG(op->dst).setInt(0);
+    ZN_OP(global)
+        : if (const CScriptValue *e = static_cast<CScriptObject *>(op->ptr)->elements.at(op->a)) ZN_REG(op->dst) = *e;
+    else ZN_REG(op->dst).setInt(0);
     ZN_NEXT();
-op_global:
-    if (const CScriptValue *e = static_cast<CScriptObject *>(op->ptr)->elements.at(op->a))
-        ZN_REG(op->dst) = *e;
-    else
-        ZN_REG(op->dst).setInt(0);
-    ZN_NEXT();
-op_arithlk : {
-    const CScriptValue *e = L->elements.at(op->a);
-    if (!e) {
-        ZN_REG(op->dst).setInt(addOrSubtract(op->kind, 0, op->b));
+    ZN_OP(arithlk) :
+    {
+        const CScriptValue *e = L->elements.at(op->a);
+        if (!e) {
+            ZN_REG(op->dst).setInt(addOrSubtract(op->kind, 0, op->b));
+            ZN_NEXT();
+        }
+        if (e->tag == ST_INT) {
+            ZN_REG(op->dst).setInt(addOrSubtract(op->kind, e->i, op->b));
+            ZN_NEXT();
+        }
+        goto op_arith;
+    }
+    ZN_OP(arithrr) :
+    {
+        CScriptValue &l = T[op->a - 1], &v = T[op->b - 1];
+        if (l.tag == ST_INT && v.tag == ST_INT) {
+            ZN_REG(op->dst).setInt(addOrSubtract(op->kind, l.i, v.i));
+            l.release();
+            v.release();
+            ZN_NEXT();
+        }
+        goto op_arith;
+    }
+    ZN_OP(arith) :
+    {
+        int a, b;
+        CScriptValue &d = ZN_REG(op->dst);
+        if (fastInt(op->amode, op->a, T, L, a) && fastInt(op->bmode, op->b, T, L, b)) {
+            d.setInt(addOrSubtract(op->kind, a, b));
+            releaseTemp(op->amode, op->a, T);
+            releaseTemp(op->bmode, op->b, T);
+        } else {
+            CScriptValue l, v;
+            fastValue(op->amode, op->a, T, L, l);
+            fastValue(op->bmode, op->b, T, L, v);
+            if (op->kind == 115)
+                scriptAdd(d, l, v);
+            else
+                scriptSubtract(d, l, v);
+        }
         ZN_NEXT();
     }
-    if (e->tag == ST_INT) {
-        ZN_REG(op->dst).setInt(addOrSubtract(op->kind, e->i, op->b));
+    ZN_OP(jumpcmplk) :
+    {
+        const CScriptValue *e = L->elements.at(op->a);
+        const int a = e ? (e->tag == ST_INT ? e->i : 0) : 0;
+        if (!e || e->tag == ST_INT) {
+            if (scriptCompareInts(op->kind, a, op->b))
+                ZN_NEXT();
+            op = ops + op->target;
+            goto dispatch;
+        }
+        goto op_jumpcmp;
+    }
+    ZN_OP(compare) : goto op_jumpcmp;
+    ZN_OP(jumpcmp) :
+    {
+        int a, b;
+        bool truth;
+        if (fastInt(op->amode, op->a, T, L, a) && fastInt(op->bmode, op->b, T, L, b)) {
+            truth = scriptCompareInts(op->kind, a, b);
+            releaseTemp(op->amode, op->a, T);
+            releaseTemp(op->bmode, op->b, T);
+        } else {
+            CScriptValue l, v, result;
+            fastValue(op->amode, op->a, T, L, l);
+            fastValue(op->bmode, op->b, T, L, v);
+            compareValues(result, op->kind, l, v);
+            truth = result.isTrue();
+        }
+        if (op->op == FO_COMPARE) {
+            ZN_REG(op->dst).setInt(truth ? 1 : 0);
+        } else if (!truth) {
+            op = ops + op->target;
+            goto dispatch;
+        }
         ZN_NEXT();
     }
-    goto op_arith;
-}
-op_arithrr : {
-    CScriptValue &l = T[op->a - 1], &v = T[op->b - 1];
-    if (l.tag == ST_INT && v.tag == ST_INT) {
-        ZN_REG(op->dst).setInt(addOrSubtract(op->kind, l.i, v.i));
-        l.release();
+    ZN_OP(jumpfalse) :
+    {
+        CScriptValue &v = T[op->a - 1];
+        const bool truth = v.isTrue();
         v.release();
-        ZN_NEXT();
-    }
-    goto op_arith;
-}
-op_arith : {
-    int a, b;
-    CScriptValue &d = ZN_REG(op->dst);
-    if (fastInt(op->amode, op->a, T, L, a) && fastInt(op->bmode, op->b, T, L, b)) {
-        d.setInt(addOrSubtract(op->kind, a, b));
-        releaseTemp(op->amode, op->a, T);
-        releaseTemp(op->bmode, op->b, T);
-    } else {
-        CScriptValue l, v;
-        fastValue(op->amode, op->a, T, L, l);
-        fastValue(op->bmode, op->b, T, L, v);
-        if (op->kind == 115)
-            scriptAdd(d, l, v);
-        else
-            scriptSubtract(d, l, v);
-    }
-    ZN_NEXT();
-}
-op_jumpcmplk : {
-    const CScriptValue *e = L->elements.at(op->a);
-    const int a = e ? (e->tag == ST_INT ? e->i : 0) : 0;
-    if (!e || e->tag == ST_INT) {
-        if (scriptCompareInts(op->kind, a, op->b))
+        if (truth)
             ZN_NEXT();
         op = ops + op->target;
         goto dispatch;
     }
-    goto op_jumpcmp;
-}
-op_compare:
-op_jumpcmp : {
-    int a, b;
-    bool truth;
-    if (fastInt(op->amode, op->a, T, L, a) && fastInt(op->bmode, op->b, T, L, b)) {
-        truth = scriptCompareInts(op->kind, a, b);
-        releaseTemp(op->amode, op->a, T);
-        releaseTemp(op->bmode, op->b, T);
-    } else {
-        CScriptValue l, v, result;
-        fastValue(op->amode, op->a, T, L, l);
-        fastValue(op->bmode, op->b, T, L, v);
-        compareValues(result, op->kind, l, v);
-        truth = result.isTrue();
-    }
-    if (op->op == FO_COMPARE) {
-        ZN_REG(op->dst).setInt(truth ? 1 : 0);
-    } else if (!truth) {
-        op = ops + op->target;
-        goto dispatch;
-    }
-    ZN_NEXT();
-}
-op_jumpfalse : {
-    CScriptValue &v = T[op->a - 1];
-    const bool truth = v.isTrue();
-    v.release();
-    if (truth)
-        ZN_NEXT();
-    op = ops + op->target;
+    ZN_OP(jump) : op = ops + op->target;
     goto dispatch;
-}
-op_jump:
-    op = ops + op->target;
-    goto dispatch;
-op_return:
-    frame.clean = true;
+    ZN_OP(return ) : frame.clean = true;
     return SS_RETURN;
-op_returnzero:
-    frame.clean = true;
+    ZN_OP(returnzero) : frame.clean = true;
     r.setInt(0);
     return SS_RETURN;
-op_end:
-    frame.clean = true;
+    ZN_OP(end) : frame.clean = true;
     return 0;
-op_eval:
-    st = evaluate(ZN_REG(op->dst), op->node);
+    ZN_OP(eval) : st = evaluate(ZN_REG(op->dst), op->node);
     if (settle(op->ctx, st))
         return st;
     ZN_NEXT();
-op_walkcall:
-    st = call(ZN_REG(op->dst), m_slots[op->node]);
+    ZN_OP(walkcall) : st = call(ZN_REG(op->dst), m_slots[op->node]);
     if (settle(op->ctx, st))
         return st;
     ZN_NEXT();
-op_callee : {
-    // The walk's call() with the callee held until the arguments are in: a
-    // function of this runner needs no count of its own.
-    const SScriptNode &nd = m_slots[op->node];
-    if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty()) {
-        const CScriptValue *e = variable(m_slots[nd.c1]);
-        if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R) {
-            callees[op->kind] = e->f;
-            if (op->b)
-                R->currentLine.store(uint16_t(op->b), kRelaxed);
-            ZN_NEXT();
+    ZN_OP(callee) :
+    {
+        // The walk's call() with the callee held until the arguments are in: a
+        // function of this runner needs no count of its own.
+        const SScriptNode &nd = m_slots[op->node];
+        if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty()) {
+            const CScriptValue *e = variable(m_slots[nd.c1]);
+            if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R) {
+                callees[op->kind] = e->f;
+                if (op->b)
+                    R->currentLine.store(uint16_t(op->b), kRelaxed);
+                ZN_NEXT();
+            }
         }
+        st = call(ZN_REG(op->dst), nd);
+        if (settle(op->ctx, st))
+            return st;
+        op = ops + op->target;
+        goto dispatch;
     }
-    st = call(ZN_REG(op->dst), nd);
-    if (settle(op->ctx, st))
-        return st;
-    op = ops + op->target;
-    goto dispatch;
-}
-op_call : {
-    // callFunction after its arguments, which the registers hold.
-    CScriptFunction *const function = callees[op->kind];
-    CScriptValue &d = ZN_REG(op->dst);
-    CScriptValue *const args = T + op->a - 1;
-    if (__builtin_expect(R->thisValue.tag != ST_NULL, 0)) {
-        st = callSaving(d, m_slots[op->node], function, args, op->b);
-    } else {
-        SFastCall call(R, L);
-        moveArguments(call.locals, args, op->b);
-        st = call.enter(function);
-        if (!st) {
-            CScriptCode &code = function->code;
-            st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
-            st = scriptCallLeave(R, m_slots[op->node], d, st == SS_RETURN ? 0 : st);
+    ZN_OP(call) :
+    {
+        // callFunction after its arguments, which the registers hold.
+        CScriptFunction *const function = callees[op->kind];
+        CScriptValue &d = ZN_REG(op->dst);
+        CScriptValue *const args = T + op->a - 1;
+        if (__builtin_expect(R->thisValue.tag != ST_NULL, 0)) {
+            st = callSaving(d, m_slots[op->node], function, args, op->b);
+        } else {
+            SFastCall call(R, L);
+            moveArguments(call.locals, args, op->b);
+            st = call.enter(function);
+            if (!st) {
+                CScriptCode &code = function->code;
+                st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
+                st = scriptCallLeave(R, m_slots[op->node], d, st == SS_RETURN ? 0 : st);
+            }
         }
+        if (settle(op->ctx, st))
+            return st;
+        ZN_NEXT();
     }
-    if (settle(op->ctx, st))
-        return st;
-    ZN_NEXT();
-}
+    ZN_OP(callleaves) :
+    {
+        // CALLEE, the arguments and CALL in one: the walk's call() when the
+        // callee is no function of this runner or this is set.
+        const SScriptNode &nd = m_slots[op->node];
+        const int count = op->b;
+        CScriptFunction *function = nullptr;
+        if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty() && R->thisValue.tag == ST_NULL) {
+            const CScriptValue *e = variable(m_slots[nd.c1]);
+            if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R)
+                function = e->f;
+        }
+        CScriptValue &d = ZN_REG(op->dst);
+        if (!function) {
+            st = call(d, nd);
+        } else {
+            if (op->a)
+                R->currentLine.store(uint16_t(op->a), kRelaxed);
+            SFastCall call(R, L);
+            if (count > 0) {
+                CScriptValue *slots = call.locals->elements.ensure(count - 1) - (count - 1);
+                for (int i = 0; i < count; ++i)
+                    leafValue(slots[i], op[1 + i], L);
+            }
+            st = call.enter(function);
+            if (!st) {
+                CScriptCode &code = function->code;
+                st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
+                st = scriptCallLeave(R, nd, d, st == SS_RETURN ? 0 : st);
+            }
+        }
+        if (settle(op->ctx, st))
+            return st;
+        op += 1 + count;
+        goto dispatch;
+    }
 #undef ZN_REG
 #undef ZN_NEXT
+#undef ZN_OP
+#undef ZN_REQUESTED
 }
 
 void CScriptCode::dropCompiled()

@@ -81,6 +81,9 @@ public:
     std::shared_ptr<SScriptCapabilityAnswers> capabilityAnswers = std::make_shared<SScriptCapabilityAnswers>();
     // An evaluation on the user-interface thread (never asks, never waits).
     bool foreground = false;
+    // Whether function bodies are compiled on their first call (false: all
+    // are walked, which the compiled form must agree with).
+    bool compileBodies = true;
     // Console input of a waiting built-in: waits for a line, a character or
     // a key (states 3-5); false when the run was stopped or cannot wait.
     bool waitConsoleInput(int waitState, QString &out);
