@@ -167,3 +167,18 @@ struct SCallFrame {
             delete function;
     }
 };
+
+// A script function's call after its arguments: the frame entered, the body
+// run with its function entry, the frame left.
+__attribute__((always_inline)) inline uint8_t scriptRunCallee(SCallFrame &frame, CScriptValue &r, const SScriptNode &nd,
+                                                              CScriptFunction *function)
+{
+    if (const uint8_t st = frame.enter(nullptr))
+        return st;
+    uint8_t st;
+    {
+        SFunctionEntry entry(frame.R, function, frame.locals);
+        st = function->code.runBody(r, function->root);
+    }
+    return frame.leave(nd, r, st == SS_RETURN ? 0 : st);
+}

@@ -1090,14 +1090,7 @@ uint8_t CScriptCode::callFunction(CScriptValue &r, const SScriptNode &nd, CScrip
     int counter = 0;
     if (!arguments(frame.locals, counter, nd.c2, nullptr))
         return SS_STOP;
-    if (const uint8_t st = frame.enter(nullptr))
-        return st;
-    uint8_t st;
-    {
-        SFunctionEntry entry(R, function, frame.locals);
-        st = function->code.runBody(r, function->root);
-    }
-    return frame.leave(nd, r, st == SS_RETURN ? 0 : st);
+    return scriptRunCallee(frame, r, nd, function);
 }
 
 // A call: a script function in a plain variable, while no receiver is

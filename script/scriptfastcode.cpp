@@ -384,30 +384,25 @@ void CFastCompiler::binary(uint16_t n, uint8_t op, uint16_t dst, uint8_t context
     const int h = open(n, dst, context);
     uint8_t am, bm;
     int32_t a, b;
+    size_t i;
     if (leaf(nd.c1, am, a) && leaf(nd.c2, bm, b)) {
-        const size_t i = emit(op == FO_ARITH && am == FM_LOCAL && bm == FM_LITERAL ? uint8_t(FO_ARITHLK) : op);
-        SFastOp &o = m_ops[i];
-        o.dst = dst;
-        o.kind = nd.kind;
-        o.amode = am;
-        o.a = a;
-        o.bmode = bm;
-        o.b = b;
+        i = emit(op == FO_ARITH && am == FM_LOCAL && bm == FM_LITERAL ? uint8_t(FO_ARITHLK) : op);
     } else {
-        const uint16_t l = allocTemp();
-        expression(nd.c1, l, FC_OPERAND);
-        const uint16_t v = allocTemp();
-        expression(nd.c2, v, FC_OPERAND);
-        const size_t i = emit(op == FO_ARITH ? uint8_t(FO_ARITHRR) : op);
-        SFastOp &o = m_ops[i];
-        o.dst = dst;
-        o.kind = nd.kind;
-        o.amode = FM_REGISTER;
-        o.a = l;
-        o.bmode = FM_REGISTER;
-        o.b = v;
+        am = bm = FM_REGISTER;
+        a = allocTemp();
+        expression(nd.c1, uint16_t(a), FC_OPERAND);
+        b = allocTemp();
+        expression(nd.c2, uint16_t(b), FC_OPERAND);
+        i = emit(op == FO_ARITH ? uint8_t(FO_ARITHRR) : op);
         m_temps -= 2;
     }
+    SFastOp &o = m_ops[i];
+    o.dst = dst;
+    o.kind = nd.kind;
+    o.amode = am;
+    o.a = a;
+    o.bmode = bm;
+    o.b = b;
     close(h);
 }
 
@@ -703,17 +698,9 @@ struct SFastCall {
 uint8_t CScriptCode::callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function, CScriptValue *args,
                                 int count)
 {
-    CScriptRunner *R = m_runner;
-    SCallFrame frame(R, nullptr);
+    SCallFrame frame(m_runner, nullptr);
     moveArguments(frame.locals, args, count);
-    if (const uint8_t st = frame.enter(nullptr))
-        return st;
-    uint8_t st;
-    {
-        SFunctionEntry entry(R, function, frame.locals);
-        st = function->code.runBody(r, function->root);
-    }
-    return frame.leave(nd, r, st == SS_RETURN ? 0 : st);
+    return scriptRunCallee(frame, r, nd, function);
 }
 
 uint8_t CScriptCode::runCompiled(CScriptValue &r)
