@@ -12,6 +12,13 @@
 //   return, 253 out of memory, 254 stopped at a position by an extension,
 //   255 forced stop. It runs on one thread at a time and reads the runner's
 //   request word at every node.
+// - A function body is compiled on its first call (runBody) into operations
+//   that are the walk's fast paths: they read the request word and the
+//   run-to line where the walk's next node entry would, hand the node to the
+//   walk whenever either is set, and give the walk's values and statuses.
+//   The compiled form reads callees from their variables at every call, so
+//   a redefinition needs nothing; a function emptied past its script drops
+//   it (dropCompiled).
 
 #include "script/scriptvalue.h"
 
