@@ -12,6 +12,13 @@
 //   return, 253 out of memory, 254 stopped at a position by an extension,
 //   255 forced stop. It runs on one thread at a time and reads the runner's
 //   request word at every node.
+// - A function body is compiled on its first call (runBody) into operations
+//   that are the walk's fast paths: they read the request word and the
+//   run-to line where the walk's next node entry would, hand the node to the
+//   walk whenever either is set, and give the walk's values and statuses.
+//   The compiled form reads callees from their variables at every call, so
+//   a redefinition needs nothing; a function emptied past its script drops
+//   it (dropCompiled).
 
 #include "script/scriptvalue.h"
 
@@ -55,6 +62,26 @@ struct SScriptNode {
 };
 static_assert(sizeof(SScriptNode) == 16, "script nodes are 16 bytes");
 
+// One operation of a compiled function body (scriptfastcode.cpp). Registers:
+// 0 is the body's result value, 1 … n the call's temporaries.
+struct SFastOp {
+    uint8_t op;
+    uint8_t ctx;           // how the status of the operation's own work is settled
+    uint8_t kind;          // node kind of an operator; nesting slot of a call
+    uint8_t guardCtx;      // the same for the guard's node
+    uint8_t entry;         // the operation, or its guard first (scriptfastcode.cpp)
+    uint8_t amode, bmode;  // operand modes
+    uint16_t guardNode;    // the outermost node entered here
+    uint16_t guardDst;     // register of the guard's node
+    uint16_t guardSkip;    // operation after the guard's node
+    uint16_t line;         // the current line after the entries
+    uint16_t node;         // the operation's own node (calls, walked nodes)
+    uint16_t dst;          // the operation's register
+    uint16_t target;       // jump target; after a call
+    int32_t a, b;          // operands: register, local slot, literal; argument count
+    void *ptr;             // scope of a global
+};
+
 class CScriptCode {
 public:
     explicit CScriptCode(CScriptRunner *runner, int capacityBytes = 256);
@@ -80,10 +107,21 @@ public:
     const char16_t *stringUnits(uint16_t n) const { return reinterpret_cast<const char16_t *>(&m_slots[n]); }
 
     uint8_t evaluate(CScriptValue &r, uint16_t n);
+    // A function body from root on the script thread: compiled on its first
+    // run and run compiled from then on; walked during a budgeted evaluation
+    // or when it does not compile. The outcome is the walk's in every case.
+    uint8_t runBody(CScriptValue &r, uint16_t root);
+    // Forgets the compiled body (its function became empty).
+    void dropCompiled();
     CScriptValue *resolveTarget(uint16_t n);
     bool evaluateArguments(CScriptObject *locals, int &counter, uint16_t n, std::vector<uint16_t> *targets = nullptr);
 
 private:
+    friend class CFastCompiler;
+    bool compileBody(uint16_t root);
+    uint8_t runCompiled(CScriptValue &r);
+    uint8_t callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function, CScriptValue *args,
+                       int count);
     uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);
     uint8_t call(CScriptValue &r, const SScriptNode &node);
     uint8_t evaluateCall(CScriptValue &r, const SScriptNode &node);
@@ -120,6 +158,10 @@ private:
     uint32_t m_used = 1;
     std::vector<std::pair<uint16_t, QString>> m_stringCache;
     CScriptValue m_spare;
+    std::vector<SFastOp> m_fast;
+    uint8_t m_fastState = 0;  // 0 not compiled yet, 1 compiled, 2 walked
+    uint8_t m_fastTemps = 0;
+    uint16_t m_fastRoot = 0;
 };
 
 class CScriptFunction : public CScriptCounted {

@@ -6,6 +6,7 @@
 // therefore evaluated before targets are resolved.
 
 #include "engine/lockedstring.h"
+#include "script/scriptcallframe.h"
 #include "script/scriptcode.h"
 #include "script/scriptrunner.h"
 #include "search/searchpattern.h"
@@ -14,17 +15,6 @@
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
-const QString kDeepCallMessage = QStringLiteral(
-    "関数コールのネストが深すぎます。\r\n実行を継続するとスタックオーバーフローが発生する可能性があります。");
-const QString kTooDeepMessage = QStringLiteral("関数コールのネストが深すぎます。");
-
-void hostMessage(const QString &text)
-{
-    if (IScriptHost *host = scriptHost())
-        host->messageBox(text);
-    else
-        scriptOutput(text + QStringLiteral("\r\n"));
-}
 
 // Returns a locals object to its runner's pool however the call ends.
 struct SLocalsLease {
@@ -104,38 +94,6 @@ CScriptFunction::CScriptFunction(CScriptRunner *owner, const QString &source)
 }
 
 CScriptFunction::~CScriptFunction() = default;
-
-namespace {
-// What entering a script function changes in the runner, restored when the
-// body's evaluation ends however it ends.
-struct SFunctionEntry {
-    CScriptRunner *R;
-    CScriptCode *code;
-    CScriptFunction *function;
-    CScriptObject *locals;
-    CScriptRunner *owner;
-    __attribute__((always_inline))
-    SFunctionEntry(CScriptRunner *runner, CScriptFunction *called, CScriptObject *localsObject)
-        : R(runner), code(&called->code), function(runner->currentFunction), locals(runner->locals),
-          owner(called->code.runner())
-    {
-        code->setRunner(R);
-        R->lastPausedLine = 0;
-        R->locals = localsObject;
-        R->currentFunction = called;
-        if (R->lastContainer.tag != ST_NULL)
-            R->lastContainer.release();
-    }
-    __attribute__((always_inline)) ~SFunctionEntry()
-    {
-        code->setRunner(owner);
-        R->currentFunction = function;
-        R->locals = locals;
-        if (R->lastContainer.tag != ST_NULL)
-            R->lastContainer.release();
-    }
-};
-}  // namespace
 
 uint8_t CScriptFunction::invoke(CScriptRunner *R, CScriptValue &result, CScriptObject *localsObject)
 {
@@ -316,22 +274,6 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::wrappedValue(CScriptV
 }
 
 namespace {
-__attribute__((always_inline)) inline bool compareInts(uint8_t kind, int a, int b)
-{
-    switch (kind) {
-    case 122:
-        return a < b;
-    case 123:
-        return a <= b;
-    case 124:
-        return a > b;
-    default:
-        return a >= b;
-    }
-}
-}  // namespace
-
-namespace {
 // The arithmetic and bit operations of two values by the node kind of the
 // binary operator ("<<" as a shift, "&" on integers).
 void arithmetic(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v)
@@ -405,14 +347,14 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n,
     if (c.kind >= 122 && c.kind <= 125 && m_runner->request.load(relaxed) == SR_RUN) {
         int a, b;
         if (leafInt(c.c1, a) && leafInt(c.c2, b)) {
-            truth = compareInts(c.kind, a, b);
+            truth = scriptCompareInts(c.kind, a, b);
             return 0;
         }
         CScriptValue l, v;
         if (const uint8_t st = operandPair(l, v, c); st >= SS_POSITION)
             return st;
         if (l.tag == ST_INT && v.tag == ST_INT) {
-            truth = compareInts(c.kind, l.i, v.i);
+            truth = scriptCompareInts(c.kind, l.i, v.i);
             return 0;
         }
         CScriptValue result;
@@ -526,7 +468,7 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
             if (const uint8_t st = operandPair(l, v, nd); st >= SS_POSITION)
                 return st;
             if (l.tag == ST_INT && v.tag == ST_INT)
-                r.setInt(compareInts(nd.kind, l.i, v.i) ? 1 : 0);
+                r.setInt(scriptCompareInts(nd.kind, l.i, v.i) ? 1 : 0);
             else
                 compareValues(r, nd.kind, l, v);
             return 0;
@@ -1135,86 +1077,6 @@ uint8_t CScriptCode::evaluateLoop(CScriptValue &r, const SScriptNode &nd)
     }
 }
 
-namespace {
-// Everything a call changes in the runner, undone however the call ends:
-// the held function, the locals object, the native depth, the call depth
-// and the caller's this.
-struct SCallFrame {
-    CScriptRunner *R;
-    CScriptFunction *function;  // counted up for the call (none for built-ins)
-    CScriptObject *locals;
-    bool entered = false;
-    bool swapped = false;
-    CScriptValue savedThis;
-
-    __attribute__((always_inline)) SCallFrame(CScriptRunner *runner, CScriptFunction *called)
-        : R(runner), function(called), locals(runner->takeLocals())
-    {
-        if (function)
-            ++function->refCount;
-    }
-    // After the arguments: the native depth, the receiver as this and the
-    // call depth with its warning; a status that ends the call, else 0.
-    __attribute__((always_inline)) uint8_t enter(CScriptValue *receiver)
-    {
-        if (!R->enterCall()) {
-            hostMessage(kTooDeepMessage);
-            R->request.store(SR_STOP, relaxed);
-            return SS_STOP;
-        }
-        entered = true;
-        if (R->thisValue.tag != ST_NULL || (receiver && receiver->tag != ST_NULL)) {
-            swapped = true;
-            savedThis.swap(R->thisValue);
-            if (receiver)
-                R->thisValue.swap(*receiver);
-        }
-        const int depth = R->callDepth.load(relaxed) + 1;
-        R->callDepth.store(depth, relaxed);
-        if (depth > 255) {
-            hostMessage(kDeepCallMessage);
-            if (R->pauseAtBreak()) {
-                R->callDepth.store(qMax(0, R->callDepth.load(relaxed) - 1), relaxed);
-                return SS_STOP;
-            }
-            R->callDepth.store(0, relaxed);
-        }
-        return 0;
-    }
-    // After the dispatch: the call depth, the trace line of a call node with
-    // a line and the call's status.
-    __attribute__((always_inline)) uint8_t leave(const SScriptNode &nd, const CScriptValue &r, uint8_t st)
-    {
-        const int depth = R->callDepth.load(relaxed) - 1;
-        R->callDepth.store(depth < 0 ? 0 : depth, relaxed);
-        if (nd.line && R->trace) {
-            const int req = R->request.load(relaxed);
-            if (req == SR_STEP_OVER || req == SR_STEP_IN
-                || (req == SR_RUN_TO_RETURN && R->callDepth.load(relaxed) == 0)) {
-                scriptOutput(QStringLiteral("リターン値：") + r.toString(true) + QStringLiteral("\r\n"));
-                postFlushOutput();
-            }
-        }
-        if (st)
-            return st;
-        return R->request.load(relaxed) == SR_STOP ? SS_STOP : 0;
-    }
-    __attribute__((always_inline)) ~SCallFrame()
-    {
-        if (entered) {
-            if (swapped)
-                R->thisValue.swap(savedThis);  // savedThis then releases the callee's this
-            else if (R->thisValue.tag != ST_NULL)
-                R->thisValue.release();  // the callee made its null this an object
-            R->leaveCall();
-        }
-        R->returnLocals(locals);
-        if (function && --function->refCount <= 0)
-            delete function;
-    }
-};
-}  // namespace
-
 // A call of a script function read from a plain variable while no receiver
 // is pending: no callee copy, no receiver and no dispatch on the kind.
 uint8_t CScriptCode::callFunction(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function)
@@ -1228,14 +1090,7 @@ uint8_t CScriptCode::callFunction(CScriptValue &r, const SScriptNode &nd, CScrip
     int counter = 0;
     if (!arguments(frame.locals, counter, nd.c2, nullptr))
         return SS_STOP;
-    if (const uint8_t st = frame.enter(nullptr))
-        return st;
-    uint8_t st;
-    {
-        SFunctionEntry entry(R, function, frame.locals);
-        st = function->code.evaluate(r, function->root);
-    }
-    return frame.leave(nd, r, st == SS_RETURN ? 0 : st);
+    return scriptRunCallee(frame, r, nd, function);
 }
 
 // A call: a script function in a plain variable, while no receiver is
@@ -1281,9 +1136,9 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     }
     if ((tag != ST_FUNCTION && tag != ST_BUILTIN && tag != ST_EXTFUNCTION) || (tag == ST_FUNCTION && !fv->f)) {
         if (!R->lastMemberName.isEmpty())
-            hostMessage(QStringLiteral("'%1' はオブジェクトのメソッドではありません。").arg(R->lastMemberName));
+            scriptHostMessage(QStringLiteral("'%1' はオブジェクトのメソッドではありません。").arg(R->lastMemberName));
         else
-            hostMessage(QStringLiteral("関数以外をコールしようとしました。"));
+            scriptHostMessage(QStringLiteral("関数以外をコールしようとしました。"));
         return SS_STOP;
     }
     if (!R->spendBudget())
@@ -1308,7 +1163,7 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     switch (tag) {
     case ST_FUNCTION: {
         SFunctionEntry entry(R, frame.function, frame.locals);
-        st = frame.function->code.evaluate(r, frame.function->root);
+        st = frame.function->code.runBody(r, frame.function->root);
         if (st == SS_RETURN)
             st = 0;
         break;
@@ -1341,7 +1196,7 @@ uint8_t CScriptCode::evaluateNew(CScriptValue &r, const SScriptNode &nd)
     const QString name = cachedString(nd.c1);
     const CScriptValue *cv = R->classTable.memberPtr(name);
     if (!cv || cv->tag != ST_CLASS) {
-        hostMessage(QStringLiteral("new の直後にクラス名が指定されていません。"));
+        scriptHostMessage(QStringLiteral("new の直後にクラス名が指定されていません。"));
         return SS_STOP;
     }
     CScriptClass *cls = cv->c;
@@ -1373,7 +1228,7 @@ uint8_t CScriptCode::evaluateNew(CScriptValue &r, const SScriptNode &nd)
         if (!evaluateArguments(lease.object, counter, nd.c2))
             return SS_STOP;
         if (!R->enterCall()) {
-            hostMessage(kTooDeepMessage);
+            scriptHostMessage(scriptTooDeepMessage());
             R->request.store(SR_STOP, relaxed);
             return SS_STOP;
         }

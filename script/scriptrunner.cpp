@@ -25,7 +25,6 @@ SHostContext &context()
 IScriptExtensions *g_extensions = nullptr;
 ScriptRegistrar g_registerGlobals = nullptr;
 ScriptRegistrar g_registerMethods = nullptr;
-constexpr size_t kLocalsPoolLimit = 256;
 // Steps and milliseconds an evaluation on the user-interface thread may use.
 constexpr qint64 kForegroundSteps = 2000000;
 constexpr qint64 kForegroundMs = 2000;
@@ -127,12 +126,13 @@ CScriptRunner::~CScriptRunner()
             // globals ending here, so it becomes empty, and its calls count it.
             f->root = 0;
             f->runner = nullptr;
+            f->code.dropCompiled();
         }
         if (--f->refCount <= 0)
             delete f;
     }
-    for (CScriptObject *o : m_localsPool)
-        delete o;
+    for (int i = 0; i < m_localsPoolCount; ++i)
+        delete m_localsPool[i];
 }
 
 void CScriptRunner::continueRun()
@@ -164,12 +164,23 @@ void CScriptRunner::returnLocalsSlow(CScriptObject *object)
 {
     if (!object)
         return;
-    if (object->refCount != 1 || m_localsPool.size() >= kLocalsPoolLimit || object->hasNames()) {
+    if (object->refCount != 1 || m_localsPoolCount >= kLocalsPoolLimit || object->hasNames()) {
         releaseScriptObject(object);
         return;
     }
     object->elements.clear(false);
-    m_localsPool.push_back(object);
+    m_localsPool[m_localsPoolCount++] = object;
+}
+
+CScriptValue *CScriptRunner::growTemps(int count)
+{
+    // One block for the whole run, since the frames below point into it;
+    // beyond it bodies are walked.
+    if (m_temps)
+        return nullptr;
+    m_tempsCapacity = 1 << 14;
+    m_temps.reset(new CScriptValue[size_t(m_tempsCapacity)]);
+    return takeTemps(count);
 }
 
 void CScriptRunner::markStackBase()

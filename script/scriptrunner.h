@@ -81,6 +81,9 @@ public:
     std::shared_ptr<SScriptCapabilityAnswers> capabilityAnswers = std::make_shared<SScriptCapabilityAnswers>();
     // An evaluation on the user-interface thread (never asks, never waits).
     bool foreground = false;
+    // Whether function bodies are compiled on their first call (false: all
+    // are walked, which the compiled form must agree with).
+    bool compileBodies = true;
     // Console input of a waiting built-in: waits for a line, a character or
     // a key (states 3-5); false when the run was stopped or cannot wait.
     bool waitConsoleInput(int waitState, QString &out);
@@ -131,19 +134,16 @@ public:
     // ---- call support (scriptevaluate.cpp) ----
     CScriptObject *takeLocals()
     {
-        if (!m_localsPool.empty()) {
-            CScriptObject *o = m_localsPool.back();
-            m_localsPool.pop_back();
-            return o;
-        }
+        if (m_localsPoolCount > 0)
+            return m_localsPool[--m_localsPoolCount];
         return new CScriptObject;
     }
     __attribute__((always_inline)) void returnLocals(CScriptObject *object)
     {
-        if (object && object->refCount == 1 && m_localsPool.size() < 256 && !object->hasNames()
+        if (object && object->refCount == 1 && m_localsPoolCount < kLocalsPoolLimit && !object->hasNames()
             && object->elements.capacity() <= 64) {
-            object->elements.clear(true);
-            m_localsPool.push_back(object);
+            object->elements.clearKeepingCapacity();
+            m_localsPool[m_localsPoolCount++] = object;
             return;
         }
         returnLocalsSlow(object);
@@ -177,6 +177,18 @@ public:
         m_budgetTimer.start();
     }
     bool budgetSpent() const { return m_budget == 0; }
+    bool budgeted() const { return m_budget >= 0; }
+    // Temporaries of compiled bodies: a stack of values kept null while
+    // unused; null when the next count would not fit.
+    CScriptValue *takeTemps(int count)
+    {
+        if (m_tempsUsed + count > m_tempsCapacity)
+            return growTemps(count);
+        CScriptValue *t = m_temps.get() + m_tempsUsed;
+        m_tempsUsed += count;
+        return t;
+    }
+    void dropTemps(int count) { m_tempsUsed -= count; }
     void markStackBase();
     // Whether the native stack still has room at frame (false also stops
     // the run with the depth message, once).
@@ -193,9 +205,15 @@ private:
     std::mutex m_eventLock;
     std::condition_variable m_event;
     bool m_signalled = false;
-    std::vector<CScriptObject *> m_localsPool;
+    static constexpr int kLocalsPoolLimit = 256;
+    CScriptObject *m_localsPool[kLocalsPoolLimit];
+    int m_localsPoolCount = 0;
     std::vector<CScriptFunction *> m_functions;
     int m_realDepth = 0;
+    std::unique_ptr<CScriptValue[]> m_temps;
+    int m_tempsUsed = 0;
+    int m_tempsCapacity = 0;
+    CScriptValue *growTemps(int count);
     const char *m_stackLimit = nullptr;
     qint64 m_budget = -1;
     qint64 m_budgetMs = 0;

@@ -154,6 +154,18 @@ public:
         }
         return *this;
     }
+    // Takes other's value while this one is null; other becomes null.
+    __attribute__((always_inline)) void swapWithNull(CScriptValue &other) noexcept
+    {
+        tag = other.tag;
+        flags = other.flags;
+        aux = other.aux;
+        bits = other.bits;
+        other.tag = ST_NULL;
+        other.flags = 0;
+        other.aux = 0;
+        other.bits = 0;
+    }
     void swap(CScriptValue &other) noexcept
     {
         std::swap(tag, other.tag);
@@ -271,7 +283,7 @@ public:
     int capacity() const { return m_capacity; }
     __attribute__((always_inline)) CScriptValue *at(int i) const
     {
-        return (i >= 0 && i < m_count) ? m_data + i : nullptr;
+        return uint32_t(i) < uint32_t(m_count) ? m_data + i : nullptr;
     }
     CScriptValue *data() const { return m_data; }
     void get(int i, CScriptValue &out) const;
@@ -289,6 +301,14 @@ public:
     CScriptValue *ensureSlow(int i);
     void assign(const CScriptValueVector &other);
     void appendAll(const CScriptValueVector &other);
+    // Releases every element and keeps the capacity.
+    __attribute__((always_inline)) void clearKeepingCapacity()
+    {
+        CScriptValue *const end = m_data + m_count;
+        for (CScriptValue *v = m_data; v != end; ++v)
+            v->release();
+        m_count = 0;
+    }
     // Releases every element; keeps the capacity when keepCapacity is set,
     // else returns to count 0 and capacity 8.
     void clear(bool keepCapacity = false)

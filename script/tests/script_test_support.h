@@ -114,11 +114,13 @@ inline std::unique_ptr<CScriptRunner> compileScript(const QString &source, bool 
     return std::unique_ptr<CScriptRunner>(createScriptRunner(&source, file, int(source.size()), 0, 0, 0, 0, commas));
 }
 
-// Compiles and runs on the calling thread.
-inline SRunResult runScript(const QString &source, bool commas = true)
+// Compiles and runs on the calling thread; compiled false walks every
+// function body.
+inline SRunResult runScript(const QString &source, bool commas = true, bool compiled = true)
 {
     SRunResult result;
     auto runner = compileScript(source, commas);
+    runner->compileBodies = compiled;
     result.errors = runner->errorCount;
     runner->run(false);
     result.status = runner->lastStatus();

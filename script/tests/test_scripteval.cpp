@@ -97,6 +97,63 @@ TEST(ScriptEval, Table)
     }
 }
 
+namespace {
+// Function bodies in the forms their compilation treats apart: results a
+// callee leaves alone, statuses out of calls, operands that are no
+// integers, missing arguments, callees changed while the run goes on.
+const SEvalCase kFunctionCases[] = {
+    {"function e() {} function f() { 7; e(); } print(f(), ',', e());", "7,(null)"},
+    {"function e() { if (0) return 1; } function f() { 3; return e(); } print(f());", "3"},
+    {"function b() { break; } var i = 0; while (i < 5) { i++; b(); } print(i);", "1"},
+    {"function b() { break; } var i = 0; while (i < 5) { i++; var x = b() + 1; } print(i);", "5"},
+    {"function c() { continue; } var t = 0; for (var i = 0; i < 4; i++) { c(); t += i; } print(t);", "0"},
+    {"function b() { break; } function g() { return b() + 1; } function h() { b(); return 5; } print(g(), h());", "10"},
+    {"function add(a, b) { return a + b; } print(add('x', 1), add(1.5, 2), add(3), add(2147483647, 1));",
+     "x13.53-2147483648"},
+    {"function sub(a, b) { return a - b; } print(sub(1.5, 2), sub(3), sub(-2147483647, 2));", "-0.532147483647"},
+    {"function dec(n) { return n - 1; } print(dec(), ',', dec('5'), ',', dec(2.5), ',', dec(-2147483647 - 1));",
+     "-1,4,1.5,2147483647"},
+    {"function lt(a) { if (a < 'b') return 1; return 0; } print(lt('a'), lt('c'), lt(1.5));", "101"},
+    {"function ge(a, b) { return a >= b; } print(ge(2, 2), ge(1, 2), ge('b', 'a'), ge(1.5, 1));", "1011"},
+    {"function one() { return 1; } function two() { return 2; } function c() { return one(); }\n"
+     "print(c()); one = two; print(c()); one = 5; print(c());",
+     "12"},
+    {"function g(n) { return n * 10; } function f(n) { return g(n + 1) + g(g(n)); } print(f(1));", "120"},
+    {"var k = 3; function f(a, b, c) { return a + b + c + k; } print(f(1, k, k - 1));", "9"},
+    {"function f(n) { if (n < 1) return 'end'; return f(n - 1); } print(f(50));", "end"},
+    {"function f(n) { return; } function g() { return f(1) + 1; } print(f(1), ',', g());", "0,1"},
+    {"function h(x) { return x + 1; } class C { function C() { this.v = 3; } function m() { return h(this.v); } }\n"
+     "var c = new C(); print(c.m(), ',', h(1));",
+     "4,2"},
+    {"function f(o) { return o.a + 1; } print(f({a: 2}), f([1]), f('s'));", "311"},
+    {"function n(x) { return -x; } function t(x) { return x ? 'y' : 'n'; } print(n(2), t(0), t(n(1)));", "-2ny"},
+    {"function w(n) { var t = 0; while (n > 0) { t += n; n--; } return t; } print(w(4));", "10"},
+};
+}  // namespace
+
+// The compiled bodies are the walk's fast paths: every table gives the same
+// output, status and final message either way.
+TEST(ScriptEval, CompiledBodiesAgreeWithTheWalk)
+{
+    for (const SEvalCase &c : kFunctionCases) {
+        const SRunResult r = runScript(QString::fromUtf8(c.source));
+        EXPECT_EQ(r.errors, 0) << c.source << "\n" << r.output.toStdString();
+        EXPECT_EQ(r.output.toStdString(), std::string(c.expected)) << c.source;
+    }
+    std::vector<SEvalCase> all(std::begin(kEvalCases), std::end(kEvalCases));
+    all.insert(all.end(), std::begin(kFunctionCases), std::end(kFunctionCases));
+    {
+        for (const SEvalCase &c : all) {
+            const QString source = QString::fromUtf8(c.source);
+            const SRunResult walked = runScript(source, true, false);
+            const SRunResult compiled = runScript(source, true, true);
+            EXPECT_EQ(compiled.output, walked.output) << c.source;
+            EXPECT_EQ(compiled.status, walked.status) << c.source;
+            EXPECT_EQ(compiled.message, walked.message) << c.source;
+        }
+    }
+}
+
 TEST(ScriptEval, FinalMessagesAndStatuses)
 {
     struct {

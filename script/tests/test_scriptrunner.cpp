@@ -121,6 +121,39 @@ TEST(ScriptRunner, RunToLineAndAssignmentAgainstThePausedRun)
     EXPECT_TRUE(run.finish().contains(QStringLiteral("x=6正常に終了しました。\n")));
 }
 
+// A function compiled by its first calls, then stepped through, run to a
+// line inside it and broken into: each time the walk takes over its node.
+TEST(ScriptRunner, SteppingInsideACompiledFunction)
+{
+    const char *const source = "function f(a) {\n"       // 1
+                               "  var b = a + 1;\n"      // 2
+                               "  return b;\n"           // 3
+                               "}\n"                     // 4
+                               "var x = f(1) + f(2);\n"  // 5
+                               "x = x + f(3);\n"         // 6
+                               "x = x + f(f(4));\n"      // 7
+                               "print('x=', x);\n";      // 8
+    CThreadRun run(source);
+    EXPECT_EQ(run.pauseLine(1), 5);
+    run.resume(SR_RUN, 6);
+    EXPECT_EQ(run.pauseLine(2), 6);  // f ran twice without a pause
+    run.resume(SR_STEP_IN);
+    EXPECT_EQ(run.pauseLine(3), 2);
+    EXPECT_EQ(run.runner->currentLine.load(), 2);
+    run.resume(SR_STEP_OVER);
+    EXPECT_EQ(run.pauseLine(4), 3);
+    run.resume(SR_RUN_TO_RETURN);
+    EXPECT_EQ(run.pauseLine(5), 7);
+    run.resume(SR_RUN, 3);
+    EXPECT_EQ(run.pauseLine(6), 3);  // the inner call of line 7
+    QString value;
+    const QString bName = QStringLiteral("b");
+    formatScriptVariables(run.runner.get(), value, &bName);
+    EXPECT_EQ(value, QStringLiteral("5"));
+    run.resume(SR_RUN);
+    EXPECT_TRUE(run.finish().contains(QStringLiteral("x=15正常に終了しました。\n")));
+}
+
 TEST(ScriptRunner, StopWhilePausedAndBreakWhileRunning)
 {
     {
