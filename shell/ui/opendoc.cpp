@@ -517,6 +517,26 @@ void CDocManager::openAtLine(const QString &path, int line)
         gotoLine(d, line);
 }
 
+void CDocManager::openBehind(const QString &path)
+{
+    const bool was = openingBehind;
+    openingBehind = true;
+    openPath(path);
+    openingBehind = was;
+}
+
+void CDocManager::finishOpeningBehind()
+{
+    QMdiSubWindow *last = m_behindLast;
+    const bool maximize = std::exchange(m_behindMaximize, false);
+    m_behindLast = nullptr;
+    if (!last || !m_mdi)
+        return;
+    if (maximize && !last->isMaximized())
+        last->showMaximized();
+    activateFirstFrame(last->widget());
+}
+
 void CDocManager::activateSubWindowOf(QWidget *frame)
 {
     if (m_mdi)
@@ -699,7 +719,7 @@ void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>
     if (COutlineBar *bar = getOutlineBar();
         bar && m_mdi && m_mdi->currentSubWindow() && m_mdi->currentSubWindow()->widget() == frame)
         bar->selectFrameItem(frame);
-    if (QWidget *pane = frame->activePane())
+    if (QWidget *pane = frame->activePane(); pane && !openingBehind)
         pane->setFocus();
 }
 
@@ -725,6 +745,30 @@ void CDocManager::addToMdiArea(QWidget *frame)
             mf->refreshFrameTitle();
     });
     sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
+    if (openingBehind && active) {
+        // One of many opened in a row: a shown sub-window makes itself the
+        // active one, but it is neither maximised nor is the window before
+        // it restored (that pair of changes grows with the number of
+        // windows); the last one is maximised when the row ends
+        // (finishOpeningBehind). It is placed before it is shown: the area's
+        // own placement looks for the least overlap with every other window.
+        m_behindLast = sub;
+        m_behindMaximize = m_behindMaximize || maximize;
+        // Where a maximised one would be, covering the others (a paint of
+        // the area then need not draw them).
+        if (maximize) {
+            sub->setGeometry(QRect(QPoint(0, 0), m_mdi->viewport()->size()));
+        } else {
+            const int step = 24 * int(m_mdi->subWindowList().size() % 8);
+            sub->setGeometry(fitChildRect(QRect(QPoint(step, step), sub->size()), m_mdi->viewport()->size()));
+        }
+        const bool noMaximize = m_mdi->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        sub->show();
+        m_mdi->setActiveSubWindow(sub);
+        m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, noMaximize);
+        return;
+    }
     if (maximize) {
         sub->showMaximized();
     } else {
@@ -972,7 +1016,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     case EOpenKind::Untitled:
     case EOpenKind::AlreadyOpen: {
         CZnDoc *doc = findById(d.docId);
-        if (doc)
+        if (doc && !openingBehind)
             activate(doc);
         return doc;
     }

@@ -223,7 +223,12 @@ public:
     bool openRefused = false;
     bool keepPositionForFirstView = false;
     bool restoreRememberedPosition = false;
-    bool receivingHandover = false;    // a request of another process runs
+    bool receivingHandover = false;  // a request of another process runs
+    // Frames made meanwhile are not maximised (nor is the window before each
+    // restored) and take no focus: the members a project reopens, many in a
+    // row; finishOpeningBehind() then maximises the last like the window
+    // that was active and activates it.
+    bool openingBehind = false;
     bool switchWithoutAsking = false;  // the application's flag for held files
     QPointer<CZnDoc> compareFirst, compareLast;
 
@@ -256,6 +261,8 @@ private:
     void addRecentFolder(const QString &folder) override;
     // IProjectDocsHost
     void openAtLine(const QString &path, int line) override;
+    void openBehind(const QString &path) override;
+    void finishOpeningBehind() override;
     CZnDoc *findTextDocument(const QString &path) const override { return findOpenDocument(path, nullptr); }
     void activateSubWindowOf(QWidget *frame) override;
     QWidget *firstTextFrame(const CZnDoc *doc) const override;
@@ -293,6 +300,9 @@ private:
     std::vector<QPointer<QObject>> m_startFrames;
     // A new frame becomes a sub-window of the MDI area and the active one.
     void addToMdiArea(QWidget *frame);
+    // The last window opened behind, and whether it is to be maximised.
+    QPointer<QMdiSubWindow> m_behindLast;
+    bool m_behindMaximize = false;
     int m_untitledCount = 0;
     std::unique_ptr<CSecondaryDocuments> m_secondary;
     std::unique_ptr<IProjectAppHost> m_projectApp;

@@ -156,6 +156,8 @@ public:
     {
     }
     void openPath(const QString &path, int line) override { m_mgr->host().openAtLine(path, line); }
+    void openBehind(const QString &path) override { m_mgr->host().openBehind(path); }
+    void finishOpeningBehind() override { m_mgr->host().finishOpeningBehind(); }
     void reopenAsText(CProjectDoc *doc, const QString &path) override
     {
         CProjectDocuments *mgr = m_mgr;

@@ -33,6 +33,11 @@ public:
     virtual CZnDoc *activeDocument() const = 0;
     // Opens a path (at a line when line > 0).
     virtual void openAtLine(const QString &path, int line) = 0;
+    // Opens one of many paths in a row: its frame is not maximised (nor the
+    // window before it restored); finishOpeningBehind() leaves the last one
+    // active and maximised as a plain open would have.
+    virtual void openBehind(const QString &path) = 0;
+    virtual void finishOpeningBehind() = 0;
     // Opens the path as a text document whatever its kind.
     virtual CZnDoc *openAsText(const QString &path) = 0;
     // The open text document of a path (null: none).

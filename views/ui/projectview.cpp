@@ -255,15 +255,19 @@ void CProjectView::reopenSlice()
     const bool modified = m_doc->isModified();
     // The lists follow once for the slice, not once for each member.
     m_doc->holdViewUpdates();
+    // Each is opened without the maximising of a plain open; the last one
+    // is maximised and activated once they are all open.
     while (!m_reopen.isEmpty() && slice.elapsed() < kSliceMs) {
         const QString path = m_reopen.takeFirst();
         if (fileExists(path))
-            env->openPath(path, 0);
+            env->openBehind(path);
     }
     m_doc->setModified(modified);
     m_doc->releaseViewUpdates();
     if (!m_reopen.isEmpty())
         QTimer::singleShot(0, this, [this] { reopenSlice(); });
+    else
+        env->finishOpeningBehind();
 }
 
 void CProjectView::onUpdate()

@@ -39,6 +39,11 @@ public:
         (void)path;
         (void)line;
     }
+    // Opens one of the members reopening with the project, many in a row,
+    // and ends the row (the last one active, maximised like the window that
+    // was active); by default openPath and nothing.
+    virtual void openBehind(const QString &path) { openPath(path, 0); }
+    virtual void finishOpeningBehind() {}
     // Files and a folder to add as members (empty: cancelled).
     virtual QStringList chooseFiles() { return {}; }
     virtual QString chooseFolder() { return {}; }

@@ -64,6 +64,8 @@ public:
     }
 
     void openPath(const QString &path, int line) override { m_docs->openPath(path, line); }
+    void openBehind(const QString &path) override { m_docs->openBehind(path); }
+    void finishOpeningBehind() override { m_docs->finishOpeningBehind(); }
     QStringList chooseFiles() override
     {
         QFileDialog dlg(m_frame, QStringLiteral("ﾒﾝﾊﾞﾌｧｲﾙを追加"));
