@@ -372,35 +372,23 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
         m.open = true;
     ASSERT_TRUE(saved.saveToFile(path));
 
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(10);
-    clock.start();
     CDocManager *mgr = CDocManager::instance();
+    QElapsedTimer clock;
+    clock.start();
     CProjectDoc *project = mgr->openProject(path);
     ASSERT_NE(project, nullptr);
     // The project's own opening (its frame and the first slice) is not the
     // reopening measured.
     const qint64 opening = clock.elapsed();
-    last = opening;
-    longest = 0;
-    auto openMembers = [&] {
-        int n = 0;
-        for (const SProjectMember &m : project->members)
-            n += mgr->findOpenDocument(m.fullPath) != nullptr;
-        return n;
-    };
-    while (openMembers() < kMembers && clock.elapsed() < 300000)
-        QTest::qWait(20);
-    longest = std::max(longest, clock.elapsed() - last);
-    tick.stop();
-    EXPECT_EQ(openMembers(), kMembers);
-    EXPECT_LT(longest, 1000) << "the window did not answer for " << longest << " ms";
+    CLongestWait wait;
+    wait.start();
+    ASSERT_TRUE(waitForOpeningRows(300000));
+    const qint64 longest = wait.stop();
+    int open = 0;
+    for (const SProjectMember &m : project->members)
+        open += mgr->findOpenDocument(m.fullPath) != nullptr;
+    EXPECT_EQ(open, kMembers);
+    EXPECT_LT(longest, 200) << "the window did not answer for " << longest << " ms";
     std::fprintf(stderr,
                  "%d members: opened in %lld ms, then all in %lld ms; the window waited %lld ms at most\n",
                  kMembers,

@@ -156,8 +156,7 @@ public:
     {
     }
     void openPath(const QString &path, int line) override { m_mgr->host().openAtLine(path, line); }
-    void openBehind(const QString &path) override { m_mgr->host().openBehind(path); }
-    void finishOpeningBehind() override { m_mgr->host().finishOpeningBehind(); }
+    void openRowBehind(SOpenRow row, QObject *owner) override { m_mgr->host().openRowBehind(std::move(row), owner); }
     void reopenAsText(CProjectDoc *doc, const QString &path) override
     {
         CProjectDocuments *mgr = m_mgr;
