@@ -358,7 +358,7 @@ namespace {
 TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
 {
     app();
-    constexpr int kMembers = 300;
+    constexpr int kMembers = 600;
     QTemporaryDir dir;
     CProjectDoc saved;
     const QString path = dir.filePath(QStringLiteral("many.prj"));
