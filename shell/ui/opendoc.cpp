@@ -559,8 +559,9 @@ void CDocManager::openRowBehind(SOpenRow row, QObject *owner)
         m_behindMaximize = state->wasMaximize;
     };
     steps.finished = [this, state, activePath = row.activePath] {
-        if (!activePath.isEmpty()) {
-            // As a plain open of the path would (a project or a folder too).
+        if (!activePath.isEmpty() && QFileInfo::exists(activePath)) {
+            // As a plain open of the path would (a project or a folder too);
+            // a missing file is not asked about a second time.
             const bool keepRestore = std::exchange(restoreRememberedPosition, true);
             openPath(activePath);
             restoreRememberedPosition = keepRestore;
