@@ -585,8 +585,9 @@ void CDocManager::openRowBehind(SOpenRow row, QObject *owner)
     auto *opener = new CSlicedOpener(std::move(row.documents), std::move(steps), owner ? owner : this);
     connect(opener, &QObject::destroyed, this, [this, app = QPointer<CZnApp>(app)] {
         --m_rows;
+        // Apart from the row's last steps (the active window maximised).
         if (app)
-            app->recentFiles().releaseWrites();
+            QTimer::singleShot(0, app, [app] { app->recentFiles().releaseWrites(); });
     });
     opener->start();
 }
