@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 inline QTemporaryDir *&testAppDir()
@@ -82,7 +83,9 @@ inline bool waitForBackgroundSave(CZnDoc *doc, int ms = 20000)
 
 // The longest time the event loop did not run while measured, as a user
 // of the window would feel it: the largest gap between the ticks of a
-// 10 ms timer.
+// 10 ms timer. Beside it, the largest of the window thread's processor time
+// within one gap: the work that held the window, which other processes on a
+// busy machine do not stretch as they stretch the gap itself.
 class CLongestWait {
 public:
     CLongestWait()
@@ -95,7 +98,8 @@ public:
         if (!m_clock.isValid())
             m_clock.start();
         m_last = m_clock.elapsed();
-        m_longest = 0;
+        m_lastWork = threadWork();
+        m_longest = m_longestWork = 0;
         m_tick.start(10);
     }
     // Ends the measuring; the longest wait in milliseconds.
@@ -105,18 +109,31 @@ public:
         m_tick.stop();
         return m_longest;
     }
+    // The most processor time the window thread spent between two turns
+    // of the event loop, in milliseconds (after stop()).
+    qint64 longestWork() const { return m_longestWork / 1000000; }
 
 private:
+    static qint64 threadWork()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
     void note()
     {
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = m_clock.elapsed(), work = threadWork();
         m_longest = std::max(m_longest, now - m_last);
+        m_longestWork = std::max(m_longestWork, work - m_lastWork);
         m_last = now;
+        m_lastWork = work;
     }
     QTimer m_tick;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastWork = 0;
+    qint64 m_longestWork = 0;
 };
 
 // Runs the event loop until the rows of documents the manager opens a slice

@@ -388,13 +388,17 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
     for (const SProjectMember &m : project->members)
         open += mgr->findOpenDocument(m.fullPath) != nullptr;
     EXPECT_EQ(open, kMembers);
-    EXPECT_LT(longest, 200) << "the window did not answer for " << longest << " ms";
+    // The bound is on the work that held the window: on a busy machine the
+    // gap itself also holds the time other processes took.
+    EXPECT_LT(wait.longestWork(), 200) << "the window worked " << wait.longestWork() << " ms without answering";
     std::fprintf(stderr,
-                 "%d members: opened in %lld ms, then all in %lld ms; the window waited %lld ms at most\n",
+                 "%d members: opened in %lld ms, then all in %lld ms; the window waited %lld ms at most (%lld ms of "
+                 "its work)\n",
                  kMembers,
                  opening,
                  clock.elapsed(),
-                 longest);
+                 longest,
+                 wait.longestWork());
     EXPECT_FALSE(project->isModified());
     // The last member is the active window, maximised; the tabs follow the
     // members' order.

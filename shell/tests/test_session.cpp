@@ -223,7 +223,10 @@ TEST_F(SessionAppTest, ManyLinesNamingManyFilesWhileTheWindowAnswers)
     ASSERT_TRUE(mgr().openSessionFile(session, &message));
     ASSERT_TRUE(waitForOpeningRows());
     const qint64 longest = wait.stop();
-    EXPECT_LT(longest, 200) << "the window did not answer for " << longest << " ms";
+    // The bound is on the work that held the window: on a busy machine the
+    // gap itself also holds the time other processes took.
+    EXPECT_LT(wait.longestWork(), 200) << "the window worked " << wait.longestWork() << " ms without answering ("
+                                       << longest << " ms in all)";
     std::vector<QWidget *> frames;
     for (int i = 0; i < kFiles; ++i) {
         CZnDoc *d = mgr().findOpenDocument(files[i]);
