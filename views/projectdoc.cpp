@@ -643,6 +643,12 @@ int CProjectDoc::findMember(const QString &path) const
         return -1;
     if (m_identity.size() != qsizetype(members.size()))
         const_cast<CProjectDoc *>(this)->rebuildIdentityIndex();
+    // A path spelled as a member's key names that member's file: the file
+    // system is asked only for other spellings (a search over every open
+    // document asks once for each).
+    const QString full = cleanFull(path, projectDirectory.isEmpty() ? QDir::currentPath() : projectDirectory);
+    if (const auto it = m_identity.constFind(full); it != m_identity.constEnd() && *it < int(members.size()))
+        return *it;
     const auto it = m_identity.constFind(identityKey(path));
     if (it != m_identity.constEnd() && *it < int(members.size()))
         return *it;

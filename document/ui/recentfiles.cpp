@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 struct SListRange {
@@ -62,16 +64,37 @@ void CRecentFiles::add(const QString &path, bool keepRecentFiles)
         return;
     case ERecentTarget::Project:
         recentProjectList().add(path);
-        recentProjectList().writeList();
+        if (m_holds > 0)
+            m_projectsChanged = true;
+        else
+            recentProjectList().writeList();
         return;
     case ERecentTarget::File:
         recentFileList().add(path);
-        recentFileList().writeList();
-        // The other instances read the profile from its file.
-        CProfileStore::instance().sync();
-        m_host.broadcastRecentFilesChanged();
+        if (m_holds > 0)
+            m_filesChanged = true;
+        else
+            writeFiles();
         return;
     }
+}
+
+void CRecentFiles::writeFiles()
+{
+    recentFileList().writeList();
+    // The other instances read the profile from its file.
+    CProfileStore::instance().sync();
+    m_host.broadcastRecentFilesChanged();
+}
+
+void CRecentFiles::releaseWrites()
+{
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    if (std::exchange(m_projectsChanged, false))
+        recentProjectList().writeList();
+    if (std::exchange(m_filesChanged, false))
+        writeFiles();
 }
 
 void CRecentFiles::reloadRecentFiles()

@@ -60,6 +60,11 @@ public:
     // instances are told) or, by its extension, to the recent projects;
     // nothing while the recent files are not kept.
     void add(const QString &path, bool keepRecentFiles);
+    // While held (holds nest), add() changes the lists in memory only; the
+    // last release writes each list that changed once, and tells the other
+    // instances once (many files opened in a row).
+    void holdWrites() { ++m_holds; }
+    void releaseWrites();
     // Another instance changed the recent files: read them again.
     void reloadRecentFiles();
     // The delete dialog over a list; the list is written only when entries
@@ -75,6 +80,10 @@ public:
 
 private:
     IRecentFilesHost &m_host;
+    int m_holds = 0;
+    bool m_filesChanged = false;
+    bool m_projectsChanged = false;
+    void writeFiles();
 };
 
 // The menu commands of the lists: opening an entry, adding and deleting

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QFile>
 #include <QSettings>
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <functional>
 
 inline QTemporaryDir *&testAppDir()
@@ -76,6 +79,71 @@ inline bool waitForBackgroundSave(CZnDoc *doc, int ms = 20000)
     for (int waited = 0; doc->backgroundSaveRunning() && waited < ms; waited += 5)
         QTest::qWait(5);
     return !doc->backgroundSaveRunning();
+}
+
+// The longest time the event loop did not run while measured, as a user
+// of the window would feel it: the largest gap between the ticks of a
+// 10 ms timer. Beside it, the largest of the window thread's processor time
+// within one gap: the work that held the window, which other processes on a
+// busy machine do not stretch as they stretch the gap itself.
+class CLongestWait {
+public:
+    CLongestWait()
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
+    }
+    // Measures from now on (again).
+    void start()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_last = m_clock.elapsed();
+        m_lastWork = threadWork();
+        m_longest = m_longestWork = 0;
+        m_tick.start(10);
+    }
+    // Ends the measuring; the longest wait in milliseconds.
+    qint64 stop()
+    {
+        note();
+        m_tick.stop();
+        return m_longest;
+    }
+    // The most processor time the window thread spent between two turns
+    // of the event loop, in milliseconds (after stop()).
+    qint64 longestWork() const { return m_longestWork / 1000000; }
+
+private:
+    static qint64 threadWork()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    void note()
+    {
+        const qint64 now = m_clock.elapsed(), work = threadWork();
+        m_longest = std::max(m_longest, now - m_last);
+        m_longestWork = std::max(m_longestWork, work - m_lastWork);
+        m_last = now;
+        m_lastWork = work;
+    }
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_lastWork = 0;
+    qint64 m_longestWork = 0;
+};
+
+// Runs the event loop until the rows of documents the manager opens a slice
+// at a time are all open; false when one still opens after `ms`.
+inline bool waitForOpeningRows(int ms = 60000)
+{
+    CDocManager *mgr = CDocManager::instance();
+    for (int waited = 0; mgr->openingRows() && waited < ms; waited += 5)
+        QTest::qWait(5);
+    return !mgr->openingRows();
 }
 
 // Writes a file into the test application's folder; its path.

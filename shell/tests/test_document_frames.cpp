@@ -377,14 +377,16 @@ TEST_F(FramesTest, SessionFilesAndTagsJumps)
     writeBytes(path("t.c"), "int a;\n/* c */\nint f(int x) /* note */\n{\n}\n");
     // Session file in the ANSI code page: quoted path with a line, bare path, empty lines.
     writeBytes(path("s.ses"), "\"" + path("t.c").toLocal8Bit() + "\" 3\r\n\r\n" + path("a.txt").toLocal8Bit() + "\r\n");
-    std::vector<int> lines;
-    QObject::connect(&mgr, &CDocManager::documentOpened, [&](CZnDoc *d) {
-        QObject::connect(d, &CZnDoc::gotoLineRequested, [&](int l) { lines.push_back(l); });
-    });
     QString msg;
     EXPECT_TRUE(mgr.openSessionFile(path("s.ses"), &msg));
+    // The documents open a slice at a time.
+    for (int waited = 0; mgr.openingRows() && waited < 30000; waited += 5)
+        QTest::qWait(5);
     EXPECT_EQ(mgr.documents().size(), 2u);
-    EXPECT_EQ(lines, std::vector<int>{3});
+    STextPos caret;
+    CZnDoc *session = mgr.findOpenDocument(path("t.c"));
+    ASSERT_TRUE(session && mgr.caretOf(session, caret));
+    EXPECT_EQ(caret.line, 3);
     EXPECT_FALSE(mgr.openSessionFile(path("none.ses"), &msg));
     EXPECT_EQ(msg, QStringLiteral("'%1' は存在していません。").arg(path("none.ses")));
 
@@ -399,7 +401,8 @@ TEST_F(FramesTest, SessionFilesAndTagsJumps)
     setDocUi(&ui);
     CZnDoc *t = mgr.findOpenDocument(path("t.c"));
     ASSERT_TRUE(t);
-    lines.clear();  // the connection made when it opened still reports
+    std::vector<int> lines;
+    QObject::connect(t, &CZnDoc::gotoLineRequested, [&](int l) { lines.push_back(l); });
     EXPECT_TRUE(mgr.openAndSearchPattern(path("t.c"), "/^int f(int x) \\/\\* other *\\/$/;\""));
     EXPECT_TRUE(t->jumpToTagsAddress("2"));
     EXPECT_TRUE(t->jumpToTagsAddress("/^nothing here$/"));

@@ -13,6 +13,7 @@
 #include "views/projectdoc.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
+#include "view/ui/mditabs.h"
 #include "document/docui.h"
 
 #include <QDir>
@@ -349,12 +350,15 @@ TEST_F(ProjectOutline, SessionListsProjectsFirst)
 namespace {
 
 // The members open with the project a slice at a time: the window answers
-// meanwhile (a timer of the event loop keeps ticking), and in the end every
-// member is open and filed under the project in the bar.
+// all along (a timer of the event loop keeps ticking; the members are not
+// maximised one after another, which costs more the more windows there
+// are), and in the end every member is open, filed under the project in the
+// bar, with a tab in the members' order, and the last one is the active,
+// maximised window.
 TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
 {
     app();
-    constexpr int kMembers = 150;
+    constexpr int kMembers = 600;
     QTemporaryDir dir;
     CProjectDoc saved;
     const QString path = dir.filePath(QStringLiteral("many.prj"));
@@ -368,31 +372,54 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
         m.open = true;
     ASSERT_TRUE(saved.saveToFile(path));
 
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(10);
-    clock.start();
     CDocManager *mgr = CDocManager::instance();
+    QElapsedTimer clock;
+    clock.start();
     CProjectDoc *project = mgr->openProject(path);
     ASSERT_NE(project, nullptr);
-    auto openMembers = [&] {
-        int n = 0;
-        for (const SProjectMember &m : project->members)
-            n += mgr->findOpenDocument(m.fullPath) != nullptr;
-        return n;
-    };
-    while (openMembers() < kMembers && clock.elapsed() < 300000)
-        QTest::qWait(20);
-    longest = std::max(longest, clock.elapsed() - last);
-    tick.stop();
-    EXPECT_EQ(openMembers(), kMembers);
-    EXPECT_LT(longest, 10000) << "the window did not answer for " << longest << " ms";
+    // The project's own opening (its frame and the first slice) is not the
+    // reopening measured.
+    const qint64 opening = clock.elapsed();
+    CLongestWait wait;
+    wait.start();
+    ASSERT_TRUE(waitForOpeningRows(300000));
+    const qint64 longest = wait.stop();
+    int open = 0;
+    for (const SProjectMember &m : project->members)
+        open += mgr->findOpenDocument(m.fullPath) != nullptr;
+    EXPECT_EQ(open, kMembers);
+    // The bound is on the work that held the window: on a busy machine the
+    // gap itself also holds the time other processes took.
+    EXPECT_LT(wait.longestWork(), 200) << "the window worked " << wait.longestWork() << " ms without answering";
+    std::fprintf(stderr,
+                 "%d members: opened in %lld ms, then all in %lld ms; the window waited %lld ms at most (%lld ms of "
+                 "its work)\n",
+                 kMembers,
+                 opening,
+                 clock.elapsed(),
+                 longest,
+                 wait.longestWork());
     EXPECT_FALSE(project->isModified());
+    // The last member is the active window, maximised; the tabs follow the
+    // members' order.
+    CZnDoc *lastMember = mgr->findOpenDocument(project->members.back().fullPath);
+    ASSERT_NE(lastMember, nullptr);
+    EXPECT_EQ(mgr->activeDocument(), lastMember);
+    QMdiSubWindow *active = app()->mainFrame()->mdiArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->isMaximized());
+    CMDITabs *tabs = getMDITabs();
+    ASSERT_NE(tabs, nullptr);
+    std::vector<QWidget *> memberFrames;
+    for (const SProjectMember &m : project->members)
+        if (CZnDoc *d = mgr->findOpenDocument(m.fullPath))
+            memberFrames.push_back(mgr->framesOf(d).front());
+    std::vector<QWidget *> tabFrames;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (std::find(memberFrames.begin(), memberFrames.end(), static_cast<QWidget *>(tabs->getTabFrame(i)))
+            != memberFrames.end())
+            tabFrames.push_back(tabs->getTabFrame(i));
+    EXPECT_EQ(tabFrames, memberFrames);
     COutlineBar *bar = getOutlineBar();
     ASSERT_NE(bar, nullptr);
     QTreeWidgetItem *projectItem = bar->findFrameItem(mgr->projectFramesOf(project).front());

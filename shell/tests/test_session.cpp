@@ -14,12 +14,14 @@
 #include "document/zndoc.h"
 #include "document/zndoc_rules.h"
 #include "textwin/ui/childframe.h"
+#include "view/ui/mditabs.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -177,6 +179,7 @@ TEST_F(SessionAppTest, SessionFileRoundTrip)
     EXPECT_EQ(f.readAll(), "\xEF\xBB\xBF\"" + quoted.toUtf8() + "\" 4\r\n");
     mgr().closeAll(false);
     ASSERT_TRUE(mgr().openSessionFile(session, &message));
+    ASSERT_TRUE(waitForOpeningRows());
     CZnDoc *back = mgr().findOpenDocument(quoted);
     ASSERT_TRUE(back);
     EXPECT_EQ(caret(back).line, 4);
@@ -194,33 +197,55 @@ TEST_F(SessionAppTest, SessionFileRoundTrip)
     app()->setDialogs(nullptr);
 }
 
-// A session of a hundred thousand lines naming twenty files opens each file
-// once: the window is held for a moment, not for minutes, and each caret
-// is on the last line named for its file.
-TEST_F(SessionAppTest, ManyLinesNamingFewFiles)
+// A session of many lines naming many files opens each file once, its caret on the last line named for it, and the document of the
+// last line is the active, maximised window with its tab current, the tabs
+// in the session's order. The documents open a slice at a time: the window
+// answers all along, however many there are.
+TEST_F(SessionAppTest, ManyLinesNamingManyFilesWhileTheWindowAnswers)
 {
+    constexpr int kFiles = 100;
+    constexpr int kLines = 10000;
     QStringList files;
-    QByteArray lines;
-    for (int i = 0; i < 20; ++i) {
-        QByteArray text;
-        for (int n = 1; n <= 200; ++n)
-            text += "line " + QByteArray::number(n) + "\n";
+    QByteArray text;
+    for (int n = 1; n <= 200; ++n)
+        text += "line " + QByteArray::number(n) + "\n";
+    for (int i = 0; i < kFiles; ++i)
         files << writeTestAppFile(QStringLiteral("many%1.txt").arg(i), text);
-    }
-    for (int i = 0; i < 100000; ++i)
-        lines += "\"" + files[i % 20].toUtf8() + "\" " + QByteArray::number(i % 200 + 1) + "\r\n";
+    QByteArray lines;
+    for (int i = 0; i < kLines; ++i)
+        lines += "\"" + files[i % kFiles].toUtf8() + "\" " + QByteArray::number(i % 200 + 1) + "\r\n";
+    // The last line names a file named before it.
+    lines += "\"" + files[7].toUtf8() + "\" 5\r\n";
     const QString session = writeTestAppFile("many.ses", lines);
-    QElapsedTimer held;
-    held.start();
+    CLongestWait wait;
+    wait.start();
     QString message;
     ASSERT_TRUE(mgr().openSessionFile(session, &message));
-    EXPECT_LT(held.elapsed(), 30000);
-    for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(waitForOpeningRows());
+    const qint64 longest = wait.stop();
+    // The bound is on the work that held the window: on a busy machine the
+    // gap itself also holds the time other processes took.
+    EXPECT_LT(wait.longestWork(), 200) << "the window worked " << wait.longestWork() << " ms without answering ("
+                                       << longest << " ms in all)";
+    std::vector<QWidget *> frames;
+    for (int i = 0; i < kFiles; ++i) {
         CZnDoc *d = mgr().findOpenDocument(files[i]);
         ASSERT_TRUE(d) << i;
-        EXPECT_EQ(caret(d).line, (99980 + i) % 200 + 1) << i;
+        EXPECT_EQ(caret(d).line, i == 7 ? 5 : (kLines - kFiles + i) % 200 + 1) << i;
+        frames.push_back(mgr().framesOf(d).front());
     }
-    EXPECT_EQ(mgr().activeDocument(), mgr().findOpenDocument(files[19]));
+    EXPECT_EQ(mgr().activeDocument(), mgr().findOpenDocument(files[7]));
+    QMdiSubWindow *active = app()->mainFrame()->mdiArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->isMaximized());
+    CMDITabs *tabs = getMDITabs();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getTabFrame(tabs->currentIndex()), frames[7]);
+    std::vector<QWidget *> tabFrames;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (std::find(frames.begin(), frames.end(), static_cast<QWidget *>(tabs->getTabFrame(i))) != frames.end())
+            tabFrames.push_back(tabs->getTabFrame(i));
+    EXPECT_EQ(tabFrames, frames);
 }
 
 TEST_F(SessionAppTest, Cp932SessionFileOpens)
@@ -232,6 +257,7 @@ TEST_F(SessionAppTest, Cp932SessionFileOpens)
     const QString session = writeTestAppFile("old.ses", bytes);
     QString message;
     ASSERT_TRUE(mgr().openSessionFile(session, &message));
+    ASSERT_TRUE(waitForOpeningRows());
     CZnDoc *d = mgr().findOpenDocument(p);
     ASSERT_TRUE(d);
     EXPECT_EQ(caret(d).line, 2);

@@ -389,6 +389,11 @@ bool CMainFrame::create(bool trayMode)
     m_mdiArea->setObjectName(QStringLiteral("mdiClient"));
     layout->addWidget(m_tabBarPlace);
     layout->addWidget(m_mdiArea, 1);
+    // Rows of tabs take what the window has and no more: with many open the
+    // documents' area is left less room (none, at worst), and the window
+    // does not grow past the screen (nor does a paint, with it, grow with
+    // the documents).
+    central->setMinimumSize(1, 1);
     setCentralWidget(central);
 
     buildToolBar();

@@ -517,6 +517,81 @@ void CDocManager::openAtLine(const QString &path, int line)
         gotoLine(d, line);
 }
 
+void CDocManager::openRowBehind(SOpenRow row, QObject *owner)
+{
+    struct SRowState {
+        QPointer<QObject> owner;
+        bool owned = false;
+        // Maximised like the window active when the row began.
+        bool maximize = false;
+        // The manager's state outside the running slice.
+        bool wasBehind = false;
+        bool wasMaximize = false;
+        QPointer<CZnDoc> last;
+    };
+    auto state = std::make_shared<SRowState>();
+    state->owner = owner;
+    state->owned = owner != nullptr;
+    QMdiSubWindow *active = m_mdi ? m_mdi->activeSubWindow() : nullptr;
+    state->maximize = active ? active->isMaximized() : globalBoolOrDefault(GB::maximizeChFrame);
+    auto ownerThere = [state] { return !state->owned || state->owner; };
+    CSlicedOpener::SSteps steps;
+    steps.open = [this, state, accept = row.accept, named = row.asNamedFile](const SSessionDocument &d) {
+        if (accept && !accept(d.path))
+            return;
+        CZnDoc *doc = named ? openDocumentFile(d.path) : openPath(d.path);
+        if (!doc)
+            return;
+        state->last = doc;
+        if (d.line > 0)
+            gotoLine(doc, d.line);
+    };
+    steps.beginSlice = [this, state, ownerThere, begin = row.beginSlice] {
+        state->wasBehind = std::exchange(openingBehind, true);
+        state->wasMaximize = std::exchange(m_behindMaximize, state->maximize);
+        if (begin && ownerThere())
+            begin();
+    };
+    steps.endSlice = [this, state, ownerThere, end = row.endSlice] {
+        if (end && ownerThere())
+            end();
+        openingBehind = state->wasBehind;
+        m_behindMaximize = state->wasMaximize;
+    };
+    steps.finished = [this, state, activePath = row.activePath] {
+        if (!activePath.isEmpty() && QFileInfo::exists(activePath)) {
+            // As a plain open of the path would (a project or a folder too);
+            // a missing file is not asked about a second time.
+            const bool keepRestore = std::exchange(restoreRememberedPosition, true);
+            openPath(activePath);
+            restoreRememberedPosition = keepRestore;
+        } else if (state->last) {
+            activate(state->last);
+        }
+        QMdiSubWindow *now = m_mdi ? m_mdi->activeSubWindow() : nullptr;
+        if (!now)
+            return;
+        if (state->maximize && !now->isMaximized())
+            now->showMaximized();
+        // It may have been the active one all along.
+        followActiveSubWindow(now);
+    };
+    // The recent files are written once for the row (when it ends or
+    // stops), not once for each document: a write asks the disk.
+    CZnApp *app = znApp();
+    if (app)
+        app->recentFiles().holdWrites();
+    ++m_rows;
+    auto *opener = new CSlicedOpener(std::move(row.documents), std::move(steps), owner ? owner : this);
+    connect(opener, &QObject::destroyed, this, [this, app = QPointer<CZnApp>(app)] {
+        --m_rows;
+        // Apart from the row's last steps (the active window maximised).
+        if (app)
+            QTimer::singleShot(0, app, [app] { app->recentFiles().releaseWrites(); });
+    });
+    opener->start();
+}
+
 void CDocManager::activateSubWindowOf(QWidget *frame)
 {
     if (m_mdi)
@@ -695,6 +770,8 @@ void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>
     addToMdiArea(frame);
     for (CZMDIChildWnd *f : owner.frames())
         f->updateFrameTitle();
+    if (openingBehind)
+        return;
     // The frame was activated before its outline bar item existed.
     if (COutlineBar *bar = getOutlineBar();
         bar && m_mdi && m_mdi->currentSubWindow() && m_mdi->currentSubWindow()->widget() == frame)
@@ -725,6 +802,28 @@ void CDocManager::addToMdiArea(QWidget *frame)
             mf->refreshFrameTitle();
     });
     sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
+    if (openingBehind && active) {
+        // One of many opened in a row: a shown sub-window makes itself the
+        // active one, but it is neither maximised nor is the window before
+        // it restored (that pair of changes grows with the number of
+        // windows); the last one is maximised when the row ends
+        // (openRowBehind). It is placed before it is shown: the area's
+        // own placement looks for the least overlap with every other window.
+        // Where a maximised one would be, covering the others (a paint of
+        // the area then need not draw them).
+        if (maximize || m_behindMaximize) {
+            sub->setGeometry(QRect(QPoint(0, 0), m_mdi->viewport()->size()));
+        } else {
+            const int step = 24 * int(m_mdi->subWindowList().size() % 8);
+            sub->setGeometry(fitChildRect(QRect(QPoint(step, step), sub->size()), m_mdi->viewport()->size()));
+        }
+        const bool noMaximize = m_mdi->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        sub->show();
+        m_mdi->setActiveSubWindow(sub);
+        m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, noMaximize);
+        return;
+    }
     if (maximize) {
         sub->showMaximized();
     } else {
@@ -753,18 +852,25 @@ void CDocManager::setMdiArea(QMdiArea *area)
             sub->showMaximized();
         m_lastActiveSub = sub;
         m_lastActiveMaximized = sub->isMaximized();
-        // The activated frame's active pane takes the keys, however the
-        // frame was activated (Ctrl+Tab, the window list, a click).
-        if (auto *frame = qobject_cast<CZMDIChildWnd *>(sub->widget())) {
-            if (QWidget *pane = frame->activePane())
-                pane->setFocus();
-            // Its tab and its outline bar item follow.
-            if (CMDITabs *tabs = getMDITabs())
-                tabs->selectTabOf(frame);
-            if (COutlineBar *bar = getOutlineBar())
-                bar->selectFrameItem(frame);
-        }
+        // A row opening behind follows only its last window, once.
+        if (!openingBehind)
+            followActiveSubWindow(sub);
     });
+}
+
+void CDocManager::followActiveSubWindow(QMdiSubWindow *sub)
+{
+    // The activated frame's active pane takes the keys, however the frame
+    // was activated (Ctrl+Tab, the window list, a click).
+    if (auto *frame = qobject_cast<CZMDIChildWnd *>(sub->widget())) {
+        if (QWidget *pane = frame->activePane())
+            pane->setFocus();
+        // Its tab and its outline bar item follow.
+        if (CMDITabs *tabs = getMDITabs())
+            tabs->selectTabOf(frame);
+        if (COutlineBar *bar = getOutlineBar())
+            bar->selectFrameItem(frame);
+    }
 }
 
 void CDocManager::activateFirstFrame(QWidget *frame)
@@ -972,7 +1078,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     case EOpenKind::Untitled:
     case EOpenKind::AlreadyOpen: {
         CZnDoc *doc = findById(d.docId);
-        if (doc)
+        if (doc && !openingBehind)
             activate(doc);
         return doc;
     }
@@ -1517,15 +1623,12 @@ bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOu
     // A file named on many lines opens once, its caret on the last line
     // given for it; the document of the last line ends up the active one.
     int last = -1;
-    const std::vector<SSessionDocument> list = sessionDocuments(sessionFileText(f.readAll()), &last);
-    for (const SSessionDocument &d : list) {
-        CZnDoc *doc = openDocumentFile(d.path);
-        if (doc && d.line > 0)
-            Q_EMIT doc->gotoLineRequested(d.line);
-    }
-    if (last >= 0 && last + 1 < int(list.size()))
-        if (CZnDoc *doc = openDocumentFile(list[size_t(last)].path); doc && list[size_t(last)].line > 0)
-            Q_EMIT doc->gotoLineRequested(list[size_t(last)].line);
+    SOpenRow row;
+    row.documents = sessionDocuments(sessionFileText(f.readAll()), &last);
+    if (last >= 0 && last < int(row.documents.size()))
+        row.activePath = row.documents[size_t(last)].path;
+    row.asNamedFile = true;
+    openRowBehind(std::move(row));
     recentSessionList().add(QFileInfo(sessionPath).absoluteFilePath());
     recentSessionList().writeList();
     return true;

@@ -9,6 +9,7 @@
 #include "handover/handover.h"
 #include "shell/openrequest.h"
 #include "document/docui.h"
+#include "document/slicedopen.h"
 #include "document/zndoc.h"
 #include "frame/ui/frameowner.h"
 #include "views/ui/projectdocs.h"
@@ -101,7 +102,17 @@ public:
     // Opens each document of a session file (ANSI code page, one path a
     // line, optionally quoted with a line number); false with the message
     // when the file is missing or unreadable.
+    // The documents open a slice at a time after it returns (openRowBehind).
     bool openSessionFile(const QString &sessionPath, QString *messageOut = nullptr);
+    // Opens the row a slice at a time from the event loop (CSlicedOpener), so
+    // that the window answers meanwhile: each document behind the active
+    // window, neither activated nor maximised nor focused (what would cost
+    // more the more windows there are); when the last is open, the row's
+    // active one becomes the active window, maximised when the window that
+    // was active was. The row stops when the owner (if any) goes.
+    void openRowBehind(SOpenRow row, QObject *owner = nullptr) override;
+    // Rows not opened to their end yet.
+    bool openingRows() const { return m_rows > 0; }
 
     // The main frame's private messages about documents. A document is
     // named by its registry id in wParam; an id that names no open document
@@ -223,7 +234,10 @@ public:
     bool openRefused = false;
     bool keepPositionForFirstView = false;
     bool restoreRememberedPosition = false;
-    bool receivingHandover = false;    // a request of another process runs
+    bool receivingHandover = false;  // a request of another process runs
+    // Frames made meanwhile are not maximised (nor is the window before each
+    // restored) and take no focus: a slice of a row (openRowBehind).
+    bool openingBehind = false;
     bool switchWithoutAsking = false;  // the application's flag for held files
     QPointer<CZnDoc> compareFirst, compareLast;
 
@@ -293,6 +307,13 @@ private:
     std::vector<QPointer<QObject>> m_startFrames;
     // A new frame becomes a sub-window of the MDI area and the active one.
     void addToMdiArea(QWidget *frame);
+    // The pane of the active sub-window's frame takes the keys; the tab and
+    // the outline bar item follow.
+    void followActiveSubWindow(QMdiSubWindow *sub);
+    // Whether the frames the running slice of a row opens are placed where
+    // a maximised one would be (the row's last is maximised at its end).
+    bool m_behindMaximize = false;
+    int m_rows = 0;
     int m_untitledCount = 0;
     std::unique_ptr<CSecondaryDocuments> m_secondary;
     std::unique_ptr<IProjectAppHost> m_projectApp;

@@ -156,6 +156,7 @@ public:
     {
     }
     void openPath(const QString &path, int line) override { m_mgr->host().openAtLine(path, line); }
+    void openRowBehind(SOpenRow row, QObject *owner) override { m_mgr->host().openRowBehind(std::move(row), owner); }
     void reopenAsText(CProjectDoc *doc, const QString &path) override
     {
         CProjectDocuments *mgr = m_mgr;

@@ -7,6 +7,7 @@
 // the application IProjectAppHost.
 
 #include "document/docui.h"
+#include "document/slicedopen.h"
 #include "frame/ui/frameowner.h"
 
 #include <QDate>
@@ -33,6 +34,9 @@ public:
     virtual CZnDoc *activeDocument() const = 0;
     // Opens a path (at a line when line > 0).
     virtual void openAtLine(const QString &path, int line) = 0;
+    // Opens many paths a slice at a time, behind the active window (see
+    // CDocManager::openRowBehind); the row stops when owner goes.
+    virtual void openRowBehind(SOpenRow row, QObject *owner) = 0;
     // Opens the path as a text document whatever its kind.
     virtual CZnDoc *openAsText(const QString &path) = 0;
     // The open text document of a path (null: none).

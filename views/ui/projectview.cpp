@@ -42,6 +42,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -234,36 +235,41 @@ void CProjectView::initialUpdate()
     };
     m_moduleCheck->setChecked(m_doc->viewModule);
     onUpdate();
-    // The members that were open when the project was saved open again.
-    if (m_doc->autoOpen) {
-        for (const SProjectMember &m : m_doc->members)
-            if (m.open && !m.isDirectory)
-                m_reopen << m.fullPath;
-        reopenSlice();
-    }
+    // The members that were open when the project was saved open again, a
+    // slice at a time (the window answers in between), the last one active.
+    if (!m_doc->autoOpen)
+        return;
+    SOpenRow row;
+    for (const SProjectMember &m : m_doc->members)
+        if (m.open && !m.isDirectory)
+            row.documents.push_back({m.fullPath, 0});
+    if (row.documents.empty())
+        return;
+    row.accept = [this](const QString &path) { return fileExists(path); };
+    // Marking the members open does not make the project a changed one; the
+    // lists follow once for a slice, not once for each member.
+    auto modified = std::make_shared<bool>(false);
+    row.beginSlice = [this, modified] {
+        *modified = m_doc->isModified();
+        m_doc->holdViewUpdates();
+    };
+    row.endSlice = [this, modified] {
+        m_doc->setModified(*modified);
+        m_doc->releaseViewUpdates();
+    };
+    env->openRowBehind(std::move(row), this);
 }
 
-void CProjectView::reopenSlice()
+void IProjectViewEnv::openRowBehind(SOpenRow row, QObject *owner)
 {
-    // A project of many members would hold the window for as long as they
-    // all take: they open for a short while at a time, and the window
-    // answers between the slices. Marking the members open does not make
-    // the project a changed one.
-    constexpr int kSliceMs = 50;
-    QElapsedTimer slice;
-    slice.start();
-    const bool modified = m_doc->isModified();
-    // The lists follow once for the slice, not once for each member.
-    m_doc->holdViewUpdates();
-    while (!m_reopen.isEmpty() && slice.elapsed() < kSliceMs) {
-        const QString path = m_reopen.takeFirst();
-        if (fileExists(path))
-            env->openPath(path, 0);
-    }
-    m_doc->setModified(modified);
-    m_doc->releaseViewUpdates();
-    if (!m_reopen.isEmpty())
-        QTimer::singleShot(0, this, [this] { reopenSlice(); });
+    CSlicedOpener::SSteps steps;
+    steps.open = [this, accept = row.accept](const SSessionDocument &d) {
+        if (!accept || accept(d.path))
+            openPath(d.path, d.line);
+    };
+    steps.beginSlice = row.beginSlice;
+    steps.endSlice = row.endSlice;
+    (new CSlicedOpener(std::move(row.documents), std::move(steps), owner))->start();
 }
 
 void CProjectView::onUpdate()

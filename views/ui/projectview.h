@@ -8,6 +8,7 @@
 // What opens files, asks questions and shows messages is the application's:
 // it implements IProjectViewEnv.
 
+#include "document/slicedopen.h"
 #include "frame/commandtarget.h"
 #include "settings/vimode.h"
 #include "views/projectdoc.h"
@@ -39,6 +40,10 @@ public:
         (void)path;
         (void)line;
     }
+    // Opens the members reopening with the project, a slice at a time, the
+    // last one active in the end; the row stops when owner goes. By default
+    // each through openPath.
+    virtual void openRowBehind(SOpenRow row, QObject *owner);
     // Files and a folder to add as members (empty: cancelled).
     virtual QStringList chooseFiles() { return {}; }
     virtual QString chooseFolder() { return {}; }
@@ -128,8 +133,6 @@ public:
     // First fill after the frame was made: lists, graph, reopening members.
     // The members open a slice at a time, the window answering in between.
     void initialUpdate();
-    // Members still waiting to reopen.
-    qsizetype pendingReopens() const { return m_reopen.size(); }
     // The document changed: lists and status texts again.
     void onUpdate();
     void fillMemberList();
@@ -191,8 +194,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
-    QStringList m_reopen;
-    void reopenSlice();
     void buildCommands();
     void showStatusCounts(const STodoStatistics &stats);
     void layoutTick();

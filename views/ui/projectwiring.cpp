@@ -64,6 +64,7 @@ public:
     }
 
     void openPath(const QString &path, int line) override { m_docs->openPath(path, line); }
+    void openRowBehind(SOpenRow row, QObject *owner) override { m_docs->openRowBehind(std::move(row), owner); }
     QStringList chooseFiles() override
     {
         QFileDialog dlg(m_frame, QStringLiteral("ﾒﾝﾊﾞﾌｧｲﾙを追加"));

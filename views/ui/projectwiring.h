@@ -21,6 +21,8 @@ public:
     virtual ~IProjectDocuments() = default;
     // Opens a file (line 0: the cursor stays where it is).
     virtual void openPath(const QString &path, int line) = 0;
+    // Opens many files a slice at a time (see IProjectDocsHost::openRowBehind).
+    virtual void openRowBehind(SOpenRow row, QObject *owner) = 0;
     // Later, outside the view: the project's frames close without asking
     // (the question was asked), then the file opens as a text document.
     virtual void reopenAsText(CProjectDoc *doc, const QString &path) = 0;

@@ -1,0 +1,48 @@
+#include "document/slicedopen.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+CSlicedOpener::CSlicedOpener(std::vector<SSessionDocument> row, SSteps steps, QObject *parent)
+    : QObject(parent), m_row(std::move(row)), m_steps(std::move(steps))
+{
+}
+
+void CSlicedOpener::start()
+{
+    // Whatever made the row (reading a session file, a project's frame) is
+    // not added to the first slice.
+    QTimer::singleShot(0, this, [this] { runSlice(); });
+}
+
+void CSlicedOpener::runSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    // An open that runs the event loop (a question) may see the opener's
+    // owner, and with it the opener, go: what the slice began it ends even
+    // then.
+    const QPointer<CSlicedOpener> alive(this);
+    const std::function<void()> endSlice = m_steps.endSlice;
+    if (m_steps.beginSlice)
+        m_steps.beginSlice();
+    while (m_next < m_row.size() && slice.elapsed() < kSliceMs) {
+        // Taken before it opens: it is not opened a second time.
+        const SSessionDocument d = m_row[m_next++];
+        m_steps.open(d);
+        if (!alive)
+            break;
+    }
+    if (endSlice)
+        endSlice();
+    if (!alive)
+        return;
+    if (m_next < m_row.size()) {
+        QTimer::singleShot(0, this, [this] { runSlice(); });
+        return;
+    }
+    if (m_steps.finished)
+        m_steps.finished();
+    deleteLater();
+}
