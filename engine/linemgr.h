@@ -229,6 +229,16 @@ public:
     // long as the table uses them. False (nothing done) for a count below 1,
     // a length below 1, or when the last line has no newline.
     bool appendBorrowedRun(const QChar *text, const qint32 *lengths, int count, quint32 flags);
+    // The same run put before 0-based line index `index` (0 … nLines; nLines
+    // appends as above): the page holding the index is parted there, without
+    // moving a record, and the run's pages go between the parts, so that a
+    // million lines cost their records and not a record move each. Inside
+    // the table every line of the run ends with its line end (false,
+    // nothing done, when the last one does not).
+    bool insertBorrowedRun(int index, const QChar *text, const qint32 *lengths, int count, quint32 flags);
+    // Removes lines first … first + count - 1 in one step: whole pages go,
+    // only the records after the run within its last page move.
+    bool removeRun(int first, int count);
     // The same for the lines of `size` units at `text`, cut after each line
     // end (CR LF is one, a lone CR ends a line too), without a table of
     // their lengths. False (nothing done) for no text or when the last line
