@@ -2,7 +2,7 @@
 #include "engine/engineside.h"
 
 #include "engine/appservices.h"
-#include "engine/chunkdecode.h"
+#include "engine/fileload.h"
 #include "engine/delayedread.h"
 #include "engine/imagecache.h"
 #include "engine/lineend.h"
@@ -546,11 +546,13 @@ bool CEditEngine::removeLine(int line, QString &removed)
     return true;
 }
 
-bool CEditEngine::insertLineRun(int line, const QChar *chars, const qint32 *lengths, int count, bool unmarked)
+bool CEditEngine::insertLineRun(int line, const QChar *chars, qsizetype size, bool unmarked)
 {
     const quint32 flags = LineFlags::Default | (unmarked ? 0 : LineFlags::ChangeMarks);
-    if (line < 1 || !lineMgr->insertBorrowedRun(line - 1, chars, lengths, count, flags))
+    const int before = lineCount();
+    if (line < 1 || !lineMgr->insertBorrowedText(line - 1, chars, size, flags))
         return false;
+    const int count = lineCount() - before;
     m_changeCount += count;
     m_bracketPairs.clear();
     // Directive lines: later ones move down past the run, whose own
@@ -562,9 +564,11 @@ bool CEditEngine::insertLineRun(int line, const QChar *chars, const qint32 *leng
     for (auto it = at; it != m_directiveLines.end(); ++it)
         it->line += count;
     std::vector<SDirectiveEntry> fresh;
-    for (int i = 0; i < count; chars += lengths[i], ++i)
-        if (isConditionalDirective(chars, lengths[i]))
-            fresh.push_back(SDirectiveEntry{line + i, 0});
+    lineMgr->forLineTexts(line, line + count, [&, l = line](const QChar *t, int len) mutable {
+        if (isConditionalDirective(t, len))
+            fresh.push_back(SDirectiveEntry{l, 0});
+        ++l;
+    });
     m_directiveLines.insert(at, fresh.begin(), fresh.end());
     recordLineChange(line, 0, count);
     return true;
@@ -599,17 +603,20 @@ const QChar *CEditEngine::keepLineText(const QString &text)
     return kept.back().constData();
 }
 
-void CEditEngine::putPieces(int line, const QChar *at, const qint32 *lengths, int count, const QString &text,
-                            bool append, bool unmarked)
+void CEditEngine::putPieces(int line, const QChar *at, qsizetype units, int count, const QString &text, bool append,
+                            bool unmarked)
 {
     if (count >= kLineRunLines) {
         const QChar *kept = keepLineText(text) + (at - text.constData());
-        if (insertLineRun(line, kept, lengths, count, unmarked))
+        if (insertLineRun(line, kept, units, unmarked))
             return;
     }
     reserveLines(count);
-    for (int i = 0; i < count; at += lengths[i], ++i, ++line) {
-        const QString piece(at, lengths[i]);
+    const QChar *const end = at + units;
+    for (; at < end; ++line) {
+        const qsizetype len = lineLengthAt(at, end);
+        const QString piece(at, len);
+        at += len;
         if (append)
             appendMultiline(piece, unmarked);
         else
@@ -934,7 +941,15 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
     if (!insertNaive(pos, text, unmarked))
         return false;
     STextPos s = start;
-    canonicalizeLines(start.line, pos.line, {&s, &pos}, within && pos.line == start.line);
+    if (pos.line - start.line > kLineRunLines) {
+        // The lines between the first and the last are whole lines of the
+        // text, cut after each line end: only the two ends can meet a CR or
+        // an LF of the lines around. The end first, so that the start stays.
+        canonicalizeLines(pos.line, pos.line, {&pos});
+        canonicalizeLines(start.line, start.line, {&s, &pos});
+    } else {
+        canonicalizeLines(start.line, pos.line, {&s, &pos}, within && pos.line == start.line);
+    }
     // A position after a newline is the start of the next line.
     normalizeEnd(s);
     normalizeEnd(pos);
@@ -950,31 +965,37 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
 {
     if (text.isEmpty() || pos.offset < 0 || pos.line < 1)
         return false;
-    // The text cut after each line end: its whole lines by their lengths,
-    // then the rest without a line end.
-    std::vector<qint32> lengths;
+    // The text cut after each line end: its whole lines (how many, the
+    // length of the first, their units), then the rest without a line end.
+    int count = 0;
+    qsizetype firstLength = 0, wholeUnits = 0;
     QString lastPart;
     auto cut = [&] {
-        // At most one line per CR or LF: the table of lengths is made once.
-        lengths.reserve(size_t(std::count_if(text.cbegin(), text.cend(), isNl)) + 1);
-        splitLineLengths(text, lengths);
-        if (!isNl(text.back())) {
-            lastPart = text.right(lengths.back());
-            lengths.pop_back();
+        const QChar *const begin = text.constData(), *const end = begin + text.size();
+        const QChar *p = begin;
+        while (p < end) {
+            const qsizetype len = lineLengthAt(p, end);
+            if (!isNl(p[len - 1]))
+                break;
+            if (count++ == 0)
+                firstLength = len;
+            p += len;
         }
+        wholeUnits = p - begin;
+        lastPart = text.mid(wholeUnits);
     };
     const QChar *chars = text.constData();
     const STextPos endPos = endPosition();
     if (pos >= endPos) {
         cut();
-        int i = 0;
-        if (!lengths.empty() && lineCount() > 0 && !endsWithNewline()) {
+        if (count > 0 && lineCount() > 0 && !endsWithNewline()) {
             // The first line continues the last one.
-            appendMultiline(QString(chars, lengths[0]), unmarked);
-            chars += lengths[0];
-            i = 1;
+            appendMultiline(QString(chars, firstLength), unmarked);
+            chars += firstLength;
+            wholeUnits -= firstLength;
+            --count;
         }
-        putPieces(lineCount() + 1, chars, lengths.data() + i, int(lengths.size()) - i, text, true, unmarked);
+        putPieces(lineCount() + 1, chars, wholeUnits, count, text, true, unmarked);
         if (!lastPart.isEmpty())
             appendMultiline(lastPart, unmarked);
         pos = endPosition();
@@ -1002,15 +1023,14 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
     const QString head(t, pos.offset);
     const QString tail(t + pos.offset, len - pos.offset);
     cut();
-    const int count = int(lengths.size());
     // Whether the last whole line ends with a lone CR.
     const bool endsWithCr = text[text.size() - lastPart.size() - 1] == QLatin1Char('\r');
 
     if (pos.offset > 0) {
         int line = pos.line;
-        if (!setLineInternal(line, head + QString(chars, lengths[0])))
+        if (!setLineInternal(line, head + QString(chars, firstLength)))
             return false;
-        putPieces(line + 1, chars + lengths[0], lengths.data() + 1, count - 1, text);
+        putPieces(line + 1, chars + firstLength, wholeUnits - firstLength, count - 1, text);
         line += count - 1;
         // `line` holds the last complete piece.
         const QString rest = lastPart + tail;
@@ -1031,7 +1051,7 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
     }
 
     // At the start of a line: the pieces go in as lines before it.
-    putPieces(pos.line, chars, lengths.data(), count, text);
+    putPieces(pos.line, chars, wholeUnits, count, text);
     const int oldLine = pos.line + count;
     if (!lastPart.isEmpty()) {
         int olen = 0;

@@ -1147,27 +1147,7 @@ bool CLineMgrImpl::insertBorrowedRun(int index, const QChar *text, const qint32 
     const bool endsWithLineEnd = isNewlineChar(text[units - 1]);
     if (append ? !endsWithNewline : !endsWithLineEnd)
         return false;
-    // The run's pages go before page `at`: after the last page, or between
-    // the two parts of the page holding the index, which share its block.
-    int at = 0;
-    if (append) {
-        while (!m_pages.empty() && m_pages.back().count == 0)
-            dropPage(int(m_pages.size()) - 1);
-        at = int(m_pages.size());
-    } else {
-        int offset = 0;
-        at = locate(index, offset);
-        if (offset > 0) {
-            SPage &page = m_pages[size_t(at)];
-            const SPage tail{page.recs + offset, page.count - offset, page.room - offset, page.block, page.base};
-            ++page.block->users;
-            page.count = offset;
-            page.room = offset;
-            ++at;
-            m_pages.insert(m_pages.begin() + at, tail);
-            m_first.insert(m_first.begin() + at, 0);
-        }
-    }
+    const int at = runPlace(index);
     // A page per run of lines whose offsets from its first line fit a
     // record; a line too long for one gets a side entry in its page.
     std::vector<SPage> run;
@@ -1195,14 +1175,41 @@ bool CLineMgrImpl::insertBorrowedRun(int index, const QChar *text, const qint32 
         run.push_back(page);
         i += n;
     }
+    placeRun(at, run, count);
+    if (append)
+        endsWithNewline = endsWithLineEnd;
+    return true;
+}
+
+int CLineMgrImpl::runPlace(int index)
+{
+    if (index >= nLines) {
+        while (!m_pages.empty() && m_pages.back().count == 0)
+            dropPage(int(m_pages.size()) - 1);
+        return int(m_pages.size());
+    }
+    int offset = 0;
+    int at = locate(index, offset);
+    if (offset > 0) {
+        SPage &page = m_pages[size_t(at)];
+        const SPage tail{page.recs + offset, page.count - offset, page.room - offset, page.block, page.base};
+        ++page.block->users;
+        page.count = offset;
+        page.room = offset;
+        ++at;
+        m_pages.insert(m_pages.begin() + at, tail);
+        m_first.insert(m_first.begin() + at, 0);
+    }
+    return at;
+}
+
+void CLineMgrImpl::placeRun(int at, const std::vector<SPage> &run, int count)
+{
     m_pages.insert(m_pages.begin() + at, run.begin(), run.end());
     m_first.insert(m_first.begin() + at, run.size(), 0);
     nLines += count;
     renumberFrom(at);
-    if (append)
-        endsWithNewline = endsWithLineEnd;
     syncCounts();
-    return true;
 }
 
 bool CLineMgrImpl::removeRun(int first, int count)
@@ -1219,7 +1226,16 @@ bool CLineMgrImpl::removeRun(int first, int count)
 
 bool CLineMgrImpl::appendBorrowedText(const QChar *text, qsizetype size, quint32 flags)
 {
-    if (!text || size < 1 || !endsWithNewline)
+    return insertBorrowedText(nLines, text, size, flags);
+}
+
+bool CLineMgrImpl::insertBorrowedText(int index, const QChar *text, qsizetype size, quint32 flags)
+{
+    if (!text || size < 1 || index < 0 || index > nLines)
+        return false;
+    const bool append = index == nLines;
+    const bool endsWithLineEnd = isNewlineChar(text[size - 1]);
+    if (append ? !endsWithNewline : !endsWithLineEnd)
         return false;
     const QChar *const end = text + size;
     // First the lines of each page (a run whose offsets from its first line
@@ -1237,8 +1253,8 @@ bool CLineMgrImpl::appendBorrowedText(const QChar *text, qsizetype size, quint32
     }
     if (lines > INT_MAX / 2 - nLines)
         return false;
-    while (!m_pages.empty() && m_pages.back().count == 0)
-        dropPage(int(m_pages.size()) - 1);
+    const int at = runPlace(index);
+    std::vector<SPage> run;
     const QChar *p = text;
     for (const int n : pageLines) {
         SPage page = newPage(n);
@@ -1257,12 +1273,11 @@ bool CLineMgrImpl::appendBorrowedText(const QChar *text, qsizetype size, quint32
             }
             p += len;
         }
-        m_pages.push_back(page);
-        m_first.push_back(nLines);
-        nLines += n;
+        run.push_back(page);
     }
-    endsWithNewline = isNewlineChar(end[-1]);
-    syncCounts();
+    placeRun(at, run, int(lines));
+    if (append)
+        endsWithNewline = endsWithLineEnd;
     return true;
 }
 
