@@ -1,5 +1,6 @@
 #include "engine/enginelines.h"
 
+#include "engine/delayedread.h"
 #include "engine/lineend.h"
 
 #include <algorithm>
@@ -83,6 +84,9 @@ bool CEngineLines::getText(const STextPos &from, const STextPos &to, QString &ou
     qsizetype total = 0;
     lineMgr->forLineTexts(from.line, end.line + 1, [&](const QChar *, int len) { total += len + 1; });
     out.reserve(total);
+    // A text of many megabytes is written into fresh memory: in large pages
+    // it takes a few faults instead of one per 4 KB.
+    adviseHugePages(out.constData(), qint64(sizeof(QChar)) * total);
 
     auto appendLine = [&](const QChar *t, int len, int startOffset) {
         if (!crlf) {
