@@ -1321,10 +1321,35 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
             source[size_t(target)] = i;
     }
     std::vector<SLoose> aside(static_cast<size_t>(n));
-    copyRange(first, end, aside.data(), false);
-    forRange(
-        first, end, [&](SPage &page, SLineRecord &r, int i) { place(page, &r, aside[size_t(source[size_t(i)])]); });
+    closeRun(first - 1, n, aside.data());
+    // The records go back in their new order into pages of their own. A
+    // page keeps taking records whose texts its origin reaches; one that
+    // holds a fair run of lines starts a new page for a record it does not
+    // reach, so that lines moved away from their page (a move of every
+    // fourth line to the top) keep counting from their own origin instead
+    // of each taking a side entry.
+    constexpr int kFairRun = 64;
+    std::vector<SPage> run;
+    for (int i = 0; i < n; ++i) {
+        const SLoose &l = aside[size_t(source[size_t(i)])];
+        if (run.empty() || run.back().count == PageLines || (run.back().count >= kFairRun && !reaches(run.back(), l))) {
+            run.push_back(newPage(std::min(PageLines, n - i)));
+        }
+        SPage &page = run.back();
+        place(page, page.recs + page.count++, l);
+    }
+    placeRun(runPlace(first - 1), run, n);
     return true;
+}
+
+bool CLineMgrImpl::reaches(const SPage &page, const SLoose &loose)
+{
+    const SLineRecord r = loose.rec;
+    if (!r.ref || (r.ref & SideBit) || !page.base || page.base == loose.base)
+        return true;
+    const qintptr bytes =
+        reinterpret_cast<qintptr>(loose.base + (r.ref >> LengthBits)) - reinterpret_cast<qintptr>(page.base);
+    return bytes >= 0 && bytes / qintptr(sizeof(QChar)) < OffsetLimit;
 }
 
 namespace {

@@ -406,6 +406,9 @@ private:
     quint32 newSide(SLineText &&t);
     // A record moved into `page` from where its offset counted from `base`.
     void place(SPage &page, SLineRecord *at, const SLoose &loose);
+    // Whether the record can name its text by offset from the page's origin
+    // (or holds none by offset).
+    static bool reaches(const SPage &page, const SLoose &loose);
     // Makes the offsets of `count` records at `at`, counted from `from`, count from the page's origin.
     void rebase(SPage &page, SLineRecord *at, int count, const QChar *from);
 

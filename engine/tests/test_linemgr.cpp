@@ -706,6 +706,39 @@ TEST(LineMgr, BorrowedRunGoesBetweenLinesAndComesOutAsOne)
     }
 }
 
+// Every fourth line of a loaded text whose lines count from two origins
+// moved to the top, last first (as :g/x/m0 moves them), and back: the lines
+// of a vector model, and no line takes a side entry for a page whose origin
+// does not reach its text.
+TEST(LineMgr, MovedLinesKeepCountingFromTheirOwnOrigin)
+{
+    QString text;
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    CLineMgrImpl lm(341);
+    ASSERT_TRUE(lm.appendBorrowedText(text.constData(), text.size(), LineFlags::Default));
+    ASSERT_EQ(lm.use().sideLines, 0);
+    const std::vector<QString> before = linesOf(lm);
+    const int n = lm.lineCount();
+    std::vector<int> order;
+    for (int l = n - (n - 1) % 4; l >= 1; l -= 4)
+        order.push_back(l);
+    for (int l = 1; l <= n; ++l)
+        if ((l - 1) % 4 != 0)
+            order.push_back(l);
+    std::vector<QString> moved;
+    for (const int l : order)
+        moved.push_back(before[size_t(l - 1)]);
+    ASSERT_TRUE(lm.permuteLines(1, n + 1, order, false));
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(linesOf(lm), moved);
+    EXPECT_EQ(lm.use().sideLines, 0);
+    ASSERT_TRUE(lm.permuteLines(1, n + 1, order, true));
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(linesOf(lm), before);
+    EXPECT_EQ(lm.use().sideLines, 0);
+}
+
 TEST(LineMgr, RandomEditsMatchAVectorModel)
 {
     std::mt19937 rng(12345);
