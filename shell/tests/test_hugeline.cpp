@@ -35,6 +35,17 @@ struct SKeyTimes {
     qint64 dollar = 0, x = 0, i = 0, typed = 0, esc = 0;
 };
 
+// A file in the folder holding `bytes` written `times` times.
+QString writtenFile(QTemporaryDir &dir, const QString &name, const QByteArray &bytes, int times = 1)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int k = 0; k < times; ++k)
+        f.write(bytes);
+    return path;
+}
+
 // Opens and activates a file of one line of `units` letters (word-like, so
 // the words around the caret are one huge word), loaded whole.
 CZnDoc *openHugeWord(QTemporaryDir &dir, int units)
@@ -174,14 +185,7 @@ TEST(HugeLine, NulFileOpensSoonWithTheBinaryHint)
 {
     CZnApp *a = testApp("shell_test_hugeline", 900, 600);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("zeros.bin"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QByteArray chunk(1 << 20, '\0');
-        for (int k = 0; k < 64; ++k)
-            f.write(chunk);
-    }
+    const QString path = writtenFile(dir, QStringLiteral("zeros.bin"), QByteArray(1 << 20, '\0'), 64);
     QElapsedTimer clock;
     clock.start();
     CZnDoc *doc = CDocManager::instance()->openPath(path);
@@ -209,12 +213,7 @@ TEST(HugeLine, CountedInsertOfAMillionLinesAndItsUndoAnswerSoon)
 {
     CZnApp *a = testApp("shell_test_hugeline", 900, 600);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("short.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("alpha\nbeta\n");
-    }
+    const QString path = writtenFile(dir, QStringLiteral("short.txt"), QByteArray("alpha\nbeta\n"));
     CZnDoc *doc = CDocManager::instance()->openPath(path);
     ASSERT_TRUE(doc);
     CDocManager::instance()->activate(doc);
