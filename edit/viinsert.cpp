@@ -661,11 +661,7 @@ void CViEngine::escInsert()
                         o.insertString(t, true, merge, false);
                     }
                 } else {
-                    QString all;
-                    all.reserve(t.size() * (insertRepeat - 1));
-                    for (int i = 1; i < insertRepeat; ++i)
-                        all += t;
-                    o.insertString(all, true, merge, false);
+                    o.insertString(t.repeated(insertRepeat - 1), true, merge, false);
                 }
             }
         }

@@ -2,6 +2,7 @@
 #include "engine/engineside.h"
 
 #include "engine/appservices.h"
+#include "engine/fileload.h"
 #include "engine/delayedread.h"
 #include "engine/imagecache.h"
 #include "engine/lineend.h"
@@ -55,6 +56,10 @@ std::vector<QString> splitAfterLineEnds(const QString &text)
         pieces.push_back(text.mid(start));
     return pieces;
 }
+
+// An edit that puts in or takes out at least this many whole lines does it
+// as one run of the line table.
+constexpr int kLineRunLines = 32;
 
 inline bool isIdentStart(QChar c)
 {
@@ -541,6 +546,93 @@ bool CEditEngine::removeLine(int line, QString &removed)
     return true;
 }
 
+bool CEditEngine::insertLineRun(int line, const QChar *chars, qsizetype size, bool unmarked)
+{
+    const quint32 flags = LineFlags::Default | (unmarked ? 0 : LineFlags::ChangeMarks);
+    const int before = lineCount();
+    if (line < 1 || !lineMgr->insertBorrowedText(line - 1, chars, size, flags))
+        return false;
+    const int count = lineCount() - before;
+    m_changeCount += count;
+    m_bracketPairs.clear();
+    // Directive lines: later ones move down past the run, whose own
+    // directives join them.
+    const auto at =
+        std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), line, [](const SDirectiveEntry &e, int l) {
+            return e.line < l;
+        });
+    for (auto it = at; it != m_directiveLines.end(); ++it)
+        it->line += count;
+    std::vector<SDirectiveEntry> fresh;
+    lineMgr->forLineTexts(line, line + count, [&, l = line](const QChar *t, int len) mutable {
+        if (isConditionalDirective(t, len))
+            fresh.push_back(SDirectiveEntry{l, 0});
+        ++l;
+    });
+    m_directiveLines.insert(at, fresh.begin(), fresh.end());
+    recordLineChange(line, 0, count);
+    return true;
+}
+
+bool CEditEngine::removeLineRun(int first, int count)
+{
+    if (!lineMgr->removeRun(first, count))
+        return false;
+    m_changeCount += count;
+    m_bracketPairs.clear();
+    auto lower = [](const SDirectiveEntry &e, int l) { return e.line < l; };
+    const auto from = std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), first, lower);
+    const auto to = std::lower_bound(from, m_directiveLines.end(), first + count, lower);
+    for (auto it = m_directiveLines.erase(from, to); it != m_directiveLines.end(); ++it)
+        it->line -= count;
+    recordLineChange(first, count, 0);
+    return true;
+}
+
+const QChar *CEditEngine::keepLineText(const QString &text)
+{
+    // The same text put in again (an insert undone and redone, a paste
+    // repeated) borrows the copy kept for it the first time.
+    std::vector<QString> &kept = m_load.chunkBuffers;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->size() == text.size() && *it == text)
+            return it->constData();
+    // The string itself where it owns its characters (they stay as they
+    // are while it is shared), else a copy of them.
+    kept.push_back(text.data_ptr().isMutable() ? text : QString(text.constData(), text.size()));
+    return kept.back().constData();
+}
+
+void CEditEngine::putPieces(int line, const QChar *at, qsizetype units, int count, const QString &text, bool append,
+                            bool unmarked)
+{
+    if (count >= kLineRunLines) {
+        const QChar *kept = keepLineText(text) + (at - text.constData());
+        if (insertLineRun(line, kept, units, unmarked))
+            return;
+    }
+    reserveLines(count);
+    const QChar *const end = at + units;
+    for (; at < end; ++line) {
+        const qsizetype len = lineLengthAt(at, end);
+        const QString piece(at, len);
+        at += len;
+        if (append)
+            appendMultiline(piece, unmarked);
+        else
+            insertLine(line - 1, piece);
+    }
+}
+
+void CEditEngine::dropLines(int first, int count)
+{
+    if (count >= kLineRunLines && removeLineRun(first, count))
+        return;
+    QString dummy;
+    for (int l = first + count - 1; l >= first; --l)
+        removeLine(l, dummy);
+}
+
 bool CEditEngine::appendFilledLines(const std::function<void(CLineMgrImpl &)> &fill,
                                     const std::vector<qint32> &directives)
 {
@@ -849,7 +941,15 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
     if (!insertNaive(pos, text, unmarked))
         return false;
     STextPos s = start;
-    canonicalizeLines(start.line, pos.line, {&s, &pos}, within && pos.line == start.line);
+    if (pos.line - start.line > kLineRunLines) {
+        // The lines between the first and the last are whole lines of the
+        // text, cut after each line end: only the two ends can meet a CR or
+        // an LF of the lines around. The end first, so that the start stays.
+        canonicalizeLines(pos.line, pos.line, {&pos});
+        canonicalizeLines(start.line, start.line, {&s, &pos});
+    } else {
+        canonicalizeLines(start.line, pos.line, {&s, &pos}, within && pos.line == start.line);
+    }
     // A position after a newline is the start of the next line.
     normalizeEnd(s);
     normalizeEnd(pos);
@@ -865,12 +965,39 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
 {
     if (text.isEmpty() || pos.offset < 0 || pos.line < 1)
         return false;
+    // The text cut after each line end: its whole lines (how many, the
+    // length of the first, their units), then the rest without a line end.
+    int count = 0;
+    qsizetype firstLength = 0, wholeUnits = 0;
+    QString lastPart;
+    auto cut = [&] {
+        const QChar *const begin = text.constData(), *const end = begin + text.size();
+        const QChar *p = begin;
+        while (p < end) {
+            const qsizetype len = lineLengthAt(p, end);
+            if (!isNl(p[len - 1]))
+                break;
+            if (count++ == 0)
+                firstLength = len;
+            p += len;
+        }
+        wholeUnits = p - begin;
+        lastPart = text.mid(wholeUnits);
+    };
+    const QChar *chars = text.constData();
     const STextPos endPos = endPosition();
     if (pos >= endPos) {
-        const std::vector<QString> all = splitAfterLineEnds(text);
-        reserveLines(int(all.size()));
-        for (const QString &piece : all)
-            appendMultiline(piece, unmarked);
+        cut();
+        if (count > 0 && lineCount() > 0 && !endsWithNewline()) {
+            // The first line continues the last one.
+            appendMultiline(QString(chars, firstLength), unmarked);
+            chars += firstLength;
+            wholeUnits -= firstLength;
+            --count;
+        }
+        putPieces(lineCount() + 1, chars, wholeUnits, count, text, true, unmarked);
+        if (!lastPart.isEmpty())
+            appendMultiline(lastPart, unmarked);
         pos = endPosition();
         return true;
     }
@@ -895,28 +1022,21 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
     }
     const QString head(t, pos.offset);
     const QString tail(t + pos.offset, len - pos.offset);
-
-    std::vector<QString> pieces = splitAfterLineEnds(text);
-    reserveLines(int(pieces.size()) + 1);
-    QString lastPart;
-    if (!isNl(pieces.back().back())) {
-        lastPart = pieces.back();
-        pieces.pop_back();
-    }
+    cut();
+    // Whether the last whole line ends with a lone CR.
+    const bool endsWithCr = text[text.size() - lastPart.size() - 1] == QLatin1Char('\r');
 
     if (pos.offset > 0) {
         int line = pos.line;
-        if (!setLineInternal(line, head + pieces[0]))
+        if (!setLineInternal(line, head + QString(chars, firstLength)))
             return false;
-        for (size_t i = 1; i < pieces.size(); ++i) {
-            insertLine(line, pieces[i]);  // before line index line+1
-            ++line;
-        }
+        putPieces(line + 1, chars + firstLength, wholeUnits - firstLength, count - 1, text);
+        line += count - 1;
         // `line` holds the last complete piece.
         const QString rest = lastPart + tail;
         if (rest.isEmpty()) {
             pos = STextPos(line + 1, 0);
-        } else if (lastPart.isEmpty() && tail == QLatin1String("\n") && pieces.back().back() == QLatin1Char('\r')) {
+        } else if (lastPart.isEmpty() && tail == QLatin1String("\n") && endsWithCr) {
             // The CR just placed and the old LF form one line end.
             int plen = 0;
             const QChar *pt = getLineText(line, plen);
@@ -931,10 +1051,8 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
     }
 
     // At the start of a line: the pieces go in as lines before it.
-    const int index = pos.line - 1;
-    for (size_t i = 0; i < pieces.size(); ++i)
-        insertLine(index + int(i), pieces[i]);
-    const int oldLine = pos.line + int(pieces.size());
+    putPieces(pos.line, chars, wholeUnits, count, text);
+    const int oldLine = pos.line + count;
     if (!lastPart.isEmpty()) {
         int olen = 0;
         const QChar *ot = getLineText(oldLine, olen);
@@ -1009,10 +1127,7 @@ bool CEditEngine::deleteNaive(const STextPos &fromIn, const STextPos &toIn, QStr
         QString dummy;
         removeLine(end.line, dummy);
     }
-    for (int l = std::min(end.line - 1, lineCount()); l > from.line; --l) {
-        QString dummy;
-        removeLine(l, dummy);
-    }
+    dropLines(from.line + 1, std::min(end.line - 1, lineCount()) - from.line);
     const QString joined = before + kept;
     bool ok;
     if (joined.isEmpty()) {

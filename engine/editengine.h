@@ -101,6 +101,15 @@ public:
     bool setLineText(int line, const QString &text, QString &old);
     bool setLineText(int line, const QString &text, QString *old);
     bool removeLine(int line, QString &removed);
+    // A run of lines put in before line `line` (1 … lineCount() + 1) as one
+    // change, however many they are: the `size` units at `chars` cut after
+    // each line end, borrowed (the characters must stay while any line or
+    // undo record uses them: keepLineText()). Inside the text they end with
+    // a line end. Change marks as insertLine() gives, none when `unmarked`.
+    // False (nothing done) where the table refuses the run.
+    bool insertLineRun(int line, const QChar *chars, qsizetype size, bool unmarked = false);
+    // Lines first … first + count - 1 removed as one change.
+    bool removeLineRun(int first, int count);
     // Moves every line of another table to the end under the engine's lock
     // (the merge of a background reader); the other table is reset.
     // `directives`, when given, holds the other table's lines (0-based)
@@ -316,6 +325,18 @@ private:
     void normalizeEnd(STextPos &pos) const;
     void reserveLines(int count);
     bool insertNaive(STextPos &pos, const QString &text, bool unmarked);
+    // Puts `count` whole lines, the `units` units at `at` (characters of
+    // `text`), in before line `line` (or after the last line: append,
+    // marked unless `unmarked`): one run borrowing a kept copy of the text
+    // when they are many, else line by line.
+    void putPieces(int line, const QChar *at, qsizetype units, int count, const QString &text, bool append = false,
+                   bool unmarked = false);
+    // Removes lines first … first + count - 1: one run when they are many.
+    void dropLines(int first, int count);
+    // Characters that lines may borrow for as long as the engine lives: the
+    // characters of a kept buffer of the same text, or a copy of `text`
+    // kept from now on.
+    const QChar *keepLineText(const QString &text);
     bool deleteNaive(const STextPos &from, const STextPos &to, QString *removed);
     // scanContent false: the line's content is known to hold no line end
     // (only its end and the next line's start are read).

@@ -1,5 +1,6 @@
 #include "engine/enginelines.h"
 
+#include "engine/delayedread.h"
 #include "engine/lineend.h"
 
 #include <algorithm>
@@ -81,9 +82,11 @@ bool CEngineLines::getText(const STextPos &from, const STextPos &to, QString &ou
 
     // Compute the size first, then fill one buffer.
     qsizetype total = 0;
-    for (int l = from.line; l <= std::min(end.line, n); ++l)
-        total += lineLength(l) + 1;
+    lineMgr->forLineTexts(from.line, end.line + 1, [&](const QChar *, int len) { total += len + 1; });
     out.reserve(total);
+    // A text of many megabytes is written into fresh memory: in large pages
+    // it takes a few faults instead of one per 4 KB.
+    adviseHugePages(out.constData(), qint64(sizeof(QChar)) * total);
 
     auto appendLine = [&](const QChar *t, int len, int startOffset) {
         if (!crlf) {
@@ -98,12 +101,10 @@ bool CEngineLines::getText(const STextPos &from, const STextPos &to, QString &ou
     };
     appendLine(first, firstLen, from.offset);
     int lines = 1;
-    for (int l = from.line + 1; l < end.line && l <= n; ++l) {
-        int len = 0;
-        const QChar *t = getLineText(l, len);
+    lineMgr->forLineTexts(from.line + 1, end.line, [&](const QChar *t, int len) {
         appendLine(t, len, 0);
         ++lines;
-    }
+    });
     if (end.line <= n && end.offset > 0) {
         int len = 0;
         const QChar *t = getLineText(end.line, len);

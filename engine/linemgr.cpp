@@ -1180,50 +1180,112 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
 
 bool CLineMgrImpl::appendBorrowedRun(const QChar *text, const qint32 *lengths, int count, quint32 flags)
 {
-    if (count < 1 || !text || !lengths || !endsWithNewline || count > INT_MAX / 2 - nLines)
+    return insertBorrowedRun(nLines, text, lengths, count, flags);
+}
+
+bool CLineMgrImpl::insertBorrowedRun(int index, const QChar *text, const qint32 *lengths, int count, quint32 flags)
+{
+    if (count < 1 || !text || !lengths || index < 0 || index > nLines || count > INT_MAX / 2 - nLines)
         return false;
-    for (int i = 0; i < count; ++i)
+    qint64 units = 0;
+    for (int i = 0; i < count; ++i) {
         if (lengths[i] < 1)
             return false;
-    while (!m_pages.empty() && m_pages.back().count == 0)
-        dropPage(int(m_pages.size()) - 1);
+        units += lengths[i];
+    }
+    const bool append = index == nLines;
+    const bool endsWithLineEnd = isNewlineChar(text[units - 1]);
+    if (append ? !endsWithNewline : !endsWithLineEnd)
+        return false;
+    const int at = runPlace(index);
     // A page per run of lines whose offsets from its first line fit a
     // record; a line too long for one gets a side entry in its page.
-    qint64 at = 0;  // units from `text` to the line
+    std::vector<SPage> run;
+    qint64 from = 0;  // units from `text` to the line
     for (int i = 0; i < count;) {
         int n = 0;
         for (qint64 span = 0; i + n < count && span < OffsetLimit; ++n)
             span += lengths[i + n];
         SPage page = newPage(n);
-        page.base = text + at;
+        page.base = text + from;
         page.count = n;
         for (int k = 0; k < n; ++k) {
             const qint32 len = lengths[i + k];
             SLineRecord &r = page.recs[k];
             r.flags = flags;
             if (quint32(len) <= LengthMask) {
-                r.ref = (quint32(at - (page.base - text)) << LengthBits) | quint32(len);
+                r.ref = (quint32(from - (page.base - text)) << LengthBits) | quint32(len);
             } else {
                 SLineText t;
-                t.setBorrowed(text + at, len);
+                t.setBorrowed(text + from, len);
                 r.ref = newSide(std::move(t));
             }
-            at += len;
+            from += len;
         }
-        m_pages.push_back(page);
-        m_first.push_back(nLines);
-        nLines += n;
+        run.push_back(page);
         i += n;
     }
-    const QChar end = text[at - 1];
-    endsWithNewline = isNewlineChar(end);
+    placeRun(at, run, count);
+    if (append)
+        endsWithNewline = endsWithLineEnd;
+    return true;
+}
+
+int CLineMgrImpl::runPlace(int index)
+{
+    if (index >= nLines) {
+        while (!m_pages.empty() && m_pages.back().count == 0)
+            dropPage(int(m_pages.size()) - 1);
+        return int(m_pages.size());
+    }
+    int offset = 0;
+    int at = locate(index, offset);
+    if (offset > 0) {
+        SPage &page = m_pages[size_t(at)];
+        const SPage tail{page.recs + offset, page.count - offset, page.room - offset, page.block, page.base};
+        ++page.block->users;
+        page.count = offset;
+        page.room = offset;
+        ++at;
+        m_pages.insert(m_pages.begin() + at, tail);
+        m_first.insert(m_first.begin() + at, 0);
+    }
+    return at;
+}
+
+void CLineMgrImpl::placeRun(int at, const std::vector<SPage> &run, int count)
+{
+    m_pages.insert(m_pages.begin() + at, run.begin(), run.end());
+    m_first.insert(m_first.begin() + at, run.size(), 0);
+    nLines += count;
+    renumberFrom(at);
     syncCounts();
+}
+
+bool CLineMgrImpl::removeRun(int first, int count)
+{
+    if (count < 1 || first < 1 || first > nLines - count + 1)
+        return false;
+    const bool throughLast = first + count - 1 == nLines;
+    closeRun(first - 1, count, nullptr);
+    // The line now last was an inner one.
+    if (throughLast)
+        endsWithNewline = true;
     return true;
 }
 
 bool CLineMgrImpl::appendBorrowedText(const QChar *text, qsizetype size, quint32 flags)
 {
-    if (!text || size < 1 || !endsWithNewline)
+    return insertBorrowedText(nLines, text, size, flags);
+}
+
+bool CLineMgrImpl::insertBorrowedText(int index, const QChar *text, qsizetype size, quint32 flags)
+{
+    if (!text || size < 1 || index < 0 || index > nLines)
+        return false;
+    const bool append = index == nLines;
+    const bool endsWithLineEnd = isNewlineChar(text[size - 1]);
+    if (append ? !endsWithNewline : !endsWithLineEnd)
         return false;
     const QChar *const end = text + size;
     // First the lines of each page (a run whose offsets from its first line
@@ -1241,8 +1303,8 @@ bool CLineMgrImpl::appendBorrowedText(const QChar *text, qsizetype size, quint32
     }
     if (lines > INT_MAX / 2 - nLines)
         return false;
-    while (!m_pages.empty() && m_pages.back().count == 0)
-        dropPage(int(m_pages.size()) - 1);
+    const int at = runPlace(index);
+    std::vector<SPage> run;
     const QChar *p = text;
     for (const int n : pageLines) {
         SPage page = newPage(n);
@@ -1261,12 +1323,11 @@ bool CLineMgrImpl::appendBorrowedText(const QChar *text, qsizetype size, quint32
             }
             p += len;
         }
-        m_pages.push_back(page);
-        m_first.push_back(nLines);
-        nLines += n;
+        run.push_back(page);
     }
-    endsWithNewline = isNewlineChar(end[-1]);
-    syncCounts();
+    placeRun(at, run, int(lines));
+    if (append)
+        endsWithNewline = endsWithLineEnd;
     return true;
 }
 
@@ -1312,7 +1373,6 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
     std::vector<SLoose> aside(static_cast<size_t>(n));
     copyRange(first, end, aside.data(), false);
     placeRange(first, end, aside, [&](int i) { return source[size_t(i)]; });
-
     return true;
 }
 

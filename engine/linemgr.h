@@ -16,6 +16,7 @@
 #include "engine/linebits.h"
 
 #include <QString>
+#include <algorithm>
 #include <QtGlobal>
 #include <atomic>
 #include <vector>
@@ -229,11 +230,25 @@ public:
     // long as the table uses them. False (nothing done) for a count below 1,
     // a length below 1, or when the last line has no newline.
     bool appendBorrowedRun(const QChar *text, const qint32 *lengths, int count, quint32 flags);
+    // The same run put before 0-based line index `index` (0 … nLines; nLines
+    // appends as above): the page holding the index is parted there, without
+    // moving a record, and the run's pages go between the parts, so that a
+    // million lines cost their records and not a record move each. Inside
+    // the table every line of the run ends with its line end (false,
+    // nothing done, when the last one does not).
+    bool insertBorrowedRun(int index, const QChar *text, const qint32 *lengths, int count, quint32 flags);
+    // Removes lines first … first + count - 1 in one step: whole pages go,
+    // only the records after the run within its last page move.
+    bool removeRun(int first, int count);
     // The same for the lines of `size` units at `text`, cut after each line
     // end (CR LF is one, a lone CR ends a line too), without a table of
     // their lengths. False (nothing done) for no text or when the last line
     // has no newline.
     bool appendBorrowedText(const QChar *text, qsizetype size, quint32 flags);
+    // The same lines put before 0-based line index `index` as
+    // insertBorrowedRun() puts a run; the number of lines put in is the
+    // growth of lineCount().
+    bool insertBorrowedText(int index, const QChar *text, qsizetype size, quint32 flags);
     // A line whose text is exactly the borrowed characters [chars, chars +
     // length) gets a text of its own with room for edits (a long line that
     // fills a buffer alone, whose buffer can then go). False otherwise.
@@ -250,6 +265,26 @@ public:
     // Puts lines back as the given lines (ascending numbers in the table
     // after), in order; the entries are left empty.
     bool putLines(const std::vector<int> &lines, std::vector<SLineText> &records);
+
+    // Calls f(chars, length) with the text of each line first … end - 1
+    // (1-based) in order, walking the pages without a search per line.
+    template <typename F> void forLineTexts(int first, int end, F f) const
+    {
+        first = std::max(first, 1);
+        end = std::min(end, nLines + 1);
+        if (end <= first)
+            return;
+        int offset = 0;
+        int p = locate(first - 1, offset);
+        for (int left = end - first; left > 0; ++p, offset = 0) {
+            const SPage &page = m_pages[size_t(p)];
+            for (; offset < page.count && left > 0; ++offset, --left) {
+                int length = 0;
+                const QChar *chars = textOf(page.base, page.recs[offset], length);
+                f(chars, length);
+            }
+        }
+    }
 
     // ---- reordering (permutations hold 1-based line numbers) ----
     // False (nothing moved) unless the permutation reorders [first, end).
@@ -403,6 +438,13 @@ private:
     void mergeSmallPage(int p);
     void renumberFrom(int p);
     void freeAll();
+    // Where the pages of a run put before 0-based line index `index` go:
+    // after the last page (empty last pages dropped) for index nLines, else
+    // before the page holding the index, which is parted there first (the
+    // parts share its block; no record moves).
+    int runPlace(int index);
+    // The pages of a run of `count` lines placed at page position `at`.
+    void placeRun(int at, const std::vector<SPage> &run, int count);
     static void releaseBlock(SBlock *block);
     // Calls f(page, record, i) for the records of lines [first, end) (1-based) in order.
     template <typename F> void forRange(int first, int end, F f);

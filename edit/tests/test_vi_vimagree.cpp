@@ -264,3 +264,43 @@ TEST(ViVimAgree, SearchForTheLineEnd)
         {"|abc\ndef\nghi\n", "/\\n<CR>nn", "abc\ndef\ngh|i\n"},
     });
 }
+
+// A count repeats an insert that ends lines: the repeats go in as one run of
+// lines and out again in one undo step. The text and the caret after the
+// insert and after u are vim's (vim -u NONE -N -es, "nofixeol"); the redo
+// (U here) gives the text back with the caret where the insert left it (vim's
+// Ctrl-R rests at the start of the change, as it does after any redo).
+TEST(ViVimAgree, CountedInsertOfManyLinesWithItsUndoAndRedo)
+{
+    // A text with a caret: head, then unit repeated n times, then tail.
+    struct SRepeated {
+        const char *head, *unit;
+        int n;
+        const char *tail;
+        QString text() const
+        {
+            return QString::fromUtf8(head) + QString::fromUtf8(unit).repeated(n) + QString::fromUtf8(tail);
+        }
+    };
+    const struct {
+        const char *before, *keys;
+        SRepeated inserted;
+    } rows[] = {
+        {"a|b\ncd", "40Ax<CR>y<Esc>", {"abx\n", "yx\n", 39, "|y\ncd"}},
+        {"ab\nc|d\nef", "35ix<CR><Esc>", {"ab\nc", "x\n", 35, "|d\nef"}},
+        {"a|b\ncd", "40ax<CR><CR>y<Esc>", {"abx\n\n", "yx\n\n", 39, "|y\ncd"}},
+        {"ab\nc|d", "40Ax<CR><Esc>", {"ab\ncd", "x\n", 40, "|"}},
+        {"|ab\ncd", "3000ix<CR><Esc>", {"", "x\n", 3000, "|ab\ncd"}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.before << " " << r.keys);
+        CViHarness h(QString::fromUtf8(r.before));
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.textWithCaret(), r.inserted.text());
+        h.keys(QStringLiteral("u"));
+        EXPECT_EQ(h.textWithCaret(), QString::fromUtf8(r.before));
+        h.keys(QStringLiteral("U"));
+        EXPECT_EQ(h.textWithCaret(), r.inserted.text());
+        EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    }
+}

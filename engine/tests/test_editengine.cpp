@@ -1,7 +1,9 @@
 #include "engine/appservices.h"
 #include "engine/appservices_fake.h"
 #include "engine/editengine.h"
+#include "engine/fileload.h"
 #include "engine/linerange.h"
+#include "engine/loadstate.h"
 #include "random_positions.h"
 
 #include <gtest/gtest.h>
@@ -719,6 +721,128 @@ TEST(EditEngineEdit, LargeInsertionInTheMiddleAndItsUndo)
     STextPos c, f, t;
     ASSERT_TRUE(e->undo(c, f, t));
     EXPECT_EQ(e->text(), QStringLiteral("head\ntail\n"));
+}
+
+// An insert of many lines puts them in as one run of the line table (they
+// borrow the inserted text: no line gets a text of its own) and its undo
+// takes them out as one: the text, its lines, the caret, the change marks,
+// the directive index and a mark below must be those of the same text put
+// in a few lines at a time, at the start of a line, inside one, at the end
+// and where a CR and an LF meet at either end; undo and redo come back to
+// the texts before and after, and the text kept for the lines is not kept
+// again on each redo.
+TEST(EditEngineEdit, ManyLinesGoInAsOneRunAndOutAsOne)
+{
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many +=
+            i == 7 ? QStringLiteral("#if A\n") : QStringLiteral("m%1").arg(i) + QLatin1String(i % 2 ? "\n" : "\r\n");
+    struct Row {
+        const char *name;
+        std::vector<const char *> before;
+        STextPos at;
+        QString text;
+    };
+    const std::vector<Row> rows = {
+        {"inside a line", {"head\n", "#endif\n", "tail\n"}, {2, 3}, many + QStringLiteral("rest")},
+        {"at the start of a line", {"head\n", "tail\n"}, {2, 0}, many},
+        {"at the start with a rest", {"head\n", "tail\n"}, {1, 0}, many + QStringLiteral("x")},
+        {"an LF after a CR line", {"a\r", "b\n"}, {2, 0}, QStringLiteral("\n") + many},
+        {"a CR before an LF line", {"ab\n", "\n", "c\n"}, {2, 0}, many + QStringLiteral("x\r")},
+        {"a CR before the line's own LF", {"ab\n", "cd\n"}, {1, 2}, many + QStringLiteral("x\r")},
+        {"after the last line", {"a\n", "b"}, {2, 1}, many + QStringLiteral("end")},
+        {"after a last line end", {"a\n"}, {2, 0}, many},
+        {"into an empty text", {}, {1, 0}, many},
+    };
+    auto changeMarks = [](const CEditEngine &x) {
+        QString m;
+        for (int l = 1; l <= x.lineCount(); ++l)
+            m += QStringLiteral("%1%2 ")
+                     .arg(int(x.lineRecord(l)->changedSinceLoad()))
+                     .arg(int(x.lineRecord(l)->changedSinceSave()));
+        return m;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto e = engineOfLines(row.before), ref = engineOfLines(row.before);
+        for (CEditEngine *x : {e.get(), ref.get()}) {
+            x->clearChangeMarks();
+            x->setLocalMark(0, STextPos(std::max(1, x->lineCount()), 0));
+        }
+        const QString textBefore = e->text();
+        const std::vector<QString> linesBefore = linesOf(*e);
+        auto directives = [](const CEditEngine &x) {
+            std::vector<int> v;
+            for (const SDirectiveEntry &d : x.directiveLines())
+                v.push_back(d.line);
+            return v;
+        };
+        const std::vector<int> directivesBefore = directives(*e);
+        std::vector<STextChange> changes;
+        boost::signals2::scoped_connection conn =
+            e->changeSignal().connect([&](const STextChange &c) { changes.push_back(c); });
+
+        STextPos p = row.at;
+        ASSERT_TRUE(e->insertText(p, row.text));
+        // The reference: five lines at a time, each piece where the last ended.
+        STextPos q = row.at;
+        for (qsizetype from = 0; from < row.text.size();) {
+            qsizetype to = from;
+            for (int lines = 0; lines < 5 && to < row.text.size(); ++lines)
+                to += lineLengthAt(row.text.constData() + to, row.text.constData() + row.text.size());
+            ASSERT_TRUE(ref->insertText(q, row.text.mid(from, to - from)));
+            from = to;
+        }
+        QString model = textBefore;
+        qsizetype at = 0;
+        for (int l = 1; l < row.at.line; ++l)
+            at += linesBefore[size_t(l - 1)].size();
+        model.insert(at + row.at.offset, row.text);
+        EXPECT_EQ(e->text(), model);
+        EXPECT_EQ(linesOf(*e), linesOf(*ref));
+        EXPECT_TRUE(wellFormed(*e));
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(changeMarks(*e), changeMarks(*ref));
+        EXPECT_EQ(directives(*e), directives(*ref));
+        EXPECT_EQ(e->marks()[0], ref->marks()[0]);
+        EXPECT_LE(e->lineTable().use().ownLines, ref->lineTable().use().ownLines - 290);
+        EXPECT_TRUE(e->isConsistent());
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].lineDelta(), e->lineCount() - int(linesBefore.size()));
+        EXPECT_EQ(changes[0].reason, ETextChangeReason::Edit);
+        const std::vector<QString> linesAfter = linesOf(*e);
+        const QString marksAfter = changeMarks(*e);
+        const std::vector<int> directivesAfter = directives(*e);
+
+        // The marks a line-by-line undo leaves (a CR line joined to an LF
+        // stays marked).
+        STextPos rc, rf, rt;
+        while (ref->undo(rc, rf, rt)) {
+        }
+        ASSERT_EQ(ref->text(), textBefore);
+        const QString marksUndone = changeMarks(*ref);
+        ASSERT_EQ(linesOf(*ref), linesBefore);
+        const size_t kept = loadState(*e).chunkBuffers.size();
+        for (int round = 0; round < 3; ++round) {
+            STextPos c, f, t;
+            changes.clear();
+            ASSERT_TRUE(e->undo(c, f, t));
+            EXPECT_EQ(e->text(), textBefore);
+            EXPECT_EQ(linesOf(*e), linesBefore);
+            EXPECT_EQ(changeMarks(*e), marksUndone);
+            EXPECT_EQ(directives(*e), directivesBefore);
+            EXPECT_EQ(e->marks()[0], STextPos(std::max(1, int(linesBefore.size())), 0));
+            EXPECT_EQ(c, row.at);
+            EXPECT_EQ(changes.size(), 1u);
+            ASSERT_TRUE(e->redo(c, f, t));
+            EXPECT_EQ(linesOf(*e), linesAfter);
+            EXPECT_EQ(changeMarks(*e), marksAfter);
+            EXPECT_EQ(directives(*e), directivesAfter);
+            EXPECT_EQ(c, p);
+            EXPECT_TRUE(e->isConsistent());
+        }
+        EXPECT_LE(loadState(*e).chunkBuffers.size(), kept + 1);
+    }
 }
 
 // Random edits through the change API, compared with a plain string.

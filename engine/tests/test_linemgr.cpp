@@ -597,6 +597,148 @@ TEST(LineMgr, BorrowedRunGoesAfterTheLastLine)
     }
 }
 
+// A run of borrowed lines put between lines, by its lengths or cut by the
+// table, then taken out again as one run: the lines of a vector model on
+// tables of one page, of many edited pages and of one loader's page, at
+// the start, inside a page, at a page's edge and at the end; the records
+// name the run's characters (no line of it has a text of its own), and a
+// run that would leave an inner line without a line end is refused.
+TEST(LineMgr, BorrowedRunGoesBetweenLinesAndComesOutAsOne)
+{
+    QString run;
+    std::vector<qint32> lengths;
+    for (int i = 0; i < 3000; ++i) {
+        const QString line = i == 1500
+                                 ? QString(1500, QChar(u'L')) + QStringLiteral("\r\n")
+                                 : QStringLiteral("r%1").arg(i) + (i % 3 ? QStringLiteral("\n") : QStringLiteral("\r"));
+        run += line;
+        lengths.push_back(qint32(line.size()));
+    }
+    std::vector<QString> runLines;
+    for (qsizetype at = 0; const qint32 len : lengths) {
+        runLines.push_back(run.mid(at, len));
+        at += len;
+    }
+    enum Shape { OnePage, EditedPages, LoaderPage };
+    for (const Shape shape : {OnePage, EditedPages, LoaderPage}) {
+        const int n = shape == OnePage ? 40 : 3 * CLineMgrImpl::PageLines + 7;
+        QString loaded;
+        std::vector<QString> model;
+        for (int i = 0; i < n; ++i)
+            model.push_back(QStringLiteral("l%1\n").arg(i));
+        for (const int index : {0, 1, n / 2, CLineMgrImpl::PageLines, n - 1, n}) {
+            if (index > n)
+                continue;
+            for (const bool byLengths : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << "shape " << shape << " index " << index << " by lengths " << byLengths);
+                CLineMgrImpl lm(341);
+                if (shape == LoaderPage) {
+                    loaded.clear();
+                    for (const QString &l : model)
+                        loaded += l;
+                    ASSERT_TRUE(lm.appendBorrowedText(loaded.constData(), loaded.size(), LineFlags::Default));
+                } else {
+                    for (int i = 0; i < n; ++i)  // lines put in the middle spread over pages
+                        lm.insertLine(i / 2, model[size_t(i)]);
+                    for (int i = 0; i < n; ++i) {
+                        QString old;
+                        lm.setLineText(i + 1, model[size_t(i)], &old);
+                    }
+                    lm.clearChangeMarks();
+                }
+                ASSERT_EQ(linesOf(lm), model);
+                const CLineMgrImpl::SUse before = lm.use();
+                const quint32 flags = LineFlags::Default | LineFlags::ChangedSinceSave;
+                ASSERT_TRUE(
+                    byLengths ? lm.insertBorrowedRun(index, run.constData(), lengths.data(), int(lengths.size()), flags)
+                              : lm.insertBorrowedText(index, run.constData(), run.size(), flags));
+                std::vector<QString> want = model;
+                want.insert(want.begin() + index, runLines.begin(), runLines.end());
+                EXPECT_TRUE(lm.isConsistent());
+                EXPECT_EQ(lm.allocSize - lm.gapSize, lm.nLines);
+                EXPECT_EQ(linesOf(lm), want);
+                EXPECT_TRUE(lm.endsWithNewline);
+                EXPECT_EQ(lm.lineRecord(index + 1)->flags, flags);
+                EXPECT_EQ(lm.lineRecord(index + 3000)->flags, flags);
+                if (index < n) {
+                    EXPECT_FALSE(lm.isLineChanged(index + 3001));
+                }
+                // The long line alone takes a side entry, borrowed.
+                EXPECT_EQ(lm.use().ownLines, before.ownLines);
+                EXPECT_EQ(lm.use().sideLines, before.sideLines + 1);
+                // Lines typed among the run's lines move only their page's records.
+                ASSERT_TRUE(lm.insertLine(index + 100, QStringLiteral("typed\n")));
+                want.insert(want.begin() + index + 100, QStringLiteral("typed\n"));
+                ASSERT_EQ(linesOf(lm), want);
+                ASSERT_TRUE(lm.removeRun(index + 1, 3001));
+                EXPECT_TRUE(lm.isConsistent());
+                EXPECT_EQ(lm.allocSize - lm.gapSize, lm.nLines);
+                EXPECT_EQ(linesOf(lm), model);
+                EXPECT_EQ(lm.use().sideLines, before.sideLines);
+            }
+        }
+        // A run inside the text must end with a line end; after the last
+        // line it may not, and the table then ends without one.
+        CLineMgrImpl lm(341);
+        for (const QString &l : model)
+            lm.appendText(l);
+        const QString open = QStringLiteral("a\nb");
+        const qint32 openLengths[] = {2, 1};
+        EXPECT_FALSE(lm.insertBorrowedRun(n / 2, open.constData(), openLengths, 2, LineFlags::Default));
+        EXPECT_FALSE(lm.insertBorrowedText(n / 2, open.constData(), open.size(), LineFlags::Default));
+        EXPECT_FALSE(lm.insertBorrowedText(n + 1, run.constData(), run.size(), LineFlags::Default));
+        EXPECT_FALSE(lm.insertBorrowedText(-1, run.constData(), run.size(), LineFlags::Default));
+        EXPECT_EQ(linesOf(lm), model);
+        ASSERT_TRUE(lm.insertBorrowedText(n, open.constData(), open.size(), LineFlags::Default));
+        EXPECT_FALSE(lm.endsWithNewline);
+        EXPECT_FALSE(lm.insertBorrowedText(n + 2, open.constData(), open.size(), LineFlags::Default));
+        // Out of range: nothing taken. Through the last line: the table ends with a line end again.
+        EXPECT_FALSE(lm.removeRun(0, 2));
+        EXPECT_FALSE(lm.removeRun(n, 4));
+        EXPECT_FALSE(lm.removeRun(1, 0));
+        ASSERT_TRUE(lm.removeRun(n + 1, 2));
+        EXPECT_TRUE(lm.endsWithNewline);
+        EXPECT_EQ(linesOf(lm), model);
+        ASSERT_TRUE(lm.removeRun(1, n));
+        EXPECT_EQ(lm.lineCount(), 0);
+        EXPECT_TRUE(lm.isConsistent());
+    }
+}
+
+// Every fourth line of a loaded text whose lines count from two origins
+// moved to the top, last first (as :g/x/m0 moves them), and back: the lines
+// of a vector model, and no line takes a side entry for a page whose origin
+// does not reach its text.
+TEST(LineMgr, MovedLinesKeepCountingFromTheirOwnOrigin)
+{
+    QString text;
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    CLineMgrImpl lm(341);
+    ASSERT_TRUE(lm.appendBorrowedText(text.constData(), text.size(), LineFlags::Default));
+    ASSERT_EQ(lm.use().sideLines, 0);
+    const std::vector<QString> before = linesOf(lm);
+    const int n = lm.lineCount();
+    std::vector<int> order;
+    for (int l = n - (n - 1) % 4; l >= 1; l -= 4)
+        order.push_back(l);
+    for (int l = 1; l <= n; ++l)
+        if ((l - 1) % 4 != 0)
+            order.push_back(l);
+    std::vector<QString> moved;
+    for (const int l : order)
+        moved.push_back(before[size_t(l - 1)]);
+    ASSERT_TRUE(lm.permuteLines(1, n + 1, order, false));
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(linesOf(lm), moved);
+    EXPECT_EQ(lm.use().sideLines, 0);
+    ASSERT_TRUE(lm.permuteLines(1, n + 1, order, true));
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(linesOf(lm), before);
+    EXPECT_EQ(lm.use().sideLines, 0);
+}
+
 TEST(LineMgr, RandomEditsMatchAVectorModel)
 {
     std::mt19937 rng(12345);

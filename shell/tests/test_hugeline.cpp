@@ -7,6 +7,8 @@
 // and no listener of the change reads the line.
 
 #include "apptestutil.h"
+#include "edit/viengine.h"
+#include "textwin/cmdlinehost.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "shell/ui/mainframe.h"
@@ -32,6 +34,17 @@ qint64 threadMs()
 struct SKeyTimes {
     qint64 dollar = 0, x = 0, i = 0, typed = 0, esc = 0;
 };
+
+// A file in the folder holding `bytes` written `times` times.
+QString writtenFile(QTemporaryDir &dir, const QString &name, const QByteArray &bytes, int times = 1)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int k = 0; k < times; ++k)
+        f.write(bytes);
+    return path;
+}
 
 // Opens and activates a file of one line of `units` letters (word-like, so
 // the words around the caret are one huge word), loaded whole.
@@ -172,14 +185,7 @@ TEST(HugeLine, NulFileOpensSoonWithTheBinaryHint)
 {
     CZnApp *a = testApp("shell_test_hugeline", 900, 600);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("zeros.bin"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QByteArray chunk(1 << 20, '\0');
-        for (int k = 0; k < 64; ++k)
-            f.write(chunk);
-    }
+    const QString path = writtenFile(dir, QStringLiteral("zeros.bin"), QByteArray(1 << 20, '\0'), 64);
     QElapsedTimer clock;
     clock.start();
     CZnDoc *doc = CDocManager::instance()->openPath(path);
@@ -194,6 +200,48 @@ TEST(HugeLine, NulFileOpensSoonWithTheBinaryHint)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return a->mainFrame()->zStatusBar()->paneText(ZnPane::Message).contains(binaryLookingMessage()); },
         60000));
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
+    QApplication::processEvents();
+}
+
+// A count that repeats an insert ending a line a million times, and its undo,
+// each answer within a generous bound of the window thread's processor time:
+// the lines go into the line table as one run and out again as one, and the
+// window's layout hears one change for them.
+TEST(HugeLine, CountedInsertOfAMillionLinesAndItsUndoAnswerSoon)
+{
+    CZnApp *a = testApp("shell_test_hugeline", 900, 600);
+    QTemporaryDir dir;
+    const QString path = writtenFile(dir, QStringLiteral("short.txt"), QByteArray("alpha\nbeta\n"));
+    CZnDoc *doc = CDocManager::instance()->openPath(path);
+    ASSERT_TRUE(doc);
+    CDocManager::instance()->activate(doc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->engine()->lineCount() == 2; }, 60000));
+    QApplication::processEvents();
+    // Typed keys are vi commands here.
+    CGlobalSettings *gs = a->getGlobalSettings();
+    const int keepVi = gs->bools[GB::vi];
+    gs->bools[GB::vi] = 1;
+    a->commandLineHost()->setMode(CViEngine::ModeCommand);
+    timedKeys(a, QStringLiteral("gg"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999999Ax"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
+    QApplication::processEvents();
+    // Esc puts the repeats in.
+    const qint64 start = threadMs();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    const qint64 insert = threadMs() - start;
+    EXPECT_EQ(doc->engine()->lineCount(), 1000001);
+    EXPECT_EQ(doc->engine()->lineString(1000000), QStringLiteral("y\n"));
+    const qint64 undo = timedKeys(a, QStringLiteral("u"));
+    EXPECT_EQ(doc->engine()->text(), QStringLiteral("alpha\nbeta\n"));
+    EXPECT_LT(insert, 700) << "999999Ax<CR>y<Esc>: " << insert << " ms";
+    EXPECT_LT(undo, 500) << "its undo: " << undo << " ms";
+    std::fprintf(stderr, "999999Ax<CR>y<Esc>: %lld ms, u: %lld ms\n", insert, undo);
+    gs->bools[GB::vi] = keepVi;
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
     QApplication::processEvents();
