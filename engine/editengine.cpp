@@ -1430,6 +1430,9 @@ bool CEditEngine::doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites,
         v23.push_back(rec.changedSinceLoad());
         v24.push_back(rec.changedSinceSave());
     }
+    // The lines borrow from the buffer while the edit is done; its undo
+    // item holds it too, for the texts it gives back on a redo.
+    QString buffer = lines;
     m_load.chunkBuffers.push_back(std::move(lines));
     lines = QString();
 
@@ -1450,9 +1453,21 @@ bool CEditEngine::doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites,
             m_textChangedSignal(from, e.to - e.from, e.newTo - e.from);
     }
     m_lastEditPos = STextPos(entries.back().line, entries.back().newTo);
-    undoMgr->addItem(new CUndoItemRewriteLines(std::move(entries), std::move(v23), std::move(v24)), wasModified);
+    undoMgr->addItem(new CUndoItemRewriteLines(std::move(entries), std::move(v23), std::move(v24), std::move(buffer)),
+                     wasModified);
     modified = true;
     return true;
+}
+
+void CEditEngine::dropBorrowedBuffer(const QString &buffer)
+{
+    // The newest such buffer first: a dropped item is seldom an old one.
+    std::vector<QString> &kept = m_load.chunkBuffers;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->constData() == buffer.constData() && !buffer.isEmpty()) {
+            kept.erase(std::next(it).base());
+            return;
+        }
 }
 
 void CEditEngine::exchangeRewrites(std::vector<CUndoItemRewriteLines::SEntry> &entries, bool backwards)

@@ -254,10 +254,17 @@ void CUndoItemReplaceText::redoRange(STextPos &f, STextPos &t) const
 
 // ---- rewrites of many lines ----
 
-CUndoItemRewriteLines::CUndoItemRewriteLines(std::vector<SEntry> e, CLineBits sinceLoad, CLineBits sinceSave)
-    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), entries(std::move(e)),
+CUndoItemRewriteLines::CUndoItemRewriteLines(std::vector<SEntry> e, CLineBits sinceLoad, CLineBits sinceSave, QString b)
+    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), entries(std::move(e)), buffer(std::move(b)),
       savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
 {
+}
+
+void CUndoItemRewriteLines::dropUndone(CEditEngine &engine)
+{
+    // The entries hold the new texts, no line does.
+    entries.clear();
+    engine.dropBorrowedBuffer(buffer);
 }
 
 void CUndoItemRewriteLines::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
@@ -483,6 +490,12 @@ void CUndoItemBlock::redo(CEditEngine &engine, STextPos &cursor, STextPos &from,
     }
 }
 
+void CUndoItemBlock::dropUndone(CEditEngine &engine)
+{
+    for (auto &item : items)
+        item->dropUndone(engine);
+}
+
 void CUndoItemBlock::undoRange(STextPos &from, STextPos &to) const
 {
     bool first = true;
@@ -511,7 +524,8 @@ CUndoMgr::CUndoMgr(CEditEngine *e) : engine(e) {}
 
 CUndoMgr::~CUndoMgr()
 {
-    discardFrom(0);
+    // The engine is going: its buffers go with it.
+    items.clear();
 }
 
 const CUndoItem *CUndoMgr::itemAt(int index) const
@@ -724,6 +738,8 @@ void CUndoMgr::discardFrom(int index)
         index = 0;
     if (index >= int(items.size()))
         return;
+    for (int i = std::max(index, doneCount); i < int(items.size()); ++i)
+        items[size_t(i)]->dropUndone(*engine);
     items.erase(items.begin() + index, items.end());
     // Items below the index that were undone stay undone.
     doneCount = std::min(doneCount, index);

@@ -45,6 +45,9 @@ public:
     virtual void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) = 0;
     virtual void undoRange(STextPos &from, STextPos &to) const = 0;
     virtual void redoRange(STextPos &from, STextPos &to) const = 0;
+    // The item is dropped while undone (a new change drops the redo tail):
+    // what only its redo needed, the engine may let go of too.
+    virtual void dropUndone(CEditEngine &) {}
 
     quint8 kind;
     quint8 donePreSave = 0;
@@ -135,6 +138,11 @@ public:
 // entry holds the line's other text (the text before while the item is
 // done, the text after while it is undone) as a line text: undo and redo
 // exchange texts and copy no characters. Entries are in line order.
+//
+// The new texts lie one after another in `buffer`, one block for the whole
+// edit (the engine keeps it among the buffers its lines borrow from). While
+// the item is undone only the entries borrow from it: dropped then, the
+// buffer goes too; dropped while done, the engine keeps it for its lines.
 class CUndoItemRewriteLines : public CUndoItem {
 public:
     struct SEntry {
@@ -145,13 +153,15 @@ public:
         SLineText other;
     };
     // One bit per entry in sinceLoad and sinceSave: the line's change marks before the edit.
-    CUndoItemRewriteLines(std::vector<SEntry> entries, CLineBits sinceLoad, CLineBits sinceSave);
+    CUndoItemRewriteLines(std::vector<SEntry> entries, CLineBits sinceLoad, CLineBits sinceSave, QString buffer);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
+    void dropUndone(CEditEngine &engine) override;
 
     std::vector<SEntry> entries;
+    QString buffer;
     CLineBits savedSinceLoad;
     CLineBits savedSinceSave;
     CLineBits preSaveSinceSave;
@@ -207,6 +217,7 @@ public:
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
+    void dropUndone(CEditEngine &engine) override;
 
     std::vector<std::unique_ptr<CUndoItem>> items;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -444,6 +445,55 @@ TEST(BatchRewrite, UndoAfterALoadIntoTheEmptiedEngine)
     EXPECT_TRUE(e.text().startsWith(QStringLiteral("ALPHA\nbeta\nGAMMA\n"))) << e.text().toStdString();
     undoStep(e);
     EXPECT_TRUE(e.text().startsWith(QStringLiteral("alpha\nbeta\ngamma\n"))) << e.text().toStdString();
+}
+
+// The new texts of a rewrite lie in one buffer. Its undo item dropped while
+// undone (a new edit drops the redo tail) takes the buffer with it; dropped
+// while done, the lines keep borrowing from it. The buffer is larger than
+// any the allocator keeps for itself, so its going shows in the bytes
+// mapped for the process (not known under a sanitizer: skipped there).
+TEST(BatchRewrite, TheBufferGoesWithAnUndoneItem)
+{
+    constexpr int kLines = 200000, kWidth = 100;
+    QByteArray bytes;
+    for (int i = 0; i < kLines; ++i)
+        bytes += QByteArray(kWidth - 1, 'x') + '\n';
+    const qsizetype bufferBytes = qsizetype(kLines) * kWidth * qsizetype(sizeof(QChar));
+    struct SCase {
+        const char *name;
+        bool undone;  // undone before the history goes
+        bool freed;   // the buffer's bytes go with it
+    } cases[] = {
+        {"undone, then a new edit", true, true},
+        {"done, then the history dropped", false, false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditEngine e;
+        ASSERT_TRUE(e.loadFromMemory(nullptr, 0, bytes.constData(), bytes.size(), CharCodeUtf8, false, nullptr));
+        std::vector<SLineRewrite> list;
+        for (int l = 1; l <= kLines; ++l)
+            list.push_back(SLineRewrite{l, 0, 1, 0, 1});
+        const size_t mappedBefore = mallinfo2().hblkhd;
+        ASSERT_TRUE(e.rewriteLines(list, QStringLiteral("y")));
+        if (mallinfo2().hblkhd < mappedBefore + size_t(bufferBytes))
+            GTEST_SKIP() << "the allocator does not tell its mapped bytes";
+        if (c.undone)
+            undoStep(e);
+        const size_t mappedWith = mallinfo2().hblkhd;
+        if (c.undone) {
+            STextPos at(1, 0);
+            ASSERT_TRUE(e.insertText(at, QStringLiteral("z")));
+        } else {
+            e.undoManager()->discardFrom(0);
+        }
+        const size_t mappedAfter = mallinfo2().hblkhd;
+        EXPECT_EQ(mappedAfter + size_t(bufferBytes) / 2 < mappedWith, c.freed) << mappedWith << " " << mappedAfter;
+        const QString first = e.lineString(1), last = e.lineString(kLines);
+        const QString tail = QString(kWidth - 2, QChar(u'x')) + QChar(u'\n');
+        EXPECT_EQ(first, (c.undone ? QStringLiteral("zx") : QStringLiteral("y")) + tail);
+        EXPECT_EQ(last, (c.undone ? QStringLiteral("x") : QStringLiteral("y")) + tail);
+    }
 }
 
 // A batch is one change for its listeners: one change event over the lines
