@@ -254,16 +254,116 @@ void CUndoItemReplaceText::redoRange(STextPos &f, STextPos &t) const
 
 // ---- rewrites of many lines ----
 
-CUndoItemRewriteLines::CUndoItemRewriteLines(std::vector<SEntry> e, CLineBits sinceLoad, CLineBits sinceSave, QString b)
-    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), entries(std::move(e)), buffer(std::move(b)),
-      savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
+namespace {
+
+// Unsigned LEB128: seven bits a byte, the low ones first.
+void putCount(std::vector<quint8> &out, quint32 v)
 {
+    while (v >= 0x80) {
+        out.push_back(quint8(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(quint8(v));
+}
+
+quint32 takeCount(const quint8 *&p)
+{
+    quint32 v = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 b = *p++;
+        v |= quint32(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
+}
+
+// A signed difference as a count: 0, -1, 1, -2, … become 0, 1, 2, 3, …
+quint32 zigzag(qint32 v)
+{
+    return (quint32(v) << 1) ^ quint32(v >> 31);
+}
+
+qint32 unzigzag(quint32 v)
+{
+    return qint32(v >> 1) ^ -qint32(v & 1);
+}
+
+}  // namespace
+
+CUndoItemRewriteLines::CUndoItemRewriteLines(QString b)
+    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), buffer(std::move(b))
+{
+}
+
+void CUndoItemRewriteLines::append(int line, int from, int to, int newTo, int begin, int length, bool sinceLoad,
+                                   bool sinceSave)
+{
+    // Per entry: the distance from the line before, from, to - from,
+    // newTo - from, where the new text starts after the one before ends,
+    // and its length. Most entries take six or seven bytes.
+    putCount(m_coded, quint32(line - m_last.line));
+    putCount(m_coded, quint32(from));
+    putCount(m_coded, quint32(to - from));
+    putCount(m_coded, quint32(newTo - from));
+    putCount(m_coded, zigzag(begin - m_textEnd));
+    putCount(m_coded, quint32(length));
+    m_textEnd = begin + length;
+    m_last = SSpan{line, from, to, newTo};
+    if (m_count++ == 0)
+        m_first = m_last;
+    savedSinceLoad.push_back(sinceLoad);
+    savedSinceSave.push_back(sinceSave);
+}
+
+void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange)
+{
+    if (!backwards) {
+        m_before.clear();
+        m_before.reserve(size_t(m_count));
+    }
+    const quint8 *p = m_coded.data();
+    int line = 0, text = 0;
+    for (int i = 0; i < m_count; ++i) {
+        SEntry e;
+        line += int(takeCount(p));
+        e.line = line;
+        e.from = int(takeCount(p));
+        e.to = e.from + int(takeCount(p));
+        e.newTo = e.from + int(takeCount(p));
+        text += unzigzag(takeCount(p));
+        const int length = int(takeCount(p));
+        if (backwards) {
+            // The line gets its old text back; the new one it gives is the
+            // one in the buffer (an undo brings back the very same
+            // characters), so it is let go.
+            e.other = std::move(m_before[size_t(i)]);
+            exchange(e);
+        } else {
+            e.other.setBorrowed(buffer.constData() + text, length);
+            exchange(e);
+            m_before.push_back(std::move(e.other));
+        }
+        text += length;
+    }
+    if (backwards)
+        std::vector<SLineText>().swap(m_before);
+}
+
+void CUndoItemRewriteLines::forEachLine(const std::function<void(int)> &f) const
+{
+    const quint8 *p = m_coded.data();
+    int line = 0;
+    for (int i = 0; i < m_count; ++i) {
+        line += int(takeCount(p));
+        for (int k = 0; k < 5; ++k)
+            takeCount(p);
+        f(line);
+    }
 }
 
 void CUndoItemRewriteLines::dropUndone(CEditEngine &engine)
 {
-    // The entries hold the new texts, no line does.
-    entries.clear();
+    // No line borrows from the buffer while the item is undone.
     engine.dropBorrowedBuffer(buffer);
 }
 
@@ -275,60 +375,65 @@ void CUndoItemRewriteLines::undo(CEditEngine &engine, STextPos &cursor, STextPos
     CLineBits preSaveSinceLoad;
     if (donePreSave) {
         preSaveSinceSave.clear();
-        for (const SEntry &e : entries) {
-            const SLineRecord *r = engine.lineRecord(e.line);
+        forEachLine([&](int line) {
+            const SLineRecord *r = engine.lineRecord(line);
             preSaveSinceLoad.push_back(r && r->changedSinceLoad());
             preSaveSinceSave.push_back(r && r->changedSinceSave());
-        }
+        });
     }
-    engine.exchangeRewrites(entries, true);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        SLineRecord *r = engine.lineRecord(entries[i].line);
-        if (!r)
-            continue;
-        if (!donePreSave) {
-            r->setFlag(LineFlags::ChangedSinceLoad, savedSinceLoad[i]);
-            r->setFlag(LineFlags::ChangedSinceSave, savedSinceSave[i]);
-        } else {
-            r->setFlag(LineFlags::ChangedSinceLoad, preSaveSinceLoad[i]);
+    engine.exchangeRewrites(*this, true);
+    size_t i = 0;
+    forEachLine([&](int line) {
+        if (SLineRecord *r = engine.lineRecord(line)) {
+            if (!donePreSave) {
+                r->setFlag(LineFlags::ChangedSinceLoad, savedSinceLoad[i]);
+                r->setFlag(LineFlags::ChangedSinceSave, savedSinceSave[i]);
+            } else {
+                r->setFlag(LineFlags::ChangedSinceLoad, preSaveSinceLoad[i]);
+            }
         }
-    }
-    if (entries.empty())
+        ++i;
+    });
+    if (m_count == 0)
         return;
-    cursor = STextPos(entries.front().line, entries.front().from);
+    cursor = STextPos(m_first.line, m_first.from);
     f = cursor;
-    t = STextPos(entries.back().line, entries.back().to);
+    t = STextPos(m_last.line, m_last.to);
 }
 
 void CUndoItemRewriteLines::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
-    engine.exchangeRewrites(entries, false);
+    engine.exchangeRewrites(*this, false);
     if (donePreSave) {
-        for (size_t i = 0; i < entries.size() && i < preSaveSinceSave.size(); ++i)
-            if (SLineRecord *r = engine.lineRecord(entries[i].line))
-                r->setFlag(LineFlags::ChangedSinceSave, preSaveSinceSave[i]);
+        size_t i = 0;
+        forEachLine([&](int line) {
+            if (i < preSaveSinceSave.size())
+                if (SLineRecord *r = engine.lineRecord(line))
+                    r->setFlag(LineFlags::ChangedSinceSave, preSaveSinceSave[i]);
+            ++i;
+        });
     }
-    if (entries.empty())
+    if (m_count == 0)
         return;
-    cursor = STextPos(entries.back().line, entries.back().from);
-    f = STextPos(entries.front().line, entries.front().from);
-    t = STextPos(entries.back().line, entries.back().newTo);
+    cursor = STextPos(m_last.line, m_last.from);
+    f = STextPos(m_first.line, m_first.from);
+    t = STextPos(m_last.line, m_last.newTo);
 }
 
 void CUndoItemRewriteLines::undoRange(STextPos &f, STextPos &t) const
 {
-    if (entries.empty())
+    if (m_count == 0)
         return;
-    f = STextPos(entries.front().line, entries.front().from);
-    t = STextPos(entries.back().line, entries.back().newTo);
+    f = STextPos(m_first.line, m_first.from);
+    t = STextPos(m_last.line, m_last.newTo);
 }
 
 void CUndoItemRewriteLines::redoRange(STextPos &f, STextPos &t) const
 {
-    if (entries.empty())
+    if (m_count == 0)
         return;
-    f = STextPos(entries.front().line, entries.front().from);
-    t = STextPos(entries.back().line, entries.back().to);
+    f = STextPos(m_first.line, m_first.from);
+    t = STextPos(m_last.line, m_last.to);
 }
 
 // ---- whole lines taken out ----

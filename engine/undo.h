@@ -134,17 +134,23 @@ public:
 // Rewrites inside many lines made as one edit (a substitution over a
 // range): in each entry's line the units from `from` to `to` of the text
 // before became the units from `from` to `newTo` of the text after. No
-// rewrite took or put in a line end, so every line stays where it is. Each
-// entry holds the line's other text (the text before while the item is
-// done, the text after while it is undone) as a line text: undo and redo
-// exchange texts and copy no characters. Entries are in line order.
+// rewrite took or put in a line end, so every line stays where it is.
+// Entries are in line order; undo and redo exchange the texts of the lines
+// with the item's and copy no characters.
 //
-// The new texts lie one after another in `buffer`, one block for the whole
-// edit (the engine keeps it among the buffers its lines borrow from). While
-// the item is undone only the entries borrow from it: dropped then, the
-// buffer goes too; dropped while done, the engine keeps it for its lines.
+// Held compactly, as a load holds its text: the new texts lie one after
+// another in `buffer`, one block for the whole edit (the engine keeps it
+// among the buffers its lines borrow from), and each entry is a few bytes
+// of `coded` (its line, its stretch and where its new text lies in the
+// buffer). While the item is done it also holds the texts the lines had
+// before (`before`, which borrow from where the lines did); while undone
+// it holds no text, the new ones being in the buffer. Dropped while
+// undone, the item takes the buffer with it; dropped while done, the
+// engine keeps it for its lines.
 class CUndoItemRewriteLines : public CUndoItem {
 public:
+    // An entry as exchanged: `other` is the text the line gets, and after
+    // the exchange the one it had.
     struct SEntry {
         int line = 0;
         int from = 0;
@@ -152,19 +158,42 @@ public:
         int newTo = 0;
         SLineText other;
     };
-    // One bit per entry in sinceLoad and sinceSave: the line's change marks before the edit.
-    CUndoItemRewriteLines(std::vector<SEntry> entries, CLineBits sinceLoad, CLineBits sinceSave, QString buffer);
+    explicit CUndoItemRewriteLines(QString buffer);
+    // Adds an entry (lines ascending) whose new text is the `length` units
+    // at `begin` in the buffer; sinceLoad and sinceSave: the line's change
+    // marks before the edit.
+    void append(int line, int from, int to, int newTo, int begin, int length, bool sinceLoad, bool sinceSave);
+    int count() const { return m_count; }
+    // Exchanges each entry's text with its line's through `exchange` (the
+    // engine's raw side), in line order: forwards the lines get the new
+    // texts (the edit, or its redo), backwards the old ones (its undo).
+    void exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange);
+    // Calls f(line) for each entry's line, in order.
+    void forEachLine(const std::function<void(int)> &f) const;
+
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
     void dropUndone(CEditEngine &engine) override;
 
-    std::vector<SEntry> entries;
     QString buffer;
     CLineBits savedSinceLoad;
     CLineBits savedSinceSave;
     CLineBits preSaveSinceSave;
+
+private:
+    struct SSpan {
+        int line = 0;
+        int from = 0;
+        int to = 0;
+        int newTo = 0;
+    };
+    std::vector<quint8> m_coded;
+    std::vector<SLineText> m_before;
+    int m_count = 0;
+    SSpan m_first, m_last;
+    int m_textEnd = 0;  // the end of the newest entry's new text in the buffer
 };
 
 // Whole lines taken out as one edit (the deletions of :g), each with its
