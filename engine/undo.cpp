@@ -490,20 +490,41 @@ void CUndoItemRemoveLines::redoRange(STextPos &f, STextPos &t) const
 
 // ---- shift ----
 
-CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, std::vector<QString> p, CLineBits sinceLoad,
-                               CLineBits sinceSave)
-    : CUndoItem(EUndoKind::Shift, unindent ? UndoFlags::Unindent : 0), first(f), last(l), prefixes(std::move(p)),
+CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, CLineBits sinceLoad, CLineBits sinceSave)
+    : CUndoItem(EUndoKind::Shift, unindent ? UndoFlags::Unindent : 0), first(f), last(l),
       savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
 {
 }
 
+CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, const std::vector<QString> &prefixes, CLineBits sinceLoad,
+                               CLineBits sinceSave)
+    : CUndoItemShift(f, l, unindent, std::move(sinceLoad), std::move(sinceSave))
+{
+    for (const QString &p : prefixes)
+        addPrefix(p);
+}
+
+void CUndoItemShift::addPrefix(QStringView prefix)
+{
+    putCount(m_lengths, quint32(prefix.size()));
+    m_prefixes += prefix;
+}
+
 void CUndoItemShift::apply(CEditEngine &engine, bool indent)
 {
-    for (int i = 0; i < int(prefixes.size()) && first + i <= last; ++i) {
-        const QString &p = prefixes[size_t(i)];
-        if (p.isEmpty())
+    const quint8 *at = m_lengths.data();
+    const quint8 *const end = at + m_lengths.size();
+    qsizetype offset = 0;
+    // Most lines have the same prefix: one string serves them all.
+    QString p;
+    for (int line = first; at < end && line <= last; ++line) {
+        const int length = int(takeCount(at));
+        const QStringView prefix(m_prefixes.constData() + offset, length);
+        offset += length;
+        if (length == 0)
             continue;
-        const int line = first + i;
+        if (p != prefix)
+            p = prefix.toString();
         if (indent) {
             STextPos pos(line, 0);
             const STextPos start = pos;

@@ -216,13 +216,19 @@ private:
     int lastLineAfter() const { return lines.back() - int(lines.size()) + 1; }
 };
 
-// Indent or unindent of lines first … last. Each line's entry in `prefixes`
-// is the text the shift put in front of the line (indent) or took from its
-// front (unindent); an empty entry means the line was left alone.
+// Indent or unindent of lines first … last. Each line's prefix is the text
+// the shift put in front of the line (indent) or took from its front
+// (unindent); an empty one means the line was left alone. The prefixes are
+// held in one block, one after another, with their lengths coded a byte or
+// so each: a shift of a whole file keeps no string per line.
 class CUndoItemShift : public CUndoItem {
 public:
-    CUndoItemShift(int first, int last, bool unindent, std::vector<QString> prefixes, CLineBits sinceLoad,
+    // The prefixes are added afterwards, a line at a time.
+    CUndoItemShift(int first, int last, bool unindent, CLineBits sinceLoad, CLineBits sinceSave);
+    CUndoItemShift(int first, int last, bool unindent, const std::vector<QString> &prefixes, CLineBits sinceLoad,
                    CLineBits sinceSave);
+    // The prefix of the next line (from `first` on).
+    void addPrefix(QStringView prefix);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -230,13 +236,14 @@ public:
 
     int first;
     int last;
-    std::vector<QString> prefixes;
     CLineBits savedSinceLoad;
     CLineBits savedSinceSave;
     CLineBits preSaveSinceSave;
 
 private:
     void apply(CEditEngine &engine, bool indent);
+    QString m_prefixes;
+    std::vector<quint8> m_lengths;
 };
 
 class CUndoItemBlock : public CUndoItem {
