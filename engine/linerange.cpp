@@ -249,6 +249,7 @@ bool shiftLines(CEditEngine &engine, int first, int last, bool unindent)
     };
     for (int line = first; line <= last; ++line)
         item->addPrefix(shiftLine(line));
+    item->squeeze();
     engine.undoManager()->addItem(std::move(item), wasModified);
     engine.m_lastEditPos = STextPos(first, 0);
     return true;

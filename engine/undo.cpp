@@ -494,6 +494,8 @@ CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, CLineBits sinceLoad,
     : CUndoItem(EUndoKind::Shift, unindent ? UndoFlags::Unindent : 0), first(f), last(l),
       savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
 {
+    // A byte a line is the common length.
+    m_lengths.reserve(size_t(std::max(0, l - f + 1)));
 }
 
 CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, const std::vector<QString> &prefixes, CLineBits sinceLoad,
@@ -502,6 +504,13 @@ CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, const std::vector<QS
 {
     for (const QString &p : prefixes)
         addPrefix(p);
+    squeeze();
+}
+
+void CUndoItemShift::squeeze()
+{
+    m_prefixes.squeeze();
+    m_lengths.shrink_to_fit();
 }
 
 void CUndoItemShift::addPrefix(QStringView prefix)

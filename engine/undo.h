@@ -229,6 +229,8 @@ public:
                    CLineBits sinceSave);
     // The prefix of the next line (from `first` on).
     void addPrefix(QStringView prefix);
+    // After the last prefix: the room kept for more goes.
+    void squeeze();
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
