@@ -352,6 +352,8 @@ public:
         // Our :w writes our file: vim starts from copies of the text as generated.
         m_file = m_dir + QStringLiteral("/w%1.txt").arg(m_lines);
         m_source = m_dir + QStringLiteral("/source%1.txt").arg(m_lines);
+        m_savedFile = m_dir + QStringLiteral("/saved%1.txt").arg(m_lines);
+        m_savedMovedFile = m_dir + QStringLiteral("/savedmoved%1.txt").arg(m_lines);
         {
             // Gone before our steps: the bench's copy of the text is not the
             // editor's memory.
@@ -637,7 +639,7 @@ private:
         // The peak of the save and its backup: known where it passed the
         // peak before them.
         m_rssSubstWriteOwn = m_rssSubstWrite > peakBeforeSubstWrite ? m_rssSubstWrite : -1;
-        m_saved = readFile(m_file);
+        keepSaved(m_savedFile);
         step("u", 1, [&] { type(QStringLiteral("u")); });
         step(":g/alpha/s/text/TEXT/", 1, [&] { type(QStringLiteral(":g/alpha/s/text/TEXT/\r")); });
         type(QStringLiteral("u"));
@@ -658,7 +660,7 @@ private:
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         });
         m_rssMovedWrite = peakRssKb();
-        m_savedMoved = readFile(m_file);
+        keepSaved(m_savedMovedFile);
         type(QStringLiteral("gg"));
         QString chars(1000, QChar(u'x'));
         step("i + 1000 chars (per key)", 1000, [&] {
@@ -675,8 +677,19 @@ private:
         m_view = nullptr;
     }
 
+    // A copy of the file our :w wrote, compared with vim's after our
+    // steps: the bench holds no text of its own while the editor's peak
+    // resident size is measured.
+    void keepSaved(const QString &copy)
+    {
+        QFile::remove(copy);
+        QFile::copy(m_file, copy);
+    }
+
     void runVim()
     {
+        m_saved = readFile(m_savedFile);
+        m_savedMoved = readFile(m_savedMovedFile);
         const QString copy = m_dir + QStringLiteral("/vim%1.txt").arg(m_lines);
         const QString stamp = m_dir + QStringLiteral("/vimclock.txt");
         auto set = [&](const std::string &name, double t) {
@@ -912,6 +925,7 @@ private:
     QString m_dir;
     int m_lines;
     QString m_file, m_source;
+    QString m_savedFile, m_savedMovedFile;  // copies of what our :w wrote
     qsizetype m_size = 0;
     CZnView *m_view = nullptr;
     CGapMeter m_gaps;

@@ -1527,23 +1527,16 @@ bool CEditEngine::doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites,
     if (changed == 0)
         return true;
 
-    std::vector<CUndoItemRewriteLines::SEntry> entries;
-    entries.reserve(changed);
-    adviseHugePages(entries.data(), qint64(sizeof(CUndoItemRewriteLines::SEntry)) * qint64(changed));
-    CLineBits v23, v24;
+    // The lines borrow from the buffer while the edit is done; its undo
+    // item holds it too, for the texts it gives back on a redo.
+    auto item = std::make_unique<CUndoItemRewriteLines>(lines);
     for (const SLineRewrite &r : rewrites) {
         const SLineRecord &rec = lineMgr->lineRecordUnchecked(r.line);
         const int newTo = r.textLength - (lineMgr->lineLength(r.line) - r.to);
         if (r.from == r.to && newTo == r.from)
             continue;
-        CUndoItemRewriteLines::SEntry &e = entries.emplace_back();
-        e.line = r.line;
-        e.from = r.from;
-        e.to = r.to;
-        e.newTo = newTo;
-        e.other.setBorrowed(lines.constData() + r.textBegin, r.textLength);
-        v23.push_back(rec.changedSinceLoad());
-        v24.push_back(rec.changedSinceSave());
+        item->append(
+            r.line, r.from, r.to, newTo, r.textBegin, r.textLength, rec.changedSinceLoad(), rec.changedSinceSave());
     }
     m_load.chunkBuffers.push_back(std::move(lines));
     lines = QString();
@@ -1554,29 +1547,40 @@ bool CEditEngine::doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites,
     const bool images = imagesShown();
     // A batch over many lines is one change: its listeners hear it once, by
     // the change event, not once per line through the single-line signal.
-    const bool signal = entries.size() == 1 && m_batchDepth == 0 && !m_textChangedSignal.empty();
-    if (entries.size() > 1)
+    const bool signal = item->count() == 1 && m_batchDepth == 0 && !m_textChangedSignal.empty();
+    if (item->count() > 1)
         m_pending.batch = true;
-    for (CUndoItemRewriteLines::SEntry &e : entries) {
+    item->exchangeAll(false, [&](CUndoItemRewriteLines::SEntry &e) {
         exchangeRewrite(e, false, markLines, images);
         const STextPos from(e.line, e.from);
         noteChangedRange(from, STextPos(e.line, e.newTo));
         if (signal)
             m_textChangedSignal(from, e.to - e.from, e.newTo - e.from);
-    }
-    m_lastEditPos = STextPos(entries.back().line, entries.back().newTo);
-    undoMgr->addItem(new CUndoItemRewriteLines(std::move(entries), std::move(v23), std::move(v24)), wasModified);
+        m_lastEditPos = STextPos(e.line, e.newTo);
+    });
+    undoMgr->addItem(std::move(item), wasModified);
     modified = true;
     return true;
 }
 
-void CEditEngine::exchangeRewrites(std::vector<CUndoItemRewriteLines::SEntry> &entries, bool backwards)
+void CEditEngine::dropBorrowedBuffer(const QString &buffer)
+{
+    // The newest such buffer first: a dropped item is seldom an old one.
+    std::vector<QString> &kept = m_load.chunkBuffers;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->constData() == buffer.constData() && !buffer.isEmpty()) {
+            kept.erase(std::next(it).base());
+            return;
+        }
+}
+
+void CEditEngine::exchangeRewrites(CUndoItemRewriteLines &item, bool backwards)
 {
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const std::vector<int> markLines = linesWithMarks();
     const bool images = imagesShown();
-    for (CUndoItemRewriteLines::SEntry &e : entries)
-        exchangeRewrite(e, backwards, markLines, images);
+    item.exchangeAll(backwards,
+                     [&](CUndoItemRewriteLines::SEntry &e) { exchangeRewrite(e, backwards, markLines, images); });
 }
 
 void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwards, const std::vector<int> &markLines,

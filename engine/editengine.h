@@ -149,7 +149,11 @@ public:
     // holds, where the stretch from … to of the line became from … newTo
     // (backwards: from … newTo became from … to); marks on the line follow
     // the stretch. The raw side of CUndoItemRewriteLines.
-    void exchangeRewrites(std::vector<CUndoItemRewriteLines::SEntry> &entries, bool backwards);
+    void exchangeRewrites(CUndoItemRewriteLines &item, bool backwards);
+    // A buffer kept for lines to borrow from (an edit's new texts) that no
+    // line borrows from any longer (its undo item was dropped while undone):
+    // the engine lets go of it, and it goes once no copy of the text holds it.
+    void dropBorrowedBuffer(const QString &buffer);
     // The raw sides of CUndoItemRemoveLines: takes the lines out (their
     // records go to `records`), or puts the records back as those lines,
     // and moves marks as the per-line deletions and their undoing would.

@@ -213,42 +213,44 @@ bool shiftLines(CEditEngine &engine, int first, int last, bool unindent)
     const QString unit = app.typeBool(engine.typeSettings(), QStringLiteral("softTab"))
                              ? QString(tabWidth, QLatin1Char(' '))
                              : QStringLiteral("\t");
-    std::vector<QString> prefixes(size_t(last - first + 1));
-    for (int line = first; line <= last; ++line) {
+    auto item = std::make_unique<CUndoItemShift>(first, last, unindent, std::move(v23), std::move(v24));
+    // What the shift put in front of a line or took from it (nothing: the
+    // line is left alone).
+    auto shiftLine = [&](int line) -> QString {
         int len = 0;
         const QChar *t = engine.getLineText(line, len);
         if (!t)
-            continue;
+            return QString();
         const int content = lengthWithoutLineEnd(t, len);
-        QString &prefix = prefixes[size_t(line - first)];
         if (!unindent) {
             if (content == 0)
-                continue;
+                return QString();
             STextPos pos(line, 0);
             const STextPos start = pos;
-            if (engine.insertAndUpdate(pos, unit)) {
-                engine.adjustMarks(start, pos, nullptr, false);
-                prefix = unit;
-            }
-        } else {
-            int n = 0;
-            if (content > 0 && t[0] == QLatin1Char('\t'))
-                n = 1;
-            else
-                while (n < content && n < tabWidth && t[n] == QLatin1Char(' '))
-                    ++n;
-            if (n == 0)
-                continue;
-            const QString removed(t, n);
-            const STextPos from(line, 0), to(line, n);
-            if (engine.deleteAndUpdate(from, to, nullptr)) {
-                engine.adjustMarks(from, to, nullptr, true);
-                prefix = removed;
-            }
+            if (!engine.insertAndUpdate(pos, unit))
+                return QString();
+            engine.adjustMarks(start, pos, nullptr, false);
+            return unit;
         }
-    }
-    engine.undoManager()->addItem(
-        new CUndoItemShift(first, last, unindent, std::move(prefixes), std::move(v23), std::move(v24)), wasModified);
+        int n = 0;
+        if (content > 0 && t[0] == QLatin1Char('\t'))
+            n = 1;
+        else
+            while (n < content && n < tabWidth && t[n] == QLatin1Char(' '))
+                ++n;
+        if (n == 0)
+            return QString();
+        const QString removed(t, n);
+        const STextPos from(line, 0), to(line, n);
+        if (!engine.deleteAndUpdate(from, to, nullptr))
+            return QString();
+        engine.adjustMarks(from, to, nullptr, true);
+        return removed;
+    };
+    for (int line = first; line <= last; ++line)
+        item->addPrefix(shiftLine(line));
+    item->squeeze();
+    engine.undoManager()->addItem(std::move(item), wasModified);
     engine.m_lastEditPos = STextPos(first, 0);
     return true;
 }

@@ -254,10 +254,117 @@ void CUndoItemReplaceText::redoRange(STextPos &f, STextPos &t) const
 
 // ---- rewrites of many lines ----
 
-CUndoItemRewriteLines::CUndoItemRewriteLines(std::vector<SEntry> e, CLineBits sinceLoad, CLineBits sinceSave)
-    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), entries(std::move(e)),
-      savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
+namespace {
+
+// Unsigned LEB128: seven bits a byte, the low ones first.
+void putCount(std::vector<quint8> &out, quint32 v)
 {
+    while (v >= 0x80) {
+        out.push_back(quint8(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(quint8(v));
+}
+
+quint32 takeCount(const quint8 *&p)
+{
+    quint32 v = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 b = *p++;
+        v |= quint32(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
+}
+
+// A signed difference as a count: 0, -1, 1, -2, … become 0, 1, 2, 3, …
+quint32 zigzag(qint32 v)
+{
+    return (quint32(v) << 1) ^ quint32(v >> 31);
+}
+
+qint32 unzigzag(quint32 v)
+{
+    return qint32(v >> 1) ^ -qint32(v & 1);
+}
+
+}  // namespace
+
+CUndoItemRewriteLines::CUndoItemRewriteLines(QString b)
+    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), buffer(std::move(b))
+{
+}
+
+void CUndoItemRewriteLines::append(int line, int from, int to, int newTo, int begin, int length, bool sinceLoad,
+                                   bool sinceSave)
+{
+    // Per entry: the distance from the line before, from, to - from,
+    // newTo - from, where the new text starts after the one before ends,
+    // and its length. Most entries take six or seven bytes.
+    putCount(m_coded, quint32(line - m_last.line));
+    putCount(m_coded, quint32(from));
+    putCount(m_coded, quint32(to - from));
+    putCount(m_coded, quint32(newTo - from));
+    putCount(m_coded, zigzag(begin - m_textEnd));
+    putCount(m_coded, quint32(length));
+    m_textEnd = begin + length;
+    m_last = SSpan{line, from, to, newTo};
+    if (m_count++ == 0)
+        m_first = m_last;
+    savedSinceLoad.push_back(sinceLoad);
+    savedSinceSave.push_back(sinceSave);
+}
+
+void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange)
+{
+    if (!backwards) {
+        m_before.clear();
+        m_before.reserve(size_t(m_count));
+    }
+    const quint8 *p = m_coded.data();
+    int line = 0, text = 0;
+    for (int i = 0; i < m_count; ++i) {
+        SEntry e;
+        line += int(takeCount(p));
+        e.line = line;
+        e.from = int(takeCount(p));
+        e.to = e.from + int(takeCount(p));
+        e.newTo = e.from + int(takeCount(p));
+        text += unzigzag(takeCount(p));
+        const int length = int(takeCount(p));
+        if (backwards) {
+            // The line gets its old text back; the new one it gives is the
+            // one in the buffer (an undo brings back the very same
+            // characters), so it is let go.
+            e.other = std::move(m_before[size_t(i)]);
+            exchange(e);
+        } else {
+            e.other.setBorrowed(buffer.constData() + text, length);
+            exchange(e);
+            m_before.push_back(std::move(e.other));
+        }
+        text += length;
+    }
+    if (backwards)
+        std::vector<SLineText>().swap(m_before);
+}
+
+void CUndoItemRewriteLines::forEachLine(const std::function<void(int)> &f) const
+{
+    const quint8 *p = m_coded.data();
+    int line = 0;
+    for (int i = 0; i < m_count; ++i) {
+        line += int(takeCount(p));
+        for (int k = 0; k < 5; ++k)
+            takeCount(p);
+        f(line);
+    }
+}
+
+void CUndoItemRewriteLines::dropUndone(CEditEngine &engine)
+{
+    // No line borrows from the buffer while the item is undone.
+    engine.dropBorrowedBuffer(buffer);
 }
 
 void CUndoItemRewriteLines::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
@@ -268,60 +375,65 @@ void CUndoItemRewriteLines::undo(CEditEngine &engine, STextPos &cursor, STextPos
     CLineBits preSaveSinceLoad;
     if (donePreSave) {
         preSaveSinceSave.clear();
-        for (const SEntry &e : entries) {
-            const SLineRecord *r = engine.lineRecord(e.line);
+        forEachLine([&](int line) {
+            const SLineRecord *r = engine.lineRecord(line);
             preSaveSinceLoad.push_back(r && r->changedSinceLoad());
             preSaveSinceSave.push_back(r && r->changedSinceSave());
-        }
+        });
     }
-    engine.exchangeRewrites(entries, true);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        SLineRecord *r = engine.lineRecord(entries[i].line);
-        if (!r)
-            continue;
-        if (!donePreSave) {
-            r->setFlag(LineFlags::ChangedSinceLoad, savedSinceLoad[i]);
-            r->setFlag(LineFlags::ChangedSinceSave, savedSinceSave[i]);
-        } else {
-            r->setFlag(LineFlags::ChangedSinceLoad, preSaveSinceLoad[i]);
+    engine.exchangeRewrites(*this, true);
+    size_t i = 0;
+    forEachLine([&](int line) {
+        if (SLineRecord *r = engine.lineRecord(line)) {
+            if (!donePreSave) {
+                r->setFlag(LineFlags::ChangedSinceLoad, savedSinceLoad[i]);
+                r->setFlag(LineFlags::ChangedSinceSave, savedSinceSave[i]);
+            } else {
+                r->setFlag(LineFlags::ChangedSinceLoad, preSaveSinceLoad[i]);
+            }
         }
-    }
-    if (entries.empty())
+        ++i;
+    });
+    if (m_count == 0)
         return;
-    cursor = STextPos(entries.front().line, entries.front().from);
+    cursor = STextPos(m_first.line, m_first.from);
     f = cursor;
-    t = STextPos(entries.back().line, entries.back().to);
+    t = STextPos(m_last.line, m_last.to);
 }
 
 void CUndoItemRewriteLines::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
-    engine.exchangeRewrites(entries, false);
+    engine.exchangeRewrites(*this, false);
     if (donePreSave) {
-        for (size_t i = 0; i < entries.size() && i < preSaveSinceSave.size(); ++i)
-            if (SLineRecord *r = engine.lineRecord(entries[i].line))
-                r->setFlag(LineFlags::ChangedSinceSave, preSaveSinceSave[i]);
+        size_t i = 0;
+        forEachLine([&](int line) {
+            if (i < preSaveSinceSave.size())
+                if (SLineRecord *r = engine.lineRecord(line))
+                    r->setFlag(LineFlags::ChangedSinceSave, preSaveSinceSave[i]);
+            ++i;
+        });
     }
-    if (entries.empty())
+    if (m_count == 0)
         return;
-    cursor = STextPos(entries.back().line, entries.back().from);
-    f = STextPos(entries.front().line, entries.front().from);
-    t = STextPos(entries.back().line, entries.back().newTo);
+    cursor = STextPos(m_last.line, m_last.from);
+    f = STextPos(m_first.line, m_first.from);
+    t = STextPos(m_last.line, m_last.newTo);
 }
 
 void CUndoItemRewriteLines::undoRange(STextPos &f, STextPos &t) const
 {
-    if (entries.empty())
+    if (m_count == 0)
         return;
-    f = STextPos(entries.front().line, entries.front().from);
-    t = STextPos(entries.back().line, entries.back().newTo);
+    f = STextPos(m_first.line, m_first.from);
+    t = STextPos(m_last.line, m_last.newTo);
 }
 
 void CUndoItemRewriteLines::redoRange(STextPos &f, STextPos &t) const
 {
-    if (entries.empty())
+    if (m_count == 0)
         return;
-    f = STextPos(entries.front().line, entries.front().from);
-    t = STextPos(entries.back().line, entries.back().to);
+    f = STextPos(m_first.line, m_first.from);
+    t = STextPos(m_last.line, m_last.to);
 }
 
 // ---- whole lines taken out ----
@@ -378,20 +490,50 @@ void CUndoItemRemoveLines::redoRange(STextPos &f, STextPos &t) const
 
 // ---- shift ----
 
-CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, std::vector<QString> p, CLineBits sinceLoad,
-                               CLineBits sinceSave)
-    : CUndoItem(EUndoKind::Shift, unindent ? UndoFlags::Unindent : 0), first(f), last(l), prefixes(std::move(p)),
+CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, CLineBits sinceLoad, CLineBits sinceSave)
+    : CUndoItem(EUndoKind::Shift, unindent ? UndoFlags::Unindent : 0), first(f), last(l),
       savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
 {
+    // A byte a line is the common length.
+    m_lengths.reserve(size_t(std::max(0, l - f + 1)));
+}
+
+CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, const std::vector<QString> &prefixes, CLineBits sinceLoad,
+                               CLineBits sinceSave)
+    : CUndoItemShift(f, l, unindent, std::move(sinceLoad), std::move(sinceSave))
+{
+    for (const QString &p : prefixes)
+        addPrefix(p);
+    squeeze();
+}
+
+void CUndoItemShift::squeeze()
+{
+    m_prefixes.squeeze();
+    m_lengths.shrink_to_fit();
+}
+
+void CUndoItemShift::addPrefix(QStringView prefix)
+{
+    putCount(m_lengths, quint32(prefix.size()));
+    m_prefixes += prefix;
 }
 
 void CUndoItemShift::apply(CEditEngine &engine, bool indent)
 {
-    for (int i = 0; i < int(prefixes.size()) && first + i <= last; ++i) {
-        const QString &p = prefixes[size_t(i)];
-        if (p.isEmpty())
+    const quint8 *at = m_lengths.data();
+    const quint8 *const end = at + m_lengths.size();
+    qsizetype offset = 0;
+    // Most lines have the same prefix: one string serves them all.
+    QString p;
+    for (int line = first; at < end && line <= last; ++line) {
+        const int length = int(takeCount(at));
+        const QStringView prefix(m_prefixes.constData() + offset, length);
+        offset += length;
+        if (length == 0)
             continue;
-        const int line = first + i;
+        if (p != prefix)
+            p = prefix.toString();
         if (indent) {
             STextPos pos(line, 0);
             const STextPos start = pos;
@@ -483,6 +625,12 @@ void CUndoItemBlock::redo(CEditEngine &engine, STextPos &cursor, STextPos &from,
     }
 }
 
+void CUndoItemBlock::dropUndone(CEditEngine &engine)
+{
+    for (auto &item : items)
+        item->dropUndone(engine);
+}
+
 void CUndoItemBlock::undoRange(STextPos &from, STextPos &to) const
 {
     bool first = true;
@@ -511,7 +659,8 @@ CUndoMgr::CUndoMgr(CEditEngine *e) : engine(e) {}
 
 CUndoMgr::~CUndoMgr()
 {
-    discardFrom(0);
+    // The engine is going: its buffers go with it.
+    items.clear();
 }
 
 const CUndoItem *CUndoMgr::itemAt(int index) const
@@ -724,6 +873,8 @@ void CUndoMgr::discardFrom(int index)
         index = 0;
     if (index >= int(items.size()))
         return;
+    for (int i = std::max(index, doneCount); i < int(items.size()); ++i)
+        items[size_t(i)]->dropUndone(*engine);
     items.erase(items.begin() + index, items.end());
     // Items below the index that were undone stay undone.
     doneCount = std::min(doneCount, index);

@@ -45,6 +45,9 @@ public:
     virtual void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) = 0;
     virtual void undoRange(STextPos &from, STextPos &to) const = 0;
     virtual void redoRange(STextPos &from, STextPos &to) const = 0;
+    // The item is dropped while undone (a new change drops the redo tail):
+    // what only its redo needed, the engine may let go of too.
+    virtual void dropUndone(CEditEngine &) {}
 
     quint8 kind;
     quint8 donePreSave = 0;
@@ -131,12 +134,23 @@ public:
 // Rewrites inside many lines made as one edit (a substitution over a
 // range): in each entry's line the units from `from` to `to` of the text
 // before became the units from `from` to `newTo` of the text after. No
-// rewrite took or put in a line end, so every line stays where it is. Each
-// entry holds the line's other text (the text before while the item is
-// done, the text after while it is undone) as a line text: undo and redo
-// exchange texts and copy no characters. Entries are in line order.
+// rewrite took or put in a line end, so every line stays where it is.
+// Entries are in line order; undo and redo exchange the texts of the lines
+// with the item's and copy no characters.
+//
+// Held compactly, as a load holds its text: the new texts lie one after
+// another in `buffer`, one block for the whole edit (the engine keeps it
+// among the buffers its lines borrow from), and each entry is a few bytes
+// of `coded` (its line, its stretch and where its new text lies in the
+// buffer). While the item is done it also holds the texts the lines had
+// before (`before`, which borrow from where the lines did); while undone
+// it holds no text, the new ones being in the buffer. Dropped while
+// undone, the item takes the buffer with it; dropped while done, the
+// engine keeps it for its lines.
 class CUndoItemRewriteLines : public CUndoItem {
 public:
+    // An entry as exchanged: `other` is the text the line gets, and after
+    // the exchange the one it had.
     struct SEntry {
         int line = 0;
         int from = 0;
@@ -144,17 +158,42 @@ public:
         int newTo = 0;
         SLineText other;
     };
-    // One bit per entry in sinceLoad and sinceSave: the line's change marks before the edit.
-    CUndoItemRewriteLines(std::vector<SEntry> entries, CLineBits sinceLoad, CLineBits sinceSave);
+    explicit CUndoItemRewriteLines(QString buffer);
+    // Adds an entry (lines ascending) whose new text is the `length` units
+    // at `begin` in the buffer; sinceLoad and sinceSave: the line's change
+    // marks before the edit.
+    void append(int line, int from, int to, int newTo, int begin, int length, bool sinceLoad, bool sinceSave);
+    int count() const { return m_count; }
+    // Exchanges each entry's text with its line's through `exchange` (the
+    // engine's raw side), in line order: forwards the lines get the new
+    // texts (the edit, or its redo), backwards the old ones (its undo).
+    void exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange);
+    // Calls f(line) for each entry's line, in order.
+    void forEachLine(const std::function<void(int)> &f) const;
+
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
+    void dropUndone(CEditEngine &engine) override;
 
-    std::vector<SEntry> entries;
+    QString buffer;
     CLineBits savedSinceLoad;
     CLineBits savedSinceSave;
     CLineBits preSaveSinceSave;
+
+private:
+    struct SSpan {
+        int line = 0;
+        int from = 0;
+        int to = 0;
+        int newTo = 0;
+    };
+    std::vector<quint8> m_coded;
+    std::vector<SLineText> m_before;
+    int m_count = 0;
+    SSpan m_first, m_last;
+    int m_textEnd = 0;  // the end of the newest entry's new text in the buffer
 };
 
 // Whole lines taken out as one edit (the deletions of :g), each with its
@@ -177,13 +216,21 @@ private:
     int lastLineAfter() const { return lines.back() - int(lines.size()) + 1; }
 };
 
-// Indent or unindent of lines first … last. Each line's entry in `prefixes`
-// is the text the shift put in front of the line (indent) or took from its
-// front (unindent); an empty entry means the line was left alone.
+// Indent or unindent of lines first … last. Each line's prefix is the text
+// the shift put in front of the line (indent) or took from its front
+// (unindent); an empty one means the line was left alone. The prefixes are
+// held in one block, one after another, with their lengths coded a byte or
+// so each: a shift of a whole file keeps no string per line.
 class CUndoItemShift : public CUndoItem {
 public:
-    CUndoItemShift(int first, int last, bool unindent, std::vector<QString> prefixes, CLineBits sinceLoad,
+    // The prefixes are added afterwards, a line at a time.
+    CUndoItemShift(int first, int last, bool unindent, CLineBits sinceLoad, CLineBits sinceSave);
+    CUndoItemShift(int first, int last, bool unindent, const std::vector<QString> &prefixes, CLineBits sinceLoad,
                    CLineBits sinceSave);
+    // The prefix of the next line (from `first` on).
+    void addPrefix(QStringView prefix);
+    // After the last prefix: the room kept for more goes.
+    void squeeze();
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -191,13 +238,14 @@ public:
 
     int first;
     int last;
-    std::vector<QString> prefixes;
     CLineBits savedSinceLoad;
     CLineBits savedSinceSave;
     CLineBits preSaveSinceSave;
 
 private:
     void apply(CEditEngine &engine, bool indent);
+    QString m_prefixes;
+    std::vector<quint8> m_lengths;
 };
 
 class CUndoItemBlock : public CUndoItem {
@@ -207,6 +255,7 @@ public:
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
+    void dropUndone(CEditEngine &engine) override;
 
     std::vector<std::unique_ptr<CUndoItem>> items;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -444,6 +445,122 @@ TEST(BatchRewrite, UndoAfterALoadIntoTheEmptiedEngine)
     EXPECT_TRUE(e.text().startsWith(QStringLiteral("ALPHA\nbeta\nGAMMA\n"))) << e.text().toStdString();
     undoStep(e);
     EXPECT_TRUE(e.text().startsWith(QStringLiteral("alpha\nbeta\ngamma\n"))) << e.text().toStdString();
+}
+
+// Batches in turn on a text of long and short lines, each as the same
+// replacements one by one on a second engine: every undo step and then every
+// redo step must leave both alike, and the text as it was after each batch.
+// A batch is every `step`-th line from `first`, its units from … to (cut to
+// the line's content) replaced by `text` (a long line's units lie beyond
+// what one byte of a count holds, as do far lines and long new texts); a
+// save between batches leaves the marks as undo finds them.
+TEST(BatchRewrite, BatchesInTurnUndoneAndRedone)
+{
+    struct SBatch {
+        int first, step, from, to;
+        QString text;
+        bool saveAfter = false;
+    };
+    struct SCase {
+        const char *name;
+        std::vector<SBatch> batches;
+    };
+    const QString wide(300, QChar(u'w'));
+    const std::vector<SCase> cases = {
+        {"short stretches near the start", {{1, 1, 0, 1, "A"}, {2, 3, 1, 1, "ins"}, {1, 2, 0, 2, ""}}},
+        {"far into long lines", {{1, 7, 200, 210, "x"}, {1, 7, 20000, 20001, wide}, {7, 7, 150, 290, ""}}},
+        {"lines far apart", {{3, 200, 0, 0, "<"}, {5, 333, 1, 2, wide}, {1, 997, 0, 5, "z"}}},
+        {"a save between", {{1, 1, 0, 0, "s", true}, {2, 5, 0, 3, "t"}, {1, 1, 2, 4, "uv", true}}},
+    };
+    QString text;
+    for (int i = 1; i <= 1000; ++i)
+        text += QString(i % 7 == 0 ? (i == 700 ? 20005 : 300) : i % 13, QChar(u'a' + i % 26)) + QChar(u'\n');
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto batch = engineOf(text), single = engineOf(text);
+        const std::vector<STextPos> marks = {{1, 0}, {7, 250}, {700, 20003}, {999, 3}};
+        setMarks(*batch, marks);
+        setMarks(*single, marks);
+        std::vector<QString> texts{batch->text()};
+        for (const SBatch &b : c.batches) {
+            std::vector<SRewrite> rewrites;
+            for (int l = b.first; l <= batch->lineCount(); l += b.step) {
+                const int content = batch->lineLength(l) - 1;
+                const int from = std::min(b.from, content), to = std::min(b.to, content);
+                if (content - (to - from) + b.text.size() > 0 && (from != to || !b.text.isEmpty()))
+                    rewrites.push_back({l, from, to, b.text});
+            }
+            applyBoth(*batch, *single, rewrites);
+            if (b.saveAfter)
+                for (CEditEngine *e : {batch.get(), single.get()}) {
+                    e->markAllLinesSaved();
+                    e->markUnmodified();
+                }
+            texts.push_back(batch->text());
+            expectSame(*batch, *single, "after the batch");
+        }
+        for (size_t i = texts.size() - 1; i > 0; --i) {
+            SCOPED_TRACE(::testing::Message() << "undo of batch " << i);
+            expectSameStep(undoStep(*batch), undoStep(*single));
+            expectSame(*batch, *single, "undone");
+            EXPECT_EQ(batch->text(), texts[i - 1]);
+        }
+        for (size_t i = 1; i < texts.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "redo of batch " << i);
+            expectSameStep(redoStep(*batch), redoStep(*single));
+            expectSame(*batch, *single, "redone");
+            EXPECT_EQ(batch->text(), texts[i]);
+        }
+    }
+}
+
+// The new texts of a rewrite lie in one buffer. Its undo item dropped while
+// undone (a new edit drops the redo tail) takes the buffer with it; dropped
+// while done, the lines keep borrowing from it. The buffer is larger than
+// any the allocator keeps for itself, so its going shows in the bytes
+// mapped for the process (not known under a sanitizer: skipped there).
+TEST(BatchRewrite, TheBufferGoesWithAnUndoneItem)
+{
+    constexpr int kLines = 10000, kWidth = 2000;
+    QByteArray bytes;
+    for (int i = 0; i < kLines; ++i)
+        bytes += QByteArray(kWidth - 1, 'x') + '\n';
+    const qsizetype bufferBytes = qsizetype(kLines) * kWidth * qsizetype(sizeof(QChar));
+    struct SCase {
+        const char *name;
+        bool undone;  // undone before the history goes
+        bool freed;   // the buffer's bytes go with it
+    } cases[] = {
+        {"undone, then a new edit", true, true},
+        {"done, then the history dropped", false, false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditEngine e;
+        ASSERT_TRUE(e.loadFromMemory(nullptr, 0, bytes.constData(), bytes.size(), CharCodeUtf8, false, nullptr));
+        std::vector<SLineRewrite> list;
+        for (int l = 1; l <= kLines; ++l)
+            list.push_back(SLineRewrite{l, 0, 1, 0, 1});
+        const size_t mappedBefore = mallinfo2().hblkhd;
+        ASSERT_TRUE(e.rewriteLines(list, QStringLiteral("y")));
+        if (mallinfo2().hblkhd < mappedBefore + size_t(bufferBytes))
+            GTEST_SKIP() << "the allocator does not tell its mapped bytes";
+        if (c.undone)
+            undoStep(e);
+        const size_t mappedWith = mallinfo2().hblkhd;
+        if (c.undone) {
+            STextPos at(1, 0);
+            ASSERT_TRUE(e.insertText(at, QStringLiteral("z")));
+        } else {
+            e.undoManager()->discardFrom(0);
+        }
+        const size_t mappedAfter = mallinfo2().hblkhd;
+        EXPECT_EQ(mappedAfter + size_t(bufferBytes) / 2 < mappedWith, c.freed) << mappedWith << " " << mappedAfter;
+        const QString first = e.lineString(1), last = e.lineString(kLines);
+        const QString tail = QString(kWidth - 2, QChar(u'x')) + QChar(u'\n');
+        EXPECT_EQ(first, (c.undone ? QStringLiteral("zx") : QStringLiteral("y")) + tail);
+        EXPECT_EQ(last, (c.undone ? QStringLiteral("x") : QStringLiteral("y")) + tail);
+    }
 }
 
 // A batch is one change for its listeners: one change event over the lines

@@ -1,4 +1,5 @@
 #include "engine/editengine.h"
+#include "engine/linerange.h"
 #include "engine/marks.h"
 #include "engine/undo.h"
 #include "enginetestutil.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -430,6 +432,46 @@ TEST(UndoItems, ShiftUndoAndRedo)
     EXPECT_EQ(t, STextPos(3, 0));
     ASSERT_TRUE(e->redo(c, f, t));
     EXPECT_EQ(e->text(), QStringLiteral("\ta\nb\n  c\n"));
+}
+
+// The record of a shift of many lines keeps their prefixes in one block: a
+// few bytes a line, where a string a line took tens. Its size is what the
+// allocator gets back when the history goes (not known under a sanitizer,
+// whose allocator tells nothing: the bound then holds trivially). Undo and
+// redo of the shift give back the texts before and after.
+TEST(UndoItems, ShiftOfManyLinesIsHeldInABlock)
+{
+    constexpr int kLines = 100000;
+    struct SCase {
+        const char *name;
+        const char *line;
+        bool unindent;
+    } cases[] = {
+        {"indent", "x\n", false},
+        {"unindent of spaces", "   x\n", true},
+        {"unindent of a tab", "\tx\n", true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        for (int i = 0; i < kLines; ++i)
+            text += QString::fromUtf8(c.line);
+        auto e = engineOf(text);
+        ASSERT_TRUE(shiftLines(*e, 1, kLines, c.unindent));
+        const QString shifted = e->text();
+        ASSERT_NE(shifted, text);
+        STextPos cursor, f, t;
+        e->undo(cursor, f, t);
+        EXPECT_EQ(e->text(), text);
+        e->redo(cursor, f, t);
+        EXPECT_EQ(e->text(), shifted);
+        const struct mallinfo2 before = mallinfo2();
+        e->undoManager()->discardFrom(0);
+        const struct mallinfo2 after = mallinfo2();
+        const qint64 freed = qint64(before.uordblks + before.hblkhd) - qint64(after.uordblks + after.hblkhd);
+        EXPECT_LT(freed, qint64(kLines) * 12) << freed;
+        EXPECT_EQ(e->text(), shifted);
+    }
 }
 
 TEST(UndoItems, BlockUndoesItsItemsNewestFirst)
