@@ -782,6 +782,22 @@ template <typename S> void CLineMgrImpl::placeRange(int first, int end, const st
     }
 }
 
+namespace {
+
+// Room for n records out of their pages, in large pages where it is large:
+// a table of a million lines is written at once, and four-kilobyte pages
+// would cost a fault each.
+template <typename T> std::vector<T> looseRecords(int n)
+{
+    std::vector<T> out;
+    out.reserve(size_t(n));
+    adviseHugePages(out.data(), qint64(sizeof(T)) * n);
+    out.resize(size_t(n));
+    return out;
+}
+
+}  // namespace
+
 void CLineMgrImpl::copyRange(int first, int end, SLoose *out, bool back)
 {
     forRange(first, end, [&](SPage &page, SLineRecord &r, int i) {
@@ -1370,7 +1386,7 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
         else
             source[size_t(target)] = i;
     }
-    std::vector<SLoose> aside(static_cast<size_t>(n));
+    std::vector<SLoose> aside = looseRecords<SLoose>(n);
     copyRange(first, end, aside.data(), false);
     placeRange(first, end, aside, [&](int i) { return source[size_t(i)]; });
     return true;
@@ -1555,7 +1571,7 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
         keys.push_back(SSortKey{{0, 0}, text ? text + skip : nullptr, len - skip, first - 1 + i});
     });
     sortKeys(keys);
-    std::vector<SLoose> aside(static_cast<size_t>(n));
+    std::vector<SLoose> aside = looseRecords<SLoose>(n);
     copyRange(first, end, aside.data(), false);
     permutation.resize(size_t(n));
     for (int i = 0; i < n; ++i)
@@ -1574,7 +1590,7 @@ void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int en
         v24.push_back(r.changedSinceSave());
         r.flags |= LineFlags::ChangeMarks;
     });
-    std::vector<SLoose> aside(static_cast<size_t>(n));
+    std::vector<SLoose> aside = looseRecords<SLoose>(n);
     copyRange(first, end, aside.data(), false);
     placeRange(first, end, aside, [&](int i) { return n - 1 - i; });
     permutation.resize(size_t(n));
