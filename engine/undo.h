@@ -149,13 +149,16 @@ public:
 // engine keeps it for its lines.
 class CUndoItemRewriteLines : public CUndoItem {
 public:
-    // An entry as exchanged: `other` is the text the line gets, and after
-    // the exchange the one it had.
-    struct SEntry {
+    // Where an entry's line changes: units [from, to) become [from, newTo).
+    struct SSpan {
         int line = 0;
         int from = 0;
         int to = 0;
         int newTo = 0;
+    };
+    // An entry as exchanged: `other` is the text the line gets, and after
+    // the exchange the one it had.
+    struct SEntry : SSpan {
         SLineText other;
     };
     explicit CUndoItemRewriteLines(QString buffer);
@@ -183,12 +186,6 @@ public:
     CLineBits preSaveSinceSave;
 
 private:
-    struct SSpan {
-        int line = 0;
-        int from = 0;
-        int to = 0;
-        int newTo = 0;
-    };
     std::vector<quint8> m_coded;
     std::vector<SLineText> m_before;
     int m_count = 0;
