@@ -656,10 +656,11 @@ void CViEngine::escInsert()
             if (clampCount(t.size() + 2, insertRepeat - 1)) {
                 const int merge = genum(GE::insUndoUnit) == 2 ? MergeNone : MergeWhole;
                 if (isO) {
-                    for (int i = 1; i < insertRepeat; ++i) {
-                        o.openLine(c->getCursorPos().line, false);
-                        o.insertString(t, true, merge, false);
-                    }
+                    if (!o.openLinesBelowWith(t, insertRepeat - 1, merge))
+                        for (int i = 1; i < insertRepeat; ++i) {
+                            o.openLine(c->getCursorPos().line, false);
+                            o.insertString(t, true, merge, false);
+                        }
                 } else {
                     o.insertString(t.repeated(insertRepeat - 1), true, merge, false);
                 }

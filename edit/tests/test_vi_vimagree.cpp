@@ -134,6 +134,10 @@ TEST(ViVimAgree, CountedOpenAboveRepeatsTheLine)
         {"|ab\ncd", "3Oxy<Esc>", "xy\nxy\nx|y\nab\ncd"},
         {"ab\n|cd", "2Oz<Esc>", "ab\nz\n|z\ncd"},
         {"|ab\ncd", "3oxy<Esc>", "ab\nxy\nxy\nx|y\ncd"},
+        // Lines in the typed text, and the dot command repeating the whole.
+        {"|ab\ncd", "3oa<CR>b<Esc>", "ab\na\nb\na\nb\na\n|b\ncd"},
+        {"|ab\ncd", "2Oa<CR>b<Esc>", "a\nb\na\n|b\nab\ncd"},
+        {"|ab\ncd", "3oxy<Esc>j.", "ab\nxy\nxy\nxy\ncd\nxy\nxy\nx|y"},
     });
 }
 
