@@ -581,24 +581,29 @@ bool CEditOps::openLineBelow(int line, int indentLine, bool byLogical)
     return true;
 }
 
-bool CEditOps::openLinesBelowWith(const QString &text, int times, int mergeKind)
+bool CEditOps::openLinesBelowWith(const QString &text, int times, int mergeKind, const QString &lastIndent)
 {
     if (!isEditable() || times <= 0 || m_core->selectionKind != SelectionNone)
-        return false;
-    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
-    if (ts && ts->bools[TB::autoIndent])
         return false;
     CViewLineMgr *m = lineMgr();
     const int line = std::max(1, m->lastSegmentOf(std::clamp(m_core->getCursorPos().line, 1, std::max(1, m->lastLine()))));
     if (m->isFoldedAt(line))
         return false;
+    QString indent;
+    const STypeValues *ts = typeValuesOf(m_core->getTypeSettings());
+    if (ts && ts->bools[TB::autoIndent])
+        computeAutoIndent(m->firstSegmentOf(line), -1, indent, true);
+    if (indent != lastIndent)
+        return false;
     CViewCursor c = *m_core->cursor;
     c.moveTo(line, 0);
     c.moveToLineEnd(true);
     m_core->setCursorPos(c.pos());
-    if (m_vi)
-        m_vi->autoIndentLine = 0;
-    insertString((newline() + text).repeated(times), true, mergeKind, false);
+    insertString((newline() + indent + text).repeated(times), true, mergeKind, false);
+    if (m_vi) {
+        m_vi->autoIndentLine = indent.isEmpty() ? 0 : m_core->getCursorPos().line;
+        m_vi->autoIndentText = indent;
+    }
     return true;
 }
 

@@ -124,12 +124,13 @@ public:
     // caret. A fold at the line opens first.
     bool openLineBelow(int line, int indentLine, bool byLogical);
     bool openLineAbove(int line, int indentLine, bool byLogical);
-    // Opens `times` lines below the caret's line, each holding text, as one
-    // insertion (a counted o or O after its first line): the same result
-    // as openLine then insertString per line. False, with nothing done,
-    // where each line would need its own step (an auto-indent to compute, a
-    // fold at the line, a selection).
-    bool openLinesBelowWith(const QString &text, int times, int mergeKind);
+    // Opens `times` lines below the caret's line, each holding text after
+    // the indent lastIndent, as one insertion (a counted o or O after its
+    // first lines): the same result as openLine then insertString per line
+    // where the auto-indent gives every new line that indent. False, with
+    // nothing done, where it would not (the auto-indent gives another), or
+    // where each line needs its own step (a fold at the line, a selection).
+    bool openLinesBelowWith(const QString &text, int times, int mergeKind, const QString &lastIndent);
     // When the caret stands at the end of the indentation lastIndent on
     // layout line indentLine and the line holds nothing else, the
     // indentation goes, folded into the insertion that made it in the undo

@@ -656,11 +656,21 @@ void CViEngine::escInsert()
             if (clampCount(t.size() + 2, insertRepeat - 1)) {
                 const int merge = genum(GE::insUndoUnit) == 2 ? MergeNone : MergeWhole;
                 if (isO) {
-                    if (!o.openLinesBelowWith(t, insertRepeat - 1, merge))
-                        for (int i = 1; i < insertRepeat; ++i) {
-                            o.openLine(c->getCursorPos().line, false);
-                            o.insertString(t, true, merge, false);
-                        }
+                    // Line by line until the auto-indent settles on one
+                    // indent (at once without it); the rest go in together.
+                    const bool indented = tbool(TB::autoIndent);
+                    QString lastIndent;
+                    int sameIndent = 0;
+                    for (int i = 1; i < insertRepeat; ++i) {
+                        if ((!indented || sameIndent >= 2)
+                            && o.openLinesBelowWith(t, insertRepeat - i, merge, lastIndent))
+                            break;
+                        o.openLine(c->getCursorPos().line, false);
+                        const QString indent = autoIndentLine ? autoIndentText : QString();
+                        sameIndent = i > 1 && indent == lastIndent ? sameIndent + 1 : 1;
+                        lastIndent = indent;
+                        o.insertString(t, true, merge, false);
+                    }
                 } else {
                     o.insertString(t.repeated(insertRepeat - 1), true, merge, false);
                 }

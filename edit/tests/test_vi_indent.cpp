@@ -168,7 +168,18 @@ TEST(ViIndent, LineAfterAnOpeningTag)
 
 TEST(ViIndent, CountsRepeatTheIndentedLines)
 {
-    runViCases({{"\tif (a) {|", "3ox<Esc>", "\tif (a) {\n\t\tx\n\t\tx\n\t\t|x"}}, cppType);
+    runViCases(
+        {
+            {"\tif (a) {|", "3ox<Esc>", "\tif (a) {\n\t\tx\n\t\tx\n\t\t|x"},
+            // Each line's indent comes from the line above it, also where it
+            // changes after the first lines and then stays.
+            {"\tif (a)|", "6ox;<Esc>", "\tif (a)\n\t\tx;\n\tx;\n\tx;\n\tx;\n\tx;\n\tx|;"},
+            {"\tif (a)|", "5Ox;<Esc>", "\tx;\n\tx;\n\tx;\n\tx;\n\tx|;\n\tif (a)"},
+            {"\tif (a)|", "5oif (b)<Esc>",
+             "\tif (a)\n\t\tif (b)\n\t\t\tif (b)\n\t\t\t\tif (b)\n\t\t\t\t\tif (b)\n\t\t\t\t\t\tif (b|)"},
+            {"{|", "6ox;<CR>}<Esc>", "{\n\tx;\n}\nx;\n}\nx;\n}\nx;\n}\nx;\n}\nx;\n|}"},
+        },
+        cppType);
 }
 
 TEST(ViIndent, WrappedLinesIndentByTheirDocumentLine)
