@@ -296,6 +296,9 @@ public:
     // stands for the user (no key, click or request of another process)
     // runs. Called often: the host decides how seldom it does anything.
     virtual void keepPainting() {}
+    // As keepPainting, at once: before a step that holds the window for a
+    // while, so that the wait before it does not add to it.
+    virtual void paintBeforeLongStep() { keepPainting(); }
     // The session is ending (a termination signal came): a long command
     // that pauses with keepPainting() ends at its next pause, with what it
     // has done, so that the close request runs at once.

@@ -984,6 +984,16 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
         }
         e->setLineGlobalCmdMarked(l, compiled && found == wanted);
     }
+    // What came in during a long marking is painted before the command
+    // runs, so that its wait does not add to the command's.
+    if (last - first >= 4096) {
+        view->paintBeforeLongStep();
+        if (view->closeRequested()) {
+            for (int l = first; l <= last; ++l)
+                e->setLineGlobalCmdMarked(l, false);
+            return;
+        }
+    }
     // Shortcuts.
     const std::u16string_view rowName(row->name);
     // A substitution over the marked lines (the command word right after

@@ -499,15 +499,22 @@ bool CViewViHost::escapePending()
     return trap.lastKey == Qt::Key_Escape || (g_textWinApp && g_textWinApp->terminationPending());
 }
 
+namespace {
+auto g_lastPaintPause = std::chrono::steady_clock::now();
+}
+
 void CViewViHost::keepPainting()
 {
     // Every 50 ms: paint and timers, no user input and no socket (another
     // process's request waits until the command has ended).
-    static auto last = std::chrono::steady_clock::now();
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last < std::chrono::milliseconds(50))
+    if (std::chrono::steady_clock::now() - g_lastPaintPause < std::chrono::milliseconds(50))
         return;
-    last = now;
+    paintBeforeLongStep();
+}
+
+void CViewViHost::paintBeforeLongStep()
+{
+    g_lastPaintPause = std::chrono::steady_clock::now();
     ++s_pauseDepth;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 5);
     --s_pauseDepth;

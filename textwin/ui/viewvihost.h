@@ -104,6 +104,7 @@ public:
     CTypeSettings *typeSettingsForPath(const QString &path) override;
     bool escapePending() override;
     void keepPainting() override;
+    void paintBeforeLongStep() override;
     bool closeRequested() override;
     // Whether a long operation is taking the queued input meanwhile (see
     // escapePending): a close must wait until it has stopped.
