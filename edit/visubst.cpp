@@ -858,7 +858,7 @@ int CViEngine::moveMarkedLines(IViHost *view, int first, int last, QStringView a
     if (!toTop)
         order.insert(order.end(), marked.begin(), marked.end());
     c->cancelSelection();
-    if (!m->reorderLines(from, end, order, moved))
+    if (!m->reorderLines(from, end, std::move(order), moved))
         return 0;
     // The marks went with their lines: to the top, or to the end.
     const int movedFirst = toTop ? from : end - int(marked.size());

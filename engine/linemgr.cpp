@@ -1377,17 +1377,18 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
             return false;
         seen[size_t(target - first)] = true;
     }
-    // Which old line each place gets.
-    std::vector<int> source(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const int target = p[size_t(i)] - first;
-        if (!inverse)
-            source[size_t(i)] = target;
-        else
-            source[size_t(target)] = i;
-    }
     std::vector<SLoose> aside = looseRecords<SLoose>(n);
     copyRange(first, end, aside.data(), false);
+    if (!inverse) {
+        // The permutation names the old line of each place: no table of
+        // its own (fresh memory is what a million lines cost most).
+        placeRange(first, end, aside, [&](int i) { return p[size_t(i)] - first; });
+        return true;
+    }
+    // Which old line each place gets.
+    std::vector<int> source(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        source[size_t(p[size_t(i)] - first)] = i;
     placeRange(first, end, aside, [&](int i) { return source[size_t(i)]; });
     return true;
 }

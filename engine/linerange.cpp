@@ -129,8 +129,7 @@ bool sortLines(CEditEngine &engine, bool ascending, int first, int end, int keyC
     return true;
 }
 
-bool reorderLines(CEditEngine &engine, int first, int end, const std::vector<int> &order,
-                  const std::vector<bool> &changed)
+bool reorderLines(CEditEngine &engine, int first, int end, std::vector<int> order, const std::vector<bool> &changed)
 {
     const int n = end - first;
     if (first < 1 || end > engine.lineCount() + 1 || n < 1 || order.size() != size_t(n) || changed.size() != size_t(n))
@@ -147,7 +146,7 @@ bool reorderLines(CEditEngine &engine, int first, int end, const std::vector<int
     const bool wasModified = engine.isModified();
     CLineBits v23, v24;
     engine.saveChangeMarksOf(first, end - 1, v23, v24);
-    std::vector<int> perm = order;
+    std::vector<int> perm = std::move(order);
     engine.lineTable().permuteLines(first, end, perm, false);
     engine.linesPermuted(first, end, perm, false);
     engine.moveMarksForOrder(first, end, perm, false);

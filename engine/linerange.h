@@ -23,8 +23,7 @@ void reverseLines(CEditEngine &engine, int first, int end);
 // lines moved by a deletion and an insertion are. A text without a final
 // line end still has none after it: the line that then ends the text gives
 // its line end to the line that had none.
-bool reorderLines(CEditEngine &engine, int first, int end, const std::vector<int> &order,
-                  const std::vector<bool> &changed);
+bool reorderLines(CEditEngine &engine, int first, int end, std::vector<int> order, const std::vector<bool> &changed);
 // Indents or unindents lines first … last by the type's indent unit.
 bool shiftLines(CEditEngine &engine, int first, int last, bool unindent);
 // Gives every line the document's newline.

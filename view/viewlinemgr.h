@@ -240,7 +240,7 @@ public:
     bool sortLines(bool ascending, int first, int end, int keyColumn = 0);
     // Puts lines [first, end) in a new order as one edit (::reorderLines);
     // not in layout mode, where it changes nothing and gives false.
-    bool reorderLines(int first, int end, const std::vector<int> &order, const std::vector<bool> &changed);
+    bool reorderLines(int first, int end, std::vector<int> order, const std::vector<bool> &changed);
     // Resolves the #if block whose #if line is under layout line n.
     bool resolveIfBlock(int n, bool &changed);
     // The :g / :v marks of the logical lines under layout lines first … last.

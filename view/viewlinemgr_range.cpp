@@ -123,12 +123,12 @@ bool CViewLineMgr::sortLines(bool ascending, int first, int end, int keyColumn)
     return reorderRange(first, end, false, ascending, keyColumn);
 }
 
-bool CViewLineMgr::reorderLines(int first, int end, const std::vector<int> &order, const std::vector<bool> &changed)
+bool CViewLineMgr::reorderLines(int first, int end, std::vector<int> order, const std::vector<bool> &changed)
 {
     if (!engine || layoutMode)
         return false;
     SOwnEdit own(*this);
-    return ::reorderLines(*engine, first, end, order, changed);
+    return ::reorderLines(*engine, first, end, std::move(order), changed);
 }
 
 bool CViewLineMgr::resolveIfBlock(int n, bool &changed)
