@@ -2,11 +2,18 @@
 // last (the way the painter reaches the end, a known state at most 10,000
 // lines back), and re-colouring the whole file after a comment is opened
 // near the top. In the same run GNU source-highlight colours the same file
-// to HTML; both speeds in lines per second and their ratio are printed.
+// to HTML (written to /dev/null): it reads the file and colours every line,
+// so its peer on our side loads the same file into a new text as the editor
+// loads it and colours every line; the two take turns for three rounds and the
+// medians and their ratio are printed (source-highlight's time also holds
+// its process's start and the HTML it writes). The colouring rows above
+// (the text already in memory) are ours alone.
 //
 // The file has 1,000,000 lines by default (--lines=N changes it) and is
 // generated in /tmp; --no-peer leaves source-highlight out.
 
+#include "engine/appservices.h"
+#include "engine/charcode.h"
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
@@ -24,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "benchstats.h"
 
 #include <cstdio>
 #include <cstring>
@@ -168,6 +177,19 @@ void BM_RecolourAfterIfZeroNearTop(benchmark::State &state)
                                                    benchmark::Counter::kIsRate);
 }
 
+// Our side of the comparison: the file loaded as the editor loads it (read,
+// its code detected, decoded) and coloured from the first line to the last.
+double timeLoadAndColour(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    CEditEngine e(g_type.get());
+    if (!e.resetAndLoad(nullptr, path, CharCodeAuto) || e.lineCount() != g_engine->lineCount())
+        return 0;
+    colourAll(e);
+    return t.nsecsElapsed() / 1e9;
+}
+
 double timeSourceHighlight(const QString &path, QString &error)
 {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("source-highlight"));
@@ -175,7 +197,6 @@ double timeSourceHighlight(const QString &path, QString &error)
         error = QStringLiteral("source-highlight is not installed (apt-get install source-highlight)");
         return 0;
     }
-    const QString out = path + QStringLiteral(".html");
     QProcess p;
     QElapsedTimer t;
     t.start();
@@ -185,14 +206,12 @@ double timeSourceHighlight(const QString &path, QString &error)
              QStringLiteral("-i"),
              path,
              QStringLiteral("-o"),
-             out});
+             QStringLiteral("/dev/null")});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = QStringLiteral("source-highlight failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
         return 0;
     }
-    const double s = t.nsecsElapsed() / 1e9;
-    QFile::remove(out);
-    return s;
+    return t.nsecsElapsed() / 1e9;
 }
 
 }  // namespace
@@ -209,6 +228,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    CNullAppServices services;
+    setAppServices(&services);
     benchmark::Initialize(&argc, argv);
 
     // The C++ type's keyword file, read relative to the program folder.
@@ -251,9 +272,17 @@ int main(int argc, char **argv)
 
     const double lines = g_engine->lineCount();
     QString error;
-    const double sh = peer ? timeSourceHighlight(g_path, error) : 0;
-    if (!peer)
+    std::vector<double> oursLoaded, sh;
+    if (peer) {
+        // ours, source-highlight, ours ...: neither always meets what the
+        // other left
+        for (int round = 0; round < 3 && error.isEmpty(); ++round) {
+            oursLoaded.push_back(timeLoadAndColour(g_path));
+            sh.push_back(timeSourceHighlight(g_path, error));
+        }
+    } else {
         error = QStringLiteral("not run (--no-peer)");
+    }
     std::printf("\nZuno colouring from the first line: %.3f s, %.0f lines/s\n",
                 g_bestFirstSeconds,
                 g_bestFirstSeconds > 0 ? lines / g_bestFirstSeconds : 0.0);
@@ -263,18 +292,22 @@ int main(int argc, char **argv)
         "Zuno re-colouring the whole file after \"#if 0\" inserted or removed near the top: %.3f s, %.0f lines/s\n",
         g_bestEditSeconds,
         g_bestEditSeconds > 0 ? lines / g_bestEditSeconds : 0.0);
-    if (sh <= 0) {
+    if (!error.isEmpty()) {
         std::printf("source-highlight: %s\n", qPrintable(error));
     } else {
-        std::printf("source-highlight (C++ to HTML): %.3f s, %.0f lines/s\n", sh, lines / sh);
-        if (g_bestFirstSeconds > 0)
-            std::printf("ratio (source-highlight time / Zuno time, colouring from the first line): %.1fx\n",
-                        sh / g_bestFirstSeconds);
-        if (g_bestEditSeconds > 0)
-            std::printf("ratio (source-highlight time / Zuno time, whole-file re-colouring after the edit): %.1fx\n",
-                        sh / g_bestEditSeconds);
+        const double o = median(oursLoaded), p = median(sh);
+        std::printf("Zuno loading and colouring the file: %.3f s, %.0f lines/s (median of %zu)\n",
+                    o,
+                    o > 0 ? lines / o : 0.0,
+                    oursLoaded.size());
+        std::printf("source-highlight (C++ to HTML): %.3f s, %.0f lines/s (median of %zu)\n", p, lines / p, sh.size());
+        if (o > 0)
+            std::printf("ratio (source-highlight time / Zuno time, each loading the file and colouring every line): "
+                        "%.1fx\n",
+                        p / o);
     }
     g_engine.reset();
+    setAppServices(nullptr);
     benchmark::Shutdown();
     return 0;
 }

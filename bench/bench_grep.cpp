@@ -10,8 +10,12 @@
 // UTF-8, so every engine reads the same files and reports the same lines (we
 // decode, they do not). LC_ALL=C.UTF-8, a warm cache (one untimed run
 // first), three rounds in which the engines take turns case by case (ours,
-// grep, rg -j1, rg, ours ...), medians of the rounds. GNU grep writes to a pipe: to /dev/null it would
-// stop at the first match. Each case checks that the (file, line) sets are
+// grep, rg -j1, rg, ours ...), medians of the rounds. Our worker writes its
+// listing into memory; the tools write theirs to a file in memory (/dev/shm),
+// read after the clock stops: to /dev/null GNU grep would stop at the first
+// match, and through a pipe a tool would wait for this process to read each
+// 64 KB of it (on a busy machine most of its time on the rows with many
+// lines). Each case checks that the (file, line) sets are
 // equal (names taken relative to the folder searched) and the summary prints
 // the ratios of wall and of CPU time (our thread's, the tools' processes';
 // the CPU figures hold on a busy machine).
@@ -228,15 +232,34 @@ QString runOurs(const SCase &c)
     return out.takeAll();
 }
 
-QString runTool(const SCase &c, const QString &program, const QStringList &args)
+// The file the tools write their output to.
+QString toolOutputPath()
+{
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/zn_bench_grep_XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/zn_bench_grep_XXXXXX"));
+    return dir.filePath(QStringLiteral("out.txt"));
+}
+
+void runTool(const SCase &c, const QString &program, const QStringList &args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
+    p.setStandardOutputFile(toolOutputPath(), QIODevice::Truncate);
     p.start(program, args + QStringList{QStringLiteral("--"), c.pattern, folderOf(c, false)});
     p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The output a tool wrote (after the clock has stopped).
+QString takeToolOutput()
+{
+    QFile f(toolOutputPath());
+    const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    f.close();
+    f.remove();
+    return text;
 }
 
 std::map<std::string, std::vector<double>> &seconds()
@@ -284,14 +307,16 @@ double childrenCpu()
     return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
-// The output of one run (parsed after the clock stops).
+// One run: our listing, or nothing for a tool (its output is in its file,
+// taken after the clock stops by output()).
 QString runEngine(int e, const SCase &c)
 {
     switch (e) {
     case Ours:
         return runOurs(c);
     case Grep:
-        return runTool(c, QStringLiteral("grep"), {c.regex ? QStringLiteral("-rnE") : QStringLiteral("-rn")});
+        runTool(c, QStringLiteral("grep"), {c.regex ? QStringLiteral("-rnE") : QStringLiteral("-rn")});
+        return {};
     case Rg1:
     default: {
         QStringList args{QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("--no-heading")};
@@ -299,9 +324,16 @@ QString runEngine(int e, const SCase &c)
             args << QStringLiteral("-j1");
         if (!c.regex)
             args << QStringLiteral("-F");
-        return runTool(c, QStringLiteral("rg"), args);
+        runTool(c, QStringLiteral("rg"), args);
+        return {};
     }
     }
+}
+
+// The output of the run just timed (parsed after the clock stops).
+QString output(int e, QString ours)
+{
+    return e == Ours ? ours : takeToolOutput();
 }
 
 void BM_Grep(benchmark::State &state)
@@ -313,7 +345,7 @@ void BM_Grep(benchmark::State &state)
         return;
     }
     if (state.range(2) == 0)
-        runEngine(e, c);  // the first round warms the cache
+        output(e, runEngine(e, c));  // the first round warms the cache
     QString text;
     for (auto _ : state) {
         const double cpu0 = e == Ours ? threadCpu() : childrenCpu();
@@ -322,6 +354,9 @@ void BM_Grep(benchmark::State &state)
         const std::string key = std::string(engineName(e)) + "/" + c.name;
         seconds()[key].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpuSeconds()[key].push_back((e == Ours ? threadCpu() : childrenCpu()) - cpu0);
+        state.PauseTiming();
+        text = output(e, std::move(text));
+        state.ResumeTiming();
     }
     SHits hits = parseHits(text, e == Ours, folderOf(c, e == Ours));
     state.counters["lines"] = double(hits.size());

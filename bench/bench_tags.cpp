@@ -8,7 +8,10 @@
 // first look-up, the medians and the slowest of the others, our resident
 // memory's peak growth during the first look-up and the largest during one
 // look-up, beside readtags' peak resident size, and the load average. A warm cache: the file
-// is read once before.
+// is read once before. readtags' time is a whole process: right after each of
+// its look-ups it runs once more on an empty tags file, and the ratios take
+// the median of those runs (the process's start, the open and the exit) off
+// its look-ups, so that both sides are the look-up alone.
 // Goal: our first look-up <= 50 ms, our extra memory <= 20 MB. A name with
 // thousands of rows ("type" has about 16,000 in /usr/include) costs by its
 // answer: the slowest row and the largest growth show those.
@@ -167,7 +170,14 @@ int main()
     }
     const std::vector<QString> names = randomNames(tagsFile);
 
-    std::vector<double> ours, theirs;
+    // readtags on a tags file without rows: its process alone.
+    const QString emptyTags = dir.filePath(QStringLiteral("empty-tags"));
+    {
+        QFile f(emptyTags);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n");
+    }
+    std::vector<double> ours, theirs, starts;
     long theirRssKb = 0, firstGrowthKb = 0;
     int differ = 0, found = 0;
     long peakGrowthKb = 0;
@@ -188,6 +198,8 @@ int main()
         const QStringList ourRows = cutRows(tagsRowsOfName(tagsFile, name));
         const SChildRun r = runChild({"readtags", "-t", tagsFile.toStdString(), "-", name.toStdString()});
         theirs.push_back(r.seconds);
+        const SChildRun start = runChild({"readtags", "-t", emptyTags.toStdString(), "-", name.toStdString()});
+        starts.push_back(start.seconds);
         theirRssKb = std::max(theirRssKb, r.maxRssKb);
         const QStringList theirRows = cutRows(QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts));
         if (ourRows != theirRows) {
@@ -210,28 +222,30 @@ int main()
                 names.size(),
                 found,
                 differ);
-    std::printf("%-44s %10s %10s %8s\n", "first look-up of a name (ms)", "ours", "readtags", "ratio");
+    std::printf(
+        "%-44s %10s %10s %14s %8s\n", "first look-up of a name (ms)", "ours", "readtags", "less its start", "ratio");
+    // ratio: ours / readtags' look-up without its process's start and exit.
+    const auto row = [](const char *label, double o, double t, double net) {
+        std::printf("%-44s %10.2f %10.2f %14.2f %8.2f\n", label, o, t, net, net > 0 ? o / net : 0.0);
+    };
     // The process's very first look-up also makes the text code tables once.
-    std::printf("%-44s %10.2f %10.2f %8.2f\n",
-                "the process's first",
-                ours[0] * 1e3,
-                theirs[0] * 1e3,
-                theirs[0] > 0 ? ours[0] / theirs[0] : 0.0);
-    const std::vector<double> oursLater(ours.begin() + 1, ours.end()), theirsLater(theirs.begin() + 1, theirs.end());
-    const double mo = median(oursLater) * 1e3, mt = median(theirsLater) * 1e3;
-    const double xo = *std::max_element(oursLater.begin(), oursLater.end()) * 1e3;
-    const double xt = *std::max_element(theirsLater.begin(), theirsLater.end()) * 1e3;
-    std::printf(
-        "%-44s %10.2f %10.2f %8.2f\n", "each later name, fresh database: median", mo, mt, mt > 0 ? mo / mt : 0.0);
-    std::printf(
-        "%-44s %10.2f %10.2f %8.2f\n", "each later name, fresh database: slowest", xo, xt, xt > 0 ? xo / xt : 0.0);
+    const double start = median(starts);
+    row("the process's first", ours[0] * 1e3, theirs[0] * 1e3, (theirs[0] - start) * 1e3);
+    const auto later = [](const std::vector<double> &v) { return std::vector<double>(v.begin() + 1, v.end()); };
+    const std::vector<double> oursLater = later(ours), theirsLater = later(theirs);
+    const auto slowest = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()) * 1e3; };
+    const double tm = median(theirsLater) * 1e3, tx = slowest(theirsLater);
+    row("each later name, fresh database: median", median(oursLater) * 1e3, tm, tm - start * 1e3);
+    row("each later name, fresh database: slowest", slowest(oursLater), tx, tx - start * 1e3);
     std::printf("%-44s %10.2f %10.2f\n",
                 "memory (MB): our peak growth in the first",
                 double(firstGrowthKb) / 1024,
                 double(theirRssKb) / 1024);
     std::printf("%-44s %10.2f %10s\n", "memory (MB): the largest in one look-up", double(peakGrowthKb) / 1024, "");
-    std::printf("readtags' time is a whole process (start included). goal: ours <= 50 ms, growth <= 20 MB; "
+    std::printf("readtags: a whole process (start included); less its start: less the median of its "
+                "runs on an empty tags file (%.2f ms). goal: ours <= 50 ms, growth <= 20 MB; "
                 "load average %.2f %.2f %.2f\n",
+                start * 1e3,
                 load[0],
                 load[1],
                 load[2]);
