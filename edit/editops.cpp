@@ -7,12 +7,14 @@
 #include "edit/ruledline.h"
 #include "edit/viengine.h"
 #include "engine/charwidth.h"
+#include "engine/delayedread.h"
 #include "engine/engineedit.h"
 #include "engine/marks.h"
 #include "settings/typevalues.h"
 #include "view/viewcore.h"
 
 #include <algorithm>
+#include <cstring>
 
 CEditOps::CEditOps(IViHost *host, CViewCore *core, CViEngine *vi) : m_host(host), m_core(core), m_vi(vi) {}
 
@@ -581,6 +583,23 @@ bool CEditOps::openLineBelow(int line, int indentLine, bool byLogical)
     return true;
 }
 
+QString CEditOps::repeatedText(const QString &unit, int times)
+{
+    const qsizetype n = unit.size() * qsizetype(std::max(times, 0));
+    if (n < (qsizetype(1) << 20))
+        return unit.repeated(std::max(times, 0));
+    QString out(n, Qt::Uninitialized);
+    QChar *d = out.data();
+    adviseHugePages(d, n * qsizetype(sizeof(QChar)));
+    std::copy(unit.cbegin(), unit.cend(), d);
+    for (qsizetype done = unit.size(); done < n;) {
+        const qsizetype k = std::min(done, n - done);
+        std::memcpy(static_cast<void *>(d + done), d, size_t(k) * sizeof(QChar));
+        done += k;
+    }
+    return out;
+}
+
 bool CEditOps::openLinesBelowWith(const QString &text, int times, int mergeKind, const QString &lastIndent)
 {
     if (!isEditable() || times <= 0 || m_core->selectionKind != SelectionNone)
@@ -599,7 +618,7 @@ bool CEditOps::openLinesBelowWith(const QString &text, int times, int mergeKind,
     c.moveTo(line, 0);
     c.moveToLineEnd(true);
     m_core->setCursorPos(c.pos());
-    insertString((newline() + indent + text).repeated(times), true, mergeKind, false);
+    insertString(repeatedText(newline() + indent + text, times), true, mergeKind, false);
     if (m_vi) {
         m_vi->autoIndentLine = indent.isEmpty() ? 0 : m_core->getCursorPos().line;
         m_vi->autoIndentText = indent;

@@ -360,6 +360,9 @@ public:
     // The caret's logical position; `line` receives its logical line's text.
     STextPos logicalCaret(QString &line) const;
     // The leading blanks of a text.
+    // unit written `times` times over, in a buffer of huge pages where it is
+    // large (a count on an insert makes tens of megabytes at once).
+    static QString repeatedText(const QString &unit, int times);
     static QString leadingBlanks(const QString &text);
 
 private:

@@ -672,7 +672,7 @@ void CViEngine::escInsert()
                         o.insertString(t, true, merge, false);
                     }
                 } else {
-                    o.insertString(t.repeated(insertRepeat - 1), true, merge, false);
+                    o.insertString(CEditOps::repeatedText(t, insertRepeat - 1), true, merge, false);
                 }
             }
         }
