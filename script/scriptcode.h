@@ -79,7 +79,8 @@ struct SFastOp {
     uint16_t dst;          // the operation's register
     uint16_t target;       // jump target; after a call
     int32_t a, b;          // operands: register, local slot, literal; argument count
-    void *ptr;             // scope of a global
+    int32_t c;             // element of a direct callee's variable
+    void *ptr;             // scope of a global; of a direct callee's variable (null: the locals)
 };
 
 class CScriptCode {

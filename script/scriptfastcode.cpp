@@ -452,6 +452,8 @@ void CFastCompiler::call(uint16_t n, uint16_t dst, uint8_t context)
     // The argument list's line: its checks are the call's, made just now
     // or not needed.
     m_ops[callee].b = nd.c2 ? node(nd.c2).line : 0;
+    m_ops[callee].c = node(nd.c1).imm;
+    m_ops[callee].ptr = node(nd.c1).ptr;
     const int first = m_temps + 1;
     for (uint16_t item : items)
         expression(item, allocTemp(), FC_ARGUMENT);
@@ -497,6 +499,8 @@ bool CFastCompiler::leafArguments(uint16_t n, uint16_t dst, uint8_t context, con
     m_ops[i].ctx = context;
     m_ops[i].a = node(n).c2 ? node(node(n).c2).line : 0;
     m_ops[i].b = int32_t(leaves.size());
+    m_ops[i].c = node(node(n).c1).imm;
+    m_ops[i].ptr = node(node(n).c1).ptr;
     m_ops.insert(m_ops.end(), leaves.begin(), leaves.end());
     ok = ok && m_ops.size() < kFastMaxOps;
     return true;
@@ -601,6 +605,13 @@ __attribute__((always_inline)) inline void leafValue(CScriptValue &out, const SF
         scriptAdd(out, l, v);
     else
         scriptSubtract(out, l, v);
+}
+
+// The element a direct call's callee variable reads (the walk's variable()
+// of the callee node, resolved at compilation).
+__attribute__((always_inline)) inline const CScriptValue *calleeVariable(const SFastOp &o, const CScriptObject *locals)
+{
+    return (o.ptr ? static_cast<const CScriptObject *>(o.ptr) : locals)->elements.at(o.c);
 }
 
 __attribute__((always_inline)) inline void releaseTemp(uint8_t mode, int32_t a, CScriptValue *temps)
@@ -950,7 +961,7 @@ fallback:
         // function of this runner needs no count of its own.
         const SScriptNode &nd = m_slots[op->node];
         if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty()) {
-            const CScriptValue *e = variable(m_slots[nd.c1]);
+            const CScriptValue *e = calleeVariable(*op, L);
             if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R) {
                 callees[op->kind] = e->f;
                 if (op->b)
@@ -994,7 +1005,7 @@ fallback:
         const int count = op->b;
         CScriptFunction *function = nullptr;
         if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty() && R->thisValue.tag == ST_NULL) {
-            const CScriptValue *e = variable(m_slots[nd.c1]);
+            const CScriptValue *e = calleeVariable(*op, L);
             if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R)
                 function = e->f;
         }
