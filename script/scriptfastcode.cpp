@@ -112,8 +112,13 @@ private:
     std::vector<SGuard> m_guards;
     int m_pending = -1;
     // Nothing can have been requested since the last checks but by another
-    // thread: no code ran and no jump or walked node lands here.
+    // thread: no code ran on any way that leads here. The way from a walked
+    // guard to the operation after it (its guardSkip) enters that operation
+    // with its guard's checks (checkedEntry); an operation there without a
+    // guard of its own is taken as not clean.
     bool m_clean = false;
+    bool m_skipLanding = false;  // the next operation is a guard's guardSkip
+    bool m_reachable = true;     // the next operation can be reached by falling through
     int m_temps = 0;
     int m_nesting = 0;
 
@@ -140,12 +145,15 @@ private:
             return;
         if (m_pending == h)
             emit(FO_NOP);
-        m_ops[size_t(m_guards[size_t(h)].op)].guardSkip = here();
+        m_ops[size_t(m_guards[size_t(h)].op)].guardSkip = uint16_t(m_ops.size());
+        m_skipLanding = true;
     }
-    // The index of the next operation as a jump target.
-    uint16_t here()
+    // The index of the next operation as the target of a jump made while
+    // the checks were clean (edgeClean) or not.
+    uint16_t land(bool edgeClean)
     {
-        m_clean = false;
+        m_clean = (m_reachable ? m_clean : true) && edgeClean;
+        m_reachable = true;
         return uint16_t(m_ops.size());
     }
     size_t emit(uint8_t op)
@@ -154,6 +162,11 @@ private:
         memset(&o, 0, sizeof o);
         o.op = op;
         o.entry = op;
+        o.checkedEntry = op;
+        if (!m_reachable || (m_skipLanding && m_pending < 0))
+            m_clean = false;
+        m_reachable = true;
+        m_skipLanding = false;
         bool checked = false;
         if (m_pending >= 0) {
             SGuard &g = m_guards[size_t(m_pending)];
@@ -161,8 +174,9 @@ private:
             o.guardDst = g.dst;
             o.guardCtx = g.context;
             o.line = g.line;
+            o.checkedEntry = uint8_t(op + int(g.line ? FE_CHECKLINE : FE_CHECK) * int(FO_COUNT));
             if (!m_clean) {
-                o.entry = uint8_t(op + int(g.line ? FE_CHECKLINE : FE_CHECK) * int(FO_COUNT));
+                o.entry = o.checkedEntry;
                 checked = true;
             } else if (g.line) {
                 o.entry = uint8_t(op + int(FE_LINE) * int(FO_COUNT));
@@ -174,6 +188,7 @@ private:
         // the request).
         const bool quiet = op != FO_EVAL && op != FO_WALKCALL && op != FO_CALL && op != FO_CALLLEAVES;
         m_clean = (m_clean || checked) && quiet;
+        m_reachable = op != FO_JUMP && op != FO_RETURN && op != FO_RETURNZERO && op != FO_END;
         if (m_ops.size() >= kFastMaxOps)
             ok = false;
         m_ops.push_back(o);
@@ -254,14 +269,16 @@ void CFastCompiler::statement(uint16_t n)
     case 206: {
         const int h = open(n, 0, FC_STATEMENT);
         const size_t jumpFalse = condition(nd.c1);
+        const bool falseClean = m_clean;
         statement(nd.c2);
         if (nd.c3) {
             const size_t jump = emit(FO_JUMP);
-            m_ops[jumpFalse].target = here();
+            const bool jumpClean = m_clean;
+            m_ops[jumpFalse].target = land(falseClean);
             statement(nd.c3);
-            m_ops[jump].target = here();
+            m_ops[jump].target = land(jumpClean);
         } else {
-            m_ops[jumpFalse].target = here();
+            m_ops[jumpFalse].target = land(falseClean);
         }
         close(h);
         return;
@@ -466,7 +483,7 @@ void CFastCompiler::call(uint16_t n, uint16_t dst, uint8_t context)
     m_ops[i].b = int32_t(items.size());
     m_temps -= int(items.size());
     --m_nesting;
-    m_ops[callee].target = here();
+    m_ops[callee].target = land(false);  // after the walk's call
     close(h);
 }
 
@@ -501,6 +518,7 @@ bool CFastCompiler::leafArguments(uint16_t n, uint16_t dst, uint8_t context, con
     m_ops[i].b = int32_t(leaves.size());
     m_ops[i].c = node(node(n).c1).imm;
     m_ops[i].ptr = node(node(n).c1).ptr;
+    m_ops[i].target = node(n).line;
     m_ops.insert(m_ops.end(), leaves.begin(), leaves.end());
     ok = ok && m_ops.size() < kFastMaxOps;
     return true;
@@ -612,6 +630,28 @@ __attribute__((always_inline)) inline void leafValue(CScriptValue &out, const SF
 __attribute__((always_inline)) inline const CScriptValue *calleeVariable(const SFastOp &o, const CScriptObject *locals)
 {
     return (o.ptr ? static_cast<const CScriptObject *>(o.ptr) : locals)->elements.at(o.c);
+}
+
+// A direct call's callee when its variable holds a script function of this
+// runner, else null; the operation keeps the last one.
+__attribute__((noinline)) CScriptFunction *directCalleeSlow(const SFastOp &o, const CScriptValue *e,
+                                                            const CScriptRunner *R)
+{
+    if (!e || e->tag != ST_FUNCTION || !e->f || e->f->runner != R)
+        return nullptr;
+    o.callee = e->f;
+    return e->f;
+}
+// The same while the variable holds the kept function: the call goes on
+// from the operation's copy while the variable is read and compared.
+__attribute__((always_inline)) inline CScriptFunction *directCallee(const SFastOp &o, const CScriptObject *locals,
+                                                                    const CScriptRunner *R)
+{
+    CScriptFunction *const f = o.callee;
+    const CScriptValue *e = calleeVariable(o, locals);
+    if (__builtin_expect(e && e->tag == ST_FUNCTION && e->f == f && f && f->runner == R, 1))
+        return f;
+    return directCalleeSlow(o, e, R);
 }
 
 __attribute__((always_inline)) inline void releaseTemp(uint8_t mode, int32_t a, CScriptValue *temps)
@@ -837,7 +877,7 @@ fallback:
     if (settle(op->guardCtx, st))
         return st;
     op = ops + op->guardSkip;
-    goto dispatch;
+    goto *kHandlers[op->checkedEntry];
 
     ZN_OP(nop) : ZN_NEXT();
     ZN_OP(literal) : ZN_REG(op->dst).setInt(op->a);
@@ -961,9 +1001,8 @@ fallback:
         // function of this runner needs no count of its own.
         const SScriptNode &nd = m_slots[op->node];
         if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty()) {
-            const CScriptValue *e = calleeVariable(*op, L);
-            if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R) {
-                callees[op->kind] = e->f;
+            if (CScriptFunction *f = directCallee(*op, L, R)) {
+                callees[op->kind] = f;
                 if (op->b)
                     R->currentLine.store(uint16_t(op->b), kRelaxed);
                 ZN_NEXT();
@@ -990,7 +1029,7 @@ fallback:
             if (!st) {
                 CScriptCode &code = function->code;
                 st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
-                st = scriptCallLeave(R, m_slots[op->node], d, st == SS_RETURN ? 0 : st);
+                st = scriptCallLeave(R, m_slots[op->node].line, d, st == SS_RETURN ? 0 : st);
             }
         }
         if (settle(op->ctx, st))
@@ -1004,11 +1043,8 @@ fallback:
         const SScriptNode &nd = m_slots[op->node];
         const int count = op->b;
         CScriptFunction *function = nullptr;
-        if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty() && R->thisValue.tag == ST_NULL) {
-            const CScriptValue *e = calleeVariable(*op, L);
-            if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R)
-                function = e->f;
-        }
+        if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty() && R->thisValue.tag == ST_NULL)
+            function = directCallee(*op, L, R);
         CScriptValue &d = ZN_REG(op->dst);
         if (!function) {
             st = call(d, nd);
@@ -1016,7 +1052,9 @@ fallback:
             if (op->a)
                 R->currentLine.store(uint16_t(op->a), kRelaxed);
             SFastCall call(R, L);
-            if (count > 0) {
+            if (count == 1) {
+                leafValue(*call.locals->elements.ensure(0), op[1], L);
+            } else if (count > 0) {
                 CScriptValue *slots = call.locals->elements.ensure(count - 1) - (count - 1);
                 for (int i = 0; i < count; ++i)
                     leafValue(slots[i], op[1 + i], L);
@@ -1025,7 +1063,7 @@ fallback:
             if (!st) {
                 CScriptCode &code = function->code;
                 st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
-                st = scriptCallLeave(R, nd, d, st == SS_RETURN ? 0 : st);
+                st = scriptCallLeave(R, op->target, d, st == SS_RETURN ? 0 : st);
             }
         }
         if (settle(op->ctx, st))
