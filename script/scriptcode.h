@@ -77,10 +77,10 @@ struct SFastOp {
     uint16_t guardSkip;               // operation after the guard's node
     uint16_t line;                    // the current line after the entries
     uint16_t node;                    // the operation's own node (calls, walked nodes)
-    uint16_t dst;                     // the operation's register
+    uint16_t dst;                     // the operation's register; a compare jump's inversion
     uint16_t target;                  // jump target; after a call; the line of a call of leaves
     int32_t a, b;                     // operands: register, local slot, literal; argument count
-    int32_t c;                        // element of a direct callee's variable
+    int32_t c;                        // element of a direct callee's variable; a compare jump's "less than" literal
     void *ptr;                        // scope of a global; of a direct callee's variable (null: the locals)
     mutable CScriptFunction *callee;  // a direct call's last callee, checked at every call
 };
@@ -123,6 +123,9 @@ private:
     friend class CFastCompiler;
     bool compileBody(uint16_t root);
     uint8_t runCompiled(CScriptValue &r);
+    // The same on the runner that runs it (its runner) with the call's
+    // locals (R->locals, not null).
+    uint8_t runCompiled(CScriptValue &r, CScriptRunner *R, CScriptObject *L);
     uint8_t callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function, CScriptValue *args,
                        int count);
     uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);

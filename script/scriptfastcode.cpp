@@ -317,13 +317,19 @@ size_t CFastCompiler::condition(uint16_t n)
     uint8_t am, bm;
     int32_t a, b;
     if (valid(e) && c.kind >= 122 && c.kind <= 125 && !c.line && leaf(c.c1, am, a) && leaf(c.c2, bm, b)) {
-        const size_t i = emit(am == FM_LOCAL && bm == FM_LITERAL ? FO_JUMPCMPLK : FO_JUMPCMP);
+        // A local against a literal as one "less than" (c) and whether its
+        // truth is inverted (dst): x <= K is x < K + 1, x > K is not
+        // x < K + 1, x >= K is not x < K.
+        const bool lk = am == FM_LOCAL && bm == FM_LITERAL && (b != INT32_MAX || c.kind == 122 || c.kind == 125);
+        const size_t i = emit(lk ? FO_JUMPCMPLK : FO_JUMPCMP);
         SFastOp &o = m_ops[i];
         o.kind = c.kind;
         o.amode = am;
         o.a = a;
         o.bmode = bm;
         o.b = b;
+        o.c = c.kind == 123 || c.kind == 124 ? b + 1 : b;
+        o.dst = c.kind == 124 || c.kind == 125;
         return i;
     }
     if (!valid(e)) {
@@ -756,6 +762,14 @@ uint8_t CScriptCode::callSaving(CScriptValue &r, const SScriptNode &nd, CScriptF
 
 uint8_t CScriptCode::runCompiled(CScriptValue &r)
 {
+    CScriptObject *const L = m_runner->locals;
+    if (!L)
+        return evaluate(r, m_fastRoot);
+    return runCompiled(r, m_runner, L);
+}
+
+uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScriptObject *const L)
+{
     static const void *const kHandlers[(FE_LINE + 1) * FO_COUNT] = {
         &&op_nop,
         &&op_literal,
@@ -838,12 +852,8 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
         &&op_call_line,
         &&op_callleaves_line,
     };
-    CScriptRunner *const R = m_runner;
     if (!R->stackFits(__builtin_frame_address(0)))
         return SS_STOP;
-    CScriptObject *const L = R->locals;
-    if (!L)
-        return evaluate(r, m_fastRoot);
     CScriptValue *T = nullptr;
     if (m_fastTemps) {
         T = R->takeTemps(m_fastTemps);
@@ -856,7 +866,8 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
     const SFastOp *op = ops;
     uint8_t st;
 #define ZN_REG(i) ((i) ? T[(i)-1] : r)
-#define ZN_REQUESTED() __builtin_expect(R->request.load(kRelaxed) != SR_RUN || R->runToLine.load(kRelaxed) != 0, 0)
+    static_assert(SR_RUN == 0, "one test of the request word and the run-to line");
+#define ZN_REQUESTED() __builtin_expect((R->request.load(kRelaxed) | R->runToLine.load(kRelaxed)) != 0, 0)
 // An operation's label after its entries with checks, with checks and line,
 // and with the line alone.
 #define ZN_OP(name)                                                                                                    \
@@ -937,7 +948,7 @@ fallback:
         const CScriptValue *e = L->elements.at(op->a);
         const int a = e ? (e->tag == ST_INT ? e->i : 0) : 0;
         if (!e || e->tag == ST_INT) {
-            if (scriptCompareInts(op->kind, a, op->b))
+            if ((a < op->c) != bool(op->dst))
                 ZN_NEXT();
             op = ops + op->target;
             goto dispatch;
@@ -1028,7 +1039,7 @@ fallback:
             st = call.enter(function);
             if (!st) {
                 CScriptCode &code = function->code;
-                st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
+                st = code.m_fastState == 1 ? code.runCompiled(d, R, call.locals) : code.runBody(d, function->root);
                 st = scriptCallLeave(R, m_slots[op->node].line, d, st == SS_RETURN ? 0 : st);
             }
         }
@@ -1062,7 +1073,7 @@ fallback:
             st = call.enter(function);
             if (!st) {
                 CScriptCode &code = function->code;
-                st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
+                st = code.m_fastState == 1 ? code.runCompiled(d, R, call.locals) : code.runBody(d, function->root);
                 st = scriptCallLeave(R, op->target, d, st == SS_RETURN ? 0 : st);
             }
         }
