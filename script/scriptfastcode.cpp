@@ -879,9 +879,8 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScrip
 #define ZN_NEXT()                                                                                                      \
     do {                                                                                                               \
         ++op;                                                                                                          \
-        goto dispatch;                                                                                                 \
+        goto *kHandlers[op->entry];                                                                                    \
     } while (0)
-dispatch:
     goto *kHandlers[op->entry];
 fallback:
     st = evaluate(ZN_REG(op->guardDst), op->guardNode);
@@ -951,7 +950,7 @@ fallback:
             if ((a < op->c) != bool(op->dst))
                 ZN_NEXT();
             op = ops + op->target;
-            goto dispatch;
+            goto *kHandlers[op->entry];
         }
         goto op_jumpcmp;
     }
@@ -975,7 +974,7 @@ fallback:
             ZN_REG(op->dst).setInt(truth ? 1 : 0);
         } else if (!truth) {
             op = ops + op->target;
-            goto dispatch;
+            goto *kHandlers[op->entry];
         }
         ZN_NEXT();
     }
@@ -987,10 +986,10 @@ fallback:
         if (truth)
             ZN_NEXT();
         op = ops + op->target;
-        goto dispatch;
+        goto *kHandlers[op->entry];
     }
     ZN_OP(jump) : op = ops + op->target;
-    goto dispatch;
+    goto *kHandlers[op->entry];
     ZN_OP(return ) : frame.clean = true;
     return SS_RETURN;
     ZN_OP(returnzero) : frame.clean = true;
@@ -1023,7 +1022,7 @@ fallback:
         if (settle(op->ctx, st))
             return st;
         op = ops + op->target;
-        goto dispatch;
+        goto *kHandlers[op->entry];
     }
     ZN_OP(call) :
     {
@@ -1080,7 +1079,7 @@ fallback:
         if (settle(op->ctx, st))
             return st;
         op += 1 + count;
-        goto dispatch;
+        goto *kHandlers[op->entry];
     }
 #undef ZN_REG
 #undef ZN_NEXT
