@@ -72,12 +72,12 @@ __attribute__((noinline, cold)) inline void scriptTraceReturn(CScriptRunner *R, 
 
 // After a call's dispatch: the call depth, the trace line of a call node
 // with a line and the call's status.
-__attribute__((always_inline)) inline uint8_t scriptCallLeave(CScriptRunner *R, const SScriptNode &nd,
-                                                              const CScriptValue &r, uint8_t st)
+__attribute__((always_inline)) inline uint8_t scriptCallLeave(CScriptRunner *R, uint16_t line, const CScriptValue &r,
+                                                              uint8_t st)
 {
     const int depth = R->callDepth.load(std::memory_order_relaxed) - 1;
     R->callDepth.store(depth < 0 ? 0 : depth, std::memory_order_relaxed);
-    if (__builtin_expect(R->trace, 0) && nd.line)
+    if (__builtin_expect(R->trace, 0) && line)
         scriptTraceReturn(R, r);
     if (st)
         return st;
@@ -151,7 +151,7 @@ struct SCallFrame {
     // a line and the call's status.
     __attribute__((always_inline)) uint8_t leave(const SScriptNode &nd, const CScriptValue &r, uint8_t st)
     {
-        return scriptCallLeave(R, nd, r, st);
+        return scriptCallLeave(R, nd.line, r, st);
     }
     __attribute__((always_inline)) ~SCallFrame()
     {

@@ -66,20 +66,23 @@ static_assert(sizeof(SScriptNode) == 16, "script nodes are 16 bytes");
 // 0 is the body's result value, 1 … n the call's temporaries.
 struct SFastOp {
     uint8_t op;
-    uint8_t ctx;           // how the status of the operation's own work is settled
-    uint8_t kind;          // node kind of an operator; nesting slot of a call
-    uint8_t guardCtx;      // the same for the guard's node
-    uint8_t entry;         // the operation, or its guard first (scriptfastcode.cpp)
-    uint8_t amode, bmode;  // operand modes
-    uint16_t guardNode;    // the outermost node entered here
-    uint16_t guardDst;     // register of the guard's node
-    uint16_t guardSkip;    // operation after the guard's node
-    uint16_t line;         // the current line after the entries
-    uint16_t node;         // the operation's own node (calls, walked nodes)
-    uint16_t dst;          // the operation's register
-    uint16_t target;       // jump target; after a call
-    int32_t a, b;          // operands: register, local slot, literal; argument count
-    void *ptr;             // scope of a global
+    uint8_t ctx;                      // how the status of the operation's own work is settled
+    uint8_t kind;                     // node kind of an operator; nesting slot of a call
+    uint8_t guardCtx;                 // the same for the guard's node
+    uint8_t entry;                    // the operation, or its guard first (scriptfastcode.cpp)
+    uint8_t amode, bmode;             // operand modes
+    uint8_t checkedEntry;             // the entry with the guard's checks (the way from a walked guard)
+    uint16_t guardNode;               // the outermost node entered here
+    uint16_t guardDst;                // register of the guard's node
+    uint16_t guardSkip;               // operation after the guard's node
+    uint16_t line;                    // the current line after the entries
+    uint16_t node;                    // the operation's own node (calls, walked nodes)
+    uint16_t dst;                     // the operation's register; a compare jump's inversion
+    uint16_t target;                  // jump target; after a call; the line of a call of leaves
+    int32_t a, b;                     // operands: register, local slot, literal; argument count
+    int32_t c;                        // element of a direct callee's variable; a compare jump's "less than" literal
+    void *ptr;                        // scope of a global; of a direct callee's variable (null: the locals)
+    mutable CScriptFunction *callee;  // a direct call's last callee, checked at every call
 };
 
 class CScriptCode {
@@ -120,6 +123,9 @@ private:
     friend class CFastCompiler;
     bool compileBody(uint16_t root);
     uint8_t runCompiled(CScriptValue &r);
+    // The same on the runner that runs it (its runner) with the call's
+    // locals (R->locals, not null).
+    uint8_t runCompiled(CScriptValue &r, CScriptRunner *R, CScriptObject *L);
     uint8_t callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function, CScriptValue *args,
                        int count);
     uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);

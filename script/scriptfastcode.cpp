@@ -112,8 +112,13 @@ private:
     std::vector<SGuard> m_guards;
     int m_pending = -1;
     // Nothing can have been requested since the last checks but by another
-    // thread: no code ran and no jump or walked node lands here.
+    // thread: no code ran on any way that leads here. The way from a walked
+    // guard to the operation after it (its guardSkip) enters that operation
+    // with its guard's checks (checkedEntry); an operation there without a
+    // guard of its own is taken as not clean.
     bool m_clean = false;
+    bool m_skipLanding = false;  // the next operation is a guard's guardSkip
+    bool m_reachable = true;     // the next operation can be reached by falling through
     int m_temps = 0;
     int m_nesting = 0;
 
@@ -140,12 +145,15 @@ private:
             return;
         if (m_pending == h)
             emit(FO_NOP);
-        m_ops[size_t(m_guards[size_t(h)].op)].guardSkip = here();
+        m_ops[size_t(m_guards[size_t(h)].op)].guardSkip = uint16_t(m_ops.size());
+        m_skipLanding = true;
     }
-    // The index of the next operation as a jump target.
-    uint16_t here()
+    // The index of the next operation as the target of a jump made while
+    // the checks were clean (edgeClean) or not.
+    uint16_t land(bool edgeClean)
     {
-        m_clean = false;
+        m_clean = (m_reachable ? m_clean : true) && edgeClean;
+        m_reachable = true;
         return uint16_t(m_ops.size());
     }
     size_t emit(uint8_t op)
@@ -154,6 +162,11 @@ private:
         memset(&o, 0, sizeof o);
         o.op = op;
         o.entry = op;
+        o.checkedEntry = op;
+        if (!m_reachable || (m_skipLanding && m_pending < 0))
+            m_clean = false;
+        m_reachable = true;
+        m_skipLanding = false;
         bool checked = false;
         if (m_pending >= 0) {
             SGuard &g = m_guards[size_t(m_pending)];
@@ -161,8 +174,9 @@ private:
             o.guardDst = g.dst;
             o.guardCtx = g.context;
             o.line = g.line;
+            o.checkedEntry = uint8_t(op + int(g.line ? FE_CHECKLINE : FE_CHECK) * int(FO_COUNT));
             if (!m_clean) {
-                o.entry = uint8_t(op + int(g.line ? FE_CHECKLINE : FE_CHECK) * int(FO_COUNT));
+                o.entry = o.checkedEntry;
                 checked = true;
             } else if (g.line) {
                 o.entry = uint8_t(op + int(FE_LINE) * int(FO_COUNT));
@@ -174,6 +188,7 @@ private:
         // the request).
         const bool quiet = op != FO_EVAL && op != FO_WALKCALL && op != FO_CALL && op != FO_CALLLEAVES;
         m_clean = (m_clean || checked) && quiet;
+        m_reachable = op != FO_JUMP && op != FO_RETURN && op != FO_RETURNZERO && op != FO_END;
         if (m_ops.size() >= kFastMaxOps)
             ok = false;
         m_ops.push_back(o);
@@ -254,14 +269,16 @@ void CFastCompiler::statement(uint16_t n)
     case 206: {
         const int h = open(n, 0, FC_STATEMENT);
         const size_t jumpFalse = condition(nd.c1);
+        const bool falseClean = m_clean;
         statement(nd.c2);
         if (nd.c3) {
             const size_t jump = emit(FO_JUMP);
-            m_ops[jumpFalse].target = here();
+            const bool jumpClean = m_clean;
+            m_ops[jumpFalse].target = land(falseClean);
             statement(nd.c3);
-            m_ops[jump].target = here();
+            m_ops[jump].target = land(jumpClean);
         } else {
-            m_ops[jumpFalse].target = here();
+            m_ops[jumpFalse].target = land(falseClean);
         }
         close(h);
         return;
@@ -300,13 +317,19 @@ size_t CFastCompiler::condition(uint16_t n)
     uint8_t am, bm;
     int32_t a, b;
     if (valid(e) && c.kind >= 122 && c.kind <= 125 && !c.line && leaf(c.c1, am, a) && leaf(c.c2, bm, b)) {
-        const size_t i = emit(am == FM_LOCAL && bm == FM_LITERAL ? FO_JUMPCMPLK : FO_JUMPCMP);
+        // A local against a literal as one "less than" (c) and whether its
+        // truth is inverted (dst): x <= K is x < K + 1, x > K is not
+        // x < K + 1, x >= K is not x < K.
+        const bool lk = am == FM_LOCAL && bm == FM_LITERAL && (b != INT32_MAX || c.kind == 122 || c.kind == 125);
+        const size_t i = emit(lk ? FO_JUMPCMPLK : FO_JUMPCMP);
         SFastOp &o = m_ops[i];
         o.kind = c.kind;
         o.amode = am;
         o.a = a;
         o.bmode = bm;
         o.b = b;
+        o.c = c.kind == 123 || c.kind == 124 ? b + 1 : b;
+        o.dst = c.kind == 124 || c.kind == 125;
         return i;
     }
     if (!valid(e)) {
@@ -452,6 +475,8 @@ void CFastCompiler::call(uint16_t n, uint16_t dst, uint8_t context)
     // The argument list's line: its checks are the call's, made just now
     // or not needed.
     m_ops[callee].b = nd.c2 ? node(nd.c2).line : 0;
+    m_ops[callee].c = node(nd.c1).imm;
+    m_ops[callee].ptr = node(nd.c1).ptr;
     const int first = m_temps + 1;
     for (uint16_t item : items)
         expression(item, allocTemp(), FC_ARGUMENT);
@@ -464,7 +489,7 @@ void CFastCompiler::call(uint16_t n, uint16_t dst, uint8_t context)
     m_ops[i].b = int32_t(items.size());
     m_temps -= int(items.size());
     --m_nesting;
-    m_ops[callee].target = here();
+    m_ops[callee].target = land(false);  // after the walk's call
     close(h);
 }
 
@@ -497,6 +522,9 @@ bool CFastCompiler::leafArguments(uint16_t n, uint16_t dst, uint8_t context, con
     m_ops[i].ctx = context;
     m_ops[i].a = node(n).c2 ? node(node(n).c2).line : 0;
     m_ops[i].b = int32_t(leaves.size());
+    m_ops[i].c = node(node(n).c1).imm;
+    m_ops[i].ptr = node(node(n).c1).ptr;
+    m_ops[i].target = node(n).line;
     m_ops.insert(m_ops.end(), leaves.begin(), leaves.end());
     ok = ok && m_ops.size() < kFastMaxOps;
     return true;
@@ -603,6 +631,35 @@ __attribute__((always_inline)) inline void leafValue(CScriptValue &out, const SF
         scriptSubtract(out, l, v);
 }
 
+// The element a direct call's callee variable reads (the walk's variable()
+// of the callee node, resolved at compilation).
+__attribute__((always_inline)) inline const CScriptValue *calleeVariable(const SFastOp &o, const CScriptObject *locals)
+{
+    return (o.ptr ? static_cast<const CScriptObject *>(o.ptr) : locals)->elements.at(o.c);
+}
+
+// A direct call's callee when its variable holds a script function of this
+// runner, else null; the operation keeps the last one.
+__attribute__((noinline)) CScriptFunction *directCalleeSlow(const SFastOp &o, const CScriptValue *e,
+                                                            const CScriptRunner *R)
+{
+    if (!e || e->tag != ST_FUNCTION || !e->f || e->f->runner != R)
+        return nullptr;
+    o.callee = e->f;
+    return e->f;
+}
+// The same while the variable holds the kept function: the call goes on
+// from the operation's copy while the variable is read and compared.
+__attribute__((always_inline)) inline CScriptFunction *directCallee(const SFastOp &o, const CScriptObject *locals,
+                                                                    const CScriptRunner *R)
+{
+    CScriptFunction *const f = o.callee;
+    const CScriptValue *e = calleeVariable(o, locals);
+    if (__builtin_expect(e && e->tag == ST_FUNCTION && e->f == f && f && f->runner == R, 1))
+        return f;
+    return directCalleeSlow(o, e, R);
+}
+
 __attribute__((always_inline)) inline void releaseTemp(uint8_t mode, int32_t a, CScriptValue *temps)
 {
     if (mode == FM_REGISTER)
@@ -705,6 +762,14 @@ uint8_t CScriptCode::callSaving(CScriptValue &r, const SScriptNode &nd, CScriptF
 
 uint8_t CScriptCode::runCompiled(CScriptValue &r)
 {
+    CScriptObject *const L = m_runner->locals;
+    if (!L)
+        return evaluate(r, m_fastRoot);
+    return runCompiled(r, m_runner, L);
+}
+
+uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScriptObject *const L)
+{
     static const void *const kHandlers[(FE_LINE + 1) * FO_COUNT] = {
         &&op_nop,
         &&op_literal,
@@ -787,12 +852,8 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
         &&op_call_line,
         &&op_callleaves_line,
     };
-    CScriptRunner *const R = m_runner;
     if (!R->stackFits(__builtin_frame_address(0)))
         return SS_STOP;
-    CScriptObject *const L = R->locals;
-    if (!L)
-        return evaluate(r, m_fastRoot);
     CScriptValue *T = nullptr;
     if (m_fastTemps) {
         T = R->takeTemps(m_fastTemps);
@@ -805,7 +866,8 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
     const SFastOp *op = ops;
     uint8_t st;
 #define ZN_REG(i) ((i) ? T[(i)-1] : r)
-#define ZN_REQUESTED() __builtin_expect(R->request.load(kRelaxed) != SR_RUN || R->runToLine.load(kRelaxed) != 0, 0)
+    static_assert(SR_RUN == 0, "one test of the request word and the run-to line");
+#define ZN_REQUESTED() __builtin_expect((R->request.load(kRelaxed) | R->runToLine.load(kRelaxed)) != 0, 0)
 // An operation's label after its entries with checks, with checks and line,
 // and with the line alone.
 #define ZN_OP(name)                                                                                                    \
@@ -817,16 +879,15 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
 #define ZN_NEXT()                                                                                                      \
     do {                                                                                                               \
         ++op;                                                                                                          \
-        goto dispatch;                                                                                                 \
+        goto *kHandlers[op->entry];                                                                                    \
     } while (0)
-dispatch:
     goto *kHandlers[op->entry];
 fallback:
     st = evaluate(ZN_REG(op->guardDst), op->guardNode);
     if (settle(op->guardCtx, st))
         return st;
     op = ops + op->guardSkip;
-    goto dispatch;
+    goto *kHandlers[op->checkedEntry];
 
     ZN_OP(nop) : ZN_NEXT();
     ZN_OP(literal) : ZN_REG(op->dst).setInt(op->a);
@@ -886,10 +947,10 @@ fallback:
         const CScriptValue *e = L->elements.at(op->a);
         const int a = e ? (e->tag == ST_INT ? e->i : 0) : 0;
         if (!e || e->tag == ST_INT) {
-            if (scriptCompareInts(op->kind, a, op->b))
+            if ((a < op->c) != bool(op->dst))
                 ZN_NEXT();
             op = ops + op->target;
-            goto dispatch;
+            goto *kHandlers[op->entry];
         }
         goto op_jumpcmp;
     }
@@ -913,7 +974,7 @@ fallback:
             ZN_REG(op->dst).setInt(truth ? 1 : 0);
         } else if (!truth) {
             op = ops + op->target;
-            goto dispatch;
+            goto *kHandlers[op->entry];
         }
         ZN_NEXT();
     }
@@ -925,10 +986,10 @@ fallback:
         if (truth)
             ZN_NEXT();
         op = ops + op->target;
-        goto dispatch;
+        goto *kHandlers[op->entry];
     }
     ZN_OP(jump) : op = ops + op->target;
-    goto dispatch;
+    goto *kHandlers[op->entry];
     ZN_OP(return ) : frame.clean = true;
     return SS_RETURN;
     ZN_OP(returnzero) : frame.clean = true;
@@ -950,9 +1011,8 @@ fallback:
         // function of this runner needs no count of its own.
         const SScriptNode &nd = m_slots[op->node];
         if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty()) {
-            const CScriptValue *e = variable(m_slots[nd.c1]);
-            if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R) {
-                callees[op->kind] = e->f;
+            if (CScriptFunction *f = directCallee(*op, L, R)) {
+                callees[op->kind] = f;
                 if (op->b)
                     R->currentLine.store(uint16_t(op->b), kRelaxed);
                 ZN_NEXT();
@@ -962,7 +1022,7 @@ fallback:
         if (settle(op->ctx, st))
             return st;
         op = ops + op->target;
-        goto dispatch;
+        goto *kHandlers[op->entry];
     }
     ZN_OP(call) :
     {
@@ -978,8 +1038,8 @@ fallback:
             st = call.enter(function);
             if (!st) {
                 CScriptCode &code = function->code;
-                st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
-                st = scriptCallLeave(R, m_slots[op->node], d, st == SS_RETURN ? 0 : st);
+                st = code.m_fastState == 1 ? code.runCompiled(d, R, call.locals) : code.runBody(d, function->root);
+                st = scriptCallLeave(R, m_slots[op->node].line, d, st == SS_RETURN ? 0 : st);
             }
         }
         if (settle(op->ctx, st))
@@ -993,11 +1053,8 @@ fallback:
         const SScriptNode &nd = m_slots[op->node];
         const int count = op->b;
         CScriptFunction *function = nullptr;
-        if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty() && R->thisValue.tag == ST_NULL) {
-            const CScriptValue *e = variable(m_slots[nd.c1]);
-            if (e && e->tag == ST_FUNCTION && e->f && e->f->runner == R)
-                function = e->f;
-        }
+        if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty() && R->thisValue.tag == ST_NULL)
+            function = directCallee(*op, L, R);
         CScriptValue &d = ZN_REG(op->dst);
         if (!function) {
             st = call(d, nd);
@@ -1005,7 +1062,9 @@ fallback:
             if (op->a)
                 R->currentLine.store(uint16_t(op->a), kRelaxed);
             SFastCall call(R, L);
-            if (count > 0) {
+            if (count == 1) {
+                leafValue(*call.locals->elements.ensure(0), op[1], L);
+            } else if (count > 0) {
                 CScriptValue *slots = call.locals->elements.ensure(count - 1) - (count - 1);
                 for (int i = 0; i < count; ++i)
                     leafValue(slots[i], op[1 + i], L);
@@ -1013,14 +1072,14 @@ fallback:
             st = call.enter(function);
             if (!st) {
                 CScriptCode &code = function->code;
-                st = code.m_fastState == 1 ? code.runCompiled(d) : code.runBody(d, function->root);
-                st = scriptCallLeave(R, nd, d, st == SS_RETURN ? 0 : st);
+                st = code.m_fastState == 1 ? code.runCompiled(d, R, call.locals) : code.runBody(d, function->root);
+                st = scriptCallLeave(R, op->target, d, st == SS_RETURN ? 0 : st);
             }
         }
         if (settle(op->ctx, st))
             return st;
         op += 1 + count;
-        goto dispatch;
+        goto *kHandlers[op->entry];
     }
 #undef ZN_REG
 #undef ZN_NEXT

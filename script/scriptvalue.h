@@ -175,7 +175,7 @@ public:
     }
 
     // ---- setters (each releases the old payload first) ----
-    void release()
+    __attribute__((always_inline)) void release()
     {
         if (tag > ST_REAL)
             releaseSlow();
