@@ -81,6 +81,14 @@ inline bool waitForBackgroundSave(CZnDoc *doc, int ms = 20000)
     return !doc->backgroundSaveRunning();
 }
 
+// Code built with a sanitizer runs several times slower: a bound on the
+// window's work is that many times wider there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kWorkBoundScale = 4;
+#else
+inline constexpr int kWorkBoundScale = 1;
+#endif
+
 // The longest time the event loop did not run while measured, as a user
 // of the window would feel it: the largest gap between the ticks of a
 // 10 ms timer. Beside it, the largest of the window thread's processor time

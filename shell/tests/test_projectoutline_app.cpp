@@ -390,7 +390,8 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
     EXPECT_EQ(open, kMembers);
     // The bound is on the work that held the window: on a busy machine the
     // gap itself also holds the time other processes took.
-    EXPECT_LT(wait.longestWork(), 200) << "the window worked " << wait.longestWork() << " ms without answering";
+    EXPECT_LT(wait.longestWork(), 200 * kWorkBoundScale)
+        << "the window worked " << wait.longestWork() << " ms without answering";
     std::fprintf(stderr,
                  "%d members: opened in %lld ms, then all in %lld ms; the window waited %lld ms at most (%lld ms of "
                  "its work)\n",

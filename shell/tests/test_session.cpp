@@ -225,8 +225,8 @@ TEST_F(SessionAppTest, ManyLinesNamingManyFilesWhileTheWindowAnswers)
     const qint64 longest = wait.stop();
     // The bound is on the work that held the window: on a busy machine the
     // gap itself also holds the time other processes took.
-    EXPECT_LT(wait.longestWork(), 200) << "the window worked " << wait.longestWork() << " ms without answering ("
-                                       << longest << " ms in all)";
+    EXPECT_LT(wait.longestWork(), 200 * kWorkBoundScale)
+        << "the window worked " << wait.longestWork() << " ms without answering (" << longest << " ms in all)";
     std::vector<QWidget *> frames;
     for (int i = 0; i < kFiles; ++i) {
         CZnDoc *d = mgr().findOpenDocument(files[i]);
