@@ -481,6 +481,14 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 if (rewrites.size() % kSliceUnit == 0)
                     countAtUnit.push_back(batchCount);
             }
+            if (fits && last - first >= 4096) {
+                // What came in during the scan is painted before the writing,
+                // so that its wait does not add to the first slice's.
+                a.view->paintBeforeLongStep();
+                if (a.view->closeRequested())
+                    return false;
+                fits = e->changeSerial() == serial && e->lineCount() == lineCount;
+            }
             if (fits) {
                 lines.resize(used);
                 lines.squeeze();

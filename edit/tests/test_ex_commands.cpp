@@ -371,7 +371,9 @@ TEST(ExTable, SubstitutionLetsTheWindowPaintMeanwhile)
         h.editOnce = edit;
         h.keys(viKeys(":%s/a/b/<CR>"));
         // An edit ends the batch's scan: the lines go one by one from there.
-        EXPECT_EQ(h.calls, edit ? 1 : kLines / 4096);
+        // Without one the window paints every 4096 lines of the scan and
+        // once more before the writing.
+        EXPECT_EQ(h.calls, edit ? 1 : kLines / 4096 + 1);
         QString expected = edit ? QStringLiteral("ba0 a\n") : QStringLiteral("b0 a\n");
         for (int i = 1; i < kLines; ++i)
             expected += QStringLiteral("b%1 a\n").arg(i);
