@@ -91,6 +91,7 @@ size_t writeInSlices(CEngineEdit &e, IViHost *view, size_t count, const std::fun
     if (e.changeOpen())
         return count == 0 || write(0, count) ? count : 0;
     size_t done = 0, units = kFirstSliceUnits;
+    double slowest = 0;  // seconds per edit
     while (done < count) {
         size_t n = std::min(units * kSliceUnit, count - done);
         // No short slice at the end: the last one takes the rest.
@@ -102,12 +103,13 @@ size_t writeInSlices(CEngineEdit &e, IViHost *view, size_t count, const std::fun
         done += n;
         if (done == count)
             break;
-        // The next slice aims at kSliceSeconds from this one's pace, but
-        // grows at most twofold: a slice's cost per edit is not steady (the
-        // first ones are written where the caches are warm, later ones meet
-        // fresh pages), and one slice taken too large holds the window.
-        const double took = secondsSince(start);
-        units = std::clamp(size_t(double(units) * kSliceSeconds / std::max(took, 1e-4)), size_t(1),
+        // The next slice aims at kSliceSeconds from the slowest pace seen so
+        // far, and grows at most twofold: a slice's cost per edit is not
+        // steady (the first ones are written where the caches are warm,
+        // later ones meet fresh pages, some of them three or four times
+        // slower), and one slice taken too large holds the window.
+        slowest = std::max(slowest, secondsSince(start) / double(n));
+        units = std::clamp(size_t(kSliceSeconds / std::max(slowest * double(kSliceUnit), 1e-7)), size_t(1),
                            std::min(2 * units, size_t(256)));
         const quint64 serial = e.changeSerial();
         const int lineCount = e.lineCount();
@@ -143,6 +145,7 @@ size_t writeRewritesInSlices(CEngineEdit &e, IViHost *view, const std::vector<SL
 {
     std::vector<SLineRewrite> slice;
     size_t released = 0;
+    e.reserveRewrites(rewrites.size());
     return writeInSlices(e, view, rewrites.size(), [&](size_t first, size_t n) {
         // Every slice's undo record borrows its texts from the same buffer.
         QString shared = lines;

@@ -1493,6 +1493,11 @@ bool CEditEngine::doRewriteLines(const std::vector<SLineRewrite> &rewrites, cons
     return rewriteWholeLines(whole, lines);
 }
 
+void CEngineEdit::reserveRewrites(size_t lines)
+{
+    static_cast<CEditEngine &>(*this).lineTable().reserveSideTexts(lines);
+}
+
 bool CEngineEdit::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines)
 {
     return static_cast<CEditEngine &>(*this).doRewriteWholeLines(rewrites, lines);

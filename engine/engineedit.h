@@ -87,6 +87,10 @@ public:
     // line end. The new lines borrow from `lines`, which the engine takes
     // when it changes anything.
     bool rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines);
+    // Makes room at once for the texts of `lines` rewrites to come in
+    // slices, so that the table of texts does not grow by copying in the
+    // middle of them.
+    void reserveRewrites(size_t lines);
     // Removes whole lines, each with its line end, as one edit with one undo
     // item; text, marks, change marks and the modified flag are as after a
     // deleteText() of each line (from its start to the start of the next) in

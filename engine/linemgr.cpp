@@ -1055,6 +1055,19 @@ bool CLineMgrImpl::removeUnits(int line, int offset, int count)
     return true;
 }
 
+void CLineMgrImpl::reserveSideTexts(size_t more)
+{
+    const size_t want = m_side.size() + (more - std::min(more, m_freeSide.size()));
+    if (want <= m_side.capacity())
+        return;
+    std::vector<SLineText> grown;
+    grown.reserve(want);
+    adviseHugePages(grown.data(), qint64(sizeof(SLineText)) * qint64(want));
+    for (SLineText &t : m_side)
+        grown.push_back(std::move(t));
+    m_side.swap(grown);
+}
+
 bool CLineMgrImpl::exchangeText(int line, SLineText &other)
 {
     if (line < 1 || line > nLines || other.textLength() == 0)

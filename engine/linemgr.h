@@ -259,6 +259,9 @@ public:
     // as for setLineText. False (nothing done) for a line out of range or an
     // empty text.
     bool exchangeText(int line, SLineText &other);
+    // Room for `more` texts that lie too far from their page's origin,
+    // made in one step (in large pages where it is large).
+    void reserveSideTexts(size_t more);
     // Takes lines out (ascending, none repeated, all in range), moving their
     // texts and flags, in order, to the end of `taken`.
     bool takeLines(const std::vector<int> &lines, std::vector<SLineText> &taken);
