@@ -6,6 +6,7 @@
 #include "engine/linereader.h"
 #include "engine/pathname.h"
 #include "engine/wildcard.h"
+#include "search/grepoutput.h"
 #include "search/unitscan.h"
 
 #include <QFile>
@@ -266,14 +267,14 @@ private:
 void CGrepJob::queue(const QString &text) const
 {
     flushOutput();
-    (output ? *output : grepOutputQueue).appendString(text);
+    (output ? *output : grepResults).append(text);
 }
 
 void CGrepJob::flushOutput() const
 {
     if (pending.isEmpty())
         return;
-    (output ? *output : grepOutputQueue).appendString(pending);
+    (output ? *output : grepResults).append(pending);
     pending.resize(0);
 }
 
@@ -1403,6 +1404,12 @@ void grepThreadProc(CGrepJob *job)
     job->workerRunning = false;
     if (job->abortRequested)
         job->queue(QStringLiteral("\r\ngrepを中断しました。\r\n"));
+    if (!job->output) {
+        // What the window has not taken yet goes where the completion takes
+        // the rest of the run's text from, before its summary.
+        for (const QString &block : grepResults.takeBlocks())
+            grepOutputQueue.appendString(block);
+    }
     if (job->host) {
         if (!job->dialogGone)
             job->host->grepCloseProgress();

@@ -4,10 +4,10 @@
 // and a generated tree against "grep -rn" for patterns both dialects agree on.
 
 #include "search/grep.h"
+#include "search/grepoutput.h"
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
-#include "engine/lockedstring.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +59,7 @@ SRun runGrep(const QString &folder, const SGrepCase &c, int blockSize, bool abor
              bool scanBytes = true)
 {
     CGrepJob job;
-    CLockedString out;
+    CGrepOutput out;
     job.output = &out;
     job.blockSize = blockSize;
     job.scanBytes = scanBytes;
@@ -488,7 +488,7 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
     for (int i = 0; i < 40; ++i)
         writeFile(root + QStringLiteral("/d%1/f%2.txt").arg(i % 5).arg(i), QByteArray("x\nneedle\n").repeated(20));
     CGrepJob job;
-    CLockedString out;
+    CGrepOutput out;
     CCountingHost host;
     job.output = &out;
     job.host = &host;
@@ -566,7 +566,7 @@ TEST_F(GrepFixture, EveryResultEndsALineAndUnreadablePlacesAreNamed)
         ::setfsuid(65534);
 
     CGrepJob job;
-    CLockedString out;
+    CGrepOutput out;
     job.output = &out;
     job.blockSize = 16;
     SGrepStart start;
