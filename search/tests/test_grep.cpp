@@ -518,7 +518,7 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
 // The output's blocks: the text in order across blocks that grow into huge
 // pages, each append whole in one block, a taker on another thread seeing
 // every unit once, and one append longer than the block it comes to.
-TEST(GrepOutput, BlocksKeepTheTextInOrderWholeAppendsEach)
+TEST(GrepOutputBlocks, KeepTheTextInOrderWholeAppendsEach)
 {
     CGrepOutput out;
     QString want;
