@@ -11,7 +11,8 @@
 // decode, they do not). LC_ALL=C.UTF-8, a warm cache (one untimed run
 // first), three rounds in which the engines take turns case by case (ours,
 // grep, rg -j1, rg, ours ...), medians of the rounds. Our worker writes its
-// listing into memory; the tools write theirs to a file in memory (/dev/shm),
+// listing into memory (the grep output's blocks, taken as the window takes
+// them and joined into one text after the clock stops); the tools write theirs to a file in memory (/dev/shm),
 // read after the clock stops: to /dev/null GNU grep would stop at the first
 // match, and through a pipe a tool would wait for this process to read each
 // 64 KB of it (on a busy machine most of its time on the rows with many
@@ -21,8 +22,8 @@
 // the CPU figures hold on a busy machine).
 
 #include "engine/codec.h"
-#include "engine/lockedstring.h"
 #include "search/grep.h"
+#include "search/grepoutput.h"
 
 #include <benchmark/benchmark.h>
 
@@ -214,10 +215,11 @@ SHits parseHits(const QString &text, bool ours, const QString &folder)
     return hits;
 }
 
-QString runOurs(const SCase &c)
+// Our listing as the window takes it: the output's blocks, moved out.
+std::vector<QString> runOurs(const SCase &c)
 {
     CGrepJob job;
-    CLockedString out;
+    CGrepOutput out;
     job.output = &out;
     SGrepStart start;
     start.pattern = c.pattern;
@@ -229,7 +231,7 @@ QString runOurs(const SCase &c)
     job.options.subfolders = true;
     CGrepFileReader reader(job.blockSize);
     grepFolder(job, job.folder, reader);
-    return out.takeAll();
+    return out.takeBlocks();
 }
 
 // The file the tools write their output to.
@@ -307,9 +309,9 @@ double childrenCpu()
     return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
-// One run: our listing, or nothing for a tool (its output is in its file,
-// taken after the clock stops by output()).
-QString runEngine(int e, const SCase &c)
+// One run: our listing's blocks, or nothing for a tool (its output is in its
+// file, taken after the clock stops by output()).
+std::vector<QString> runEngine(int e, const SCase &c)
 {
     switch (e) {
     case Ours:
@@ -330,10 +332,15 @@ QString runEngine(int e, const SCase &c)
     }
 }
 
-// The output of the run just timed (parsed after the clock stops).
-QString output(int e, QString ours)
+// The output of the run just timed (joined or read after the clock stops).
+QString output(int e, const std::vector<QString> &ours)
 {
-    return e == Ours ? ours : takeToolOutput();
+    if (e != Ours)
+        return takeToolOutput();
+    QString text;
+    for (const QString &block : ours)
+        text += block;
+    return text;
 }
 
 void BM_Grep(benchmark::State &state)
@@ -347,15 +354,17 @@ void BM_Grep(benchmark::State &state)
     if (state.range(2) == 0)
         output(e, runEngine(e, c));  // the first round warms the cache
     QString text;
+    std::vector<QString> blocks;
     for (auto _ : state) {
         const double cpu0 = e == Ours ? threadCpu() : childrenCpu();
         const auto t0 = std::chrono::steady_clock::now();
-        text = runEngine(e, c);
+        blocks = runEngine(e, c);
         const std::string key = std::string(engineName(e)) + "/" + c.name;
         seconds()[key].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpuSeconds()[key].push_back((e == Ours ? threadCpu() : childrenCpu()) - cpu0);
         state.PauseTiming();
-        text = output(e, std::move(text));
+        text = output(e, blocks);
+        blocks.clear();
         state.ResumeTiming();
     }
     SHits hits = parseHits(text, e == Ours, folderOf(c, e == Ours));

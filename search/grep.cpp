@@ -6,6 +6,7 @@
 #include "engine/linereader.h"
 #include "engine/pathname.h"
 #include "engine/wildcard.h"
+#include "search/grepoutput.h"
 #include "search/unitscan.h"
 
 #include <QFile>
@@ -266,14 +267,14 @@ private:
 void CGrepJob::queue(const QString &text) const
 {
     flushOutput();
-    (output ? *output : grepOutputQueue).appendString(text);
+    (output ? *output : grepResults).append(text);
 }
 
 void CGrepJob::flushOutput() const
 {
     if (pending.isEmpty())
         return;
-    (output ? *output : grepOutputQueue).appendString(pending);
+    (output ? *output : grepResults).append(pending);
     pending.resize(0);
 }
 
@@ -546,9 +547,10 @@ namespace {
 constexpr qsizetype kFlushSize = 32768;
 
 // Writes what goes before a result's text (opening the file first when the
-// settings ask for it); false when the result shows no text: only the file's
-// name, or the one line that a binary file matches.
-bool beginGrepMatch(CGrepJob &job, const QString &name, int line)
+// settings ask for it) and makes room for the text and a line end after it:
+// returns where the text goes, or null when the result shows no text: only
+// the file's name, or the one line that a binary file matches.
+char16_t *beginGrepMatch(CGrepJob &job, const QString &name, int line, int length)
 {
     if (job.options.openMatchedFiles && job.host)
         job.host->grepOpenDocument(name);
@@ -557,7 +559,7 @@ bool beginGrepMatch(CGrepJob &job, const QString &name, int line)
             job.lastFile = name;
             job.queue(QLatin1Char('"') + name + QStringLiteral("\"\n"));
         }
-        return false;
+        return nullptr;
     }
     QString &out = job.pending;
     if (job.binaryFile) {
@@ -566,7 +568,7 @@ bool beginGrepMatch(CGrepJob &job, const QString &name, int line)
             job.binaryReported = true;
             out += QStringLiteral("Binary file %1 matches\n").arg(name);
         }
-        return false;
+        return nullptr;
     }
     if (job.options.fileNameTogether) {
         if (name != job.lastFile) {
@@ -574,25 +576,38 @@ bool beginGrepMatch(CGrepJob &job, const QString &name, int line)
             out += QStringLiteral("\n\"") + name + QStringLiteral("\"\n");
         }
         out += QStringLiteral("%1:").arg(line, 6);
-    } else {
-        char16_t digits[16];
-        int n = 0;
-        for (unsigned v = unsigned(std::max(line, 0)); n == 0 || v; v /= 10)
-            digits[15 - n++] = char16_t(u'0' + v % 10);
-        out += name;
-        out += QLatin1Char('(');
-        out.append(reinterpret_cast<const QChar *>(digits + 16 - n), n);
-        out += QLatin1String("):");
+        const qsizetype at = out.size();
+        out.resize(at + length + 1);
+        return reinterpret_cast<char16_t *>(out.data()) + at;
     }
-    return true;
+    // "name(line):" written straight into the room made for the whole result
+    char16_t digits[16];
+    int n = 0;
+    for (unsigned v = unsigned(std::max(line, 0)); n == 0 || v; v /= 10)
+        digits[15 - n++] = char16_t(u'0' + v % 10);
+    const qsizetype at = out.size();
+    out.resize(at + name.size() + n + 3 + length + 1);
+    char16_t *p = reinterpret_cast<char16_t *>(out.data()) + at;
+    std::memcpy(p, name.constData(), size_t(name.size()) * sizeof(char16_t));
+    p += name.size();
+    *p++ = u'(';
+    std::memcpy(p, digits + 16 - n, size_t(n) * sizeof(char16_t));
+    p += n;
+    *p++ = u')';
+    *p++ = u':';
+    return p;
 }
 
-// Ends a result's text. Every result ends a line of the output: also a
-// file's last line without a line end, and a line ended by a lone CR.
-void endGrepMatch(CGrepJob &job, bool endsWithLf)
+// Ends a result whose text of length units stands at text. Every result
+// ends a line of the output: also a file's last line without a line end, and
+// a line ended by a lone CR (the room made for the line end takes one);
+// otherwise the room goes.
+void endGrepMatch(CGrepJob &job, char16_t *text, int length)
 {
-    if (!endsWithLf)
-        job.pending += QLatin1Char('\n');
+    if (length > 0 && text[length - 1] == u'\n')
+        job.pending.chop(1);
+    else
+        text[length] = u'\n';
     if (job.pending.size() >= kFlushSize && !job.holdOutput)
         job.flushOutput();
 }
@@ -601,23 +616,23 @@ void endGrepMatch(CGrepJob &job, bool endsWithLf)
 // every code that grep searches in bytes.
 void outputGrepMatchAscii(CGrepJob &job, const QString &name, int line, const char *text, int length)
 {
-    if (!beginGrepMatch(job, name, line))
+    char16_t *at = beginGrepMatch(job, name, line, length);
+    if (!at)
         return;
-    QString &out = job.pending;
-    const qsizetype at = out.size();
-    out.resize(at + length);
-    widenAscii(text, length, reinterpret_cast<char16_t *>(out.data()) + at);
-    endGrepMatch(job, length > 0 && text[length - 1] == '\n');
+    widenAscii(text, length, at);
+    endGrepMatch(job, at, length);
 }
 
 }  // namespace
 
 void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *text, int length)
 {
-    if (!beginGrepMatch(job, name, line))
+    char16_t *at = beginGrepMatch(job, name, line, length);
+    if (!at)
         return;
-    job.pending.append(text, length);
-    endGrepMatch(job, length > 0 && text[length - 1] == QLatin1Char('\n'));
+    if (length > 0)
+        std::memcpy(at, text, size_t(length) * sizeof(char16_t));
+    endGrepMatch(job, at, length);
 }
 
 // ---- searching text ----
@@ -1403,6 +1418,12 @@ void grepThreadProc(CGrepJob *job)
     job->workerRunning = false;
     if (job->abortRequested)
         job->queue(QStringLiteral("\r\ngrepを中断しました。\r\n"));
+    if (!job->output) {
+        // What the window has not taken yet goes where the completion takes
+        // the rest of the run's text from, before its summary.
+        for (const QString &block : grepResults.takeBlocks())
+            grepOutputQueue.appendString(block);
+    }
     if (job->host) {
         if (!job->dialogGone)
             job->host->grepCloseProgress();

@@ -4,7 +4,7 @@
 // reference "path(line):text". A run goes on in one worker thread at idle
 // priority; the worker reads files through one reader, touches no window and
 // no document, and reaches the user-interface thread only through IGrepHost
-// (the main frame's messages) and the locked output queue.
+// (the main frame's messages) and its output (search/grepoutput.h).
 //
 // Contract of the walk (Linux): a folder's entries in name order (code-unit
 // order), pattern by pattern of the file types, then its subfolders depth
@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-class CLockedString;
+class CGrepOutput;
 
 // What the worker asks of the user-interface thread.
 class IGrepHost {
@@ -100,8 +100,8 @@ public:
     SGrepOptions options;
     std::vector<SGrepDocument> documents;
     IGrepHost *host = nullptr;
-    CLockedString *output = nullptr;  // null: grepOutputQueue
-    int blockSize = 1 << 18;          // the reader's first capacity in bytes (a large file: fewer reads)
+    CGrepOutput *output = nullptr;  // null: grepResults
+    int blockSize = 1 << 18;        // the reader's first capacity in bytes (a large file: fewer reads)
     // Plain patterns are looked for in the bytes of Shift_JIS, EUC-JP and
     // UTF-8 files before any decoding, where that finds the same lines; off,
     // every block is decoded first (tests compare the two).

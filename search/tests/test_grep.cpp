@@ -4,10 +4,10 @@
 // and a generated tree against "grep -rn" for patterns both dialects agree on.
 
 #include "search/grep.h"
+#include "search/grepoutput.h"
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
-#include "engine/lockedstring.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +20,7 @@
 #include <set>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ SRun runGrep(const QString &folder, const SGrepCase &c, int blockSize, bool abor
              bool scanBytes = true)
 {
     CGrepJob job;
-    CLockedString out;
+    CGrepOutput out;
     job.output = &out;
     job.blockSize = blockSize;
     job.scanBytes = scanBytes;
@@ -488,7 +489,7 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
     for (int i = 0; i < 40; ++i)
         writeFile(root + QStringLiteral("/d%1/f%2.txt").arg(i % 5).arg(i), QByteArray("x\nneedle\n").repeated(20));
     CGrepJob job;
-    CLockedString out;
+    CGrepOutput out;
     CCountingHost host;
     job.output = &out;
     job.host = &host;
@@ -513,6 +514,53 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
 }
 
 }  // namespace
+
+// The output's blocks: the text in order across blocks that grow into huge
+// pages, each append whole in one block, a taker on another thread seeing
+// every unit once, and one append longer than the block it comes to.
+TEST(GrepOutputBlocks, KeepTheTextInOrderWholeAppendsEach)
+{
+    CGrepOutput out;
+    QString want;
+    std::vector<QString> pieces;
+    for (int i = 0; i < 20000; ++i)
+        pieces.push_back(QStringLiteral("f%1.txt(%2):").arg(i % 7).arg(i) + QString(i % 300, QChar(u'a' + i % 26))
+                         + QLatin1Char('\n'));
+    pieces.push_back(QString(5 << 20, QChar(u'z')) + QLatin1Char('\n'));  // larger than the block it comes to
+    for (const QString &p : pieces)
+        want += p;
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        for (const QString &p : pieces)
+            out.append(p);
+        written = true;
+    });
+    QString got;
+    size_t blocks = 0;
+    bool wholeAppends = true;
+    for (bool last = false; !last;) {
+        last = written;
+        for (QString &b : out.takeBlocks()) {
+            ++blocks;
+            wholeAppends = wholeAppends && !b.isEmpty() && b.endsWith(QLatin1Char('\n'));
+            got += b;
+        }
+    }
+    writer.join();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(wholeAppends);
+    EXPECT_GT(blocks, 1u);
+    EXPECT_TRUE(got == want) << got.size() << " " << want.size();
+
+    // taken at once: one text, and clear drops what was not taken
+    for (int i = 0; i < 3; ++i)
+        out.append(pieces[size_t(i)]);
+    EXPECT_EQ(out.takeAll(), pieces[0] + pieces[1] + pieces[2]);
+    out.append(pieces[3]);
+    out.clear();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(out.takeAll().isEmpty());
+}
 
 // A plain pattern and the regular expression of the same text give the same
 // output: line ends of every kind, blocks cut anywhere, word bounds, lines
@@ -566,7 +614,7 @@ TEST_F(GrepFixture, EveryResultEndsALineAndUnreadablePlacesAreNamed)
         ::setfsuid(65534);
 
     CGrepJob job;
-    CLockedString out;
+    CGrepOutput out;
     job.output = &out;
     job.blockSize = 16;
     SGrepStart start;

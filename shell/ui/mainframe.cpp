@@ -46,6 +46,7 @@
 #include <QApplication>
 
 #include "engine/lockedstring.h"
+#include "search/grepoutput.h"
 #include "engine/profile.h"
 #include "settings/cmdcatalog.h"
 #include "settings/globalsettings.h"
@@ -1557,6 +1558,10 @@ void CMainFrame::drainOutputQueues()
     QString text = toolOutputQueue.takeAll();
     if (!text.isEmpty())
         m_app->appendOutput(text, false, false);
+    // The grep worker's blocks go to the view as they are (each ends a line),
+    // then what other sources queued for the grep view.
+    for (const QString &block : grepResults.takeBlocks())
+        m_app->appendOutput(block, false, true);
     text = grepOutputQueue.takeAll();
     if (!text.isEmpty())
         m_app->appendOutput(text, false, true);

@@ -1,0 +1,46 @@
+#pragma once
+// CGrepOutput: the grep worker's results on their way to the grep view. The
+// worker appends text a run of results at a time; the user-interface thread
+// takes the text as whole blocks, in order, without copying it. Each append
+// lies whole in one block (results and messages end their lines, so every
+// block ends a line), and a block is never reallocated: a full one is left
+// as it is and a new one begun, so the text is written once into memory
+// that never moves. Blocks grow with the run's output, and large ones lie in
+// huge pages: a listing of millions of lines takes a few hundred page faults
+// instead of one per 4 KB.
+//
+// Threads: any thread may append and take; every operation holds the lock
+// only for its own copy or move and never calls out while holding it. The
+// text of a taken block belongs to the taker alone.
+
+#include <QString>
+#include <mutex>
+#include <vector>
+
+class CGrepOutput {
+public:
+    CGrepOutput() = default;
+    CGrepOutput(const CGrepOutput &) = delete;
+    CGrepOutput &operator=(const CGrepOutput &) = delete;
+
+    void append(const QChar *text, qsizetype length);
+    void append(const QString &text) { append(text.constData(), text.size()); }
+    // Moves every block out (the text in order, none empty) and empties the
+    // output; the next append begins a new block.
+    std::vector<QString> takeBlocks();
+    // The whole text as one string (a copy only when it lies in more than
+    // one block).
+    QString takeAll();
+    bool isEmpty() const;
+    void clear();
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<QString> m_blocks;
+    qsizetype m_limit = 0;    // the units the last block may hold
+    qsizetype m_written = 0;  // the units in m_blocks
+};
+
+// The running application's grep output: the worker of the editor's grep
+// run writes here and the main window takes it into the grep view.
+extern CGrepOutput grepResults;
