@@ -42,5 +42,5 @@ private:
 extern CLockedString keyCommandQueue;    // keys and vi commands sent by scripts
 extern CLockedString scriptInputQueue;   // console input for a waiting script
 extern CLockedString scriptOutputQueue;  // output of the running script
-extern CLockedString grepOutputQueue;    // output of the grep worker
+extern CLockedString grepOutputQueue;    // text for the grep view (the worker's results: search/grepoutput.h)
 extern CLockedString toolOutputQueue;    // output of shell commands

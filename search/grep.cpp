@@ -1418,12 +1418,6 @@ void grepThreadProc(CGrepJob *job)
     job->workerRunning = false;
     if (job->abortRequested)
         job->queue(QStringLiteral("\r\ngrepを中断しました。\r\n"));
-    if (!job->output) {
-        // What the window has not taken yet goes where the completion takes
-        // the rest of the run's text from, before its summary.
-        for (const QString &block : grepResults.takeBlocks())
-            grepOutputQueue.appendString(block);
-    }
     if (job->host) {
         if (!job->dialogGone)
             job->host->grepCloseProgress();

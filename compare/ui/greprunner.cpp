@@ -6,6 +6,7 @@
 #include "engine/pathutil.h"
 #include "engine/uithreadcall.h"
 #include "search/grep.h"
+#include "search/grepoutput.h"
 #include "search/ui/grepdlg.h"
 #include "document/zndoc.h"
 #include "search/programpattern.h"
@@ -263,7 +264,9 @@ void CGrepRunner::finished()
         return;
     if (s.worker.joinable())
         s.worker.join();  // the worker has returned from its last call already
-    QString text = grepOutputQueue.takeAll();
+    // What the window has not taken yet of the run's text, then the summary.
+    QString text = grepResults.takeAll();
+    text += grepOutputQueue.takeAll();
     text += grepSummaryText(s.job, s.clock.elapsed() / 1000.0);
     m_host.appendOutput(text, true, true);
     s.job.busy = false;

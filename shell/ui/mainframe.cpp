@@ -46,8 +46,8 @@
 #include <QApplication>
 
 #include "engine/lockedstring.h"
-#include "search/grepoutput.h"
 #include "engine/profile.h"
+#include "search/grepoutput.h"
 #include "settings/cmdcatalog.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
