@@ -96,6 +96,9 @@ TEST_F(NewUserTest, SavedMessageForEitherSaveAndClearedOnSwitching)
         }
         idle();
         EXPECT_TRUE(waitForBackgroundSave(d));
+        // The save's report may have come in the wait's last turn: the event
+        // loop comes round once more before the user's next step.
+        idle();
         EXPECT_FALSE(d->isModified());
         EXPECT_EQ(status(), QStringLiteral("3 行保存しました。"));
         mgr().activate(other);
