@@ -1094,10 +1094,13 @@ bool CViEngine::sendKeys(const QString &keys, bool literal)
             IViHost *v = targetView();
             CViewCore *c = v ? v->viewCore() : nullptr;
             if (mode == ModeCommandLine) {
+                const int ahead = i + 1 < keys.size() ? 1 : 0;
+                typeaheadKeys += ahead;
                 if (vk == 0x2E)
                     commandLineDelete();
                 else
                     commandLineKeyDown(vk, mods, 1);
+                typeaheadKeys -= ahead;
             } else if (c) {
                 if (vk == 0x2E) {
                     v->recordCommandCode(0x2E);
@@ -1110,8 +1113,18 @@ bool CViEngine::sendKeys(const QString &keys, bool literal)
         }
         if (u == u'\r' && i + 1 < keys.size() && keys[i + 1] == QChar(u'\n'))
             continue;
-        if (!processKey(u, 1))
+        const int ahead = i + 1 < keys.size() ? 1 : 0;
+        typeaheadKeys += ahead;
+        const bool handled = processKey(u, 1);
+        typeaheadKeys -= ahead;
+        if (!handled)
             return false;
+    }
+    if (incSearchPostponed && typeaheadKeys == 0) {
+        // The search the keys typed ahead left for the last one.
+        incSearchPostponed = false;
+        if (mode == ModeCommandLine)
+            incrementalSearch();
     }
     return true;
 }

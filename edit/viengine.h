@@ -461,6 +461,11 @@ public:
     bool lineMotion = false;
     quint8 atDepth = 0;
     int viCommandFeeds = 0;  // sendKeysAsViCommand calls running
+    // Keys of a feed still to come after the one being handled (a macro, a
+    // mapping, keys sent by a script or over D-Bus): the incremental search
+    // waits for the last of them, as a user typing ahead waits for the screen.
+    int typeaheadKeys = 0;
+    bool incSearchPostponed = false;
     quint8 dotCountFlags = 0;
     int dotCount = 0;
     quint8 dotRegister = 0;

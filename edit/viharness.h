@@ -133,6 +133,13 @@ public:
     QStringList redrawnDocuments;
     void redrawDocumentViews(const QString &path) override { redrawnDocuments << path; }
     void runCommand(int id) override { commands << id; }
+    // The steps of the incremental search shown.
+    int searchStepsShown = 0;
+    void redrawSearchStep(bool caretMoved, bool showCaret) override
+    {
+        ++searchStepsShown;
+        IViHost::redrawSearchStep(caretMoved, showCaret);
+    }
     int headingLevel(int layoutLine) const override
     {
         return headingRule ? headingRule(layoutLine) : IViHost::headingLevel(layoutLine);

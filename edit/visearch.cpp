@@ -199,6 +199,11 @@ void CViEngine::incrementalSearch()
         return;
     if (commandLine.size() <= 1 || (commandLine[0] != QChar(u'/') && commandLine[0] != QChar(u'?')))
         return;
+    if (typeaheadKeys > 0) {
+        incSearchPostponed = true;
+        return;
+    }
+    incSearchPostponed = false;
     IViHost *v = incSearchView;
     CViewCore *c = v ? v->viewCore() : nullptr;
     if (!c || !c->cursor)
@@ -216,6 +221,11 @@ void CViEngine::incrementalSearch()
     QString pattern = commandLine.mid(1);
     quint32 options = 0;
     bool found = false;
+    // A pattern not met near the start would hold the key for a search of
+    // the whole text: past this time the key shows no match yet, and Enter
+    // searches as far as it takes.
+    constexpr int kTypedSearchMilliseconds = 100;
+    CViewCursor::CTimeBudget budget(kTypedSearchMilliseconds);
     QString notice;
     bool compileError = false;
     if (romajiSearch) {

@@ -174,6 +174,24 @@ public:
     bool searchFrom(const QString &patternText, bool forward, int wrapMode, bool backslashNSkip, bool startAtCursor,
                     bool &wrapped, bool stopAtCloseBraceLine);
 
+    // While one lives, the searches of this thread end as not found once
+    // the given milliseconds have passed, and ranOut() tells so. The search
+    // shown while a pattern is typed lives under one, so that a key answers
+    // at once however long the text; the search the line runs on Enter does
+    // not.
+    class CTimeBudget {
+    public:
+        explicit CTimeBudget(int milliseconds);
+        ~CTimeBudget();
+        CTimeBudget(const CTimeBudget &) = delete;
+        CTimeBudget &operator=(const CTimeBudget &) = delete;
+        bool ranOut() const;
+
+    private:
+        long long m_outerDeadline;
+        bool m_outerRanOut;
+    };
+
     // ---- cells of separated values ----
     bool nextCell(int count = 1);
     bool prevCell(int count = 1);

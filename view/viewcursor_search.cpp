@@ -14,11 +14,32 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
+
+// The end of this thread's search time in steady-clock nanoseconds; 0 is none.
+thread_local long long t_searchDeadline = 0;
+thread_local bool t_searchRanOut = false;
+
+long long steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// True once the time of a search under a budget has passed.
+bool searchTimeIsUp()
+{
+    if (t_searchDeadline == 0)
+        return false;
+    if (!t_searchRanOut && steadyNanoseconds() >= t_searchDeadline)
+        t_searchRanOut = true;
+    return t_searchRanOut;
+}
 
 std::function<bool()> &wrapQuestion()
 {
@@ -187,6 +208,25 @@ bool CViewCursor::findAnyWord(const QStringList &words, bool forward, int wrapMo
     return searchFrom(QString(), forward, wrapMode, atLineEndSkipNewline, startAtCursor, wrapped, false);
 }
 
+CViewCursor::CTimeBudget::CTimeBudget(int milliseconds)
+    : m_outerDeadline(t_searchDeadline)
+    , m_outerRanOut(t_searchRanOut)
+{
+    t_searchDeadline = steadyNanoseconds() + (long long)std::max(milliseconds, 0) * 1000000;
+    t_searchRanOut = false;
+}
+
+CViewCursor::CTimeBudget::~CTimeBudget()
+{
+    t_searchDeadline = m_outerDeadline;
+    t_searchRanOut = m_outerRanOut;
+}
+
+bool CViewCursor::CTimeBudget::ranOut() const
+{
+    return t_searchRanOut;
+}
+
 bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapMode, bool backslashNSkip,
                              bool startAtCursor, bool &wrapped, bool stopAtCloseBraceLine)
 {
@@ -226,6 +266,18 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
         moveToPos(lineMgr->toLayout(STextPos(line, characterStart(t, content, at))));
         updateColumn(false);
         return true;
+    };
+
+    // Under a time budget the clock is read after each stretch of text.
+    long long scanned = 0;
+    auto overBudget = [&](int units) {
+        if (t_searchDeadline == 0)
+            return false;
+        scanned += units + 16;
+        if (scanned < 65536)
+            return false;
+        scanned = 0;
+        return searchTimeIsUp();
     };
 
     STextPos start = lineMgr->toLogical(pos());
@@ -297,12 +349,16 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                 }
                 line = n;
                 off = 0;
+                if (searchTimeIsUp())
+                    return false;
                 continue;
             }
             if (t && stopAtCloseBraceLine && off == 0 && len > 1 && t[0] == QLatin1Char('}'))
                 return landAt(line, t, content, 0);
             if (t && off <= len && pat.find(t, t + len, t + off))
                 return landAt(line, t, content, int(pat.matchBeginChar() - t));
+            if (overBudget(len))
+                return false;
             ++line;
             off = 0;
         }
@@ -341,6 +397,8 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                 return landAt(line, t, content, 0);
         }
         if (wrapped && line == startLine && !first)
+            return false;
+        if (overBudget(len))
             return false;
         --line;
         limit = -1;

@@ -170,6 +170,58 @@ TEST(ViSearch, IncrementalSearchFollowsTheLineAndEscReturns)
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("|abc\nx"));
 }
 
+// Keys fed together (a macro, a mapping, keys sent by a script) search once,
+// for the last of them, and show what typing them one by one shows.
+TEST(ViSearch, IncrementalSearchWaitsForKeysTypedAhead)
+{
+    CViHarness h("|abc\nxbz\nabd\nxbzq");
+    h.settings().bools[GB::incSearch] = 1;
+    h.keys(viKeys("/bzq"));
+    EXPECT_EQ(h.searchStepsShown, 1);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("abc\nxbz\nabd\nx|bzq"));
+    h.keys(viKeys("<BS><BS>"));
+    EXPECT_EQ(h.searchStepsShown, 2);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("a|bc\nxbz\nabd\nxbzq"));
+    // A key that does not search, last in the feed, still shows the search
+    // the keys before it left.
+    h.keys(viKeys("z<Left>"));
+    EXPECT_EQ(h.searchStepsShown, 3);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("abc\nx|bz\nabd\nxbzq"));
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|abc\nxbz\nabd\nxbzq"));
+    // Enter in the same feed searches without a step shown before it.
+    h.keys(viKeys("/abd<CR>"));
+    EXPECT_EQ(h.searchStepsShown, 3);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("abc\nxbz\n|abd\nxbzq"));
+}
+
+// Under a time budget a search that has used its time ends as not found;
+// the same search without one finds the far match.
+TEST(ViSearch, TimeBudgetEndsASearchOfALongText)
+{
+    QString text = QStringLiteral("|");
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("filler line\n");
+    text += QStringLiteral("target\n");
+    CViHarness h(text);
+    QString message;
+    bool compileError = false;
+    {
+        CViewCursor cur = *h.core().cursor;
+        CViewCursor::CTimeBudget budget(0);
+        EXPECT_FALSE(cur.find(QStringLiteral("target"), &h.settings(), message, compileError, true, 2, false, false, 0,
+                              false));
+        EXPECT_TRUE(budget.ranOut());
+        // A pattern matched at once is found before the clock is read.
+        EXPECT_TRUE(cur.find(QStringLiteral("line"), &h.settings(), message, compileError, true, 2, false, false, 0,
+                             false));
+    }
+    CViewCursor cur = *h.core().cursor;
+    EXPECT_TRUE(
+        cur.find(QStringLiteral("target"), &h.settings(), message, compileError, true, 2, false, false, 0, false));
+    EXPECT_EQ(cur.pos().line, 200001);
+}
+
 TEST(ViSearch, OptionParsingAndUnescapedDelimiters)
 {
     EXPECT_EQ(CViEngine::findUnescaped(QStringLiteral("a\\/b/c"), 0, QChar(u'/')), 4);
@@ -238,12 +290,17 @@ TEST(ViSearch, APatternIsCompiledOncePerTypedLineStateAndPerCommand)
         const char *keys;
         int compiles;
         int told;
+        bool oneByOne = false;  // typed, not fed together
     };
     const std::vector<SStep> steps = {
-        // One per state of the typed line, none for Enter.
-        {"/alp", 3, 0},
+        // One per state of the typed line, none for Enter; keys fed together
+        // search for the last of them only.
+        {"/alp", 3, 0, true},
         {"<BS>", 1, 0},
         {"p<CR>", 1, 1},
+        {"/alp<BS>", 1, 0},
+        // Esc puts back the pattern of the search before.
+        {"<Esc>", 1, 0},
         // The last pattern serves n and N (each turns the highlight on).
         {"nnnnNN", 0, 6},
         // The :g pattern and the inner one, not one per line; the window
@@ -258,7 +315,13 @@ TEST(ViSearch, APatternIsCompiledOncePerTypedLineStateAndPerCommand)
         SCOPED_TRACE(s.keys);
         const int before = pat.compileCount();
         const qsizetype toldBefore = h.searchPatterns.size();
-        EXPECT_TRUE(h.keys(viKeys(s.keys)));
+        const QString keys = viKeys(s.keys);
+        if (s.oneByOne) {
+            for (QChar k : keys)
+                EXPECT_TRUE(h.keys(QString(k)));
+        } else {
+            EXPECT_TRUE(h.keys(keys));
+        }
         EXPECT_EQ(pat.compileCount() - before, s.compiles);
         EXPECT_EQ(h.searchPatterns.size() - toldBefore, s.told);
     }
