@@ -268,12 +268,13 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
         return true;
     };
 
-    // Under a time budget the clock is read after each stretch of text.
+    // Under a time budget the clock is read after each stretch of text, and
+    // at least every sixteen lines (a costly pattern may take long on few).
     long long scanned = 0;
     auto overBudget = [&](int units) {
         if (t_searchDeadline == 0)
             return false;
-        scanned += units + 16;
+        scanned += units + 4096;
         if (scanned < 65536)
             return false;
         scanned = 0;
