@@ -209,8 +209,7 @@ bool CViewCursor::findAnyWord(const QStringList &words, bool forward, int wrapMo
 }
 
 CViewCursor::CTimeBudget::CTimeBudget(int milliseconds)
-    : m_outerDeadline(t_searchDeadline)
-    , m_outerRanOut(t_searchRanOut)
+    : m_outerDeadline(t_searchDeadline), m_outerRanOut(t_searchRanOut)
 {
     t_searchDeadline = steadyNanoseconds() + (long long)std::max(milliseconds, 0) * 1000000;
     t_searchRanOut = false;

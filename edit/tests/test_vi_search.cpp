@@ -209,12 +209,12 @@ TEST(ViSearch, TimeBudgetEndsASearchOfALongText)
     {
         CViewCursor cur = *h.core().cursor;
         CViewCursor::CTimeBudget budget(0);
-        EXPECT_FALSE(cur.find(QStringLiteral("target"), &h.settings(), message, compileError, true, 2, false, false, 0,
-                              false));
+        EXPECT_FALSE(
+            cur.find(QStringLiteral("target"), &h.settings(), message, compileError, true, 2, false, false, 0, false));
         EXPECT_TRUE(budget.ranOut());
         // A pattern matched at once is found before the clock is read.
-        EXPECT_TRUE(cur.find(QStringLiteral("line"), &h.settings(), message, compileError, true, 2, false, false, 0,
-                             false));
+        EXPECT_TRUE(
+            cur.find(QStringLiteral("line"), &h.settings(), message, compileError, true, 2, false, false, 0, false));
     }
     CViewCursor cur = *h.core().cursor;
     EXPECT_TRUE(

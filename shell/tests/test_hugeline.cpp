@@ -4,7 +4,8 @@
 // line: its text is edited where it lies (the side of the line before the
 // edit or after it, whichever is shorter, moves), its columns come from
 // block summaries mended block by block, a paint reads only what it shows,
-// and no listener of the change reads the line.
+// and no listener of the change reads the line. A long text of short lines
+// answers a search pattern typed key by key as soon.
 
 #include "apptestutil.h"
 #include "edit/viengine.h"
@@ -242,6 +243,58 @@ TEST(HugeLine, CountedInsertOfAMillionLinesAndItsUndoAnswerSoon)
     EXPECT_LT(undo, 500) << "its undo: " << undo << " ms";
     std::fprintf(stderr, "999999Ax<CR>y<Esc>: %lld ms, u: %lld ms\n", insert, undo);
     gs->bools[GB::vi] = keepVi;
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
+    QApplication::processEvents();
+}
+
+// A search pattern typed key by key over a long text answers each key soon,
+// even a costly pattern that is met nowhere: the search shown while typing
+// stops at its time bound. Esc puts the caret back; Enter searches the
+// whole text.
+TEST(HugeLine, TypedSearchKeysAnswerSoonOnALongText)
+{
+    CZnApp *a = testApp("shell_test_hugeline", 900, 600);
+    QTemporaryDir dir;
+    const int lines = 1000000;
+    const QString path =
+        writtenFile(dir, QStringLiteral("long.txt"), QByteArray("line alpha beta gamma delta\n"), lines);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("the Q at the end\n");
+    }
+    CZnDoc *doc = CDocManager::instance()->openPath(path);
+    ASSERT_TRUE(doc);
+    CDocManager::instance()->activate(doc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->engine()->lineCount() == lines + 1; }, 60000));
+    QApplication::processEvents();
+    CGlobalSettings *gs = a->getGlobalSettings();
+    const int keepVi = gs->bools[GB::vi], keepInc = gs->bools[GB::incSearch];
+    gs->bools[GB::vi] = 1;
+    gs->bools[GB::incSearch] = 1;
+    a->commandLineHost()->setMode(CViEngine::ModeCommand);
+    timedKeys(a, QStringLiteral("gg"));
+    CZnView *view = CDocManager::instance()->framesOf(doc).front()->activeView()->textView();
+    ASSERT_TRUE(view);
+    qint64 longest = 0;
+    for (QChar k : QStringLiteral("/.*.*.*Qz")) {
+        const qint64 start = threadMs();
+        QTest::keyClicks(QApplication::focusWidget(), QString(k));
+        QApplication::processEvents();
+        longest = std::max(longest, threadMs() - start);
+    }
+    EXPECT_LT(longest, 200 * kWorkBoundScale) << "the longest typed key: " << longest << " ms";
+    std::fprintf(stderr, "/.*.*.*Qz typed on %d lines: the longest key %lld ms\n", lines, longest);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(view->viewCore().getCursorPos().line, 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/.*.*.*Q"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view->viewCore().getCursorPos().line, lines + 1);
+    gs->bools[GB::vi] = keepVi;
+    gs->bools[GB::incSearch] = keepInc;
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
     QApplication::processEvents();
