@@ -350,8 +350,8 @@ bool CTagsFileIndex::forEachRow(const std::function<bool(QStringView)> &visit) c
     return true;
 }
 
-void CTagsFileIndex::forEachCandidate(QStringView name, bool prefix,
-                                      const std::function<bool(QByteArrayView)> &visit) const
+void CTagsFileIndex::forEachCandidate(QStringView name, bool prefix, const std::function<bool(QByteArrayView)> &visit,
+                                      const std::function<void(qsizetype)> &expect) const
 {
     CTagsReader reader(m_path);
     if (!reader.ok())
@@ -370,6 +370,8 @@ void CTagsFileIndex::forEachCandidate(QStringView name, bool prefix,
             return;
         const quint64 h = nameHash(key);
         auto it = std::lower_bound(m_hashed->begin(), m_hashed->end(), h << 40);
+        if (expect)
+            expect(std::upper_bound(it, m_hashed->end(), h << 40 | kOffsetMask) - it);
         for (; it != m_hashed->end() && (*it >> 40) == h; ++it) {
             qint64 next = 0;
             const QByteArray row = reader.rowAt(qint64(*it & kOffsetMask), &next);
@@ -400,6 +402,17 @@ void CTagsFileIndex::forEachCandidate(QStringView name, bool prefix,
         else
             hi = start;
     }
+    if (expect) {
+        // The rows of a name come together: counted by a read of them
+        // before they are read again and visited.
+        qsizetype count = 0;
+        reader.scanRows(lo, kLinearSpan, kRunBlock, [&](QByteArrayView row, qint64) {
+            const int c = compare(row);
+            count += c == 0 && !row.isEmpty() && row[0] != '!';
+            return c <= 0;
+        });
+        expect(count);
+    }
     reader.scanRows(lo, kLinearSpan, kRunBlock, [&](QByteArrayView row, qint64) {
         const int c = compare(row);
         if (c == 0 && !take(row))
@@ -422,7 +435,7 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
     QString row;
     QString lastName, lastFileField, lastFile;
     bool malformed = false;
-    forEachCandidate(name, prefix, [&](QByteArrayView bytes) {
+    auto take = [&](QByteArrayView bytes) {
         row.resize(0);
         decodeAppend(bytes.data(), bytes.data() + bytes.size(), m_code, row);
         const QStringView text = row;
@@ -481,7 +494,9 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
             lastName = rowName.toString();
         out.push_back({lastName, lastFile, std::move(address)});
         return true;
-    });
+    };
+    // Room for every row at once: the matches of a name may fill megabytes.
+    forEachCandidate(name, prefix, take, [&](qsizetype rows) { out.reserve(out.size() + rows); });
     if (malformed && error)
         *error = QStringLiteral("'%1' の内容が不正です。").arg(m_path);
     return !malformed;
