@@ -714,6 +714,7 @@ bool loadTagMatches(std::vector<STagMatch> &out, QStringView scope, QStringView 
     // by the hash of their fields beside their place (no key strings and no
     // node per match: a name may have thousands of rows), and a new one that
     // equals a kept one before it in its run of equal hashes is dropped.
+    // Hashes with a seed take Qt's fast path.
     const size_t seed = QHashSeed::globalSeed();
     std::vector<quint64> keys;  // the hash in the top 32 bits, the place in the low
     keys.reserve(out.size());
