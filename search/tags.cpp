@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
+#include <cstring>
 
 namespace {
 
@@ -90,6 +90,9 @@ constexpr qint64 kLinearSpan = 4096;
 constexpr qint64 kHeadRead = 64 * 1024;
 // The block of a scan over every row.
 constexpr qint64 kScanBlock = 1 << 20;
+// The largest block of a read on over the rows of one name (a name may have
+// thousands).
+constexpr qint64 kRunBlock = 64 * 1024;
 
 QByteArrayView stripCr(QByteArrayView line)
 {
@@ -142,12 +145,23 @@ public:
 
     QByteArray read(qint64 pos, qint64 n)
     {
-        if (pos >= m_size || !m_file.seek(pos))
-            return {};
-        QByteArray b = m_file.read(std::min(n, m_size - pos));
-        ++g_reads;
-        g_bytesRead += b.size();
+        QByteArray b;
+        readAppend(pos, n, b);
         return b;
+    }
+
+    // Appends up to n bytes from pos to buf; false when none were read.
+    bool readAppend(qint64 pos, qint64 n, QByteArray &buf)
+    {
+        if (pos >= m_size || (m_file.pos() != pos && !m_file.seek(pos)))
+            return false;
+        const qsizetype had = buf.size();
+        buf.resize(had + std::min(n, m_size - pos));
+        const qint64 got = std::max<qint64>(m_file.read(buf.data() + had, buf.size() - had), 0);
+        buf.truncate(had + got);
+        ++g_reads;
+        g_bytesRead += got;
+        return got > 0;
     }
 
     // The row starting at pos without its line end; *next is the start of
@@ -190,28 +204,29 @@ public:
         }
     }
 
-    // Every row from pos on (pos a row start) with its offset, in blocks of
-    // the given size; stops when visit returns false.
-    void scanRows(qint64 pos, qint64 block, const std::function<bool(QByteArrayView, qint64)> &visit)
+    // Every row from pos on (pos a row start) with its offset, in blocks
+    // of the given size that double up to maxBlock; stops when visit
+    // returns false. One buffer serves every block.
+    void scanRows(qint64 pos, qint64 block, qint64 maxBlock, const std::function<bool(QByteArrayView, qint64)> &visit)
     {
         QByteArray buf;
         qint64 bufStart = pos;
-        qint64 at = pos;
-        for (;;) {
-            const QByteArray b = read(at, block);
-            if (b.isEmpty()) {
+        for (qint64 at = pos;; block = std::min(block * 2, maxBlock)) {
+            const qsizetype had = buf.size();
+            if (!readAppend(at, block, buf)) {
                 if (!buf.isEmpty())
                     visit(stripCr(buf), bufStart);
                 return;
             }
-            at += b.size();
-            buf += b;
+            at += buf.size() - had;
             qsizetype from = 0;
             for (qsizetype nl; (nl = buf.indexOf('\n', from)) >= 0; from = nl + 1) {
                 if (!visit(stripCr(QByteArrayView(buf).sliced(from, nl - from)), bufStart + from))
                     return;
             }
-            buf.remove(0, from);
+            // The part row is kept at the start, and the buffer's room.
+            std::memmove(buf.data(), buf.constData() + from, buf.size() - from);
+            buf.truncate(buf.size() - from);
             bufStart += from;
         }
     }
@@ -234,16 +249,27 @@ bool isScopeKey(QStringView key)
     return key == u"class" || key == u"struct" || key == u"namespace";
 }
 
+// The first place of a short mark in s, or -1: found by its first
+// character, which a search for one character finds fast (a row may be
+// looked at thousands of times a look-up).
+qsizetype indexOfMark(QStringView s, QStringView mark)
+{
+    for (qsizetype at = s.indexOf(mark[0]); at >= 0; at = s.indexOf(mark[0], at + 1))
+        if (s.sliced(at).startsWith(mark))
+            return at;
+    return -1;
+}
+
 // The extension fields of an address: the TAB-separated fields after ;".
 QStringView extensionFields(QStringView address)
 {
-    const qsizetype at = address.indexOf(u";\"\t");
+    const qsizetype at = indexOfMark(address, u";\"\t");
     return at < 0 ? QStringView() : address.sliced(at + 3);
 }
 
 bool hasSearchableAddress(QStringView address)
 {
-    return address.contains(u"$/") || address.contains(u";\"\t");
+    return indexOfMark(address, u"$/") >= 0 || indexOfMark(address, u";\"\t") >= 0;
 }
 
 }  // namespace
@@ -300,7 +326,7 @@ bool CTagsFileIndex::indexRows()
     if (!reader.ok())
         return false;
     auto rows = std::make_shared<std::vector<quint64>>();
-    reader.scanRows(m_dataStart, kScanBlock, [&](QByteArrayView row, qint64 at) {
+    reader.scanRows(m_dataStart, kScanBlock, kScanBlock, [&](QByteArrayView row, qint64 at) {
         if (!row.isEmpty() && row[0] != '!')
             rows->push_back(nameHash(nameBytes(row)) << 40 | (quint64(at) & kOffsetMask));
         return true;
@@ -316,7 +342,7 @@ bool CTagsFileIndex::forEachRow(const std::function<bool(QStringView)> &visit) c
     CTagsReader reader(m_path);
     if (!reader.ok())
         return false;
-    reader.scanRows(m_dataStart, kScanBlock, [&](QByteArrayView row, qint64) {
+    reader.scanRows(m_dataStart, kScanBlock, kScanBlock, [&](QByteArrayView row, qint64) {
         if (row.isEmpty() || row[0] == '!')
             return true;
         return visit(decodeText(row, m_code).text);
@@ -324,37 +350,35 @@ bool CTagsFileIndex::forEachRow(const std::function<bool(QStringView)> &visit) c
     return true;
 }
 
-QStringList CTagsFileIndex::candidateRows(QStringView name, bool prefix) const
+void CTagsFileIndex::forEachCandidate(QStringView name, bool prefix, const std::function<bool(QByteArrayView)> &visit,
+                                      const std::function<void(qsizetype)> &expect) const
 {
-    QStringList out;
     CTagsReader reader(m_path);
     if (!reader.ok())
-        return out;
+        return;
     const QByteArray key = encodeText(name, m_code).bytes;
-    auto take = [&](QByteArrayView row) {
-        if (!row.isEmpty() && row[0] != '!')
-            out.append(decodeText(row, m_code).text);
-    };
+    // False once visit asked to stop.
+    auto take = [&](QByteArrayView row) { return row.isEmpty() || row[0] == '!' || visit(row); };
     if (m_order == TagsUnsorted) {
         if (prefix) {
-            reader.scanRows(m_dataStart, kScanBlock, [&](QByteArrayView row, qint64) {
-                if (nameBytes(row).startsWith(key))
-                    take(row);
-                return true;
+            reader.scanRows(m_dataStart, kScanBlock, kScanBlock, [&](QByteArrayView row, qint64) {
+                return !nameBytes(row).startsWith(key) || take(row);
             });
-            return out;
+            return;
         }
         if (!m_hashed)
-            return out;
+            return;
         const quint64 h = nameHash(key);
         auto it = std::lower_bound(m_hashed->begin(), m_hashed->end(), h << 40);
+        if (expect)
+            expect(std::upper_bound(it, m_hashed->end(), h << 40 | kOffsetMask) - it);
         for (; it != m_hashed->end() && (*it >> 40) == h; ++it) {
             qint64 next = 0;
             const QByteArray row = reader.rowAt(qint64(*it & kOffsetMask), &next);
-            if (nameBytes(row) == key)
-                take(row);
+            if (nameBytes(row) == key && !take(row))
+                return;
         }
-        return out;
+        return;
     }
     // Sorted: bisect over the bytes for the first row not before the key,
     // then read on while the rows still equal it.
@@ -378,13 +402,23 @@ QStringList CTagsFileIndex::candidateRows(QStringView name, bool prefix) const
         else
             hi = start;
     }
-    reader.scanRows(lo, kLinearSpan, [&](QByteArrayView row, qint64) {
+    if (expect) {
+        // The rows of a name come together: counted by a read of them
+        // before they are read again and visited.
+        qsizetype count = 0;
+        reader.scanRows(lo, kLinearSpan, kRunBlock, [&](QByteArrayView row, qint64) {
+            const int c = compare(row);
+            count += c == 0 && !row.isEmpty() && row[0] != '!';
+            return c <= 0;
+        });
+        expect(count);
+    }
+    reader.scanRows(lo, kLinearSpan, kRunBlock, [&](QByteArrayView row, qint64) {
         const int c = compare(row);
-        if (c == 0)
-            take(row);
+        if (c == 0 && !take(row))
+            return false;
         return c <= 0;
     });
-    return out;
 }
 
 bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView scope, QStringView name, bool classesOnly,
@@ -395,17 +429,24 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
         name.chop(1);
     const QString folder = QFileInfo(m_path).absolutePath();
     const QString scopeTail = QLatin1Char(':') + scope.toString();
-    for (const QString &row : candidateRows(name, prefix)) {
+    // A name may have thousands of rows: each is decoded into one buffer,
+    // and a match's name and file are shared with the match before while
+    // they are the same (the rows of one name and file come together).
+    QString row;
+    QString lastName, lastFileField, lastFile;
+    bool malformed = false;
+    auto take = [&](QByteArrayView bytes) {
+        row.resize(0);
+        decodeAppend(bytes.data(), bytes.data() + bytes.size(), m_code, row);
         const QStringView text = row;
         const qsizetype nameEnd = text.indexOf(u'\t');
         const QStringView rowName = nameEnd < 0 ? text : text.left(nameEnd);
         if (prefix ? !rowName.startsWith(name) : rowName != name)
-            continue;
-        const qsizetype tab1 = text.indexOf(u'\t');
+            return true;
+        const qsizetype tab1 = nameEnd;
         const qsizetype tab2 = tab1 < 0 ? -1 : text.indexOf(u'\t', tab1 + 1);
         if (tab2 < 0) {
-            if (error)
-                *error = QStringLiteral("'%1' の内容が不正です。").arg(m_path);
+            malformed = true;
             return false;
         }
         QString address = text.sliced(tab2 + 1).toString();
@@ -434,17 +475,31 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
             from = to + 1;
         }
         if (!scopeOk)
-            continue;
+            return true;
         if (classesOnly && kind != u"c" && kind != u"s" && kind != u"class" && kind != u"struct")
-            continue;
+            return true;
         if (fileField >= 0)
             address.remove(fileField - 1, 6);  // the TAB before it and "file:"
         if (!hasSearchableAddress(address))
-            continue;
-        const QString file = text.sliced(tab1 + 1, tab2 - tab1 - 1).toString();
-        out.push_back({rowName.toString(), file.isEmpty() ? QString() : makeFullPath(file, folder), address});
-    }
-    return true;
+            return true;
+        const QStringView file = text.sliced(tab1 + 1, tab2 - tab1 - 1);
+        if (file != lastFileField) {
+            lastFileField = file.toString();
+            if (file.isEmpty())
+                lastFile = QString();
+            else
+                makeFullPath(lastFile, lastFileField, folder);
+        }
+        if (rowName != lastName)
+            lastName = rowName.toString();
+        out.push_back({lastName, lastFile, std::move(address)});
+        return true;
+    };
+    // Room for every row at once: the matches of a name may fill megabytes.
+    forEachCandidate(name, prefix, take, [&](qsizetype rows) { out.reserve(out.size() + rows); });
+    if (malformed && error)
+        *error = QStringLiteral("'%1' の内容が不正です。").arg(m_path);
+    return !malformed;
 }
 
 // ---------------------------------------------------------------- database
@@ -460,11 +515,13 @@ QStringList CTagsFileIndex::rowsOfName(QStringView name) const
     QStringList out;
     if (name.isEmpty())
         return out;
-    for (const QString &row : candidateRows(name, false)) {
+    forEachCandidate(name, false, [&](QByteArrayView bytes) {
+        QString row = decodeText(bytes, m_code).text;
         const qsizetype tab = row.indexOf(u'\t');
         if (QStringView(row).left(tab < 0 ? row.size() : tab) == name)
-            out.append(row);
-    }
+            out.append(std::move(row));
+        return true;
+    });
     return out;
 }
 
@@ -648,27 +705,48 @@ bool loadTagMatches(std::vector<STagMatch> &out, QStringView scope, QStringView 
         }
         return true;
     }
-    std::vector<STagMatch> found;
-    if (!index->collectMatches(found, scope, name, classesOnly, error))
+    const size_t first = out.size();
+    if (!index->collectMatches(out, scope, name, classesOnly, error)) {
+        out.erase(out.begin() + qsizetype(first), out.end());
         return false;
-    // Equal matches are kept once: each kept one by the hash of its fields
-    // (no key strings: a name may have thousands of rows).
-    std::unordered_multimap<size_t, size_t> seen;
-    seen.reserve(out.size() + found.size());
-    auto hashOf = [](const STagMatch &m) { return size_t(qHashMulti(0, m.name, m.file, m.address)); };
-    auto known = [&](const STagMatch &m, size_t h) {
-        const auto [from, to] = seen.equal_range(h);
-        return std::any_of(from, to, [&](const auto &e) { return out[e.second] == m; });
-    };
-    for (size_t i = 0; i < out.size(); ++i)
-        seen.emplace(hashOf(out[i]), i);
-    for (STagMatch &m : found) {
-        const size_t h = hashOf(m);
-        if (!known(m, h)) {
-            seen.emplace(h, out.size());
-            out.push_back(std::move(m));
+    }
+    // Equal matches are kept once, the first of them. The matches are sorted
+    // by the hash of their fields beside their place (no key strings and no
+    // node per match: a name may have thousands of rows), and a new one that
+    // equals a kept one before it in its run of equal hashes is dropped.
+    // Hashes with a seed take Qt's fast path.
+    const size_t seed = QHashSeed::globalSeed();
+    std::vector<quint64> keys;  // the hash in the top 32 bits, the place in the low
+    keys.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const size_t h = qHashMulti(seed, out[i].name, out[i].file, out[i].address);
+        keys.push_back(quint64(quint32(h ^ (h >> 32))) << 32 | i);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> dropped(out.size());
+    for (size_t run = 0, end = 0; run < keys.size(); run = end) {
+        for (end = run + 1; end < keys.size() && keys[end] >> 32 == keys[run] >> 32; ++end) {
+            const size_t i = quint32(keys[end]);
+            if (i < first)
+                continue;
+            for (size_t k = run; k < end; ++k) {
+                const size_t j = quint32(keys[k]);
+                if (!dropped[j] && out[j] == out[i]) {
+                    dropped[i] = true;
+                    break;
+                }
+            }
         }
     }
+    size_t kept = first;
+    for (size_t i = first; i < out.size(); ++i) {
+        if (dropped[i])
+            continue;
+        if (kept != i)
+            out[kept] = std::move(out[i]);
+        ++kept;
+    }
+    out.erase(out.begin() + qsizetype(kept), out.end());
     return true;
 }
 

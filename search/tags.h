@@ -66,9 +66,14 @@ public:
     QStringList rowsOfName(QStringView name) const;
 
 private:
-    // The rows whose name starts with name (prefix) or equals it, in the
-    // file's order; a sorted file may give more (rows equal under folding).
-    QStringList candidateRows(QStringView name, bool prefix) const;
+    // Visits the rows (their bytes, without the line end) whose name starts
+    // with name (prefix) or equals it, in the file's order, until visit
+    // returns false; a sorted file may give more (rows equal under folding).
+    // Before them, expect (if any) is told how many rows at most will be
+    // visited where the file's order or index tells it without a scan of
+    // every row.
+    void forEachCandidate(QStringView name, bool prefix, const std::function<bool(QByteArrayView)> &visit,
+                          const std::function<void(qsizetype)> &expect = {}) const;
     bool indexRows();
 
     QString m_path;
