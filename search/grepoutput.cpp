@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <sys/mman.h>
 
 CGrepOutput grepResults;
@@ -94,8 +95,9 @@ bool CGrepOutput::reuseSpare(qsizetype want)
 }
 
 // Under the lock: keeps a share of each block just taken, and gives
-// back the pages of the spare blocks no taker holds any more.
-void CGrepOutput::keepSpares(const std::vector<QString> &taken)
+// back the pages of the spare blocks no taker holds any more; the oldest
+// spares beyond the number kept go to dropped (freed after the lock).
+void CGrepOutput::keepSpares(const std::vector<QString> &taken, std::vector<SSpare> &dropped)
 {
     for (SSpare &s : m_spares)
         if (!s.released && s.block.isDetached()) {
@@ -105,8 +107,11 @@ void CGrepOutput::keepSpares(const std::vector<QString> &taken)
         }
     for (const QString &b : taken)
         m_spares.push_back({b});
-    if (m_spares.size() > kSpareBlocks)
-        m_spares.erase(m_spares.begin(), m_spares.end() - qsizetype(kSpareBlocks));
+    if (m_spares.size() > kSpareBlocks) {
+        const auto end = m_spares.end() - qsizetype(kSpareBlocks);
+        std::move(m_spares.begin(), end, std::back_inserter(dropped));
+        m_spares.erase(m_spares.begin(), end);
+    }
 }
 
 void CGrepOutput::append(const QChar *text, qsizetype length)
@@ -128,12 +133,13 @@ void CGrepOutput::append(const QChar *text, qsizetype length)
 std::vector<QString> CGrepOutput::takeBlocks()
 {
     std::vector<QString> taken;
+    std::vector<SSpare> dropped;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         taken.swap(m_blocks);
         m_limit = 0;
         m_written = 0;
-        keepSpares(taken);
+        keepSpares(taken, dropped);
     }
     return taken;
 }
@@ -161,10 +167,11 @@ bool CGrepOutput::isEmpty() const
 
 void CGrepOutput::clear()
 {
-    std::vector<QString> dropped;
+    std::vector<QString> blocks;
+    std::vector<SSpare> dropped;
     std::lock_guard<std::mutex> guard(m_lock);
-    dropped.swap(m_blocks);
+    blocks.swap(m_blocks);
     m_limit = 0;
     m_written = 0;
-    keepSpares(dropped);
+    keepSpares(blocks, dropped);
 }

@@ -20,9 +20,10 @@
 // writes into a copy of its own.
 //
 // Threads: any thread may append and take; every operation holds the lock
-// only for its own copy or move and never calls out while holding it. The
-// text of a taken block belongs to the taker alone (shared blocks are
-// written again only when no taker holds them).
+// only for its own copy or move (and the advice on a spare block's pages)
+// and never calls out while holding it. The text of a taken block belongs
+// to the taker alone (shared blocks are written again only when no taker
+// holds them).
 
 #include <QString>
 #include <mutex>
@@ -52,7 +53,7 @@ private:
         bool released = false;  // its pages given back lazily
     };
     bool reuseSpare(qsizetype want);
-    void keepSpares(const std::vector<QString> &taken);
+    void keepSpares(const std::vector<QString> &taken, std::vector<SSpare> &dropped);
 
     mutable std::mutex m_lock;
     std::vector<QString> m_blocks;
