@@ -9,8 +9,10 @@
 // they search a twin folder with the same names, each file the same text in
 // UTF-8, so every engine reads the same files and reports the same lines (we
 // decode, they do not). LC_ALL=C.UTF-8, a warm cache (one untimed run
-// first), three rounds in which the engines take turns case by case (ours,
-// grep, rg -j1, rg, ours ...), medians of the rounds. Our worker writes its
+// first: also for the memory of our output's blocks, written again by the
+// next runs as by the editor's next grep), three rounds in which the engines
+// take turns case by case (ours, grep, rg -j1, rg, ours ...), medians of the
+// rounds. Our worker writes its
 // listing into memory (the grep output's blocks, taken as the window takes
 // them and joined into one text after the clock stops); the tools write theirs to a file in memory (/dev/shm),
 // read after the clock stops: to /dev/null GNU grep would stop at the first
@@ -215,12 +217,12 @@ SHits parseHits(const QString &text, bool ours, const QString &folder)
     return hits;
 }
 
-// Our listing as the window takes it: the output's blocks, moved out.
+// Our listing as the window takes it: the running editor's grep output
+// (which writes again the blocks of an earlier run once they are let go),
+// its blocks moved out.
 std::vector<QString> runOurs(const SCase &c)
 {
-    CGrepJob job;
-    CGrepOutput out;
-    job.output = &out;
+    CGrepJob job;  // its output: grepResults
     SGrepStart start;
     start.pattern = c.pattern;
     start.folder = folderOf(c, true);
@@ -231,7 +233,7 @@ std::vector<QString> runOurs(const SCase &c)
     job.options.subfolders = true;
     CGrepFileReader reader(job.blockSize);
     grepFolder(job, job.folder, reader);
-    return out.takeBlocks();
+    return grepResults.takeBlocks();
 }
 
 // The file the tools write their output to.

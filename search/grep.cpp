@@ -100,6 +100,38 @@ bool isLineEndByte(char c)
     return c == '\n' || c == '\r';
 }
 
+// The first CR or LF in [p, e), or e.
+const char *lineEndByteAfter(const char *p, const char *e)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; e - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr))))
+            return p + __builtin_ctz(unsigned(m));
+    }
+#endif
+    while (p < e && !isLineEndByte(*p))
+        ++p;
+    return p;
+}
+
+// Just after the last CR or LF in [floor, p), or floor.
+const char *lineStartByteBefore(const char *p, const char *floor)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; p - floor >= 16; p -= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 16));
+        if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr))))
+            return p - 16 + (31 - __builtin_clz(unsigned(m))) + 1;
+    }
+#endif
+    while (p > floor && !isLineEndByte(p[-1]))
+        --p;
+    return p;
+}
+
 #ifdef ZN_GREP_AVX2
 // countByte's rounds of 32 bytes; p moves past them.
 __attribute__((target("avx2"))) long countByte256(const char *&p, const char *e, char c)
@@ -705,12 +737,8 @@ bool scanBlockBytes(CGrepJob &job, const QString &name, const char *b, const cha
         const char *hit = needle.find(from, e);
         if (!hit)
             break;
-        const char *ls = hit;
-        while (ls > from && !isLineEndByte(ls[-1]))
-            --ls;
-        const char *next = hit;
-        while (next < e && !isLineEndByte(*next))
-            ++next;
+        const char *ls = lineStartByteBefore(hit, from);
+        const char *next = lineEndByteAfter(hit, e);
         if (next < e)
             next += (*next == '\r' && next + 1 < e && next[1] == '\n') ? 2 : 1;
         if (plainLines && isPlainAscii(ls, int(next - ls))) {

@@ -3,7 +3,10 @@
 #include "engine/delayedread.h"  // adviseHugePages
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <iterator>
+#include <sys/mman.h>
 
 CGrepOutput grepResults;
 
@@ -41,7 +44,75 @@ qsizetype beginBlock(QString &block, qsizetype want)
     return std::min(block.capacity(), (want + unitsPerPage - 1) / unitsPerPage * unitsPerPage);
 }
 
+// The units a block holds from its start without moving (its capacity
+// counts the free units before its start too).
+qsizetype roomOf(const QString &block)
+{
+    return block.capacity() - block.data_ptr().freeSpaceAtBegin();
+}
+
+// The spare blocks kept at most (the oldest go first).
+constexpr size_t kSpareBlocks = 32;
+
+// Gives the whole pages inside a spare block's units back lazily: the
+// system may take them when it needs memory (they read as zeros then);
+// until it does, they stay and writing into them costs no fault.
+void releaseLazily(const QString &block)
+{
+#ifdef MADV_FREE
+    constexpr quintptr page = 4096;
+    const auto at = quintptr(block.constData());
+    const quintptr first = (at + page - 1) & ~(page - 1);
+    const quintptr last = (at + quintptr(roomOf(block)) * sizeof(QChar)) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_FREE);
+#else
+    Q_UNUSED(block);
+#endif
+}
+
 }  // namespace
+
+// Under the lock: begins the next block in the smallest spare one that holds
+// want units and that no taker holds any more.
+bool CGrepOutput::reuseSpare(qsizetype want)
+{
+    auto best = m_spares.end();
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it)
+        if (roomOf(it->block) >= want && it->block.isDetached()
+            && (best == m_spares.end() || roomOf(it->block) < roomOf(best->block)))
+            best = it;
+    if (best == m_spares.end())
+        return false;
+    // The last taker's reads of the block happen before it is written again.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    m_blocks.push_back(std::move(best->block));
+    m_spares.erase(best);
+    QString &block = m_blocks.back();
+    block.resize(0);  // not shared: the units stay where they are
+    m_limit = roomOf(block);
+    return true;
+}
+
+// Under the lock: keeps a share of each block just taken, and gives
+// back the pages of the spare blocks no taker holds any more; the oldest
+// spares beyond the number kept go to dropped (freed after the lock).
+void CGrepOutput::keepSpares(const std::vector<QString> &taken, std::vector<SSpare> &dropped)
+{
+    for (SSpare &s : m_spares)
+        if (!s.released && s.block.isDetached()) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            releaseLazily(s.block);
+            s.released = true;
+        }
+    for (const QString &b : taken)
+        m_spares.push_back({b});
+    if (m_spares.size() > kSpareBlocks) {
+        const auto end = m_spares.end() - qsizetype(kSpareBlocks);
+        std::move(m_spares.begin(), end, std::back_inserter(dropped));
+        m_spares.erase(m_spares.begin(), end);
+    }
+}
 
 void CGrepOutput::append(const QChar *text, qsizetype length)
 {
@@ -50,8 +121,10 @@ void CGrepOutput::append(const QChar *text, qsizetype length)
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_blocks.empty() || m_blocks.back().size() + length > m_limit) {
         const qsizetype want = std::max(length, std::clamp(m_written, kFirstBlock, kLargestBlock));
-        m_blocks.emplace_back();
-        m_limit = beginBlock(m_blocks.back(), want);
+        if (!reuseSpare(want)) {
+            m_blocks.emplace_back();
+            m_limit = beginBlock(m_blocks.back(), want);
+        }
     }
     m_blocks.back().append(text, length);
     m_written += length;
@@ -60,11 +133,13 @@ void CGrepOutput::append(const QChar *text, qsizetype length)
 std::vector<QString> CGrepOutput::takeBlocks()
 {
     std::vector<QString> taken;
+    std::vector<SSpare> dropped;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         taken.swap(m_blocks);
         m_limit = 0;
         m_written = 0;
+        keepSpares(taken, dropped);
     }
     return taken;
 }
@@ -92,9 +167,11 @@ bool CGrepOutput::isEmpty() const
 
 void CGrepOutput::clear()
 {
-    std::vector<QString> dropped;
+    std::vector<QString> blocks;
+    std::vector<SSpare> dropped;
     std::lock_guard<std::mutex> guard(m_lock);
-    dropped.swap(m_blocks);
+    blocks.swap(m_blocks);
     m_limit = 0;
     m_written = 0;
+    keepSpares(blocks, dropped);
 }

@@ -562,6 +562,63 @@ TEST(GrepOutputBlocks, KeepTheTextInOrderWholeAppendsEach)
     EXPECT_TRUE(out.takeAll().isEmpty());
 }
 
+// Blocks written again: a block is written into again only once every taker
+// has let it go (a block still held keeps its text), and then it holds the
+// new text alone, in order; blocks kept by the output and one let go after
+// several others are taken make no difference to the text.
+TEST(GrepOutputBlocks, WriteABlockAgainOnlyOnceItsTakersLetItGo)
+{
+    CGrepOutput out;
+    auto run = [&](int seed) {
+        QString text;
+        for (int i = 0; i < 3000; ++i) {
+            const QString line = QStringLiteral("r%1 f.txt(%2):").arg(seed).arg(i)
+                                 + QString(i % 500, QChar(u'a' + (i + seed) % 26)) + QLatin1Char('\n');
+            out.append(line);
+            text += line;
+        }
+        return text;
+    };
+    auto joined = [](const std::vector<QString> &blocks) {
+        QString t;
+        for (const QString &b : blocks)
+            t += b;
+        return t;
+    };
+    const QString first = run(1);
+    std::vector<QString> held = out.takeBlocks();
+    ASSERT_GT(held.size(), 1u);
+    std::set<const QChar *> heldUnits;
+    for (const QString &b : held)
+        heldUnits.insert(b.constData());
+
+    // every block of the first run still held: none is written again
+    const QString second = run(2);
+    const std::vector<QString> secondBlocks = out.takeBlocks();
+    EXPECT_EQ(joined(secondBlocks), second);
+    for (const QString &b : secondBlocks)
+        EXPECT_FALSE(heldUnits.count(b.constData()));
+    EXPECT_EQ(joined(held), first);
+
+    // the first run's blocks let go (and the second's held): written again,
+    // each with the new text only
+    held.clear();
+    const QString third = run(3);
+    std::vector<QString> thirdBlocks = out.takeBlocks();
+    size_t reused = 0;
+    for (const QString &b : thirdBlocks)
+        reused += heldUnits.count(b.constData());
+    EXPECT_GT(reused, 0u);
+    EXPECT_EQ(joined(thirdBlocks), third);
+    EXPECT_EQ(joined(secondBlocks), second);
+
+    // a taker that writes into a block the output shares writes into its copy
+    thirdBlocks.front() += QStringLiteral("taker's own");
+    thirdBlocks.clear();
+    const QString fourth = run(4);
+    EXPECT_EQ(out.takeAll(), fourth);
+}
+
 // A plain pattern and the regular expression of the same text give the same
 // output: line ends of every kind, blocks cut anywhere, word bounds, lines
 // without an end, a long line and non-ASCII neighbours.
