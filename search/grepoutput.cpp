@@ -51,8 +51,11 @@ qsizetype roomOf(const QString &block)
     return block.capacity() - block.data_ptr().freeSpaceAtBegin();
 }
 
-// The spare blocks kept at most (the oldest go first).
+// The spare blocks kept at most, and the units they may hold together
+// (the oldest go first): enough for the blocks a run has in flight between
+// two takes, not a second copy of a large listing.
 constexpr size_t kSpareBlocks = 32;
+constexpr qsizetype kSpareUnits = qsizetype(1) << 26;
 
 // Gives the whole pages inside a spare block's units back lazily: the
 // system may take them when it needs memory (they read as zeros then);
@@ -107,11 +110,17 @@ void CGrepOutput::keepSpares(const std::vector<QString> &taken, std::vector<SSpa
         }
     for (const QString &b : taken)
         m_spares.push_back({b});
-    if (m_spares.size() > kSpareBlocks) {
-        const auto end = m_spares.end() - qsizetype(kSpareBlocks);
-        std::move(m_spares.begin(), end, std::back_inserter(dropped));
-        m_spares.erase(m_spares.begin(), end);
+    // The newest spares that fit within both bounds stay.
+    auto keep = m_spares.end();
+    qsizetype units = 0;
+    while (keep != m_spares.begin() && size_t(m_spares.end() - keep) < kSpareBlocks) {
+        units += roomOf((keep - 1)->block);
+        if (units > kSpareUnits)
+            break;
+        --keep;
     }
+    std::move(m_spares.begin(), keep, std::back_inserter(dropped));
+    m_spares.erase(m_spares.begin(), keep);
 }
 
 void CGrepOutput::append(const QChar *text, qsizetype length)
