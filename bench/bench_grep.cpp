@@ -13,8 +13,9 @@
 // next runs as by the editor's next grep), three rounds in which the engines
 // take turns case by case (ours, grep, rg -j1, rg, ours ...), medians of the
 // rounds. Our worker writes its
-// listing into memory (the grep output's blocks, taken as the window takes
-// them and joined into one text after the clock stops); the tools write theirs to a file in memory (/dev/shm),
+// listing into memory (the grep output's blocks, taken every 20 ms by a
+// thread of the bench as the window takes them, each copied as into the
+// grep view's document, and joined into one text after the clock stops); the tools write theirs to a file in memory (/dev/shm),
 // read after the clock stops: to /dev/null GNU grep would stop at the first
 // match, and through a pipe a tool would wait for this process to read each
 // 64 KB of it (on a busy machine most of its time on the rows with many
@@ -37,12 +38,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <set>
+#include <thread>
 #include <sys/resource.h>
 #include "benchstats.h"
 
@@ -232,8 +236,34 @@ std::vector<QString> runOurs(const SCase &c)
     prepareGrepRun(job, start, error);
     job.options.subfolders = true;
     CGrepFileReader reader(job.blockSize);
+    // The window takes the blocks every 20 ms on its own thread and copies
+    // each into its document, letting the block go (the worker then writes
+    // into it again). Here the copies go into one text whose memory the
+    // untimed first run made: as a tool's output read after the clock, the
+    // reading side's own cost is not the search's.
+    static QString document;
+    document.resize(0);
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    auto take = [] {
+        for (const QString &block : grepResults.takeBlocks())
+            document.append(block);
+    };
+    std::thread window([&] {
+        std::unique_lock<std::mutex> held(lock);
+        while (!ended.wait_for(held, std::chrono::milliseconds(20), [&] { return done; }))
+            take();
+    });
     grepFolder(job, job.folder, reader);
-    return grepResults.takeBlocks();
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    ended.notify_one();
+    window.join();
+    take();
+    return {document};
 }
 
 // The file the tools write their output to.

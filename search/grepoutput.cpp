@@ -97,13 +97,16 @@ bool CGrepOutput::reuseSpare(qsizetype want)
     return true;
 }
 
-// Under the lock: keeps a share of each block just taken, and gives
-// back the pages of the spare blocks no taker holds any more; the oldest
-// spares beyond the number kept go to dropped (freed after the lock).
+// Under the lock: keeps a share of each block just taken, and, once a take
+// finds nothing new, gives back the pages of the spare blocks no taker holds
+// any more; the oldest spares beyond the number kept go to dropped (freed
+// after the lock).
 void CGrepOutput::keepSpares(const std::vector<QString> &taken, std::vector<SSpare> &dropped)
 {
+    // Only once nothing more was written: while a run goes on, the advice
+    // would cost a flush of every thread's address cache at each take.
     for (SSpare &s : m_spares)
-        if (!s.released && s.block.isDetached()) {
+        if (taken.empty() && !s.released && s.block.isDetached()) {
             std::atomic_thread_fence(std::memory_order_acquire);
             releaseLazily(s.block);
             s.released = true;
