@@ -31,6 +31,21 @@ bool isIdentifier(const QString &s)
     return true;
 }
 
+// A key that goes on a word and never ends one for an abbreviation.
+bool isAbbreviationWordKey(char16_t ch)
+{
+    return ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
+}
+
+// Whether a key that ends a word may expand an abbreviation: expanding is
+// on and the type or the global settings define some.
+bool abbreviationsMayExpand(const CViEngine &vi)
+{
+    const CGlobalValues *gs = vi.readValues();
+    const STypeHelp *ts = typeHelpOf(vi.typeSettings());
+    return vi.gbool(GB::autoAbbrev) && ((ts && !ts->abbrevMap.empty()) || (gs && globalAbbreviationCount(*gs) > 0));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -58,7 +73,23 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
                 o.insertString(t, true, MergeNone, false);
             }
         } else {
+            // Text that goes in as it is typed (no line end, no key with a
+            // typing rule, no abbreviation to expand) is typed once and
+            // repeated at once: key by key each repeat would move the rest
+            // of the line and count its columns again.
+            const bool asTyped =
+                !abbreviationsMayExpand(*this) || std::all_of(insertedText.cbegin(), insertedText.cend(), [](QChar q) {
+                    const char16_t u = q.unicode();
+                    return u < 0x20 || isAbbreviationWordKey(u);
+                });
+            const bool literal = asTyped && std::none_of(insertedText.cbegin(), insertedText.cend(), [](QChar q) {
+                                     return q == u'\n' || q == u'#' || q == u':' || q == u'/' || q == u'{' || q == u'}';
+                                 });
             for (int i = 0; i < n; ++i) {
+                if (i == 1 && literal) {
+                    insertTyped(CEditOps::repeatedText(insertedText, n - 1));
+                    break;
+                }
                 for (QChar q : insertedText) {
                     const char16_t u = q.unicode();
                     if (u < 0x20 && u != u'\n')
@@ -499,10 +530,7 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
     CViewCore *c = core();
     const CGlobalValues *gs = readValues();
     const STypeHelp *ts = typeHelpOf(typeSettings());
-    const bool isWordKey = ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
-    if (!gbool(GB::autoAbbrev) || abbrevGuard || isWordKey || ch == 0x08 || !c || literalNext)
-        return false;
-    if ((!ts || ts->abbrevMap.empty()) && (!gs || globalAbbreviationCount(*gs) == 0))
+    if (abbrevGuard || isAbbreviationWordKey(ch) || ch == 0x08 || !c || literalNext || !abbreviationsMayExpand(*this))
         return false;
     // The word that ends at the caret, on the caret's line.
     const QChar *text = nullptr;

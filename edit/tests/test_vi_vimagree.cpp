@@ -33,6 +33,21 @@ TEST(ViVimAgree, RepeatedInsertsThatTypedNothing)
     });
 }
 
+TEST(ViVimAgree, CountedRepeatOfAnInsert)
+{
+    runViCases({
+        {"|ab", "2Axy<Esc>3.", "abxyxyxyxyx|y"},
+        {"|ab", "ax<Esc>5.", "axxxxx|xb"},
+        {"|ab", "3ia-b<Esc>2.", "a-ba-ba-a-ba-|bbab"},
+    });
+    // A count larger than the line: the repeats after the first are one
+    // insertion, the text as key by key.
+    CViHarness h("|ab");
+    h.keys(viKeys("Axy<Esc>4000."));
+    EXPECT_EQ(h.text(), QStringLiteral("ab") + QStringLiteral("xy").repeated(4001));
+    EXPECT_EQ(h.core().getCursorPos().offset, 2 + 2 * 4001 - 1);
+}
+
 TEST(ViVimAgree, FirstNonBlankOnABlankLine)
 {
     runViCases({

@@ -242,6 +242,14 @@ TEST(HugeLine, CountedInsertOfAMillionLinesAndItsUndoAnswerSoon)
     EXPECT_LT(insert, 700) << "999999Ax<CR>y<Esc>: " << insert << " ms";
     EXPECT_LT(undo, 500) << "its undo: " << undo << " ms";
     std::fprintf(stderr, "999999Ax<CR>y<Esc>: %lld ms, u: %lld ms\n", insert, undo);
+    // The dot command with a count as large repeats an append on one line.
+    timedKeys(a, QStringLiteral("Axy\x1b"));
+    const qint64 dot = timedKeys(a, QStringLiteral("1000000."));
+    EXPECT_EQ(doc->engine()->lineLength(1), QStringLiteral("alpha\n").size() + 2 * 1000001);
+    EXPECT_LT(dot, 700) << "Axy<Esc>1000000.: " << dot << " ms";
+    std::fprintf(stderr, "Axy<Esc>1000000.: %lld ms\n", dot);
+    timedKeys(a, QStringLiteral("uu"));
+    EXPECT_EQ(doc->engine()->text(), QStringLiteral("alpha\nbeta\n"));
     gs->bools[GB::vi] = keepVi;
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
