@@ -46,6 +46,25 @@ bool abbreviationsMayExpand(const CViEngine &vi)
     return vi.gbool(GB::autoAbbrev) && ((ts && !ts->abbrevMap.empty()) || (gs && globalAbbreviationCount(*gs) > 0));
 }
 
+// Opens `times` more lines below the caret's, each holding t, as a counted
+// o or O does after its first line: line by line until the automatic indent
+// settles on one indent (at once without it), the rest together.
+void openRepeatedLines(CViEngine &vi, CViewCore *c, CEditOps &o, const QString &t, int times, int merge)
+{
+    const bool indented = vi.tbool(TB::autoIndent);
+    QString lastIndent;
+    int sameIndent = 0;
+    for (int i = 1; i <= times; ++i) {
+        if ((!indented || sameIndent >= 2) && o.openLinesBelowWith(t, times - i + 1, merge, lastIndent))
+            break;
+        o.openLine(c->getCursorPos().line, false);
+        const QString indent = vi.autoIndentLine ? vi.autoIndentText : QString();
+        sameIndent = i > 1 && indent == lastIndent ? sameIndent + 1 : 1;
+        lastIndent = indent;
+        o.insertString(t, true, merge, false);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,10 +87,7 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
             QString t = insertedText;
             o.toDocumentNewlines(t);
             o.insertString(t, true, MergeNone, false);
-            for (int i = 1; i < n; ++i) {
-                o.openLine(c->getCursorPos().line, false);
-                o.insertString(t, true, MergeNone, false);
-            }
+            openRepeatedLines(*this, c, o, t, n - 1, MergeNone);
         } else {
             // Text that goes in as it is typed (no line end, no key with a
             // typing rule, no abbreviation to expand) is typed once and
@@ -684,21 +700,7 @@ void CViEngine::escInsert()
             if (clampCount(t.size() + 2, insertRepeat - 1)) {
                 const int merge = genum(GE::insUndoUnit) == 2 ? MergeNone : MergeWhole;
                 if (isO) {
-                    // Line by line until the auto-indent settles on one
-                    // indent (at once without it); the rest go in together.
-                    const bool indented = tbool(TB::autoIndent);
-                    QString lastIndent;
-                    int sameIndent = 0;
-                    for (int i = 1; i < insertRepeat; ++i) {
-                        if ((!indented || sameIndent >= 2)
-                            && o.openLinesBelowWith(t, insertRepeat - i, merge, lastIndent))
-                            break;
-                        o.openLine(c->getCursorPos().line, false);
-                        const QString indent = autoIndentLine ? autoIndentText : QString();
-                        sameIndent = i > 1 && indent == lastIndent ? sameIndent + 1 : 1;
-                        lastIndent = indent;
-                        o.insertString(t, true, merge, false);
-                    }
+                    openRepeatedLines(*this, c, o, t, insertRepeat - 1, merge);
                 } else {
                     o.insertString(CEditOps::repeatedText(t, insertRepeat - 1), true, merge, false);
                 }

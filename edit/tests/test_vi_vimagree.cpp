@@ -39,6 +39,10 @@ TEST(ViVimAgree, CountedRepeatOfAnInsert)
         {"|ab", "2Axy<Esc>3.", "abxyxyxyxyx|y"},
         {"|ab", "ax<Esc>5.", "axxxxx|xb"},
         {"|ab", "3ia-b<Esc>2.", "a-ba-ba-a-ba-|bbab"},
+        {"ab\n|cd", "oxy<Esc>3.", "ab\ncd\nxy\nxy\nxy\nx|y"},
+        {"ab\n|cd", "Oxy<Esc>2.", "ab\nxy\nx|y\nxy\ncd"},
+        {"ab\n|cd", "2oa<Esc>3.", "ab\ncd\na\na\na\na\n|a"},
+        {"ab\n|cd", "ox<CR>y<Esc>2.", "ab\ncd\nx\ny\nx\ny\nx\n|y"},
     });
     // A count larger than the line: the repeats after the first are one
     // insertion, the text as key by key.

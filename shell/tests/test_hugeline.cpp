@@ -250,6 +250,14 @@ TEST(HugeLine, CountedInsertOfAMillionLinesAndItsUndoAnswerSoon)
     std::fprintf(stderr, "Axy<Esc>1000000.: %lld ms\n", dot);
     timedKeys(a, QStringLiteral("uu"));
     EXPECT_EQ(doc->engine()->text(), QStringLiteral("alpha\nbeta\n"));
+    // And an open line below.
+    timedKeys(a, QStringLiteral("oxy\x1b"));
+    const qint64 dotOpen = timedKeys(a, QStringLiteral("1000000."));
+    EXPECT_EQ(doc->engine()->lineCount(), 2 + 1000001);
+    EXPECT_LT(dotOpen, 700) << "oxy<Esc>1000000.: " << dotOpen << " ms";
+    std::fprintf(stderr, "oxy<Esc>1000000.: %lld ms\n", dotOpen);
+    timedKeys(a, QStringLiteral("uu"));
+    EXPECT_EQ(doc->engine()->text(), QStringLiteral("alpha\nbeta\n"));
     gs->bools[GB::vi] = keepVi;
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
