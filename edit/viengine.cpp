@@ -1684,6 +1684,11 @@ bool CViEngine::searchLineEntered(const QString &line)
     doSearch(found, aborted, searchMessage);
     if (!found && !aborted && message.isEmpty() && !lastSearchText.isEmpty() && !(searchOptions & SearchOptHighlight))
         message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
+    // A count larger than the text's matches comes round to the first
+    // landing again (when the search wraps without asking): whole rounds
+    // change nothing and are skipped.
+    const bool rounds = genum(GE::wrapScan2) == 0;
+    const SLayoutPos firstLanding = vc() ? vc()->pos() : SLayoutPos();
     for (int i = 1; found && i < n; ++i) {
         if (!vc()) {
             // A view of bytes repeats its own search.
@@ -1693,6 +1698,8 @@ bool CViEngine::searchLineEntered(const QString &line)
         const SLayoutPos before = vc()->pos();
         searchNext(1);
         found = vc()->pos() != before;
+        if (found && rounds && vc()->pos() == firstLanding)
+            i += (n - 1 - i) / i * i;
     }
     commandLine.clear();
     incSearchView = nullptr;

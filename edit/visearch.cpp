@@ -469,6 +469,11 @@ void CViEngine::searchNext(int n)
     }
     if (IViHost *v = view())
         v->setSearchPattern(lastSearchText, lastSearchIsRegex);
+    // With a count larger than the text's matches the landings come round
+    // again (when the search wraps without asking): whole rounds change
+    // nothing and are skipped.
+    const bool rounds = n > 1 && genum(GE::wrapScan2) == 0;
+    SLayoutPos firstLanding;
     for (int i = 0; i < n; ++i) {
         if (visualMode == 2) {
             // Line-wise: the next match is on another line.
@@ -491,6 +496,10 @@ void CViEngine::searchNext(int n)
         if (!notice.isEmpty())
             message = notice;
         flags |= MotionJump;
+        if (rounds && i == 0)
+            firstLanding = c->pos();
+        else if (rounds && c->pos() == firstLanding)
+            i += (n - 1 - i) / i * i;
     }
     lastSearchSucceeded = true;
     if (gbool(GB::matchYoCenter)) {

@@ -144,6 +144,17 @@ TEST(ViSearch, StepsByWholeCharacters)
     });
 }
 
+// A count larger than the matches of the text goes round them (vim 9).
+TEST(ViSearch, CountsLargerThanTheMatchesGoRoundThem)
+{
+    runViCases({
+        {"|ab ab ab", "1000000/b<CR>", "a|b ab ab"},
+        {"|ab ab ab", "999998/b<CR>", "ab a|b ab"},
+        {"|ab ab ab", "/b<CR>1000000n", "ab a|b ab"},
+        {"|ab ab ab", "999999?b<CR>", "a|b ab ab"},
+    });
+}
+
 TEST(ViSearch, IncrementalSearchFollowsTheLineAndEscReturns)
 {
     SWrapScript script;
