@@ -1067,6 +1067,8 @@ bool CViewCursor::bigWordEnd(int count)
     stepRightOnce();
     for (int i = 0; i < count; ++i) {
         runRightOver(kBlanksAndLineEnds);
+        if (charClassAtCursor() == kCharClassEnd)
+            break;
         runRightOver(kBigWordClasses);
     }
     stepLeftOnce();

@@ -52,6 +52,16 @@ TEST(ViVimAgree, CountedRepeatOfAnInsert)
     EXPECT_EQ(h.core().getCursorPos().offset, 2 + 2 * 4001 - 1);
 }
 
+// A count of E beyond the last WORD stops at the text's end (vim 9).
+TEST(ViVimAgree, CountedBigWordEndStopsAtTheEnd)
+{
+    runViCases({
+        {"|ab cd\nef", "3E", "ab cd\ne|f"},
+        {"|ab cd\nef", "1000000E", "ab cd\ne|f"},
+        {"|ab cd\nef", "d1000000E", "|"},
+    });
+}
+
 TEST(ViVimAgree, FirstNonBlankOnABlankLine)
 {
     runViCases({
