@@ -98,20 +98,37 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
                     const char16_t u = q.unicode();
                     return u < 0x20 || isAbbreviationWordKey(u);
                 });
-            const bool literal = asTyped && std::none_of(insertedText.cbegin(), insertedText.cend(), [](QChar q) {
-                                     return q == u'\n' || q == u'#' || q == u':' || q == u'/' || q == u'{' || q == u'}';
-                                 });
+            const bool noRuleKeys = std::none_of(insertedText.cbegin(), insertedText.cend(), [](QChar q) {
+                return q == u'#' || q == u':' || q == u'/' || q == u'{' || q == u'}';
+            });
+            const bool literal = asTyped && noRuleKeys && !insertedText.contains(u'\n');
+            // Otherwise two repeats typed key by key that put in the same
+            // text show what every later one puts in: an abbreviation reads
+            // only the word at the caret and an automatic indent the line
+            // above, which then lie within the repeat before.
+            QString typed[2];
             for (int i = 0; i < n; ++i) {
                 if (i == 1 && literal) {
                     insertTyped(CEditOps::repeatedText(insertedText, n - 1));
                     break;
                 }
+                if (i == 2 && noRuleKeys && !typed[0].isEmpty() && typed[0] == typed[1]
+                    && qint64(typed[1].size()) * (n - 2) <= kMaxRepeatUnits) {
+                    QString t = typed[1];
+                    o.toDocumentNewlines(t);
+                    insertTyped(CEditOps::repeatedText(t, n - 2));
+                    break;
+                }
+                const SLayoutPos from = c->getCursorPos();
                 for (QChar q : insertedText) {
                     const char16_t u = q.unicode();
                     if (u < 0x20 && u != u'\n')
                         literalNext = true;
                     insertModeChar(u, 1);
                 }
+                const SLayoutPos to = c->getCursorPos();
+                if (i < 2 && noRuleKeys && from < to)
+                    c->lineMgr->getText(from, to, typed[i]);
             }
         }
         c->cursor->moveLeft(1, true);

@@ -5,6 +5,8 @@
 
 #include "vitable.h"
 
+#include "settings/typesettings.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -44,6 +46,17 @@ TEST(ViVimAgree, CountedRepeatOfAnInsert)
         {"ab\n|cd", "2oa<Esc>3.", "ab\ncd\na\na\na\na\n|a"},
         {"ab\n|cd", "ox<CR>y<Esc>2.", "ab\ncd\nx\ny\nx\ny\nx\n|y"},
     });
+    // With line ends and the automatic indent (vim with 'autoindent').
+    {
+        CViHarness h("|  ab");
+        h.typeSettings().bools[TB::autoIndent] = 1;
+        h.keys(viKeys("Ax<CR>y<Esc>3."));
+        EXPECT_EQ(h.textWithCaret(), QStringLiteral("  abx\n  yx\n  yx\n  yx\n  |y"));
+        h.keys(viKeys("u"));
+        h.keys(viKeys("A,<CR>z<Esc>1000."));
+        EXPECT_EQ(h.text(),
+                  QStringLiteral("  abx\n  y,") + QStringLiteral("\n  z,").repeated(1000) + QStringLiteral("\n  z"));
+    }
     // A count larger than the line: the repeats after the first are one
     // insertion, the text as key by key.
     CViHarness h("|ab");
