@@ -221,9 +221,8 @@ SHits parseHits(const QString &text, bool ours, const QString &folder)
     return hits;
 }
 
-// Our listing as the window takes it: the running editor's grep output
-// (which writes again the blocks of an earlier run once they are let go),
-// its blocks moved out.
+// Our listing as the window takes it from the running editor's grep output
+// (which writes again the blocks the window has let go).
 std::vector<QString> runOurs(const SCase &c)
 {
     CGrepJob job;  // its output: grepResults

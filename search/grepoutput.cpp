@@ -179,11 +179,6 @@ bool CGrepOutput::isEmpty() const
 
 void CGrepOutput::clear()
 {
-    std::vector<QString> blocks;
-    std::vector<SSpare> dropped;
-    std::lock_guard<std::mutex> guard(m_lock);
-    blocks.swap(m_blocks);
-    m_limit = 0;
-    m_written = 0;
-    keepSpares(blocks, dropped);
+    // What is dropped is freed after the lock, as the taker of blocks frees them.
+    takeBlocks();
 }
