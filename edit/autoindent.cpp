@@ -90,18 +90,29 @@ SToken lastToken(const QString &t, int end = INT_MAX)
 
 // Reads the document lines of a line manager's engine without their line
 // ends; the engine itself goes to the bracket search.
+//
+// The rules read no line longer than kLongLine units (a line of minified
+// code or data of many megabytes): such a line is a statement of its own,
+// and a new line after it takes its indentation, so that Enter next to it
+// answers at once.
 class CLines {
 public:
+    static constexpr int kLongLine = 1 << 16;
+
     explicit CLines(const CViewLineMgr &m) : m_engine(m.getEngine()), m_e(m.engineLines()) {}
     CEditEngine *engine() const { return m_engine; }
     const CEngineLines *lines() const { return m_e; }
     int count() const { return m_e ? m_e->lineCount() : 0; }
-    QString text(int line) const
+    QStringView view(int line) const
     {
         if (!m_e || line < 1 || line > count())
-            return QString();
-        return m_e->lineContent(line).toString();
+            return QStringView();
+        return m_e->lineContent(line);
     }
+    QString text(int line) const { return view(line).toString(); }
+    bool tooLong(int line) const { return view(line).size() > kLongLine; }
+    // The blanks the line starts with.
+    QString indent(int line) const { return CEditOps::leadingBlanks(view(line)); }
 
 private:
     CEditEngine *m_engine;
@@ -201,7 +212,7 @@ int tabWidthOf(const STypeLayout *ts)
     return std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
 }
 
-int displayWidth(const QString &blanks, int tab)
+int displayWidth(QStringView blanks, int tab)
 {
     int w = 0;
     for (QChar c : blanks)
@@ -231,11 +242,10 @@ public:
     int statementStart(int line, bool *moved = nullptr) const
     {
         const int from = line;
-        while (line > 1) {
+        while (line > 1 && !lines.tooLong(line)) {
             const QString t = lines.text(line);
-            const QString above = lines.text(line - 1);
             const int fnb = firstNonBlank(t);
-            if (isEmptyLine(t) || above.endsWith(QChar(u'\\'))
+            if (isEmptyLine(t) || (!lines.tooLong(line - 1) && lines.view(line - 1).endsWith(QChar(u'\\')))
                 || (flag(TB::autoIndentSharp) && fnb < t.size() && t[fnb] == QChar(u'#'))
                 || (flag(TB::autoIndentLabel) && isLabelLine(t)) || isCaseLabel(t))
                 --line;
@@ -252,6 +262,8 @@ public:
     int controlLineBeforeBrace(int line, int offset) const
     {
         for (int l = line; l >= 1 && line - l < 1000; --l) {
+            if (lines.tooLong(l))
+                return 0;
             const QString t = lines.text(l);
             int i = (l == line ? offset : int(t.size())) - 1;
             const std::vector<SToken> toks = codeTokens(t, i + 1);
@@ -267,12 +279,16 @@ public:
 
     QString below(int line, int offset) const
     {
+        if (lines.tooLong(line))
+            return lines.indent(line);
         const QString own = lines.text(line);
         if (flag(TB::autoIndentSharp) && firstNonBlank(own) < own.size() && own[firstNonBlank(own)] == QChar(u'#')
             && own.endsWith(QChar(u'\\')))
             return indentOf(own);
         bool moved = false;
         const int start = statementStart(line, &moved);
+        if (lines.tooLong(start))
+            return lines.indent(start);
         const QString t = lines.text(start);
         const int end = moved || offset < 0 ? int(t.size()) : std::min<int>(offset, int(t.size()));
         std::vector<SToken> toks = codeTokens(t, end);
@@ -297,9 +313,11 @@ public:
             if (const int c = controlLineBeforeBrace(start, tok.start))
                 cur = c;
         }
-        QString result = indentOf(lines.text(cur));
+        QString result = lines.indent(cur);
         if (tok.text == QLatin1String("{"))
             return result + indentStep(result, ts);
+        if (lines.tooLong(cur))
+            return result;
         const QString curText = lines.text(cur);
         if (tok.text != QLatin1String("}")) {
             if (isIndentWordLine(curText, ts))
@@ -313,12 +331,16 @@ public:
         int l = cur - 1;
         for (int guard = 0; l >= 1 && guard < 10000; ++guard) {
             l = statementStart(l);
+            if (lines.tooLong(l))
+                break;
             QString lt = lines.text(l);
             SToken k = lastToken(lt);
             if (flag(TB::autoIndentBrace) && k.text == QLatin1String("{"))
                 break;
             if (k.text == QLatin1String(")")) {
                 if (const int p = partnerOf(lines, l, k.start, QChar(u'('), QChar(u')'))) {
+                    if (lines.tooLong(p))
+                        break;
                     l = p;
                     lt = lines.text(l);
                     k = lastToken(lt);
@@ -342,6 +364,8 @@ public:
     QString above(int line) const
     {
         const int start = statementStart(line);
+        if (lines.tooLong(start))
+            return lines.indent(start);
         const QString t = lines.text(start);
         const int fnb = firstNonBlank(t);
         if (start == line && fnb < t.size() && t[fnb] == QChar(u'}') && line > 1)
@@ -370,8 +394,7 @@ bool CEditOps::computeAutoIndent(int layoutLine, int offset, QString &indent, bo
     if (p.line < 1)
         return false;
     CIndenter ind(*m, typeLayoutOf(m->getTypeSettings()));
-    const QString own = ind.lines.text(p.line);
-    const QString blanks = indentOf(own);
+    const QString blanks = ind.lines.indent(p.line);
     if (offset == 0 || (offset > 0 && p.offset <= blanks.size())) {
         indent = blanks.left(offset == 0 ? blanks.size() : p.offset);
         return true;
@@ -388,9 +411,9 @@ bool CEditOps::computeTagIndent(int layoutLine, int length, QString &indent) con
         return false;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CLines lines(*m);
-    QString t = lines.text(p.line);
+    QStringView t = lines.view(p.line);
     if (length >= 0)
-        t = t.left(length);
+        t = t.left(std::min<qsizetype>(length, t.size()));
     if (t.size() < 2 || !t.endsWith(QChar(u'>')) || t[t.size() - 2] == QChar(u'/'))
         return false;
     int line = p.line;
@@ -414,7 +437,7 @@ bool CEditOps::computeTagIndent(int layoutLine, int length, QString &indent) con
         }
         if (--line < 1)
             break;
-        t = lines.text(line);
+        t = lines.view(line);
         i = int(t.size()) - 1;
     }
     return false;
@@ -428,6 +451,8 @@ bool CEditOps::findEnclosingSwitchLine(int &layoutLine, QString &text) const
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CLines lines(*m);
     for (int l = p.line - 1; l >= 1;) {
+        if (lines.tooLong(l))
+            return false;
         const QString t = lines.text(l);
         const int fnb = firstNonBlank(t);
         if (fnb < t.size() && t[fnb] == QChar(u'}')) {

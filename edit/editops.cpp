@@ -96,12 +96,12 @@ void CEditOps::toDocumentNewlines(QString &text) const
     text = out;
 }
 
-QString CEditOps::leadingBlanks(const QString &text)
+QString CEditOps::leadingBlanks(QStringView text)
 {
     int n = 0;
     while (n < text.size() && (text[n] == QChar(u' ') || text[n] == QChar(u'\t')))
         ++n;
-    return text.left(n);
+    return text.left(n).toString();
 }
 
 QString CEditOps::logicalLineText(int layoutLine) const

@@ -363,7 +363,7 @@ public:
     // unit written `times` times over, in a buffer of huge pages where it is
     // large (a count on an insert makes tens of megabytes at once).
     static QString repeatedText(const QString &unit, int times);
-    static QString leadingBlanks(const QString &text);
+    static QString leadingBlanks(QStringView text);
 
 private:
     void afterEdit();

@@ -211,7 +211,7 @@ public:
     void overwriteChar(char16_t ch);
     bool finishBoxInsert(IViHost *view);
     bool computeBraceIndent(IViHost *view, QString &out);
-    static bool isCaseLabelLine(const QString &text, int end, int *caret, const CTypeSettings *ts);
+    static bool isCaseLabelLine(QStringView text, int end, int *caret, const CTypeSettings *ts);
     void toggleOverwriteMode();
     // Abbreviation expansion while typing; true when it handled the key.
     bool expandAbbreviation(char16_t ch, int count);

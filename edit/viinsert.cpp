@@ -18,7 +18,7 @@
 
 namespace {
 
-bool isIdentifier(const QString &s)
+bool isIdentifier(QStringView s)
 {
     if (s.isEmpty())
         return false;
@@ -317,9 +317,9 @@ void CViEngine::toggleOverwriteMode()
 // ---------------------------------------------------------------------------
 // Typing
 
-bool CViEngine::isCaseLabelLine(const QString &text, int end, int *caret, const CTypeSettings *)
+bool CViEngine::isCaseLabelLine(QStringView text, int end, int *caret, const CTypeSettings *)
 {
-    QString t = text.left(end).trimmed();
+    QStringView t = text.left(end).trimmed();
     if (caret)
         *caret = end;
     if (t == QLatin1String("default"))
@@ -340,10 +340,10 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
     CEngineEdit *e = c->engineEdit();
     const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     for (int l = p.line; l >= 1; --l) {
-        QString t = e->lineContent(l).toString();
+        QStringView t = e->lineContent(l);
         if (l == p.line)
-            t = t.left(p.offset);
-        const QString trimmed = t.trimmed();
+            t = t.left(std::min<qsizetype>(p.offset, t.size()));
+        const QStringView trimmed = t.trimmed();
         if (l != p.line
             && (trimmed.startsWith(QChar(u'#'))
                 || (trimmed.startsWith(QLatin1String("case")) && trimmed.size() > 4 && isSpaceOrTab(trimmed[4]))))
@@ -356,7 +356,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
         if (t[i] == QChar(u')')) {
             int depth = 0;
             for (int ll = l; ll >= 1; --ll) {
-                const QString s = e->lineContent(ll).toString();
+                const QStringView s = e->lineContent(ll);
                 for (int k = ll == l ? i : int(s.size()) - 1; k >= 0; --k) {
                     if (s[k] == QChar(u')'))
                         ++depth;
@@ -386,11 +386,11 @@ void CViEngine::enterKey(QString &text, int count)
     const SLayoutPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
     const int refLayout = refLayoutPos.line;
     const STextPos ref = c->lineMgr->toLogical(refLayoutPos);
-    const QString line = e->lineContent(ref.line).toString();
+    const QStringView line = e->lineContent(ref.line);
     const int caretOff = std::min<int>(ref.offset, int(line.size()));
     int off = caretOff;
     bool onlyBlanksBefore = true;
-    for (int i = 0; i < off; ++i)
+    for (int i = 0; i < off && onlyBlanksBefore; ++i)
         if (!isSpaceOrTab(line[i]))
             onlyBlanksBefore = false;
     if (onlyBlanksBefore)
@@ -446,7 +446,8 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     CViewLineMgr *m = c->lineMgr.get();
     const int layoutLine = c->getCursorPos().line;
     const STextPos p = m->toLogical(c->getCursorPos());
-    const QString line = e->lineContent(p.line).toString();
+    // Read in place: the line may be many megabytes long.
+    const QStringView line = e->lineContent(p.line);
     const int off = std::min<int>(p.offset, int(line.size()));
     bool onlyBlanksBefore = true;
     for (int i = 0; i < off && onlyBlanksBefore; ++i)
@@ -463,13 +464,16 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         return true;
     }
     if (text == QLatin1String(":") && atEnd) {
-        const QString lead = CEditOps::leadingBlanks(line);
-        const QString word = line.mid(lead.size());
+        qsizetype blanks = 0;
+        while (blanks < line.size() && isSpaceOrTab(line[blanks]))
+            ++blanks;
+        const QStringView lead = line.left(blanks);
+        const QStringView word = line.mid(lead.size());
         if (tbool(TB::autoIndentCase) && isCaseLabelLine(line, off, nullptr, typeSettings())) {
             int switchLine = layoutLine;
             QString switchText;
             if (ops().findEnclosingSwitchLine(switchLine, switchText)) {
-                replaceLead(off, CEditOps::leadingBlanks(switchText) + word + text);
+                replaceLead(off, CEditOps::leadingBlanks(switchText) + word.toString() + text);
                 return true;
             }
         }
@@ -480,7 +484,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             const SLayoutPos above = m->toLayout(STextPos(p.line - 1, 0));
             QString indent;
             if (ops().computeAutoIndent(above.line, -1, indent, true) && !indent.isEmpty()) {
-                replaceLead(off, indent + line.left(off) + text);
+                replaceLead(off, indent + line.left(off).toString() + text);
                 return true;
             }
         }
@@ -497,7 +501,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
                         ++depth;
                     if (t.startsWith(QChar(u'{'))) {
                         if (depth == 0) {
-                            replaceLead(off, CEditOps::leadingBlanks(s) + word + text);
+                            replaceLead(off, CEditOps::leadingBlanks(s) + word.toString() + text);
                             return true;
                         }
                         --depth;
@@ -506,7 +510,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
                 return false;
             }
             if (!access) {
-                replaceLead(off, word + text);
+                replaceLead(off, word.toString() + text);
                 return true;
             }
         }

@@ -6,4 +6,12 @@
 #include <QtGlobal>
 
 inline constexpr int kViMaxCount = 1000000;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Under the fuzzer's instrumentation every unit costs tens of times more: a
+// repeated text grows to a megabyte there, so that its time limit finds
+// work that grows faster than the text instead of a few passes over
+// sixteen megabytes.
+inline constexpr qint64 kViMaxRepeatUnits = 1024 * 1024;
+#else
 inline constexpr qint64 kViMaxRepeatUnits = 16 * 1024 * 1024;
+#endif

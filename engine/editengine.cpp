@@ -536,6 +536,16 @@ bool CEditEngine::setLineInternal(int line, const QString &text)
     return setLineText(line, text, nullptr);
 }
 
+bool CEditEngine::replaceLineEnd(int line, int offset, const QChar *chars, int count)
+{
+    if (!lineMgr->replaceLineEnd(line, offset, chars, count))
+        return false;
+    lineLevelChanged();
+    noteLineReplaced(line);
+    recordLineChange(line, 1, 1);
+    return true;
+}
+
 bool CEditEngine::removeLine(int line, QString &removed)
 {
     if (!lineMgr->removeLine(line, removed))
@@ -825,9 +835,12 @@ bool CEditEngine::lineBreaksSplit(int line, bool scanContent) const
     if (!t)
         return false;
     const int content = lengthWithoutLineEnd(t, len);
-    for (int i = 0; scanContent && i < content; ++i)
-        if (isNl(t[i]))
+    if (scanContent && content > 0) {
+        // Where the first line end in the content ends, or the content's end.
+        const qsizetype k = lineLengthAt(t, t + content);
+        if (isNl(t[k - 1]))
             return true;
+    }
     const int nl = len - content;
     if (nl > 2 || (nl == 2 && !(t[content] == QLatin1Char('\r') && t[content + 1] == QLatin1Char('\n'))))
         return true;
@@ -1020,28 +1033,33 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
         pos.offset += int(text.size());
         return true;
     }
-    const QString head(t, pos.offset);
-    const QString tail(t + pos.offset, len - pos.offset);
     cut();
     // Whether the last whole line ends with a lone CR.
     const bool endsWithCr = text[text.size() - lastPart.size() - 1] == QLatin1Char('\r');
 
     if (pos.offset > 0) {
+        // The line's start stays where it lies; its old end goes to the
+        // last new line after the text's last part.
+        const int tailLength = len - pos.offset;
+        const bool tailIsLf = tailLength == 1 && t[pos.offset] == QLatin1Char('\n');
+        QString rest;
+        rest.reserve(lastPart.size() + tailLength);
+        rest += lastPart;
+        rest.append(t + pos.offset, tailLength);
         int line = pos.line;
-        if (!setLineInternal(line, head + QString(chars, firstLength)))
+        if (!replaceLineEnd(line, pos.offset, chars, int(firstLength)))
             return false;
         putPieces(line + 1, chars + firstLength, wholeUnits - firstLength, count - 1, text);
         line += count - 1;
         // `line` holds the last complete piece.
-        const QString rest = lastPart + tail;
         if (rest.isEmpty()) {
             pos = STextPos(line + 1, 0);
-        } else if (lastPart.isEmpty() && tail == QLatin1String("\n") && endsWithCr) {
+        } else if (lastPart.isEmpty() && tailIsLf && endsWithCr) {
             // The CR just placed and the old LF form one line end.
             int plen = 0;
             const QChar *pt = getLineText(line, plen);
             const int endOffset = plen;  // before the LF, after the inserted CR
-            setLineInternal(line, QString(pt, plen) + tail);
+            setLineInternal(line, QString(pt, plen) + rest);
             pos = STextPos(line, endOffset);
         } else {
             insertLine(line, rest);
@@ -1117,24 +1135,30 @@ bool CEditEngine::deleteNaive(const STextPos &fromIn, const STextPos &toIn, QStr
 
     QString removedText;
     getText(from, end, removedText, false, nullptr);
-    const QString before(first, from.offset);
     QString kept;
-    if ((from.offset > 0 || end.offset > 0) && end.line <= lineCount()) {
+    const bool endLine = (from.offset > 0 || end.offset > 0) && end.line <= lineCount();
+    if (endLine) {
         int elen = 0;
         const QChar *et = getLineText(end.line, elen);
         if (end.offset < elen)
             kept = QString(et + end.offset, elen - end.offset);
+    }
+    // With what is kept of the last line the first keeps its start where it
+    // lies; without, the start is all that is left of it.
+    const QString before = kept.isEmpty() ? QString(first, from.offset) : QString();
+    if (endLine) {
         QString dummy;
         removeLine(end.line, dummy);
     }
     dropLines(from.line + 1, std::min(end.line - 1, lineCount()) - from.line);
-    const QString joined = before + kept;
     bool ok;
-    if (joined.isEmpty()) {
+    if (from.offset == 0 && kept.isEmpty()) {
         QString dummy;
         ok = removeLine(from.line, dummy);
+    } else if (from.offset > 0 && !kept.isEmpty()) {
+        ok = replaceLineEnd(from.line, from.offset, kept.constData(), int(kept.size()));
     } else {
-        ok = setLineInternal(from.line, joined);
+        ok = setLineInternal(from.line, kept.isEmpty() ? before : kept);
     }
     if (removed)
         *removed = removedText;

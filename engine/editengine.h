@@ -325,6 +325,9 @@ private:
                          bool images);
     int m_rawDepth = 0;
     bool setLineInternal(int line, const QString &text);
+    // The line keeps its first `offset` units in place and ends with the
+    // count units at chars instead of the rest (CLineMgrImpl::replaceLineEnd).
+    bool replaceLineEnd(int line, int offset, const QChar *chars, int count);
     void normalizeStart(STextPos &pos) const;
     void normalizeEnd(STextPos &pos) const;
     void reserveLines(int count);

@@ -1033,6 +1033,30 @@ bool CLineMgrImpl::insertUnits(int line, int offset, const QChar *chars, int cou
     return true;
 }
 
+bool CLineMgrImpl::replaceLineEnd(int line, int offset, const QChar *chars, int count)
+{
+    if (line < 1 || line > nLines || offset <= 0 || count <= 0 || !chars)
+        return false;
+    int p = 0;
+    SLineRecord &r = recordIn(line - 1, p);
+    int len = 0;
+    textOf(m_pages[size_t(p)].base, r, len);
+    if (offset > len || count > INT_MAX - offset)
+        return false;
+    const bool nl = isNewlineChar(chars[count - 1]);
+    if (line != nLines && !nl)
+        return false;
+    if (line == nLines)
+        endsWithNewline = nl;
+    SLineText &t = sideText(m_pages[size_t(p)], r);
+    if (offset < len)
+        t.removeUnits(offset, len - offset);
+    t.insertUnits(offset, chars, count);
+    r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
+    r.flags |= LineFlags::ChangeMarks;
+    return true;
+}
+
 bool CLineMgrImpl::removeUnits(int line, int offset, int count)
 {
     if (line < 1 || line > nLines || offset < 0 || count <= 0)

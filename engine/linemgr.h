@@ -219,6 +219,12 @@ public:
     // Inserts count units without a line end at offset, within the line's
     // content or at the end of a last line without a line end, the same way.
     bool insertUnits(int line, int offset, const QChar *chars, int count);
+    // Keeps the first `offset` units of a line (0 < offset <= its length)
+    // where they lie and puts count units after them in place of the rest:
+    // a line split or joined near the end of a long line costs what moves,
+    // not a copy of its start. The new end carries the line end unless the
+    // line is the last.
+    bool replaceLineEnd(int line, int offset, const QChar *chars, int count);
     // Moves every line of `other` after the last one: its pages join this
     // table's as they are (no record is copied) and other is left empty.
     bool appendAll(CLineMgrImpl &other);

@@ -3,6 +3,7 @@
 #include "search/charset.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace zn_search;
@@ -84,13 +85,20 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
         // The page's units folded and widened once; then item by item, a
         // plain character by comparison alone.
         char16_t folded[256], widened[256];
+        // The page's units by their fold and by their wide form, so that a
+        // plain character finds its units without reading the whole page.
+        std::array<std::pair<char16_t, int>, 256> byFold, byWide;
         for (int lo = 0; lo < 256; ++lo) {
             const char16_t u = char16_t((h << 8) | lo);
             folded[lo] = foldChar(u, flags);
             widened[lo] = u;
             if (flags & FlagIgnoreWidth)
                 widened[lo] = u < 0x80 ? widthFold(u) : halfKanaToFull(u);
+            byFold[size_t(lo)] = {folded[lo], lo};
+            byWide[size_t(lo)] = {widened[lo], lo};
         }
+        std::sort(byFold.begin(), byFold.end());
+        std::sort(byWide.begin(), byWide.end());
         for (int i = 0; i < n; ++i) {
             const SCharItem &it = items[i];
             const uint64_t bit = uint64_t(1) << (i % 64);
@@ -98,10 +106,12 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
             if (it.kind == SCharItem::Char) {
                 // u == ch, its fold equal to the item's, or its wide form
                 // equal to ch (the fold is the unit's own either way).
-                for (int lo = 0; lo < 256; ++lo) {
-                    const char16_t u = char16_t((h << 8) | lo);
-                    if (u == it.ch || folded[lo] == it.folded || widened[lo] == it.ch)
-                        column[size_t(lo) * w] |= bit;
+                if ((it.ch >> 8) == h)
+                    column[size_t(it.ch & 0xFF) * w] |= bit;
+                for (const auto &[units, key] : {std::pair{&byFold, it.folded}, std::pair{&byWide, it.ch}}) {
+                    auto at = std::lower_bound(units->begin(), units->end(), std::pair<char16_t, int>{key, 0});
+                    for (; at != units->end() && at->first == key; ++at)
+                        column[size_t(at->second) * w] |= bit;
                 }
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "engine/charclass.h"
 #include "search/regexlexer.h"
+#include "search/regexfold.h"
 #include "search/regexparser.h"
 
 #include <algorithm>
@@ -459,6 +460,7 @@ const CNFA_longStr *CRegexProgram::soleRun() const
 void CRegexProgram::prepareRun()
 {
     m_run = nullptr;
+    prepareWordRun();
     m_requiredOffset = -1;
     m_lastRanges = SUnitRanges();
     m_lastTest = SUnitTest();
@@ -526,7 +528,7 @@ void CRegexProgram::prepareSegmentDfa()
 {
     m_useDfa = false;
     m_dfa.clear();
-    if (!fastScans || m_run || lookBehind || lookAhead)
+    if (!fastScans || m_run || m_wordRun || lookBehind || lookAhead)
         return;
     const CNFA_longStr *run = soleRun();
     if (!run || ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks)))
@@ -580,6 +582,54 @@ const ZUnit *CRegexProgram::dfaLastMatch(const ZUnit *first, const ZUnit *last, 
         }
     }
     return nullptr;
+}
+
+void CRegexProgram::prepareWordRun()
+{
+    m_wordRun = nullptr;
+    m_wordRunBeg = m_wordRunEnd = false;
+    if (!fastScans || !main || lookBehind || lookAhead || (flags & FlagIgnoreWidth))
+        return;
+    const CNFA_longStr *run = soleRun();
+    bool beg = false, end = false;
+    if (!run && main->kind == CNFA::Connect) {
+        // "\<" run, or "\<" run "\>".
+        const auto &c = static_cast<const CNFA_connect *>(main.get())->children;
+        auto isAnchor = [&](size_t i, CNFA_anchor::Cond cond) {
+            return i < c.size() && c[i]->kind == CNFA::Anchor && static_cast<const CNFA_anchor *>(c[i].get())->cond == cond;
+        };
+        if ((c.size() == 2 || c.size() == 3) && isAnchor(0, CNFA_anchor::BegWord) && c[1]->kind == CNFA::LongStr
+            && (c.size() == 2 || isAnchor(2, CNFA_anchor::EndWord))) {
+            run = static_cast<const CNFA_longStr *>(c[1].get());
+            beg = true;
+            end = c.size() == 3;
+        }
+    }
+    if (!run || !(beg || wordStart) || run->multi || !run->optional.empty() || run->n <= 64
+        || !std::all_of(run->loops.begin(), run->loops.end(), [](uint64_t l) { return l == 0; }))
+        return;
+    m_wordRun = run;
+    m_wordRunBeg = beg;
+    m_wordRunEnd = end;
+}
+
+const ZUnit *CRegexProgram::wordRunMatch(const ZUnit *q, const ZUnit *s, const ZUnit *e)
+{
+    const int n = m_wordRun->n;
+    if (e - q < n || (wordStart && !startCondition(q, s, e)))
+        return nullptr;
+    if (m_wordRunBeg && ((q > s && isRegexWordUnit(q[-1])) || !isRegexWordUnit(*q)))
+        return nullptr;
+    const SMaskTable &mt = *m_wordRun->masks;
+    for (int i = 0; i < n; ++i)
+        if (!((mt.row(q[i])[i >> 6] >> (i & 63)) & 1))
+            return nullptr;
+    const ZUnit *end = q + n;
+    if (m_wordRunEnd && (!isRegexWordUnit(end[-1]) || (end < e && isRegexWordUnit(*end))))
+        return nullptr;
+    if (wordEnd && !endCondition(end, s, e))
+        return nullptr;
+    return end;
 }
 
 // The first match of the run through the candidate starts of the pair scan:
@@ -701,6 +751,7 @@ void CRegexProgram::clear()
     anchorStart = anchorEnd = false;
     endAnchoredOnly = false;
     m_run = nullptr;
+    m_wordRun = nullptr;
     m_requiredOffset = -1;
     m_useDfa = false;
     m_dfa.clear();
@@ -816,7 +867,7 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     // A finite pattern that is no plain group of alternatives: its
     // sequences spelled out give the alternatives automaton of the scans
     // (the groups are still taken from the pattern's own automaton).
-    if (main && !m_run && !m_useDfa && fastScans && !lookBehind && !lookAhead && !anchorStart && !anchorEnd
+    if (main && !m_run && !m_wordRun && !m_useDfa && fastScans && !lookBehind && !lookAhead && !anchorStart && !anchorEnd
         && !((fl & FlagKeepGroups) && !captureGroups.empty())) {
         if (const auto flat = builder.flatRun(res.main))
             if (!(fl & FlagIgnoreWidth) || stepsStaySingle(*flat->masks))
@@ -1297,6 +1348,16 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
                 return nullptr;
         }
     }
+    if (m_wordRun) {
+        for (const ZUnit *p = from; e - p >= m_wordRun->n; ++p)
+            if (const ZUnit *end = wordRunMatch(p, s, e)) {
+                matchBegin = p;
+                matchEnd = end;
+                extractCaptures(s, e, p, true);
+                return p;
+            }
+        return nullptr;
+    }
     if (m_useDfa)
         return dfaFindForward(s, e, from);
     if (m_run && m_requiredOffset >= 0) {
@@ -1449,6 +1510,19 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
     }
     if (m_run)
         return runLastMatch(first, last, limit, minStart);
+    if (m_wordRun) {
+        const ZUnit *lo = std::max(first, minStart);
+        if (last - lo < m_wordRun->n)
+            return nullptr;
+        for (const ZUnit *p = std::min(limit - 1, last - m_wordRun->n); p >= lo; --p)
+            if (const ZUnit *end = wordRunMatch(p, first, last)) {
+                matchBegin = p;
+                matchEnd = end;
+                extractCaptures(first, last, p, true);
+                return p;
+            }
+        return nullptr;
+    }
     if (m_useDfa)
         return dfaLastMatch(first, last, limit, minStart);
     const bool endCond = lookAhead || wordEnd;

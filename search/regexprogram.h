@@ -133,6 +133,18 @@ private:
     // at most 64, none optional, no conditions, no kept groups, no width
     // folding): its scans run as tight loops. Null otherwise.
     const CNFA_longStr *m_run = nullptr;
+    // A run of more than 64 items of one fixed length (no repeats, none
+    // optional, no width folding) after a word start ("\<" or the word
+    // flag), as the word under the caret gives: its matches start where a
+    // word starts, and each such start is tried item by item, so that the
+    // search for a word of millions of units reads each unit about once.
+    // Null otherwise; m_wordRunBeg and m_wordRunEnd: the pattern's own "\<"
+    // before the run and "\>" after it.
+    const CNFA_longStr *m_wordRun = nullptr;
+    bool m_wordRunBeg = false, m_wordRunEnd = false;
+    void prepareWordRun();
+    // The end of the run's match that starts at q, or null.
+    const ZUnit *wordRunMatch(const ZUnit *q, const ZUnit *s, const ZUnit *e);
     // The units a match of the run can end with; the two rarest items every
     // match holds at fixed offsets from its start (m_requiredOffset -1: none).
     zn_search::SUnitRanges m_lastRanges;

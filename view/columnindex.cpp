@@ -169,8 +169,8 @@ void CColumnIndex::extend(const QChar *text, int length, int count, int tabWidth
     // A long stretch (the first look at a line of many megabytes) is shared
     // among a few threads; each writes its own blocks.
     constexpr int kBlocksPerThread = 1024;
-    const int threads =
-        std::clamp(std::min(int(std::thread::hardware_concurrency()), 4), 1, std::max(1, whole / kBlocksPerThread));
+    static const int cores = int(std::thread::hardware_concurrency());  // read from sysfs on each call
+    const int threads = std::clamp(std::min(cores, 4), 1, std::max(1, whole / kBlocksPerThread));
     std::vector<std::thread> pool;
     const int step = (whole + threads - 1) / threads;
     for (int t = 1; t < threads; ++t)
@@ -310,4 +310,28 @@ void CColumnIndex::followEdit(quint64 serial, int first, int removed, int insert
     m_blocks.erase(m_blocks.begin() + qsizetype(k), m_blocks.begin() + qsizetype(j) + 1);
     m_blocks.insert(m_blocks.begin() + qsizetype(k), mended.begin(), mended.end());
     m_units += insertedUnits - removedUnits;
+}
+
+void CColumnIndex::followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength)
+{
+    if (m_line == 0 || first != m_line) {
+        followEdit(serial, first, removed, inserted, -1, -1, -1, nullptr, lineLength);
+        return;
+    }
+    if (m_from != 0 || offset < 0 || inserted < 1 || lineLength < offset) {
+        clear();
+        return;
+    }
+    // Only blocks that end before the unit in front of the change: a line
+    // end put after a CR there may have joined it.
+    size_t k = 0;
+    int end = 0;
+    while (k < m_blocks.size() && end + m_blocks[k].units < offset) {
+        end += m_blocks[k].units;
+        ++k;
+    }
+    m_blocks.resize(k);
+    m_units = end;
+    m_length = lineLength;
+    m_serial = serial;
 }

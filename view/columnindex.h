@@ -18,7 +18,9 @@
 // index belongs to one logical line (and the offset within it that the asked
 // text starts at) as of one edit serial: an edit of that line alone
 // (followEdit) resummarises only the block it falls in, an edit of other
-// lines keeps it (moved with its line), anything else drops it.
+// lines keeps it (moved with its line), an edit of several lines that
+// starts in it keeps the blocks before the edit (followLinesFrom), anything
+// else drops it.
 
 #pragma once
 
@@ -61,6 +63,13 @@ public:
     // units in all).
     void followEdit(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
                     int insertedUnits, const QChar *text, int lineLength);
+    // The text changed to edit serial `serial` over several lines, starting
+    // at unit `offset` of logical line `first`: lines [first, first +
+    // removed) became [first, first + inserted). When that first line is the
+    // index's, it keeps its units before the change (a line split or joined
+    // there), and so the blocks that end before them; it is now lineLength
+    // units long. Other lines as followEdit.
+    void followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength);
 
     // Kinds of units a block records that it holds, so that a search for
     // them reads only the blocks that do.

@@ -41,6 +41,15 @@ void CViewLineMgr::followColumnIndexes(const STextChange &c)
         offset = c.from.offset;
         insertedUnits = c.to.offset - c.from.offset;
     }
+    if (offset < 0 && c.from.line == c.firstLine && c.linesInserted >= 1 && c.firstLine <= engineLineCount()) {
+        // A change of several lines from within its first: the line keeps
+        // what stands before the change.
+        m_text->getLineText(c.firstLine, length);
+        for (CColumnIndex *index : {&m_columns, &m_paintColumns})
+            index->followLinesFrom(
+                m_text->changeSerial(), c.firstLine, c.linesRemoved, c.linesInserted, c.from.offset, length);
+        return;
+    }
     for (CColumnIndex *index : {&m_columns, &m_paintColumns}) {
         int removed = insertedUnits;
         if (offset >= 0 && index->lineLength() >= 0)

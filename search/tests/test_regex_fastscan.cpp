@@ -329,4 +329,63 @@ TEST(RegexFastScan, UnboundedLookBehindOnALongLineIsLinear)
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
 }
 
+// A long word with its word conditions ("\\<" and "\\>" in the pattern, or
+// the word flags), as the search for the word under the caret makes it: the
+// same matches as the automaton's, at word starts only.
+TEST(RegexFastScan, LongWordsAgreeWithTheGeneralScan)
+{
+    CFastScanGen gen(77);
+    for (int round = 0; round < 30; ++round) {
+        QString word;
+        const int n = 65 + gen.pick(60);
+        for (int i = 0; i < n; ++i)
+            word += QChar(u"ab_1かカ"[gen.pick(gen.pick(8) == 0 ? 6 : 2)]);
+        if (gen.pick(4) == 0)
+            word[gen.pick(n)] = QChar(u'-');  // a unit of no word inside
+        // The word whole, cut short, grown on either side, among blanks,
+        // punctuation and line breaks.
+        const QString pieces[] = {word, word.left(n - 1), QStringLiteral("a") + word, word + QStringLiteral("b"),
+                                  QStringLiteral(" "), QStringLiteral(".\n"), QStringLiteral("日本")};
+        std::u16string text;
+        for (int k = 0; k < 12; ++k)
+            text += pieces[gen.pick(7)].toStdU16String();
+        const QString escaped = CSearchPattern::escapeRegexMeta(word);
+        const struct {
+            QString pattern;
+            uint32_t flags;
+        } rows[] = {
+            {QStringLiteral("\\<") + escaped + QStringLiteral("\\>"), 0x1},
+            {QStringLiteral("\\<") + escaped, 0x1},
+            {QStringLiteral("\\<") + escaped + QStringLiteral("\\>"), 0x3},
+            {escaped, 0x1 | 0x20000},
+            {escaped, 0x1 | 0x60000},
+        };
+        for (const auto &r : rows)
+            compareScans(r.pattern, r.flags, text);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A word of a million units is found by reading its line about once each
+// way: item by item from each word start, where the automaton stepped a
+// million items at each unit (more than a minute).
+TEST(RegexFastScan, AWordOfAMillionUnitsIsFoundAtOnce)
+{
+    const int n = 1000000;
+    const std::u16string line = std::u16string(size_t(n), u'2') + u" x " + std::u16string(size_t(n) + 1, u'2');
+    const auto t0 = std::chrono::steady_clock::now();
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("\\<") + QString(n, QChar(u'2')) + QStringLiteral("\\>"), 0x1));
+    const char16_t *b = line.data(), *e = b + line.size();
+    ASSERT_TRUE(p.find(b, e, b));
+    EXPECT_EQ(p.matchBegin - b, 0);
+    EXPECT_EQ(p.matchEnd - b, n);
+    EXPECT_FALSE(p.find(b, e, b + 1));  // the longer word does not match
+    ASSERT_TRUE(p.findLastInLine(b, e, e));
+    EXPECT_EQ(p.matchBegin - b, 0);
+    // the pattern's compile included; generous for a loaded machine
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 3.0);
+}
+
 }  // namespace

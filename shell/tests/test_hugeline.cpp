@@ -34,6 +34,9 @@ qint64 threadMs()
 
 struct SKeyTimes {
     qint64 dollar = 0, x = 0, i = 0, typed = 0, esc = 0;
+    // At the line's end: a ':' typed (a key with typing rules), Enter typed
+    // and the undo that joins the line again.
+    qint64 colon = 0, enter = 0, undo = 0;
 };
 
 // A file in the folder holding `bytes` written `times` times.
@@ -111,6 +114,21 @@ SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
     int len = 0;
     const QChar *text = doc->engine()->getLineText(1, len);
     EXPECT_TRUE(text && QString(text, 6) == QStringLiteral("aaaqaa"));
+    auto typedKey = [&](auto key) {
+        const qint64 start = threadMs();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+        return threadMs() - start;
+    };
+    timed(QStringLiteral("$"));
+    typedKey('a');
+    t.colon = typedKey(':');
+    t.enter = typedKey(Qt::Key_Return);
+    typedKey(Qt::Key_Escape);
+    EXPECT_EQ(doc->engine()->lineCount(), 2);
+    EXPECT_EQ(doc->engine()->lineLength(1), units + 2);  // with the ':' and the line end
+    t.undo = timed(QStringLiteral("u"));
+    EXPECT_EQ(doc->engine()->lineLength(1), units);
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
     QApplication::processEvents();
@@ -132,7 +150,10 @@ TEST(HugeLine, DollarXAndIAnswerAtOnceWhateverTheLineLength)
                 {"x", small.x, big.x},
                 {"i", small.i, big.i},
                 {"q typed", small.typed, big.typed},
-                {"Esc", small.esc, big.esc}};
+                {"Esc", small.esc, big.esc},
+                {": typed at the end", small.colon, big.colon},
+                {"Enter typed at the end", small.enter, big.enter},
+                {"u of the two", small.undo, big.undo}};
     for (const auto &r : rows) {
         EXPECT_LT(r.big, 100) << r.key << " on 64 M units: " << r.big << " ms";
         // A thousand times the line, not a thousand times the cost.

@@ -217,3 +217,54 @@ TEST(ColumnIndex, FollowsEditsOfItsLineBlockByBlock)
     index.followEdit(++serial, lineNo, 1, 2, -1, 0, 0, nullptr, 0);
     EXPECT_EQ(index.lineLength(), -1);
 }
+
+// A change of several lines that starts within the index's line (Enter
+// typed in it, or the next line joined to it) keeps the blocks before the
+// change; answers still equal the walk. A change that starts above the line
+// and takes it in drops the index; one wholly above it moves it along.
+TEST(ColumnIndex, ASplitOrJoinOfItsLineKeepsTheBlocksBeforeTheChange)
+{
+    const SLayoutParams p = paramsOf(4, {});
+    constexpr int kBlock = CColumnIndex::kBlock;
+    QString line = mixedLine(20 * kBlock, 60, 9);
+    CColumnIndex index;
+    quint64 serial = 1;
+    int lineNo = 4;
+    auto key = [&] { return SColumnKey{lineNo, 0, int(line.size()), serial}; };
+    auto agrees = [&] {
+        const int n = int(line.size());
+        for (int count : {n, n - 1, n / 2, CColumnIndex::kDirect + 3})
+            EXPECT_EQ(index.columnAfter(p, line.constData(), n, count, 0, key()),
+                      columnAfterText(p, line.constData(), count, 0))
+                << count << " units of " << n;
+    };
+    agrees();
+    ASSERT_EQ(index.summarisedUnits(), 20 * kBlock);
+    const struct {
+        const char *what;
+        int offset;     // where the change starts in the line
+        QString after;  // what follows the kept units now
+        int removed, inserted;
+        int kept;  // units the summaries keep
+    } rows[] = {
+        {"split within block 7", 7 * kBlock + 5, QString(), 1, 2, 7 * kBlock},
+        {"joined at its end", 7 * kBlock + 5, mixedLine(3 * kBlock, 30, 2), 2, 1, 7 * kBlock},
+        {"split just after block 3", 4 * kBlock, QStringLiteral("\t"), 1, 3, 3 * kBlock},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        line = line.left(r.offset) + r.after;
+        index.followLinesFrom(++serial, lineNo, r.removed, r.inserted, r.offset, int(line.size()));
+        EXPECT_EQ(index.summarisedUnits(), r.kept);
+        agrees();
+    }
+    // Wholly above: moved along, nothing read again.
+    const int before = index.summarisedUnits();
+    index.followLinesFrom(++serial, 1, 2, 1, 3, 10);
+    lineNo -= 1;
+    agrees();
+    EXPECT_EQ(index.summarisedUnits(), before);
+    // From above, taking the line in: dropped.
+    index.followLinesFrom(++serial, lineNo - 1, 2, 1, 0, 10);
+    EXPECT_EQ(index.lineLength(), -1);
+}
