@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 using namespace zn_search;
 
@@ -99,6 +100,11 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
         }
         std::sort(byFold.begin(), byFold.end());
         std::sort(byWide.begin(), byWide.end());
+        // The units of the page that the last plain character matched (the
+        // next item is often the same character).
+        std::vector<int> los;
+        char16_t losCh = 0, losFolded = 0;
+        bool losValid = false;
         for (int i = 0; i < n; ++i) {
             const SCharItem &it = items[i];
             const uint64_t bit = uint64_t(1) << (i % 64);
@@ -106,13 +112,21 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
             if (it.kind == SCharItem::Char) {
                 // u == ch, its fold equal to the item's, or its wide form
                 // equal to ch (the fold is the unit's own either way).
-                if ((it.ch >> 8) == h)
-                    column[size_t(it.ch & 0xFF) * w] |= bit;
-                for (const auto &[units, key] : {std::pair{&byFold, it.folded}, std::pair{&byWide, it.ch}}) {
-                    auto at = std::lower_bound(units->begin(), units->end(), std::pair<char16_t, int>{key, 0});
-                    for (; at != units->end() && at->first == key; ++at)
-                        column[size_t(at->second) * w] |= bit;
+                if (!losValid || it.ch != losCh || it.folded != losFolded) {
+                    los.clear();
+                    if ((it.ch >> 8) == h)
+                        los.push_back(it.ch & 0xFF);
+                    for (const auto &[units, key] : {std::pair{&byFold, it.folded}, std::pair{&byWide, it.ch}}) {
+                        auto at = std::lower_bound(units->begin(), units->end(), std::pair<char16_t, int>{key, 0});
+                        for (; at != units->end() && at->first == key; ++at)
+                            los.push_back(at->second);
+                    }
+                    losCh = it.ch;
+                    losFolded = it.folded;
+                    losValid = true;
                 }
+                for (const int lo : los)
+                    column[size_t(lo) * w] |= bit;
                 continue;
             }
             for (int lo = 0; lo < 256; ++lo) {
