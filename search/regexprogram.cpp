@@ -613,7 +613,7 @@ void CRegexProgram::prepareWordRun()
     m_wordRunEnd = end;
 }
 
-const ZUnit *CRegexProgram::wordRunMatch(const ZUnit *q, const ZUnit *s, const ZUnit *e)
+const ZUnit *CRegexProgram::wordRunMatch(const ZUnit *q, const ZUnit *s, const ZUnit *e, long &work)
 {
     const int n = m_wordRun->n;
     if (e - q < n || (wordStart && !startCondition(q, s, e)))
@@ -622,8 +622,11 @@ const ZUnit *CRegexProgram::wordRunMatch(const ZUnit *q, const ZUnit *s, const Z
         return nullptr;
     const SMaskTable &mt = *m_wordRun->masks;
     for (int i = 0; i < n; ++i)
-        if (!((mt.row(q[i])[i >> 6] >> (i & 63)) & 1))
+        if (!((mt.row(q[i])[i >> 6] >> (i & 63)) & 1)) {
+            work += i + 1;
             return nullptr;
+        }
+    work += n;
     const ZUnit *end = q + n;
     if (m_wordRunEnd && (!isRegexWordUnit(end[-1]) || (end < e && isRegexWordUnit(*end))))
         return nullptr;
@@ -1349,14 +1352,19 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
         }
     }
     if (m_wordRun) {
-        for (const ZUnit *p = from; e - p >= m_wordRun->n; ++p)
-            if (const ZUnit *end = wordRunMatch(p, s, e)) {
+        const long budget = 8 * long(e - from) + 4L * m_wordRun->n;
+        long work = 0;
+        const ZUnit *p = from;
+        for (; e - p >= m_wordRun->n && work <= budget; ++p)
+            if (const ZUnit *end = wordRunMatch(p, s, e, work)) {
                 matchBegin = p;
                 matchEnd = end;
                 extractCaptures(s, e, p, true);
                 return p;
             }
-        return nullptr;
+        if (e - p < m_wordRun->n)
+            return nullptr;
+        from = p;  // the starts before p failed
     }
     if (m_useDfa)
         return dfaFindForward(s, e, from);
@@ -1514,14 +1522,19 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
         const ZUnit *lo = std::max(first, minStart);
         if (last - lo < m_wordRun->n)
             return nullptr;
-        for (const ZUnit *p = std::min(limit - 1, last - m_wordRun->n); p >= lo; --p)
-            if (const ZUnit *end = wordRunMatch(p, first, last)) {
+        const long budget = 8 * long(last - lo) + 4L * m_wordRun->n;
+        long work = 0;
+        const ZUnit *p = std::min(limit - 1, last - m_wordRun->n);
+        for (; p >= lo && work <= budget; --p)
+            if (const ZUnit *end = wordRunMatch(p, first, last, work)) {
                 matchBegin = p;
                 matchEnd = end;
                 extractCaptures(first, last, p, true);
                 return p;
             }
-        return nullptr;
+        if (p < lo)
+            return nullptr;
+        limit = p + 1;  // the starts after p failed
     }
     if (m_useDfa)
         return dfaLastMatch(first, last, limit, minStart);

@@ -143,8 +143,11 @@ private:
     const CNFA_longStr *m_wordRun = nullptr;
     bool m_wordRunBeg = false, m_wordRunEnd = false;
     void prepareWordRun();
-    // The end of the run's match that starts at q, or null.
-    const ZUnit *wordRunMatch(const ZUnit *q, const ZUnit *s, const ZUnit *e);
+    // The end of the run's match that starts at q, or null; the items
+    // compared are added to work. A run that repeats a word boundary inside
+    // it (periodic text) could compare most of itself at many starts: past a
+    // budget of work the scans go on with the automaton.
+    const ZUnit *wordRunMatch(const ZUnit *q, const ZUnit *s, const ZUnit *e, long &work);
     // The units a match of the run can end with; the two rarest items every
     // match holds at fixed offsets from its start (m_requiredOffset -1: none).
     zn_search::SUnitRanges m_lastRanges;

@@ -365,6 +365,13 @@ TEST(RegexFastScan, LongWordsAgreeWithTheGeneralScan)
         if (HasFailure())
             return;
     }
+    // A word boundary repeated inside the run over text of the same period:
+    // past the budget of work the automaton goes on.
+    const QString periodic = QStringLiteral("ab-").repeated(40).chopped(1);
+    std::u16string text;
+    for (int k = 0; k < 400; ++k)
+        text += k % 97 == 5 ? u"ab." : u"ab-";
+    compareScans(QStringLiteral("\\<") + CSearchPattern::escapeRegexMeta(periodic) + QStringLiteral("\\>"), 0x1, text);
 }
 
 // A word of a million units is found by reading its line about once each
