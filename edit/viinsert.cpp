@@ -276,9 +276,16 @@ void CViEngine::kOverwrite(int)
         const int n = effectiveCount();
         if (!clampCount(insertedText.size(), n))
             return;
-        for (int i = 0; i < n; ++i)
-            for (QChar q : insertedText)
-                overwriteChar(q.unicode());
+        // The first repeat as typed; the others as Esc puts in the count's.
+        for (QChar q : insertedText)
+            overwriteChar(q.unicode());
+        if (n > 1 && !insertedText.isEmpty()) {
+            QString t = insertedText;
+            CEditOps o = ops();
+            o.toDocumentNewlines(t);
+            const QString all = CEditOps::repeatedText(t, n - 1);
+            o.overwriteText(all, int(all.size()), nullptr, false);
+        }
         c->cursor->moveLeft(1, true);
         return;
     }

@@ -1262,14 +1262,21 @@ bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, co
     const int cut = to.offset - from.offset;
     if (removed)
         *removed = QString(t + from.offset, cut);
-    QString line;
-    line.reserve(len - cut + text.size());
-    line.append(t, from.offset).append(text).append(t + to.offset, len - to.offset);
-    ++m_rawDepth;
-    const bool ok = setLineInternal(from.line, line);
-    --m_rawDepth;
+    // In place: the side of the line before the change or after it moves,
+    // whichever is shorter, so that typing over the end of a long line does
+    // not copy it. The new text goes in first, so that the line never runs
+    // empty.
+    const int put = int(text.size());
+    const bool ok = put == 0 ? lineMgr->removeUnits(from.line, from.offset, cut)
+                             : lineMgr->insertUnits(from.line, from.offset, text.constData(), put)
+                                   && (cut == 0 || lineMgr->removeUnits(from.line, from.offset + put, cut));
     if (!ok)
         return false;
+    ++m_rawDepth;  // the table blocks follow below
+    lineLevelChanged();
+    noteLineReplaced(from.line);
+    recordLineChange(from.line, 1, 1);
+    --m_rawDepth;
     newEnd = STextPos(from.line, from.offset + int(text.size()));
     // Only marks on this line can move: the line count stays. (A list of
     // saved marks handed in is rewritten by the deletion's adjustment.)

@@ -65,6 +65,23 @@ TEST(ViVimAgree, CountedRepeatOfAnInsert)
     EXPECT_EQ(h.core().getCursorPos().offset, 2 + 2 * 4001 - 1);
 }
 
+// A dot repeat of an overwrite with a count: the first repeat as typed, the
+// others at once (rows from vim 9), within the line and past its end.
+TEST(ViVimAgree, CountedRepeatOfAnOverwrite)
+{
+    runViCases({
+        {"|123456789", "Rab<Esc>3.", "aababa|b89"},
+        {"|12345", "Rab<Esc>3.", "aababa|b"},
+        {"|123456789", "2Rab<Esc>2.", "abaaba|b89"},
+        {"|12345", "2Rab<Esc>2.", "abaaba|b"},
+        {"|123456789", "Rabc<Esc>4.", "ababcabcabcab|c"},
+    });
+    CViHarness h("|12345");
+    h.keys(viKeys("Rab<Esc>4000."));
+    EXPECT_EQ(h.text(), QStringLiteral("a") + QStringLiteral("ab").repeated(4000));
+    EXPECT_EQ(h.core().getCursorPos().offset, 8000);
+}
+
 // A count of E beyond the last WORD stops at the text's end (vim 9).
 TEST(ViVimAgree, CountedBigWordEndStopsAtTheEnd)
 {

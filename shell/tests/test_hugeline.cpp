@@ -37,6 +37,8 @@ struct SKeyTimes {
     // At the line's end: a ':' typed (a key with typing rules), Enter typed
     // and the undo that joins the line again.
     qint64 colon = 0, enter = 0, undo = 0;
+    // $ and a letter put over the line's last one in overwrite mode.
+    qint64 overwrite = 0;
 };
 
 // A file in the folder holding `bytes` written `times` times.
@@ -129,6 +131,10 @@ SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
     EXPECT_EQ(doc->engine()->lineLength(1), units + 2);  // with the ':' and the line end
     t.undo = timed(QStringLiteral("u"));
     EXPECT_EQ(doc->engine()->lineLength(1), units);
+    t.overwrite = timed(QStringLiteral("$Rz"));
+    EXPECT_EQ(doc->engine()->lineLength(1), units);
+    text = doc->engine()->getLineText(1, len);
+    EXPECT_TRUE(text && text[units - 1] == QChar(u'z')) << (text ? QString(text + len - 6, 6).toStdString() : "");
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
     QApplication::processEvents();
@@ -153,7 +159,8 @@ TEST(HugeLine, DollarXAndIAnswerAtOnceWhateverTheLineLength)
                 {"Esc", small.esc, big.esc},
                 {": typed at the end", small.colon, big.colon},
                 {"Enter typed at the end", small.enter, big.enter},
-                {"u of the two", small.undo, big.undo}};
+                {"u of the two", small.undo, big.undo},
+                {"R z at the end", small.overwrite, big.overwrite}};
     for (const auto &r : rows) {
         EXPECT_LT(r.big, 100) << r.key << " on 64 M units: " << r.big << " ms";
         // A thousand times the line, not a thousand times the cost.
