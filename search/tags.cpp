@@ -490,7 +490,8 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
             else
                 makeFullPath(lastFile, lastFileField, folder);
         }
-        if (rowName != lastName)
+        // (An empty name is an empty string, never a null one.)
+        if (rowName != lastName || lastName.isNull())
             lastName = rowName.toString();
         out.push_back({lastName, lastFile, std::move(address)});
         return true;
