@@ -392,8 +392,14 @@ TEST(RegexFastScan, AWordOfAMillionUnitsIsFoundAtOnce)
     ASSERT_TRUE(p.findLastInLine(b, e, e));
     EXPECT_EQ(p.matchBegin - b, 0);
     // The pattern's compile included (about 1 s, most of it the tables of a
-    // million items); generous for a loaded machine. It took minutes before.
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 6.0);
+    // million items); generous for a loaded machine, and for a sanitizer's
+    // build, which runs the compile many times slower. It took minutes before.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr double kBound = 60.0;
+#else
+    constexpr double kBound = 6.0;
+#endif
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), kBound);
 }
 
 }  // namespace

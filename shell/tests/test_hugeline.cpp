@@ -162,9 +162,9 @@ TEST(HugeLine, DollarXAndIAnswerAtOnceWhateverTheLineLength)
                 {"u of the two", small.undo, big.undo},
                 {"R z at the end", small.overwrite, big.overwrite}};
     for (const auto &r : rows) {
-        EXPECT_LT(r.big, 100) << r.key << " on 64 M units: " << r.big << " ms";
+        EXPECT_LT(r.big, 100 * kWorkBoundScale) << r.key << " on 64 M units: " << r.big << " ms";
         // A thousand times the line, not a thousand times the cost.
-        EXPECT_LT(r.big, 10 * r.small + 50) << r.key << ": " << r.small << " ms -> " << r.big << " ms";
+        EXPECT_LT(r.big, 10 * r.small + 50 * kWorkBoundScale) << r.key << ": " << r.small << " ms -> " << r.big << " ms";
         std::fprintf(stderr, "%s: %lld ms on 64 K units, %lld ms on 64 M units\n", r.key, r.small, r.big);
     }
 }
