@@ -46,6 +46,14 @@ bool abbreviationsMayExpand(const CViEngine &vi)
     return vi.gbool(GB::autoAbbrev) && ((ts && !ts->abbrevMap.empty()) || (gs && globalAbbreviationCount(*gs) > 0));
 }
 
+// Puts `times` more repeats of text typed in overwrite mode (its line ends
+// the document's) over what follows the caret, as one overwrite.
+void overwriteRepeated(CEditOps &o, const QString &t, int times)
+{
+    const QString all = CEditOps::repeatedText(t, times);
+    o.overwriteText(all, int(all.size()), nullptr, false);
+}
+
 // Opens `times` more lines below the caret's, each holding t, as a counted
 // o or O does after its first line: line by line until the automatic indent
 // settles on one indent (at once without it), the rest together.
@@ -283,8 +291,7 @@ void CViEngine::kOverwrite(int)
             QString t = insertedText;
             CEditOps o = ops();
             o.toDocumentNewlines(t);
-            const QString all = CEditOps::repeatedText(t, n - 1);
-            o.overwriteText(all, int(all.size()), nullptr, false);
+            overwriteRepeated(o, t, n - 1);
         }
         c->cursor->moveLeft(1, true);
         return;
@@ -471,10 +478,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         return true;
     }
     if (text == QLatin1String(":") && atEnd) {
-        qsizetype blanks = 0;
-        while (blanks < line.size() && isSpaceOrTab(line[blanks]))
-            ++blanks;
-        const QStringView lead = line.left(blanks);
+        const QString lead = CEditOps::leadingBlanks(line);
         const QStringView word = line.mid(lead.size());
         if (tbool(TB::autoIndentCase) && isCaseLabelLine(line, off, nullptr, typeSettings())) {
             int switchLine = layoutLine;
@@ -832,12 +836,8 @@ void CViEngine::overwriteChar(char16_t ch)
         if (!insertedText.isEmpty() && n > 1) {
             QString t = insertedText;
             o.toDocumentNewlines(t);
-            if (clampCount(t.size(), n - 1)) {
-                QString all;
-                for (int i = 1; i < n; ++i)
-                    all += t;
-                o.overwriteText(all, int(all.size()), nullptr, false);
-            }
+            if (clampCount(t.size(), n - 1))
+                overwriteRepeated(o, t, n - 1);
         }
         c->cursor->moveLeft(1, true);
         resetCommandState(false, true);

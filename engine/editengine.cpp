@@ -525,9 +525,7 @@ bool CEditEngine::setLineText(int line, const QString &text, QString *old)
 {
     if (!lineMgr->setLineText(line, text, old))
         return false;
-    lineLevelChanged();
-    noteLineReplaced(line);
-    recordLineChange(line, 1, 1);
+    lineReplaced(line);
     return true;
 }
 
@@ -536,13 +534,18 @@ bool CEditEngine::setLineInternal(int line, const QString &text)
     return setLineText(line, text, nullptr);
 }
 
+void CEditEngine::lineReplaced(int line)
+{
+    lineLevelChanged();
+    noteLineReplaced(line);
+    recordLineChange(line, 1, 1);
+}
+
 bool CEditEngine::replaceLineEnd(int line, int offset, const QChar *chars, int count)
 {
     if (!lineMgr->replaceLineEnd(line, offset, chars, count))
         return false;
-    lineLevelChanged();
-    noteLineReplaced(line);
-    recordLineChange(line, 1, 1);
+    lineReplaced(line);
     return true;
 }
 
@@ -1027,9 +1030,7 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
         // Within the line: the line's own text takes the units where they go.
         if (!lineMgr->insertUnits(pos.line, pos.offset, text.constData(), int(text.size())))
             return false;
-        lineLevelChanged();
-        noteLineReplaced(pos.line);
-        recordLineChange(pos.line, 1, 1);
+        lineReplaced(pos.line);
         pos.offset += int(text.size());
         return true;
     }
@@ -1127,9 +1128,7 @@ bool CEditEngine::deleteNaive(const STextPos &fromIn, const STextPos &toIn, QStr
         }
         if (!lineMgr->removeUnits(from.line, from.offset, end.offset - from.offset))
             return false;
-        lineLevelChanged();
-        noteLineReplaced(from.line);
-        recordLineChange(from.line, 1, 1);
+        lineReplaced(from.line);
         return true;
     }
 
@@ -1273,9 +1272,7 @@ bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, co
     if (!ok)
         return false;
     ++m_rawDepth;  // the table blocks follow below
-    lineLevelChanged();
-    noteLineReplaced(from.line);
-    recordLineChange(from.line, 1, 1);
+    lineReplaced(from.line);
     --m_rawDepth;
     newEnd = STextPos(from.line, from.offset + int(text.size()));
     // Only marks on this line can move: the line count stays. (A list of
@@ -1627,9 +1624,7 @@ void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwar
     if (!lineMgr->exchangeText(e.line, e.other))
         return;
     ++m_rawDepth;
-    lineLevelChanged();
-    noteLineReplaced(e.line);
-    recordLineChange(e.line, 1, 1);
+    lineReplaced(e.line);
     --m_rawDepth;
     const STextPos from(e.line, e.from);
     const STextPos oldEnd(e.line, backwards ? e.newTo : e.to);

@@ -325,6 +325,9 @@ private:
                          bool images);
     int m_rawDepth = 0;
     bool setLineInternal(int line, const QString &text);
+    // What follows a change of one line's text that keeps the line count:
+    // line levels, listeners and the pending change.
+    void lineReplaced(int line);
     // The line keeps its first `offset` units in place and ends with the
     // count units at chars instead of the rest (CLineMgrImpl::replaceLineEnd).
     bool replaceLineEnd(int line, int offset, const QChar *chars, int count);

@@ -169,7 +169,8 @@ void CColumnIndex::extend(const QChar *text, int length, int count, int tabWidth
     // A long stretch (the first look at a line of many megabytes) is shared
     // among a few threads; each writes its own blocks.
     constexpr int kBlocksPerThread = 1024;
-    static const int cores = int(std::thread::hardware_concurrency());  // read from sysfs on each call
+    // Read once: the library reads it from sysfs at every call.
+    static const int cores = int(std::thread::hardware_concurrency());
     const int threads = std::clamp(std::min(cores, 4), 1, std::max(1, whole / kBlocksPerThread));
     std::vector<std::thread> pool;
     const int step = (whole + threads - 1) / threads;
