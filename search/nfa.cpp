@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 using namespace zn_search;
 
@@ -46,6 +50,38 @@ template <typename Pass> bool passLoop(bool in, bool loops, bool emptyPasses, Pa
 
 // ---- masks ----
 
+namespace {
+// From this size on a page is mapped on its own (its untouched memory stays
+// unmade); smaller ones come from the heap.
+constexpr size_t kMappedPageBytes = size_t(1) << 20;
+}  // namespace
+
+void SMaskPageRelease::operator()(uint64_t *p) const
+{
+    if (!p)
+        return;
+    if (bytes >= kMappedPageBytes)
+        ::munmap(p, bytes);
+    else
+        std::free(p);
+}
+
+SMaskPage allocateMaskPage(size_t words)
+{
+    const size_t bytes = words * sizeof(uint64_t);
+    void *p = nullptr;
+    if (bytes >= kMappedPageBytes) {
+        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            p = nullptr;
+    } else {
+        p = std::calloc(words, sizeof(uint64_t));
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return SMaskPage(static_cast<uint64_t *>(p), SMaskPageRelease{bytes});
+}
+
 std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, uint32_t flags)
 {
     auto table = std::make_shared<SMaskTable>();
@@ -69,9 +105,10 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
                 special[h] = true;
     }
 
-    auto defaultPage = std::make_unique<uint64_t[]>(size_t(256) * w);
-    for (int r = 0; r < 256; ++r)
-        std::memcpy(defaultPage.get() + size_t(r) * w, defaults.data(), sizeof(uint64_t) * w);
+    auto defaultPage = allocateMaskPage(size_t(256) * w);
+    if (std::any_of(defaults.begin(), defaults.end(), [](uint64_t d) { return d != 0; }))
+        for (int r = 0; r < 256; ++r)
+            std::memcpy(defaultPage.get() + size_t(r) * w, defaults.data(), sizeof(uint64_t) * w);
     const uint64_t *def = defaultPage.get();
     table->defaultPage = def;
     table->storage.push_back(std::move(defaultPage));
@@ -81,8 +118,7 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
             table->pages[h] = def;
             continue;
         }
-        auto page = std::make_unique<uint64_t[]>(size_t(256) * w);
-        std::memset(page.get(), 0, sizeof(uint64_t) * 256 * w);
+        auto page = allocateMaskPage(size_t(256) * w);
         // The page's units folded and widened once; then item by item, a
         // plain character by comparison alone.
         char16_t folded[256], widened[256];

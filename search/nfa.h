@@ -20,13 +20,23 @@
 
 using ZUnit = char16_t;
 
+// Zeroed memory for mask pages. A large page is mapped from the system and
+// its memory is made only where it is written or read: a pattern of a million
+// items has pages of 32 MB, of which a few rows are ever touched.
+struct SMaskPageRelease {
+    size_t bytes = 0;
+    void operator()(uint64_t *p) const;
+};
+using SMaskPage = std::unique_ptr<uint64_t[], SMaskPageRelease>;
+SMaskPage allocateMaskPage(size_t words);
+
 // Per-unit bit masks of a character run: page h (the unit's high byte) holds
 // 256 rows of `words` 64-bit words. Pages that no item treats specially share
 // one default page.
 struct SMaskTable {
     int words = 1;
     std::array<const uint64_t *, 256> pages{};
-    std::vector<std::unique_ptr<uint64_t[]>> storage;
+    std::vector<SMaskPage> storage;
     const uint64_t *defaultPage = nullptr;
     const uint64_t *row(ZUnit u) const { return pages[u >> 8] + size_t(u & 0xFF) * words; }
     // Adds to the bitmap (65536 bits) every unit whose row has the bit set.

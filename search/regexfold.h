@@ -88,7 +88,9 @@ struct SCharItem : SRegexAtomKinds {
     uint8_t repeat = 0;
     char16_t ch = 0;
     char16_t folded = 0;
-    std::shared_ptr<CCharset> charset;
+    // Set kinds: the set, owned by the pattern's tree (items live only while
+    // the pattern is built from it).
+    const CCharset *charset = nullptr;
 };
 
 bool itemMatches(const SCharItem &item, char16_t u, char16_t folded);

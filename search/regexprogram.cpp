@@ -21,6 +21,8 @@ constexpr long long kRepeatCopyBudget = 65536;
 // A finite pattern is spelled out as its sequences only up to these sizes.
 constexpr size_t kFlatSequenceBudget = 4096;
 constexpr size_t kFlatItemBudget = 8192;
+// Runs up to this many items share equal mask tables.
+constexpr size_t kSharedMaskItems = 4096;
 
 long long treeSize(const CRegexp &e)
 {
@@ -119,6 +121,9 @@ void CBuilder::expand(const CRegexp *e, std::vector<const CRegexp *> &out)
 void CBuilder::addItems(const CRegexp &e, std::vector<SCharItem> &items)
 {
     if (e.kind == CRegexp::Literal) {
+        const size_t need = items.size() + size_t(e.text.size());
+        if (need > items.capacity())
+            items.reserve(std::max(need, items.capacity() * 2));
         for (char16_t u : e.text) {
             SCharItem it;
             it.kind = SCharItem::Char;
@@ -130,7 +135,7 @@ void CBuilder::addItems(const CRegexp &e, std::vector<SCharItem> &items)
     }
     SCharItem it;
     it.kind = e.kind;  // the atom kinds 3..14 are the item kinds
-    it.charset = e.charset;
+    it.charset = e.charset.get();
     items.push_back(it);
 }
 
@@ -194,14 +199,19 @@ std::unique_ptr<CNFA_longStr> CBuilder::flatRun(const CRegexSequence &seq)
 
 std::shared_ptr<SMaskTable> CBuilder::masksFor(const std::vector<SCharItem> &items)
 {
+    // A long run is not shared: copies of a repeated operand are short (the
+    // repeat budget), and the key of a million items would cost as much as
+    // the table.
+    if (items.size() > kSharedMaskItems)
+        return buildMaskTable(items, m_flags);
     std::vector<std::tuple<uint8_t, char16_t, char16_t, const void *>> key;
     key.reserve(items.size());
     for (const SCharItem &it : items)
-        key.emplace_back(it.kind, it.ch, it.folded, it.charset.get());
-    auto &slot = m_masks[key];
-    if (!slot)
-        slot = buildMaskTable(items, m_flags);
-    return slot;
+        key.emplace_back(it.kind, it.ch, it.folded, it.charset);
+    auto at = m_masks.find(key);
+    if (at == m_masks.end())
+        at = m_masks.emplace(std::move(key), buildMaskTable(items, m_flags)).first;
+    return at->second;
 }
 
 std::unique_ptr<CNFA> CBuilder::makeRun(std::vector<SCharItem> &items)

@@ -15,6 +15,9 @@
 #include <random>
 #include <string>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 const char16_t kUnits[] = u"abcdeABCDEhlmHLMａｂＡＢかきカキｶｷﾞ日本 _1\n\r";
@@ -374,6 +377,13 @@ TEST(RegexFastScan, LongWordsAgreeWithTheGeneralScan)
     compareScans(QStringLiteral("\\<") + CSearchPattern::escapeRegexMeta(periodic) + QStringLiteral("\\>"), 0x1, text);
 }
 
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 // A word of a million units is found by reading its line about once each
 // way: item by item from each word start, where the automaton stepped a
 // million items at each unit (more than a minute).
@@ -381,9 +391,19 @@ TEST(RegexFastScan, AWordOfAMillionUnitsIsFoundAtOnce)
 {
     const int n = 1000000;
     const std::u16string line = std::u16string(size_t(n), u'2') + u" x " + std::u16string(size_t(n) + 1, u'2');
+    const QString pattern = QStringLiteral("\\<") + QString(n, QChar(u'2')) + QStringLiteral("\\>");
     const auto t0 = std::chrono::steady_clock::now();
+    const long faultsBefore = minorFaults();
     CSearchPattern p;
-    ASSERT_TRUE(p.setPattern(QStringLiteral("\\<") + QString(n, QChar(u'2')) + QStringLiteral("\\>"), 0x1));
+    ASSERT_TRUE(p.setPattern(pattern, 0x1));
+    // The compile makes only the memory it uses: the items and the rows of
+    // the units in the word (about 35 MB the first time in a process). Its
+    // tables are pages of 32 MB each, which it used to clear and fill whole
+    // (about 190 MB, most of a second on first touch).
+    const double madeMB = double(minorFaults() - faultsBefore) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(madeMB, 80.0);
+#endif
     const char16_t *b = line.data(), *e = b + line.size();
     ASSERT_TRUE(p.find(b, e, b));
     EXPECT_EQ(p.matchBegin - b, 0);
@@ -391,9 +411,9 @@ TEST(RegexFastScan, AWordOfAMillionUnitsIsFoundAtOnce)
     EXPECT_FALSE(p.find(b, e, b + 1));  // the longer word does not match
     ASSERT_TRUE(p.findLastInLine(b, e, e));
     EXPECT_EQ(p.matchBegin - b, 0);
-    // The pattern's compile included (about 1 s, most of it the tables of a
-    // million items); generous for a loaded machine, and for a sanitizer's
-    // build, which runs the compile many times slower. It took minutes before.
+    // The pattern's compile included (0.2-0.3 s); generous for a loaded
+    // machine, and for a sanitizer's build, which runs the compile many times
+    // slower. It took minutes before.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr double kBound = 60.0;
 #else

@@ -199,7 +199,7 @@ using zn_search::SCharItem;
 // its negation.
 std::vector<SCharItem> itemsOfEveryKind(uint32_t flags)
 {
-    auto item = [](uint8_t kind, char16_t ch, uint32_t flags, std::shared_ptr<CCharset> set = nullptr) {
+    auto item = [](uint8_t kind, char16_t ch, uint32_t flags, const CCharset *set = nullptr) {
         SCharItem it;
         it.kind = kind;
         it.ch = ch;
@@ -207,18 +207,22 @@ std::vector<SCharItem> itemsOfEveryKind(uint32_t flags)
         it.charset = set;
         return it;
     };
-    auto set = std::make_shared<CCharset>();
-    set->addRange(u'a', u'f');
-    set->addRange(0x3041, 0x3096);
-    set->addChar(0xFF76);
+    // The items point at the set, as they point into a pattern's tree.
+    static const CCharset set = [] {
+        CCharset s;
+        s.addRange(u'a', u'f');
+        s.addRange(0x3041, 0x3096);
+        s.addChar(0xFF76);
+        return s;
+    }();
     std::vector<SCharItem> items;
     for (char16_t c : {u'a', u'Z', u'"', u' ', u'\uFF21', u'\u30AC', u'\uFF76', u'\u4E00', u'\t'})
         items.push_back(item(SCharItem::Char, c, flags));
     for (uint8_t k = 3; k <= 14; ++k)
         if (k != 4 && k != 5)
             items.push_back(item(k, 0, flags));
-    items.push_back(item(SCharItem::Set, 0, flags, set));
-    items.push_back(item(SCharItem::NegSet, 0, flags, set));
+    items.push_back(item(SCharItem::Set, 0, flags, &set));
+    items.push_back(item(SCharItem::NegSet, 0, flags, &set));
     return items;
 }
 
