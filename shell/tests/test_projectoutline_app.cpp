@@ -288,20 +288,35 @@ TEST_F(ProjectOutline, RefreshScanAndMark)
     EXPECT_EQ(project->memberMark(a), QChar(u'k'));
 }
 
-// Closing a project closes its member documents and nothing else.
+// Closing a project closes its window and its member documents and nothing
+// else, whether its window is closed or "プロジェクトを閉じる" is chosen
+// from the menu with the project's window active.
 TEST_F(ProjectOutline, ClosingTheProjectClosesItsMembers)
 {
-    ASSERT_NE(mgr->openPath(file(QStringLiteral("a.c"))), nullptr);
     ASSERT_NE(mgr->openPath(file(QStringLiteral("d.c"))), nullptr);
-    project->setModified(false);
-    auto *sub = qobject_cast<QMdiSubWindow *>(projectFrame()->parentWidget());
-    ASSERT_NE(sub, nullptr);
-    sub->close();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(mgr->projectDocuments().empty());
-    EXPECT_EQ(mgr->findOpenDocument(file(QStringLiteral("a.c"))), nullptr);
-    EXPECT_NE(mgr->findOpenDocument(file(QStringLiteral("d.c"))), nullptr);
+    for (const bool fromMenu : {false, true}) {
+        SCOPED_TRACE(fromMenu ? "the menu command" : "the window's close");
+        if (fromMenu)
+            project = mgr->openProject(projectPath);
+        ASSERT_NE(project, nullptr);
+        ASSERT_NE(mgr->openPath(file(QStringLiteral("a.c"))), nullptr);
+        project->setModified(false);
+        auto *sub = qobject_cast<QMdiSubWindow *>(projectFrame()->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        const QPointer<QMdiSubWindow> window(sub);
+        if (fromMenu) {
+            sub->mdiArea()->setActiveSubWindow(sub);
+            app()->mainFrame()->runCommand(ID_PROJECT_CLOSE);
+        } else {
+            sub->close();
+        }
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << "the project's window stays";
+        EXPECT_TRUE(mgr->projectDocuments().empty());
+        EXPECT_EQ(mgr->findOpenDocument(file(QStringLiteral("a.c"))), nullptr);
+        EXPECT_NE(mgr->findOpenDocument(file(QStringLiteral("d.c"))), nullptr);
+    }
 }
 
 // Projects are saved first in "openedDocuments" and reopen first, with the

@@ -16,7 +16,14 @@ CProjectFrame::CProjectFrame(CProjectDoc *doc, QWidget *parent) : CZMDIChildWnd(
     m_view = new CProjectView(doc, this);
     lay->addWidget(m_view);
     setFocusProxy(m_view);
-    commandMap().on(ID_PROJECT_CLOSE, [this] { close(); });
+    // The window the frame lies in closes (closing the frame alone would
+    // leave an empty window behind, the project and its members open).
+    commandMap().on(ID_PROJECT_CLOSE, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
 }
 
 CProjectFrame::~CProjectFrame() = default;
