@@ -312,6 +312,9 @@ TEST_F(ProjectOutline, ClosingTheProjectClosesItsMembers)
         }
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The members close from the event loop.
+        for (int waited = 0; mgr->findOpenDocument(file(QStringLiteral("a.c"))) && waited < 5000; waited += 5)
+            QTest::qWait(5);
         EXPECT_TRUE(window.isNull()) << "the project's window stays";
         EXPECT_TRUE(mgr->projectDocuments().empty());
         EXPECT_EQ(mgr->findOpenDocument(file(QStringLiteral("a.c"))), nullptr);
@@ -447,9 +450,35 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
                      && bar->getFrameProject(mgr->framesOf(d).front()) == mgr->projectFramesOf(project).front();
     EXPECT_EQ(filed, kMembers);
 
+    // "プロジェクトを閉じる" closes the members as it opened them, a slice at
+    // a time (each window closed walked every window left: seconds in one
+    // turn of the event loop).
     project->setModified(false);
     for (CZnDoc *d : mgr->documents())
         d->setModifiedFlag(false);
+    auto *projectWindow = qobject_cast<QMdiSubWindow *>(mgr->projectFramesOf(project).front()->parentWidget());
+    ASSERT_NE(projectWindow, nullptr);
+    projectWindow->mdiArea()->setActiveSubWindow(projectWindow);
+    std::vector<QString> memberPaths;
+    for (const SProjectMember &m : project->members)
+        memberPaths.push_back(m.fullPath);
+    CLongestWait closing;
+    closing.start();
+    app()->mainFrame()->runCommand(ID_PROJECT_CLOSE);
+    auto membersLeft = [&] {
+        int left = 0;
+        for (const QString &p : memberPaths)
+            left += mgr->findOpenDocument(p) != nullptr;
+        return left;
+    };
+    for (int waited = 0; membersLeft() > 0 && waited < 300000; waited += 5)
+        QTest::qWait(5);
+    closing.stop();
+    EXPECT_EQ(membersLeft(), 0);
+    EXPECT_TRUE(mgr->projectDocuments().empty());
+    EXPECT_LT(closing.longestWork(), 200 * kWorkBoundScale)
+        << "the window worked " << closing.longestWork() << " ms without answering while the project closed";
+    std::fprintf(stderr, "closing: the window worked %lld ms at most\n", closing.longestWork());
     app()->mainFrame()->mdiArea()->closeAllSubWindows();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -28,6 +28,7 @@
 #include "shell/ui/textviewapp.h"
 #include "document/docui.h"
 #include "document/docenv.h"
+#include "document/slicedopen.h"
 #include "view/ui/textviewhandle.h"
 #include "views/bindoc.h"
 #include "views/dirdoc.h"
@@ -45,6 +46,9 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QTimer>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QMdiArea>
@@ -345,16 +349,41 @@ void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
     CDocManager *m = docs();
     if (!m || !project || closingFlag || closingAllDocuments)
         return;
-    // Closing changes the list: the walk starts again after each one.
-    for (bool closed = true; closed;) {
-        closed = false;
-        for (CZnDoc *d : m->documents())
-            if (getDocumentProject(d) == project) {
-                m->closeDocument(d, true);
-                closed = true;
-                break;
-            }
+    // Each window closed costs the window system a walk over every window
+    // still open, and the activation of the next one: a project of a
+    // thousand members closes a slice at a time from the event loop, so that
+    // the window answers all along. The active member goes last, so that the
+    // others close without activating one another.
+    auto members = std::make_shared<std::vector<QPointer<CZnDoc>>>();
+    CZnDoc *active = m->activeDocument();
+    if (active && getDocumentProject(active) == project)
+        members->push_back(active);
+    const std::vector<CZnDoc *> all = m->documents();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (*it != active && getDocumentProject(*it) == project)
+            members->push_back(*it);
+    // Not in the turn that closes the project's own window, which has work
+    // of its own.
+    QTimer::singleShot(0, this, [this, members] { closeDocumentSlice(members); });
+}
+
+void CZnApp::closeDocumentSlice(const std::shared_ptr<std::vector<QPointer<CZnDoc>>> &docsLeft)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Taken from the back; one closed meanwhile (or by a question's event
+    // loop) is skipped, and an exit closes the rest itself.
+    while (!docsLeft->empty() && clock.elapsed() < CSlicedOpener::kSliceMs) {
+        const QPointer<CZnDoc> d = docsLeft->back();
+        docsLeft->pop_back();
+        CDocManager *m = docs();
+        if (!m || closingFlag || closingAllDocuments)
+            return;
+        if (d)
+            m->closeDocument(d, true);
     }
+    if (!docsLeft->empty())
+        QTimer::singleShot(0, this, [this, docsLeft] { closeDocumentSlice(docsLeft); });
 }
 
 CProjectDoc *CZnApp::findProjectDocByMember(const QString &path) const
