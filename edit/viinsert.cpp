@@ -113,14 +113,19 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
             // Otherwise two repeats typed key by key that put in the same
             // text show what every later one puts in: an abbreviation reads
             // only the word at the caret and an automatic indent the line
-            // above, which then lie within the repeat before.
+            // above, which then lie within the repeat before. So do keys
+            // with a typing rule when no rule applied in either: the rules
+            // of # { } need only blanks before the key, which a repeat after
+            // the first no longer has, those of : a line that a repeat of it
+            // no longer is, and that of / a tag left open above.
             QString typed[2];
+            const int rulesBefore = typingRulesApplied;
             for (int i = 0; i < n; ++i) {
                 if (i == 1 && literal) {
                     insertTyped(CEditOps::repeatedText(insertedText, n - 1));
                     break;
                 }
-                if (i == 2 && noRuleKeys && !typed[0].isEmpty() && typed[0] == typed[1]
+                if (i == 2 && (noRuleKeys || typingRulesApplied == rulesBefore) && !typed[0].isEmpty() && typed[0] == typed[1]
                     && qint64(typed[1].size()) * (n - 2) <= kMaxRepeatUnits) {
                     QString t = typed[1];
                     o.toDocumentNewlines(t);
@@ -135,7 +140,7 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
                     insertModeChar(u, 1);
                 }
                 const SLayoutPos to = c->getCursorPos();
-                if (i < 2 && noRuleKeys && from < to)
+                if (i < 2 && from < to)
                     c->lineMgr->getText(from, to, typed[i]);
             }
         }
@@ -704,8 +709,10 @@ void CViEngine::insertModeChar(char16_t ch, int count)
         return;
     if (dotRecording && !dotReplaying)
         insertedText += text;
-    if (typingRules(text, ch))
+    if (typingRules(text, ch)) {
+        ++typingRulesApplied;
         return;
+    }
     insertTyped(text);
 }
 

@@ -77,6 +77,8 @@ public:
     QString dotRecord;
     QString insertedText;
     int insertRepeat = 0;
+    // Keys whose typing rule changed the line instead of going in as typed.
+    int typingRulesApplied = 0;
     CHistoryList exHistory{20};
     CHistoryList replaceHistory{20};
     CHistoryList directoryHistory{20};

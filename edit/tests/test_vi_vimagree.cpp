@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 TEST(ViVimAgree, ChangeWordStopsAtTheWordEnd)
 {
     runViCases({
@@ -56,6 +58,26 @@ TEST(ViVimAgree, CountedRepeatOfAnInsert)
         h.keys(viKeys("A,<CR>z<Esc>1000."));
         EXPECT_EQ(h.text(),
                   QStringLiteral("  abx\n  y,") + QStringLiteral("\n  z,").repeated(1000) + QStringLiteral("\n  z"));
+    }
+    // Keys with a typing rule (here none applies): as typed, and the later
+    // repeats at once also at the end of a long line, which the rule of
+    // every colon typed read before (seconds for a count of thousands).
+    runViCases({
+        {"|ab", "a:x<Esc>3.", "a:x:x:x:|xb"},
+        {"|ab", "a#{}<Esc>2.", "a#{}#{}#{|}b"},
+    });
+    {
+        CViHarness h(QString(999999, QChar(u'b')) + QStringLiteral("|b"));
+        h.keys(viKeys("a:x<Esc>"));
+        const auto t0 = std::chrono::steady_clock::now();
+        h.keys(viKeys("20000."));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(h.text(), QString(1000000, QChar(u'b')) + QStringLiteral(":x").repeated(20001));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        EXPECT_LT(seconds, 30.0);
+#else
+        EXPECT_LT(seconds, 2.0);
+#endif
     }
     // A count larger than the line: the repeats after the first are one
     // insertion, the text as key by key.
