@@ -484,6 +484,44 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Closing every document (as the editor does when it ends) with a project's
+// members open: the project's view is told of the members once, and the
+// carets are remembered in one write, not one of each per member (seconds
+// for a thousand members).
+TEST(ProjectReopen, ClosingEveryDocumentWithManyMembersOpen)
+{
+    app();
+    constexpr int kMembers = 400;
+    QTemporaryDir dir;
+    CProjectDoc saved;
+    const QString path = dir.filePath(QStringLiteral("many.prj"));
+    saved.setPathName(path);
+    for (int i = 0; i < kMembers; ++i) {
+        const QString member = dir.filePath(QStringLiteral("m%1.c").arg(i));
+        writeFile(member, "int f(void);\n");
+        saved.addMember(member);
+    }
+    for (SProjectMember &m : saved.members)
+        m.open = true;
+    ASSERT_TRUE(saved.saveToFile(path));
+    CDocManager *mgr = CDocManager::instance();
+    CProjectDoc *project = mgr->openProject(path);
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(waitForOpeningRows(300000));
+    ASSERT_EQ(mgr->documents().size(), size_t(kMembers));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(mgr->closeAll(false));
+    const qint64 ms = clock.elapsed();
+    EXPECT_TRUE(mgr->documents().empty());
+    EXPECT_LT(ms, 1000 * kWorkBoundScale) << "closing " << kMembers << " members took " << ms << " ms";
+    std::fprintf(stderr, "closing every document: %lld ms\n", ms);
+    project->setModified(false);
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // New project: the type's extension goes on a bare name only; an existing
 // project file is overwritten only when the user says yes.
 TEST(NewProject, ExtensionAndOverwrite)

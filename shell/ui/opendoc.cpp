@@ -243,7 +243,6 @@ protected:
                 app->closingToTray = toTray;
                 app->saveOpenedDocuments();
             }
-            m_mgr->flushMruFileLines();
             const bool closed = m_mgr->closeAll(true);
             if (app)
                 app->closingToTray = false;
@@ -908,7 +907,8 @@ bool CDocManager::closeDocument(CZnDoc *doc, bool askFirst)
     // The revisions of its saves are written before it goes; Escape stops
     // only the wait.
     waitForGenerationBackups();
-    rememberPosition(doc);
+    if (m_batchClosing == 0)
+        rememberPosition(doc);
     const std::vector<CChildFrame *> frames = framesOf(doc);
     forget(doc);
     for (CChildFrame *f : frames) {
@@ -922,9 +922,40 @@ bool CDocManager::closeDocument(CZnDoc *doc, bool askFirst)
     return true;
 }
 
+std::vector<CZnDoc *> CDocManager::documentsActiveLast() const
+{
+    std::vector<CZnDoc *> all = documents();
+    if (CZnDoc *active = activeDocument()) {
+        const auto at = std::find(all.begin(), all.end(), active);
+        if (at != all.end())
+            std::rotate(at, at + 1, all.end());
+    }
+    return all;
+}
+
+CDocManager::CBatchClose::CBatchClose(CDocManager &m) : m_mgr(m)
+{
+    m_mgr.flushMruFileLines();
+    ++m_mgr.m_batchClosing;
+    m_held = m_mgr.projectDocuments();
+    for (CProjectDoc *p : m_held)
+        p->holdViewUpdates();
+}
+
+CDocManager::CBatchClose::~CBatchClose()
+{
+    --m_mgr.m_batchClosing;
+    // A project closed meanwhile (from a question's event loop) is gone.
+    const std::vector<CProjectDoc *> now = m_mgr.projectDocuments();
+    for (CProjectDoc *p : m_held)
+        if (std::find(now.begin(), now.end(), p) != now.end())
+            p->releaseViewUpdates();
+}
+
 bool CDocManager::closeAll(bool askFirst)
 {
-    for (CZnDoc *d : documents())
+    const CBatchClose batch(*this);
+    for (CZnDoc *d : documentsActiveLast())
         if (!closeDocument(d, askFirst))
             return false;
     for (CBinDoc *d : binaryDocuments())
@@ -1298,7 +1329,8 @@ void CDocManager::saveMruFileLines(const QString &path, const STextPos &pos)
     QStringList entries = readMruFileLines();
     if (path.isEmpty() && pos.line == 0 && pos.offset == 0) {
         std::vector<SMruFileLine> docs;
-        for (CZnDoc *d : documents()) {
+        // The active document's caret is the newest.
+        for (CZnDoc *d : documentsActiveLast()) {
             STextPos caret;
             if (d->pathName().isEmpty() || d->pathName().contains(QLatin1String("://")) || !caretOf(d, caret))
                 continue;

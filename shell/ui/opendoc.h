@@ -187,6 +187,10 @@ public:
 
     // ---- documents and frames ----
     std::vector<CZnDoc *> documents() const override;
+    // The same with the active document last: closing the others first
+    // activates no window in between (each activation lays out and paints
+    // the next window).
+    std::vector<CZnDoc *> documentsActiveLast() const;
     CZnDoc *findOpenDocument(const QString &path, const CZnDoc *except = nullptr) const;
     CZnDoc *findUntitled(const QString &title) const;
     CZnDoc *findById(quint64 id) const;
@@ -198,6 +202,20 @@ public:
     CZnDoc *activeDocument() const override;
     // Asks to save (unless !ask), then closes the frames and the document.
     bool closeDocument(CZnDoc *doc, bool ask = true);
+    // While many documents close one after the other: the carets of all of
+    // them are remembered in one write when it begins (not one write each),
+    // and the projects' views are told of their members once, when it ends.
+    class CBatchClose {
+    public:
+        explicit CBatchClose(CDocManager &m);
+        ~CBatchClose();
+        CBatchClose(const CBatchClose &) = delete;
+        CBatchClose &operator=(const CBatchClose &) = delete;
+
+    private:
+        CDocManager &m_mgr;
+        std::vector<CProjectDoc *> m_held;
+    };
     bool closeAll(bool ask = true);
     bool anyModified() const;
     void saveAllModified();
@@ -256,6 +274,7 @@ Q_SIGNALS:
     void documentClosed(quint64 id);
 
 private:
+    int m_batchClosing = 0;
     // IFrameHost
     void activateFirstFrame(QWidget *frame) override;
     void adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner) override;

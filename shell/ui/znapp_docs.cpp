@@ -316,7 +316,8 @@ bool CZnApp::closeAllDocuments(bool noPrompt)
     endAllComparisons();
     closingAllDocuments = true;
     const auto lower = qScopeGuard([this] { closingAllDocuments = false; });
-    for (CZnDoc *d : m->documents()) {
+    const CDocManager::CBatchClose batch(*m);
+    for (CZnDoc *d : m->documentsActiveLast()) {
         if (!noPrompt && !d->saveModified())
             return false;
         d->setModifiedFlag(false);
@@ -355,12 +356,9 @@ void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
     // the window answers all along. The active member goes last, so that the
     // others close without activating one another.
     auto members = std::make_shared<std::vector<QPointer<CZnDoc>>>();
-    CZnDoc *active = m->activeDocument();
-    if (active && getDocumentProject(active) == project)
-        members->push_back(active);
-    const std::vector<CZnDoc *> all = m->documents();
+    const std::vector<CZnDoc *> all = m->documentsActiveLast();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (*it != active && getDocumentProject(*it) == project)
+        if (getDocumentProject(*it) == project)
             members->push_back(*it);
     // Not in the turn that closes the project's own window, which has work
     // of its own.
