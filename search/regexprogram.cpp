@@ -24,6 +24,11 @@ constexpr size_t kFlatItemBudget = 8192;
 // Runs up to this many items share equal mask tables.
 constexpr size_t kSharedMaskItems = 4096;
 
+bool isQuantifier(const CRegexp &e)
+{
+    return e.kind == CRegexp::Star || e.kind == CRegexp::Plus || e.kind == CRegexp::Question;
+}
+
 long long treeSize(const CRegexp &e)
 {
     long long n = 1 + (long long)e.text.size();
@@ -334,12 +339,19 @@ std::unique_ptr<CNFA> CBuilder::buildSequence(const std::vector<const CRegexp *>
             addItems(*e, items);
             continue;
         }
-        // *, + and ? over one character join the run as a repeating item
-        if ((e->kind == CRegexp::Star || e->kind == CRegexp::Plus || e->kind == CRegexp::Question) && e->child
-            && e->child->isCharAtom() && (e->child->kind != CRegexp::Literal || e->child->text.size() == 1)) {
-            addItems(*e->child, items);
-            items.back().repeat = e->kind == CRegexp::Star ? '*' : e->kind == CRegexp::Plus ? '+' : '?';
-            continue;
+        // *, + and ? over one character join the run as a repeating item;
+        // so do nested ones (x**, x+*, x?+ ...), as the one repeat they make
+        // together: each would step a node of its own at every unit.
+        if (isQuantifier(*e) && e->child) {
+            int kind = e->kind;
+            const CRegexp *c = e->child.get();
+            for (; isQuantifier(*c) && c->child; c = c->child.get())
+                kind = kind == c->kind && kind != CRegexp::Star ? kind : int(CRegexp::Star);
+            if (c->isCharAtom() && (c->kind != CRegexp::Literal || c->text.size() == 1)) {
+                addItems(*c, items);
+                items.back().repeat = kind == CRegexp::Star ? '*' : kind == CRegexp::Plus ? '+' : '?';
+                continue;
+            }
         }
         if (!items.empty())
             nodes.push_back(makeRun(items));

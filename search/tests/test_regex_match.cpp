@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace {
 
 TEST(RegexMatch, RepeatsAndGroups)
@@ -505,6 +508,36 @@ TEST(RegexMatch, LongLinesWithFailingCandidates)
     EXPECT_EQ(findPattern(QStringLiteral("a+"), 0x40001, as + QStringLiteral("b c")), SFound{});
     EXPECT_EQ(findPattern(QStringLiteral("a+"), 0x40001, as + QStringLiteral(" c")), (SFound{0, 20000}));
     EXPECT_EQ(findPattern(QStringLiteral("(a.*z|b)"), 0x1, as + QLatin1Char('b')), (SFound{20000, 20001}));
+}
+
+// Repeats of a repeat of one character match as the one repeat they make
+// together, and cost as much: each used to step a node of its own at every
+// unit (half a second for a search over a line of three million units).
+TEST(RegexMatch, NestedRepeatsOfOneCharacter)
+{
+    runCases({
+        {u"xa**b", 0x1, u"xb xaab", 0, 0, 2},
+        {u"xa+*b", 0x1, u"xb xaab", 0, 0, 2},
+        {u"xa?+b", 0x1, u"xb xaab", 0, 0, 2},
+        {u"xa+?b", 0x1, u"xb xaab", 0, 0, 2},
+        {u"xa++b", 0x1, u"xb xaab", 0, 3, 7},
+        {u"xa??b", 0x1, u"xaab xab", 0, 5, 8},
+        {u"xa?*+?b", 0x1, u"xaaab", 0, 0, 5},
+        {u"x(ab)*+c", 0x1, u"xababc", 0, 0, 6},
+    });
+    const std::u16string line = std::u16string(3000000, u'1') + u"x";
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("1") + QString(30, QLatin1Char('*')) + QStringLiteral("+2"), 0x1));
+    const char16_t *b = line.data(), *e = b + line.size();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(p.find(b, e, b));
+    EXPECT_FALSE(p.findLastInLine(b, e, e));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_LT(seconds, 20.0);
+#else
+    EXPECT_LT(seconds, 1.0);
+#endif
 }
 
 }  // namespace
