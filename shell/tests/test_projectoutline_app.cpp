@@ -508,7 +508,10 @@ TEST(ProjectReopen, ClosingEveryDocumentWithManyMembersOpen)
     CProjectDoc *project = mgr->openProject(path);
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(waitForOpeningRows(300000));
-    ASSERT_EQ(mgr->documents().size(), size_t(kMembers));
+    int open = 0;
+    for (const SProjectMember &m : project->members)
+        open += mgr->findOpenDocument(m.fullPath) != nullptr;
+    ASSERT_EQ(open, kMembers);
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(mgr->closeAll(false));

@@ -370,14 +370,15 @@ void CZnApp::closeDocumentSlice(const std::shared_ptr<std::vector<QPointer<CZnDo
     QElapsedTimer clock;
     clock.start();
     // Taken from the back; one closed meanwhile (or by a question's event
-    // loop) is skipped, and an exit closes the rest itself.
+    // loop) is skipped, so is one that an open project lists again (the
+    // project reopened meanwhile), and an exit closes the rest itself.
     while (!docsLeft->empty() && clock.elapsed() < CSlicedOpener::kSliceMs) {
         const QPointer<CZnDoc> d = docsLeft->back();
         docsLeft->pop_back();
         CDocManager *m = docs();
         if (!m || closingFlag || closingAllDocuments)
             return;
-        if (d)
+        if (d && !getDocumentProject(d))
             m->closeDocument(d, true);
     }
     if (!docsLeft->empty())
