@@ -386,8 +386,9 @@ public:
     // under it); an empty folder does nothing.
     void closeDocumentsInFolder(const QString &folder);
     void closeDocumentsUnderFolder(const QString &folder);
-    // Closes, one at a time, every document the project owns (nothing while
-    // the program exits or every document is being closed).
+    // Closes every document the project owns, a slice at a time from the
+    // event loop (nothing while the program exits or every document is being
+    // closed).
     void closeDocumentsUnder(const CProjectDoc *project) override;
     // Closes the documents from the back of the list a slice of time at a
     // time, the next slice from the event loop.
