@@ -78,7 +78,12 @@ void startTokenizer(CEditEngine &engine, CDisplayTokenizer &tk, int line, int st
 struct SDirectiveMemo {
     quint64 signature = 0;
     std::size_t walked = 0;
+    // Where the nesting lies deeper than a stored state word holds, the
+    // whole state after every kDeepCheckpointEvery-th entry (ascending), so
+    // that a walk need not start again from the first directive.
+    std::vector<std::pair<std::size_t, SIfdefState>> deep;
 };
+constexpr std::size_t kDeepCheckpointEvery = 64;
 std::unordered_map<const CEditEngine *, SDirectiveMemo> &directiveMemo()
 {
     static std::unordered_map<const CEditEngine *, SDirectiveMemo> memo;
@@ -149,7 +154,7 @@ void resetColorStates(CEditEngine &engine)
     CEngineLines &lines = *engineSide<CEngineLines>(&engine);
     const int value = colorStatesKept(lines.typeSettings()) ? kNotComputed : 0;
     lines.lineTable().forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
-    directiveMemo()[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
+    directiveMemo()[&engine] = SDirectiveMemo{directiveSignature(engine), 0, {}};
 }
 
 void setIfdefDefines(CEditEngine &engine, const CMapStringToDefInfo *defines)
@@ -215,7 +220,7 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
         text.setLineColorState(1, 0);
     auto &memo = directiveMemo();
     if (memo.find(&engine) == memo.end())
-        memo[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
+        memo[&engine] = SDirectiveMemo{directiveSignature(engine), 0, {}};
     CDisplayTokenizer tk(*ts);
     startTokenizer(engine, tk, start, state);
     for (int l = start; l < line; ++l) {
@@ -242,8 +247,11 @@ bool updateColorStatesFrom(CEditEngine &engine, int line)
     const bool sameDirectives = memoIt != directiveMemo().end() && memoIt->second.signature == signature;
     SDirectiveMemo &memo = directiveMemo()[&engine];
     memo.signature = signature;
-    if (!sameDirectives)
+    if (!sameDirectives) {
         memo.walked = std::min(memo.walked, entriesBefore(text, line - 1));
+        const std::size_t walked = memo.walked;
+        std::erase_if(memo.deep, [walked](const auto &c) { return c.first > walked; });
+    }
     CDisplayTokenizer tk(*ts);
     if (line > 1) {
         // The edited line's own stored state may belong to a line that a
@@ -321,6 +329,11 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
         }
         text.setDirectiveState(walk.index, int(walk.state.word));
         ++walk.index;
+        if (extendsMemo && walk.index % kDeepCheckpointEvery == 0 && !wordIsWhole(int(walk.state.word))) {
+            auto &deep = memoIt->second.deep;
+            if (deep.empty() || deep.back().first < walk.index)
+                deep.emplace_back(walk.index, walk.state);
+        }
     }
     if (extendsMemo)
         memoIt->second.walked = std::max(memoIt->second.walked, walk.index);
@@ -340,6 +353,16 @@ SIfdefWalk getIfdefStateWalk(CEditEngine &engine, int line)
         if (known > 0 && wordIsWhole(text.directiveLines()[known - 1].state)) {
             walk.index = known;
             walk.state = SIfdefState(uint32_t(text.directiveLines()[known - 1].state));
+        } else {
+            const auto &deep = memoIt->second.deep;
+            auto after = std::upper_bound(deep.begin(), deep.end(), known, [](std::size_t k, const auto &c) {
+                return k < c.first;
+            });
+            if (after != deep.begin()) {
+                --after;
+                walk.index = after->first;
+                walk.state = after->second;
+            }
         }
     }
     continueIfdefStateWalk(engine, walk, line);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace tokentest;
 
 namespace {
@@ -300,6 +302,50 @@ TEST(ColorStates, DeepNestingThroughTheEngine)
     EXPECT_EQ(tokensOf(tk, QStringLiteral("x"))[0].kind, EDisplayTokenKind::Inactive);
     prepareTokenizerForLine(*e, tk, 16);
     EXPECT_EQ(tokensOf(tk, QStringLiteral("y"))[0].kind, EDisplayTokenKind::Plain);
+}
+
+// Nesting deeper than a stored state word holds, over thousands of
+// directives: the line by line walk (as the painter reaches each line)
+// starts from the last full state kept, not from the first directive (each
+// line walked every directive before it: seconds for 9,000 lines), and the
+// states equal those of a walk from the start, also after an edit above.
+TEST(ColorStates, DeepNestingOverManyDirectives)
+{
+    auto ts = makeType("CPP");
+    QString text;
+    for (int i = 0; i < 9000; ++i)
+        text += i % 3 == 2 ? QStringLiteral("x\n") : QStringLiteral("#if %1\n").arg(i % 2);
+    auto e = engineWith(text, ts.get());
+    const int lines = e->lineCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<SIfdefState> walked;
+    for (int l = 1; l <= lines; ++l) {
+        CDisplayTokenizer tk(*ts);
+        prepareTokenizerForLine(*e, tk, l);
+        walked.push_back(tk.ifdefState);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (int l = 1; l <= lines; l += 97) {
+        auto fresh = engineWith(text, ts.get());
+        EXPECT_EQ(getIfdefStateFull(*fresh, l), walked[size_t(l - 1)]) << l;
+    }
+    EXPECT_EQ(walked.back().depth(), 6000);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_LT(seconds, 30.0);
+#else
+    EXPECT_LT(seconds, 1.0);
+#endif
+    // A directive added above: the states after it follow.
+    STextPos at(1, 0);
+    ASSERT_TRUE(e->insertText(at, QStringLiteral("#if 0\n")));
+    updateColorStatesFrom(*e, 1);
+    const QString edited = QStringLiteral("#if 0\n") + text;
+    for (int l = 1; l <= e->lineCount(); l += 89) {
+        CDisplayTokenizer tk(*ts);
+        prepareTokenizerForLine(*e, tk, l);
+        auto fresh = engineWith(edited, ts.get());
+        EXPECT_EQ(tk.ifdefState, getIfdefStateFull(*fresh, l)) << l;
+    }
 }
 
 }  // namespace
