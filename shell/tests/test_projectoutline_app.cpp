@@ -373,22 +373,30 @@ namespace {
 // are), and in the end every member is open, filed under the project in the
 // bar, with a tab in the members' order, and the last one is the active,
 // maximised window.
-TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
+// A project file of n members in the folder (under five subfolders), all
+// marked open; its path.
+QString writeManyMembersProject(const QTemporaryDir &dir, int n)
 {
-    app();
-    constexpr int kMembers = 600;
-    QTemporaryDir dir;
     CProjectDoc saved;
     const QString path = dir.filePath(QStringLiteral("many.prj"));
     saved.setPathName(path);
-    for (int i = 0; i < kMembers; ++i) {
+    for (int i = 0; i < n; ++i) {
         const QString member = dir.filePath(QStringLiteral("src%1/m%2.c").arg(i % 5).arg(i));
         writeFile(member, "int f(void);\n");
         saved.addMember(member);
     }
     for (SProjectMember &m : saved.members)
         m.open = true;
-    ASSERT_TRUE(saved.saveToFile(path));
+    return saved.saveToFile(path) ? path : QString();
+}
+
+TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
+{
+    app();
+    constexpr int kMembers = 600;
+    QTemporaryDir dir;
+    const QString path = writeManyMembersProject(dir, kMembers);
+    ASSERT_FALSE(path.isEmpty());
 
     CDocManager *mgr = CDocManager::instance();
     QElapsedTimer clock;
@@ -493,17 +501,8 @@ TEST(ProjectReopen, ClosingEveryDocumentWithManyMembersOpen)
     app();
     constexpr int kMembers = 400;
     QTemporaryDir dir;
-    CProjectDoc saved;
-    const QString path = dir.filePath(QStringLiteral("many.prj"));
-    saved.setPathName(path);
-    for (int i = 0; i < kMembers; ++i) {
-        const QString member = dir.filePath(QStringLiteral("m%1.c").arg(i));
-        writeFile(member, "int f(void);\n");
-        saved.addMember(member);
-    }
-    for (SProjectMember &m : saved.members)
-        m.open = true;
-    ASSERT_TRUE(saved.saveToFile(path));
+    const QString path = writeManyMembersProject(dir, kMembers);
+    ASSERT_FALSE(path.isEmpty());
     CDocManager *mgr = CDocManager::instance();
     CProjectDoc *project = mgr->openProject(path);
     ASSERT_NE(project, nullptr);
@@ -512,10 +511,16 @@ TEST(ProjectReopen, ClosingEveryDocumentWithManyMembersOpen)
     for (const SProjectMember &m : project->members)
         open += mgr->findOpenDocument(m.fullPath) != nullptr;
     ASSERT_EQ(open, kMembers);
-    QElapsedTimer clock;
-    clock.start();
+    // The window thread's processor time: on a busy machine the wall clock
+    // also holds the time other processes took.
+    auto threadMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    };
+    const qint64 before = threadMs();
     EXPECT_TRUE(mgr->closeAll(false));
-    const qint64 ms = clock.elapsed();
+    const qint64 ms = threadMs() - before;
     EXPECT_TRUE(mgr->documents().empty());
     EXPECT_LT(ms, 1000 * kWorkBoundScale) << "closing " << kMembers << " members took " << ms << " ms";
     std::fprintf(stderr, "closing every document: %lld ms\n", ms);
