@@ -390,6 +390,23 @@ QString writeManyMembersProject(const QTemporaryDir &dir, int n)
     return saved.saveToFile(path) ? path : QString();
 }
 
+// How many of the paths are open documents.
+int openCount(const std::vector<QString> &paths)
+{
+    int open = 0;
+    for (const QString &p : paths)
+        open += CDocManager::instance()->findOpenDocument(p) != nullptr;
+    return open;
+}
+
+std::vector<QString> memberPathsOf(const CProjectDoc &project)
+{
+    std::vector<QString> paths;
+    for (const SProjectMember &m : project.members)
+        paths.push_back(m.fullPath);
+    return paths;
+}
+
 TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
 {
     app();
@@ -410,10 +427,7 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
     wait.start();
     ASSERT_TRUE(waitForOpeningRows(300000));
     const qint64 longest = wait.stop();
-    int open = 0;
-    for (const SProjectMember &m : project->members)
-        open += mgr->findOpenDocument(m.fullPath) != nullptr;
-    EXPECT_EQ(open, kMembers);
+    EXPECT_EQ(openCount(memberPathsOf(*project)), kMembers);
     // The bound is on the work that held the window: on a busy machine the
     // gap itself also holds the time other processes took.
     EXPECT_LT(wait.longestWork(), 200 * kWorkBoundScale)
@@ -467,18 +481,11 @@ TEST(ProjectReopen, ManyMembersWhileTheWindowAnswers)
     auto *projectWindow = qobject_cast<QMdiSubWindow *>(mgr->projectFramesOf(project).front()->parentWidget());
     ASSERT_NE(projectWindow, nullptr);
     projectWindow->mdiArea()->setActiveSubWindow(projectWindow);
-    std::vector<QString> memberPaths;
-    for (const SProjectMember &m : project->members)
-        memberPaths.push_back(m.fullPath);
+    const std::vector<QString> memberPaths = memberPathsOf(*project);
     CLongestWait closing;
     closing.start();
     app()->mainFrame()->runCommand(ID_PROJECT_CLOSE);
-    auto membersLeft = [&] {
-        int left = 0;
-        for (const QString &p : memberPaths)
-            left += mgr->findOpenDocument(p) != nullptr;
-        return left;
-    };
+    auto membersLeft = [&] { return openCount(memberPaths); };
     for (int waited = 0; membersLeft() > 0 && waited < 300000; waited += 5)
         QTest::qWait(5);
     closing.stop();
@@ -507,10 +514,7 @@ TEST(ProjectReopen, ClosingEveryDocumentWithManyMembersOpen)
     CProjectDoc *project = mgr->openProject(path);
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(waitForOpeningRows(300000));
-    int open = 0;
-    for (const SProjectMember &m : project->members)
-        open += mgr->findOpenDocument(m.fullPath) != nullptr;
-    ASSERT_EQ(open, kMembers);
+    ASSERT_EQ(openCount(memberPathsOf(*project)), kMembers);
     // The window thread's processor time: on a busy machine the wall clock
     // also holds the time other processes took.
     auto threadMs = [] {

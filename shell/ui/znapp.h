@@ -390,9 +390,6 @@ public:
     // event loop (nothing while the program exits or every document is being
     // closed).
     void closeDocumentsUnder(const CProjectDoc *project) override;
-    // Closes the documents from the back of the list a slice of time at a
-    // time, the next slice from the event loop.
-    void closeDocumentSlice(const std::shared_ptr<std::vector<QPointer<CZnDoc>>> &docsLeft);
     // The first open project that lists the path as a member.
     CProjectDoc *findProjectDocByMember(const QString &path) const;
     // The project that files the frame's document stores the mark for that
@@ -508,6 +505,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // Closes the documents from the back of the list a slice of time at a
+    // time, the next slice from the event loop.
+    void closeDocumentSlice(const std::shared_ptr<std::vector<QPointer<CZnDoc>>> &docsLeft);
     IAppDocumentLayer *m_documentLayer = nullptr;
     IAppScriptLayer *m_scriptLayer = nullptr;
     IAppTabTransfer *m_tabTransfer = nullptr;
