@@ -246,8 +246,10 @@ std::vector<QString> runOurs(const SCase &c)
     std::condition_variable ended;
     bool done = false;
     auto take = [] {
-        for (const QString &block : grepResults.takeBlocks())
+        for (QString &block : grepResults.takeBlocks()) {
             document.append(block);
+            block = QString();
+        }
     };
     std::thread window([&] {
         std::unique_lock<std::mutex> held(lock);

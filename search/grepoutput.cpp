@@ -13,12 +13,20 @@ CGrepOutput grepResults;
 namespace {
 
 // A first block of 128 KB; each new one as large as the text not yet taken,
-// up to 64 MB.
+// up to 8 MB: a taker that copies slowly then holds a few blocks at once,
+// and the spares still hold the ones it let go of.
 constexpr qsizetype kFirstBlock = qsizetype(1) << 16;
-constexpr qsizetype kLargestBlock = qsizetype(1) << 25;
+constexpr qsizetype kLargestBlock = qsizetype(1) << 22;
 // Blocks from this size on lie in whole huge pages.
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
 constexpr qsizetype kHugeBlock = 2 * kHugePage / qsizetype(sizeof(QChar));
+
+// The units a block holds from its start without moving (its capacity
+// counts the free units before its start too).
+qsizetype roomOf(const QString &block)
+{
+    return block.capacity() - block.data_ptr().freeSpaceAtBegin();
+}
 
 // A new empty block for at least want units; returns how many it is filled
 // with. A large one is advised to take huge pages before anything touches
@@ -31,8 +39,9 @@ qsizetype beginBlock(QString &block, qsizetype want)
         block.reserve(want);
         return want;
     }
+    // Less than a huge page lies before the first boundary.
     const qsizetype unitsPerPage = kHugePage / qsizetype(sizeof(QChar));
-    block.reserve(want + 2 * unitsPerPage);
+    block.reserve(want + unitsPerPage);
     const auto at = quintptr(block.constData());
     adviseHugePages(block.constData(), block.capacity() * qsizetype(sizeof(QChar)));
     const auto aligned = (at + quintptr(kHugePage) - 1) & ~quintptr(kHugePage - 1);
@@ -41,14 +50,7 @@ qsizetype beginBlock(QString &block, qsizetype want)
     block.resize(0);
     if (quintptr(block.constData()) != aligned)
         return want;  // the units were moved instead: filled as they lie
-    return std::min(block.capacity(), (want + unitsPerPage - 1) / unitsPerPage * unitsPerPage);
-}
-
-// The units a block holds from its start without moving (its capacity
-// counts the free units before its start too).
-qsizetype roomOf(const QString &block)
-{
-    return block.capacity() - block.data_ptr().freeSpaceAtBegin();
+    return std::min(roomOf(block), (want + unitsPerPage - 1) / unitsPerPage * unitsPerPage);
 }
 
 // The spare blocks kept at most, and the units they may hold together

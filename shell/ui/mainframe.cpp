@@ -1559,9 +1559,12 @@ void CMainFrame::drainOutputQueues()
     if (!text.isEmpty())
         m_app->appendOutput(text, false, false);
     // The grep worker's blocks go to the view as they are (each ends a line),
-    // then what other sources queued for the grep view.
-    for (const QString &block : grepResults.takeBlocks())
+    // then what other sources queued for the grep view. Each is let go as
+    // soon as the view has it, for the worker to write into again.
+    for (QString &block : grepResults.takeBlocks()) {
         m_app->appendOutput(block, false, true);
+        block = QString();
+    }
     text = grepOutputQueue.takeAll();
     if (!text.isEmpty())
         m_app->appendOutput(text, false, true);
