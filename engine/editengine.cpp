@@ -772,13 +772,18 @@ void CEditEngine::noteLineInserted(int line)
 
 void CEditEngine::noteLineReplaced(int line)
 {
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    noteLineReplaced(line, t, len);
+}
+
+void CEditEngine::noteLineReplaced(int line, const QChar *t, int len)
+{
     auto it =
         std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), line, [](const SDirectiveEntry &e, int l) {
             return e.line < l;
         });
     const bool has = it != m_directiveLines.end() && it->line == line;
-    int len = 0;
-    const QChar *t = getLineText(line, len);
     const bool is = isConditionalDirective(t, len);
     if (is && !has)
         m_directiveLines.insert(it, SDirectiveEntry{line, 0});
@@ -1607,24 +1612,35 @@ void CEditEngine::dropBorrowedBuffer(const QString &buffer)
         }
 }
 
-void CEditEngine::exchangeRewrites(CUndoItemRewriteLines &item, bool backwards)
+void CEditEngine::exchangeRewrites(CUndoItemRewriteLines &item, bool backwards,
+                                   const CUndoItemRewriteLines::LineHook &hook)
 {
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const std::vector<int> markLines = linesWithMarks();
     const bool images = imagesShown();
-    item.exchangeAll(backwards,
-                     [&](CUndoItemRewriteLines::SEntry &e) { exchangeRewrite(e, backwards, markLines, images); });
+    item.exchangeAll(backwards, [&](CUndoItemRewriteLines::SEntry &e) {
+        exchangeRewrite(e, backwards, markLines, images, hook);
+    });
 }
 
 void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwards, const std::vector<int> &markLines,
-                                  bool images)
+                                  bool images, const CUndoItemRewriteLines::LineHook &hook)
 {
     // What replaceWithinLine() does after building the line, with the line
-    // already built.
-    if (!lineMgr->exchangeText(e.line, e.other))
+    // already built. The new text's characters stay where they lie when the
+    // line takes them.
+    const QChar *text = e.other.text;
+    const int length = e.other.textLength();
+    quint32 flagsBefore = 0;
+    SLineRecord *record = lineMgr->exchangeText(e.line, e.other, &flagsBefore);
+    if (!record)
         return;
+    if (hook)
+        hook(e, *record, flagsBefore);
     ++m_rawDepth;
-    lineReplaced(e.line);
+    lineLevelChanged();
+    noteLineReplaced(e.line, text, length);
+    recordLineChange(e.line, 1, 1);
     --m_rawDepth;
     const STextPos from(e.line, e.from);
     const STextPos oldEnd(e.line, backwards ? e.newTo : e.to);

@@ -148,8 +148,10 @@ public:
     // Exchanges the text of each entry's line with the text the entry
     // holds, where the stretch from … to of the line became from … newTo
     // (backwards: from … newTo became from … to); marks on the line follow
-    // the stretch. The raw side of CUndoItemRewriteLines.
-    void exchangeRewrites(CUndoItemRewriteLines &item, bool backwards);
+    // the stretch. The raw side of CUndoItemRewriteLines; hook, when given,
+    // is told of each line as it is exchanged.
+    void exchangeRewrites(CUndoItemRewriteLines &item, bool backwards,
+                          const CUndoItemRewriteLines::LineHook &hook = {});
     // A buffer kept for lines to borrow from (an edit's new texts) that no
     // line borrows from any longer (its undo item was dropped while undone):
     // the engine lets go of it, and it goes once no copy of the text holds it.
@@ -176,6 +178,8 @@ public:
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
     void noteLineReplaced(int line);
+    // The same for a line whose new text is known.
+    void noteLineReplaced(int line, const QChar *text, int length);
     void noteLineRemoved(int line);
 
     // ---- state ----
@@ -322,7 +326,7 @@ private:
     void moveMarksForLines(const std::vector<int> &lines, SavedMarkList &saved, bool back);
     // One entry of exchangeRewrites().
     void exchangeRewrite(CUndoItemRewriteLines::SEntry &entry, bool backwards, const std::vector<int> &markLines,
-                         bool images);
+                         bool images, const CUndoItemRewriteLines::LineHook &hook = {});
     int m_rawDepth = 0;
     bool setLineInternal(int line, const QString &text);
     // What follows a change of one line's text that keeps the line count:

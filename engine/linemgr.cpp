@@ -1092,17 +1092,19 @@ void CLineMgrImpl::reserveSideTexts(size_t more)
     m_side.swap(grown);
 }
 
-bool CLineMgrImpl::exchangeText(int line, SLineText &other)
+SLineRecord *CLineMgrImpl::exchangeText(int line, SLineText &other, quint32 *flagsBefore)
 {
     if (line < 1 || line > nLines || other.textLength() == 0)
-        return false;
+        return nullptr;
     const QChar last = other.text[other.textLength() - 1];
     if (line == nLines)
         endsWithNewline = isNewlineChar(last);
     else if (!isNewlineChar(last))
-        return false;
+        return nullptr;
     int p = 0;
     SLineRecord &r = recordIn(line - 1, p);
+    if (flagsBefore)
+        *flagsBefore = r.flags;
     SPage &page = m_pages[size_t(p)];
     const quint32 otherFlags = other.flags;
     SLineText old = takeText(page.base, r);
@@ -1111,7 +1113,7 @@ bool CLineMgrImpl::exchangeText(int line, SLineText &other)
     other.flags = otherFlags;
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
-    return true;
+    return &r;
 }
 
 bool CLineMgrImpl::takeLines(const std::vector<int> &lines, std::vector<SLineText> &taken)

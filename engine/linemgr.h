@@ -262,9 +262,10 @@ public:
     // Exchanges the text of a line with the text held by `other` (its flags
     // stay as they are): the line gets other's text, other the line's old
     // one. The line's heading level is forgotten and its change marks set,
-    // as for setLineText. False (nothing done) for a line out of range or an
-    // empty text.
-    bool exchangeText(int line, SLineText &other);
+    // as for setLineText. Returns the line's record, and its flags before the
+    // exchange in flagsBefore when given; null (nothing done) for a line out
+    // of range or an empty text.
+    SLineRecord *exchangeText(int line, SLineText &other, quint32 *flagsBefore = nullptr);
     // Room for `more` texts that lie too far from their page's origin,
     // made in one step (in large pages where it is large).
     void reserveSideTexts(size_t more);

@@ -325,6 +325,7 @@ void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void
     int line = 0, text = 0;
     for (int i = 0; i < m_count; ++i) {
         SEntry e;
+        e.index = i;
         line += int(takeCount(p));
         e.line = line;
         e.from = int(takeCount(p));
@@ -349,18 +350,6 @@ void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void
         std::vector<SLineText>().swap(m_before);
 }
 
-void CUndoItemRewriteLines::forEachLine(const std::function<void(int)> &f) const
-{
-    const quint8 *p = m_coded.data();
-    int line = 0;
-    for (int i = 0; i < m_count; ++i) {
-        line += int(takeCount(p));
-        for (int k = 0; k < 5; ++k)
-            takeCount(p);
-        f(line);
-    }
-}
-
 void CUndoItemRewriteLines::dropUndone(CEditEngine &engine)
 {
     // No line borrows from the buffer while the item is undone.
@@ -371,29 +360,26 @@ void CUndoItemRewriteLines::undo(CEditEngine &engine, STextPos &cursor, STextPos
 {
     // As for a replace: a save since the edit leaves the "changed since
     // save" marks as they are now (kept for the redo), else the marks
-    // recorded with the edit come back.
-    CLineBits preSaveSinceLoad;
+    // recorded with the edit come back. Each line's marks are read and set
+    // as it is exchanged.
     if (donePreSave) {
         preSaveSinceSave.clear();
-        forEachLine([&](int line) {
-            const SLineRecord *r = engine.lineRecord(line);
-            preSaveSinceLoad.push_back(r && r->changedSinceLoad());
-            preSaveSinceSave.push_back(r && r->changedSinceSave());
+        engine.exchangeRewrites(*this, true, [&](const SEntry &e, SLineRecord &r, quint32 before) {
+            // Entries the exchange skips (none, for a text as the edit left
+            // it) keep their place in the list unmarked.
+            while (preSaveSinceSave.size() < size_t(e.index))
+                preSaveSinceSave.push_back(false);
+            preSaveSinceSave.push_back(before & LineFlags::ChangedSinceSave);
+            r.setFlag(LineFlags::ChangedSinceLoad, before & LineFlags::ChangedSinceLoad);
+        });
+        while (preSaveSinceSave.size() < size_t(m_count))
+            preSaveSinceSave.push_back(false);
+    } else {
+        engine.exchangeRewrites(*this, true, [&](const SEntry &e, SLineRecord &r, quint32) {
+            r.setFlag(LineFlags::ChangedSinceLoad, savedSinceLoad[size_t(e.index)]);
+            r.setFlag(LineFlags::ChangedSinceSave, savedSinceSave[size_t(e.index)]);
         });
     }
-    engine.exchangeRewrites(*this, true);
-    size_t i = 0;
-    forEachLine([&](int line) {
-        if (SLineRecord *r = engine.lineRecord(line)) {
-            if (!donePreSave) {
-                r->setFlag(LineFlags::ChangedSinceLoad, savedSinceLoad[i]);
-                r->setFlag(LineFlags::ChangedSinceSave, savedSinceSave[i]);
-            } else {
-                r->setFlag(LineFlags::ChangedSinceLoad, preSaveSinceLoad[i]);
-            }
-        }
-        ++i;
-    });
     if (m_count == 0)
         return;
     cursor = STextPos(m_first.line, m_first.from);
@@ -403,16 +389,13 @@ void CUndoItemRewriteLines::undo(CEditEngine &engine, STextPos &cursor, STextPos
 
 void CUndoItemRewriteLines::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
-    engine.exchangeRewrites(*this, false);
-    if (donePreSave) {
-        size_t i = 0;
-        forEachLine([&](int line) {
-            if (i < preSaveSinceSave.size())
-                if (SLineRecord *r = engine.lineRecord(line))
-                    r->setFlag(LineFlags::ChangedSinceSave, preSaveSinceSave[i]);
-            ++i;
+    if (donePreSave)
+        engine.exchangeRewrites(*this, false, [&](const SEntry &e, SLineRecord &r, quint32) {
+            if (size_t(e.index) < preSaveSinceSave.size())
+                r.setFlag(LineFlags::ChangedSinceSave, preSaveSinceSave[size_t(e.index)]);
         });
-    }
+    else
+        engine.exchangeRewrites(*this, false);
     if (m_count == 0)
         return;
     cursor = STextPos(m_last.line, m_last.from);

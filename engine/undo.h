@@ -160,7 +160,11 @@ public:
     // the exchange the one it had.
     struct SEntry : SSpan {
         SLineText other;
+        int index = 0;  // its place among the entries
     };
+    // Told of each entry's line as it is exchanged: its record after the
+    // exchange and the record's flags before it.
+    using LineHook = std::function<void(const SEntry &, SLineRecord &, quint32 flagsBefore)>;
     explicit CUndoItemRewriteLines(QString buffer);
     // Adds an entry (lines ascending) whose new text is the `length` units
     // at `begin` in the buffer; sinceLoad and sinceSave: the line's change
@@ -171,8 +175,6 @@ public:
     // engine's raw side), in line order: forwards the lines get the new
     // texts (the edit, or its redo), backwards the old ones (its undo).
     void exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange);
-    // Calls f(line) for each entry's line, in order.
-    void forEachLine(const std::function<void(int)> &f) const;
 
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
