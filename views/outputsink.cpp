@@ -11,20 +11,29 @@
 
 void COutputSink::convertLineEnds(QString &text)
 {
+    // Read through a view: a read of the string itself would copy a text
+    // shared with its source before anything is known to change. The LFs
+    // are found by the library's vectorised search, and the text between
+    // two of them goes over in one piece.
+    const QStringView view(text);
+    const QChar *chars = view.data();
+    auto lone = [&](qsizetype lf) { return lf == 0 || chars[lf - 1] != u'\r'; };
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
-            ++n;
+    for (qsizetype lf = view.indexOf(u'\n'); lf >= 0; lf = view.indexOf(u'\n', lf + 1))
+        n += lone(lf);
     if (n == 0)
         return;
     QString out;
-    out.reserve(text.size() + n);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\n' && (i == 0 || text[i - 1] != u'\r'))
-            out += u'\r';
-        out += c;
+    out.reserve(view.size() + n);
+    qsizetype from = 0;
+    for (qsizetype lf = view.indexOf(u'\n'); lf >= 0; lf = view.indexOf(u'\n', lf + 1)) {
+        if (!lone(lf))
+            continue;
+        out.append(chars + from, lf - from);
+        out.append(u'\r');
+        from = lf;
     }
+    out.append(chars + from, view.size() - from);
     text = std::move(out);
 }
 

@@ -264,9 +264,14 @@ void CGrepRunner::finished()
         return;
     if (s.worker.joinable())
         s.worker.join();  // the worker has returned from its last call already
-    // What the window has not taken yet of the run's text, then the summary.
-    QString text = grepResults.takeAll();
-    text += grepOutputQueue.takeAll();
+    // What the window has not taken yet of the run's text, a block at a time
+    // as the window takes it (each ends a line; a long listing is not joined
+    // into one string first), then the summary.
+    for (QString &block : grepResults.takeBlocks()) {
+        m_host.appendOutput(block, false, true);
+        block = QString();
+    }
+    QString text = grepOutputQueue.takeAll();
     text += grepSummaryText(s.job, s.clock.elapsed() / 1000.0);
     m_host.appendOutput(text, true, true);
     s.job.busy = false;

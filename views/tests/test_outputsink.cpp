@@ -68,6 +68,23 @@ TEST(OutputSink, LineEndsAndHolding)
     }
 }
 
+TEST(OutputSink, TextWithoutLoneLineFeedsIsNotCopied)
+{
+    // A block of a long listing shared with its source stays where it lies
+    // when no line end changes; with lone LFs it is converted whole.
+    QString block;
+    for (int i = 0; i < 1000; ++i)
+        block += QStringLiteral("file.c(%1): hit\r\n").arg(i);
+    QString shared = block;
+    COutputSink::convertLineEnds(shared);
+    EXPECT_EQ(shared.constData(), block.constData());
+
+    QString lone = QString(block).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lone.prepend(u'\n');
+    COutputSink::convertLineEnds(lone);
+    EXPECT_EQ(lone, QStringLiteral("\r\n") + block);
+}
+
 TEST(OutputSink, PartialLineOfOneSourceJoinsAnother)
 {
     // A tool writes half a line; the grep worker's line takes it along.
