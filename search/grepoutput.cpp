@@ -39,9 +39,10 @@ qsizetype beginBlock(QString &block, qsizetype want)
         block.reserve(want);
         return want;
     }
-    // Less than a huge page lies before the first boundary.
+    // Whole pages, and less than a page before the first boundary.
     const qsizetype unitsPerPage = kHugePage / qsizetype(sizeof(QChar));
-    block.reserve(want + unitsPerPage);
+    const qsizetype whole = (want + unitsPerPage - 1) / unitsPerPage * unitsPerPage;
+    block.reserve(whole + unitsPerPage);
     const auto at = quintptr(block.constData());
     adviseHugePages(block.constData(), block.capacity() * qsizetype(sizeof(QChar)));
     const auto aligned = (at + quintptr(kHugePage) - 1) & ~quintptr(kHugePage - 1);
@@ -50,7 +51,7 @@ qsizetype beginBlock(QString &block, qsizetype want)
     block.resize(0);
     if (quintptr(block.constData()) != aligned)
         return want;  // the units were moved instead: filled as they lie
-    return std::min(roomOf(block), (want + unitsPerPage - 1) / unitsPerPage * unitsPerPage);
+    return std::min(roomOf(block), whole);
 }
 
 // The spare blocks kept at most, and the units they may hold together
