@@ -21,6 +21,7 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -489,7 +490,10 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
     for (int i = 0; i < 40; ++i)
         writeFile(root + QStringLiteral("/d%1/f%2.txt").arg(i % 5).arg(i), QByteArray("x\nneedle\n").repeated(20));
     CGrepJob job;
-    CGrepOutput out;
+    // On the heap: ThreadSanitizer takes a mutex at a stack address an
+    // earlier test used for one already destroyed.
+    const auto held = std::make_unique<CGrepOutput>();
+    CGrepOutput &out = *held;
     CCountingHost host;
     job.output = &out;
     job.host = &host;
@@ -520,7 +524,10 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
 // every unit once, and one append longer than the block it comes to.
 TEST(GrepOutputBlocks, KeepTheTextInOrderWholeAppendsEach)
 {
-    CGrepOutput out;
+    // On the heap: ThreadSanitizer takes a mutex at a stack address an
+    // earlier test used for one already destroyed.
+    const auto held = std::make_unique<CGrepOutput>();
+    CGrepOutput &out = *held;
     QString want;
     std::vector<QString> pieces;
     for (int i = 0; i < 20000; ++i)
