@@ -21,7 +21,6 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <atomic>
-#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -490,10 +489,7 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
     for (int i = 0; i < 40; ++i)
         writeFile(root + QStringLiteral("/d%1/f%2.txt").arg(i % 5).arg(i), QByteArray("x\nneedle\n").repeated(20));
     CGrepJob job;
-    // On the heap: ThreadSanitizer takes a mutex at a stack address an
-    // earlier test used for one already destroyed.
-    const auto held = std::make_unique<CGrepOutput>();
-    CGrepOutput &out = *held;
+    CGrepOutput out;
     CCountingHost host;
     job.output = &out;
     job.host = &host;
@@ -524,10 +520,7 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
 // every unit once, and one append longer than the block it comes to.
 TEST(GrepOutputBlocks, KeepTheTextInOrderWholeAppendsEach)
 {
-    // On the heap: ThreadSanitizer takes a mutex at a stack address an
-    // earlier test used for one already destroyed.
-    const auto held = std::make_unique<CGrepOutput>();
-    CGrepOutput &out = *held;
+    CGrepOutput out;
     QString want;
     std::vector<QString> pieces;
     for (int i = 0; i < 20000; ++i)
