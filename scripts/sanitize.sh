@@ -25,10 +25,19 @@ if [ "${1:-}" = "--thread" ]; then
     # shellcheck disable=SC2086
     cmake --build "$build" -j "$jobs" --target $targets
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+    # Each test in a process of its own, as ctest runs them: once a test has
+    # started a process (QProcess forks), TSan loses what it knew of the
+    # locks, and a later test's accesses under one lock are reported as races.
     for t in $targets; do
         exe=$(find "$build" -type f -name "$t" -perm -u+x | head -n 1)
         echo "== $t"
-        "$exe"
+        suite=
+        while IFS= read -r line; do
+            case "$line" in
+            " "*) "$exe" --gtest_brief=1 --gtest_filter="$suite${line# }" ;;
+            *) suite=$line ;;
+            esac
+        done < <("$exe" --gtest_list_tests | sed 's/ *#.*//')
     done
     exit
 fi
