@@ -34,7 +34,7 @@ if [ "${1:-}" = "--thread" ]; then
         suite=
         while IFS= read -r line; do
             case "$line" in
-            " "*) "$exe" --gtest_brief=1 --gtest_filter="$suite${line# }" ;;
+            " "*) "$exe" --gtest_brief=1 --gtest_filter="$suite${line##* }" ;;
             *) suite=$line ;;
             esac
         done < <("$exe" --gtest_list_tests | sed 's/ *#.*//')
