@@ -245,12 +245,7 @@ std::vector<QString> runOurs(const SCase &c)
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;
-    auto take = [] {
-        for (QString &block : grepResults.takeBlocks()) {
-            document.append(block);
-            block = QString();
-        }
-    };
+    auto take = [] { grepResults.takeEachBlock([](const QString &block) { document.append(block); }); };
     std::thread window([&] {
         std::unique_lock<std::mutex> held(lock);
         while (!ended.wait_for(held, std::chrono::milliseconds(20), [&] { return done; }))

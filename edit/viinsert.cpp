@@ -125,7 +125,7 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
                     insertTyped(CEditOps::repeatedText(insertedText, n - 1));
                     break;
                 }
-                if (i == 2 && (noRuleKeys || typingRulesApplied == rulesBefore) && !typed[0].isEmpty() && typed[0] == typed[1]
+                if (i == 2 && typingRulesApplied == rulesBefore && !typed[0].isEmpty() && typed[0] == typed[1]
                     && qint64(typed[1].size()) * (n - 2) <= kMaxRepeatUnits) {
                     QString t = typed[1];
                     o.toDocumentNewlines(t);

@@ -159,6 +159,14 @@ std::vector<QString> CGrepOutput::takeBlocks()
     return taken;
 }
 
+void CGrepOutput::takeEachBlock(const std::function<void(const QString &)> &take)
+{
+    for (QString &block : takeBlocks()) {
+        take(block);
+        block = QString();
+    }
+}
+
 QString CGrepOutput::takeAll()
 {
     std::vector<QString> blocks = takeBlocks();

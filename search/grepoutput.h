@@ -26,6 +26,7 @@
 // holds them).
 
 #include <QString>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     // Moves every block out (the text in order, none empty) and empties the
     // output; the next append begins a new block.
     std::vector<QString> takeBlocks();
+    // Moves every block out as takeBlocks() does and hands each to take, in
+    // order, letting it go as soon as take returns: a block the taker has
+    // copied is written into again while it takes the next ones.
+    void takeEachBlock(const std::function<void(const QString &)> &take);
     // The whole text as one string (a copy only when it lies in more than
     // one block).
     QString takeAll();

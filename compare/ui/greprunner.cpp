@@ -267,10 +267,7 @@ void CGrepRunner::finished()
     // What the window has not taken yet of the run's text, a block at a time
     // as the window takes it (each ends a line; a long listing is not joined
     // into one string first), then the summary.
-    for (QString &block : grepResults.takeBlocks()) {
-        m_host.appendOutput(block, false, true);
-        block = QString();
-    }
+    grepResults.takeEachBlock([this](const QString &block) { m_host.appendOutput(block, false, true); });
     QString text = grepOutputQueue.takeAll();
     text += grepSummaryText(s.job, s.clock.elapsed() / 1000.0);
     m_host.appendOutput(text, true, true);

@@ -1559,12 +1559,8 @@ void CMainFrame::drainOutputQueues()
     if (!text.isEmpty())
         m_app->appendOutput(text, false, false);
     // The grep worker's blocks go to the view as they are (each ends a line),
-    // then what other sources queued for the grep view. Each is let go as
-    // soon as the view has it, for the worker to write into again.
-    for (QString &block : grepResults.takeBlocks()) {
-        m_app->appendOutput(block, false, true);
-        block = QString();
-    }
+    // then what other sources queued for the grep view.
+    grepResults.takeEachBlock([this](const QString &block) { m_app->appendOutput(block, false, true); });
     text = grepOutputQueue.takeAll();
     if (!text.isEmpty())
         m_app->appendOutput(text, false, true);
