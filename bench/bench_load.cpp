@@ -15,7 +15,9 @@
 // 1,000,000 very short lines (about 17 MB) for the peak memory, which is
 // printed beside vim's. --sizes=10,100 adds files of those sizes (short
 // lines); --quick leaves out the 500 MB files, --no-short the
-// 1,000,000 very short lines.
+// 1,000,000 very short lines. A 520 MB UTF-8 file of ASCII program lines
+// (--ascii=MB another size, --ascii=0 none) gives the memory of a text
+// without Japanese beside vim's, in MB.
 
 #include "vimrun.h"
 #include "engine/appservices.h"
@@ -95,21 +97,23 @@ struct SFileSpec {
     int megabytes;
     bool longLines = false;  // about 335 bytes a line
     int lines = 0;           // set: this many very short lines (about 17 bytes) instead of a size
+    bool ascii = false;      // program-like lines of ASCII characters alone
 };
 
 QString filePath(const SFileSpec &s)
 {
     if (s.lines > 0)
         return QStringLiteral("/tmp/zn_bench_load_%1_%2lines.txt").arg(QString::fromLatin1(s.name)).arg(s.lines);
-    return QStringLiteral("/tmp/zn_bench_load_%1_%2mb%3.txt")
+    return QStringLiteral("/tmp/zn_bench_load_%1_%2mb%3%4.txt")
         .arg(QString::fromLatin1(s.name))
         .arg(s.megabytes)
-        .arg(s.longLines ? QStringLiteral("_long") : QString());
+        .arg(s.longLines ? QStringLiteral("_long") : QString())
+        .arg(s.ascii ? QStringLiteral("_ascii") : QString());
 }
 
 // About 1 MB of Japanese program-like text with CR LF line ends; long lines
-// have about 335 bytes in Shift_JIS.
-QString makeBlock(bool longLines, bool veryShort = false)
+// have about 335 bytes in Shift_JIS. With ascii, the words are ASCII alone.
+QString makeBlock(bool longLines, bool veryShort = false, bool ascii = false)
 {
     QRandomGenerator rng(4242);
     const int minWords = longLines ? 50 : veryShort ? 2 : 3;
@@ -130,11 +134,29 @@ QString makeBlock(bool longLines, bool veryShort = false)
                                       u"文字コード",
                                       u"読み込み",
                                       u"ｶﾅ"};
+    static const char16_t *asciiWords[] = {u"int",
+                                           u"return",
+                                           u"value",
+                                           u"buffer",
+                                           u"(x)",
+                                           u"if",
+                                           u"for",
+                                           u"while",
+                                           u"2024",
+                                           u"=",
+                                           u"+",
+                                           u"//",
+                                           u"line",
+                                           u"charCode",
+                                           u"read();",
+                                           u"{"};
+    static_assert(std::size(asciiWords) == std::size(words));
+    const char16_t *const *list = ascii ? asciiWords : words;
     QString block;
     while (block.size() < 512 * 1024) {
         const int n = int(rng.bounded(minWords, maxWords));
         for (int i = 0; i < n; ++i) {
-            block += QString::fromUtf16(words[rng.bounded(int(std::size(words)))]);
+            block += QString::fromUtf16(list[rng.bounded(int(std::size(words)))]);
             block += QLatin1Char(' ');
         }
         block += QStringLiteral("\r\n");
@@ -171,7 +193,7 @@ bool ensureFile(const SFileSpec &s)
     const qint64 want = qint64(s.megabytes) << 20;
     if (QFileInfo(path).size() >= want)
         return true;
-    const QByteArray block = encodeText(makeBlock(s.longLines), s.code).bytes;
+    const QByteArray block = encodeText(makeBlock(s.longLines, false, s.ascii), s.code).bytes;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -349,12 +371,12 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
     // peak on an empty file, as ours is over the resident size before the
     // load.
     const auto runVim = [&](const QString &file, qint64 *peakKb) {
-        return timeProgram(QStringLiteral("vim"),
-                           vimBareArgs() << QStringLiteral("+set fencs=%1")
-                                                   .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932")
-                                                                                  : QStringLiteral("utf-8"))
-                                         << QStringLiteral("+e! %1").arg(file) << QStringLiteral("+q!"),
-                           peakKb);
+        return timeProgram(
+            QStringLiteral("vim"),
+            vimBareArgs() << QStringLiteral("+set fencs=%1")
+                                 .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932") : QStringLiteral("utf-8"))
+                          << QStringLiteral("+e! %1").arg(file) << QStringLiteral("+q!"),
+            peakKb);
     };
     std::vector<double> iconvMs, vimMs, wcMs;
     qint64 vimPeakKb = 0, vimEmptyKb = 0;
@@ -416,7 +438,8 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
     state.counters["vim_ms"] = r.vimMs;
     state.counters["wc_ms"] = r.wcMs;
     const std::string size = spec.lines > 0 ? std::to_string(spec.lines / 1000) + "k lines"
-                                            : std::to_string(spec.megabytes) + " MB" + (spec.longLines ? " long" : "");
+                                            : std::to_string(spec.megabytes) + " MB" + (spec.longLines ? " long" : "")
+                                                  + (spec.ascii ? " ascii" : "");
     r.fileMb = fileMb;
     g_results[std::string(spec.name) + " " + size] = r;
 }
@@ -431,6 +454,7 @@ int main(int argc, char **argv)
 
     std::vector<std::pair<int, bool>> sizes{{335, true}, {500, false}};
     bool shortLines = true;
+    int asciiMb = 520;  // the ASCII file's size (0: none)
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
@@ -440,6 +464,8 @@ int main(int argc, char **argv)
             sizes = {{335, true}};
         } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
             g_rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else if (std::strncmp(argv[i], "--ascii=", 8) == 0) {
+            asciiMb = std::max(0, std::atoi(argv[i] + 8));
         } else if (std::strcmp(argv[i], "--no-short") == 0) {
             shortLines = false;
         } else {
@@ -467,6 +493,13 @@ int main(int argc, char **argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    if (asciiMb > 0) {
+        const SFileSpec s{CharCodeUtf8, "UTF-8", "UTF-8", asciiMb, false, 0, true};
+        benchmark::RegisterBenchmark(("Load/ASCII/" + std::to_string(asciiMb) + "MB").c_str(), BM_Load, s)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     const QString loadBefore = loadAverage();
     benchmark::Initialize(&restCount, rest.data());
@@ -532,6 +565,22 @@ int main(int argc, char **argv)
                     r.sharedMb / mb,
                     static_cast<long long>(r.sharedLines),
                     other / mb);
+    }
+    std::printf("\n%-22s %9s %11s %11s %11s %9s\n",
+                "memory",
+                "file MB",
+                "our peak MB",
+                "at-once MB",
+                "vim peak MB",
+                "ours/vim");
+    for (const auto &[name, r] : g_results) {
+        std::printf("%-22s %9.0f %11.0f %11.0f %11.0f %8.2fx\n",
+                    name.c_str(),
+                    r.fileMb,
+                    r.peakMb,
+                    r.syncPeakMb,
+                    r.vimPeakMb,
+                    r.vimPeakMb > 0 ? r.peakMb / r.vimPeakMb : 0.0);
     }
     std::printf("rounds: %d after one untimed load of each kind (first100, full, at-once, the processor times and "
                 "the peers' times: medians over the rounds; peaks and where the bytes go: the untimed loads); "
