@@ -761,6 +761,11 @@ bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
             pendingMotion = u'0';
         if (k.keyFlags & KeyEdits)
             flags |= FlagEdited;
+        // v keeps its command open (a second v selects words), so the flag
+        // that spares visual mode at the end of v's own command would also
+        // spare it after the edit typed next; a key that enters or keeps
+        // visual mode sets the flag again.
+        flags &= ~quint32(FlagVisualEntered);
         try {
             (this->*k.handler)(count);
         } catch (const std::bad_alloc &) {
@@ -859,18 +864,23 @@ void CViEngine::endWithoutMotion(bool handledAsMotion)
     keyMap.pendingMapKeys.clear();
     if (IViHost *v = view())
         v->showStatus(message);
-    if (gbool(GB::resetBoxVModeAfterEdit) && !handledAsMotion && !(flags & FlagVisualEntered) && visualMode) {
-        visualMode = 0;
-        // The selection ends with visual mode: left behind, the next insert
-        // or x would replace it. A command line opened from visual mode
-        // keeps it for its range.
-        CViewCore *c = core();
-        if (c && c->selectionKind == SelectionStream && mode == ModeCommand)
-            c->cancelSelection();
-    }
+    if (!handledAsMotion && !(flags & FlagVisualEntered))
+        endVisualModeAfterEdit();
     resetCommandState(false, true);
     pendingKeys.clear();
     commandLine.clear();
+}
+
+void CViEngine::endVisualModeAfterEdit()
+{
+    if (!visualMode || !gbool(GB::resetBoxVModeAfterEdit))
+        return;
+    visualMode = 0;
+    // Left behind, the selection would be replaced by the next x or by
+    // the text typed next.
+    CViewCore *c = core();
+    if (c && c->selectionKind == SelectionStream && mode != ModeCommandLine)
+        c->cancelSelection();
 }
 
 void CViEngine::applyCursor()

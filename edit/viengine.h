@@ -563,6 +563,10 @@ private:
     bool editable() const;
     void endOfCommand(bool handledAsMotion);
     void endWithoutMotion(bool handledAsMotion);
+    // An edit ends visual mode (when resetBoxVModeAfterEdit is on) and the
+    // stream selection with it; a command line keeps the selection for its
+    // range.
+    void endVisualModeAfterEdit();
     void applyCursor();
     bool clampCount(qint64 units, qint64 n);
     void addDigit(int d);

@@ -147,6 +147,8 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
         c->cursor->moveLeft(1, true);
         return;
     }
+    // The insert is an edit: visual mode ends now, before the typing.
+    endVisualModeAfterEdit();
     setMode(ModeInsert);
     flags |= FlagIncomplete;
     boxInsertKind = 0;
@@ -301,6 +303,7 @@ void CViEngine::kOverwrite(int)
         c->cursor->moveLeft(1, true);
         return;
     }
+    endVisualModeAfterEdit();
     ops().beginUndoGroup();
     setMode(ModeOverwrite);
     flags |= FlagIncomplete;

@@ -294,6 +294,59 @@ TEST(ViVimAgree, AnEditEndsTheVisualSelection)
     });
 }
 
+// Every edit key typed right after v ends visual mode as vim does, so the
+// next motion does not extend a selection that the next x or insert would
+// replace; then the same with a motion between v and the edit.
+TEST(ViVimAgree, AnEditRightAfterVEndsTheSelection)
+{
+    runViCases({
+        {"|abc def ghi", "v~wx", "Abc |ef ghi"},
+        {"|abc def ghi", "v~ix<Esc>", "|xAbc def ghi"},
+        {"|abc def ghi", "v~Ix<Esc>", "|xAbc def ghi"},
+        {"|abc def ghi", "vJwx", "abc |ef ghi"},
+        {"|abc def ghi", "vJix<Esc>", "|xabc def ghi"},
+        {"|abc def\nghi", "vJwx", "abc def |hi"},
+        {"|abc def\nghi", "vJix<Esc>", "abc def|x ghi"},
+        {"|abc def ghi", "vdwx", "bc |ef ghi"},
+        {"|abc def ghi", "vxwx", "bc |ef ghi"},
+        {"|abc def ghi", "vxix<Esc>", "|xbc def ghi"},
+        {"|abc def ghi", "vcX<Esc>wx", "Xbc |ef ghi"},
+        {"|abc def ghi", "vsX<Esc>wx", "Xbc |ef ghi"},
+        {"|abc def ghi", "vrXwx", "Xbc |ef ghi"},
+        {"|abc def ghi", "vrXix<Esc>", "|xXbc def ghi"},
+        {"|abc def ghi", "vywx", "abc |ef ghi"},
+        {"|abc def ghi", "vyix<Esc>", "|xabc def ghi"},
+        {"|abc def ghi", "ylwvpwx", "abc aef |hi"},
+        {"|abc def ghi", "ylwvPwx", "abc aef |hi"},
+        {"|abc def ghi", "ylwvpix<Esc>", "abc |xaef ghi"},
+        {"|abc def ghi", "\"aylwv\"apwx", "abc aef |hi"},
+        {"|\tabc def", "v>wx", "\t\tabc |ef"},
+        {"|\t\tabc def", "v<wx", "\tabc |ef"},
+        {"|abc def ghi", "vuwx", "abc |ef ghi"},
+        {"|ABC DEF GHI", "vUwx", "ABC |EF GHI"},
+        {"|abc def\nghi", "vYwx", "abc |ef\nghi"},
+        {"|abc def\nghi", "vCX<Esc>wx", "X\n|hi"},
+        {"|abc def\nghi", "vSX<Esc>wx", "X\n|hi"},
+        {"|abc def ghi", "vIX<Esc>wx", "Xabc |ef ghi"},
+        {"|abc def ghi", "v3~wx", "Abc |ef ghi"},
+    });
+    runViCases({
+        {"|abc def ghi", "vl~wx", "ABc |ef ghi"},
+        {"|abc def ghi", "vlJwx", "abc |ef ghi"},
+        {"|abc def\nghi", "vlJwx", "abc def |hi"},
+        {"|abc def ghi", "vldwx", "c |ef ghi"},
+        {"|abc def ghi", "vlxwx", "c |ef ghi"},
+        {"|abc def ghi", "vlcX<Esc>wx", "Xc |ef ghi"},
+        {"|abc def ghi", "vlrXwx", "XXc |ef ghi"},
+        {"|abc def ghi", "vlywx", "abc |ef ghi"},
+        {"|abc def ghi", "ylwvlpwx", "abc af |hi"},
+        {"|abc def ghi", "ylwvlPwx", "abc af |hi"},
+        {"|\tabc def", "vl>wx", "\t\tabc |ef"},
+        {"|abc def ghi", "vlIX<Esc>wx", "Xabc |ef ghi"},
+        {"ab|c def ghi", "vhIX<Esc>wx", "Xabc |ef ghi"},
+    });
+}
+
 TEST(ViVimAgree, TheSelectionRunsFromTheAnchorToTheCursor)
 {
     runViCases({
