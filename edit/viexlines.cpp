@@ -115,7 +115,7 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
         return;
     const bool lastWithoutEnd = !text.endsWith(QChar(u'\n')) && !text.endsWith(QChar(u'\r'));
     if (lastWithoutEnd)
-        text += QChar(u'\n');  // the text's last line, which has no line end
+        text += documentNewline(e);  // the text's last line, which has no line end
     CEditOps o(a.view, c, this);
     CEditOps::CUndoStep step(o);
     if (move) {
@@ -134,15 +134,18 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     }
     SLayoutPos at(insertion, 0);
     const SLayoutPos endPos = m->endPos();
-    if (endPos < at || (at.line == endPos.line && endPos.offset > 0 && at.line > m->lineCount())) {
-        // After a last line without a line end: a line break goes first.
+    if (endPos < at || (at.line > m->lineCount() && endPos.offset > 0)) {
+        // After a last line without a line end: the document's line break
+        // goes first,
+        // and the text's own last line end goes, so that the text still
+        // ends without one. An empty last line keeps its line end: without
+        // it the line would be none, and the text would have a line less.
         at = endPos;
-        text.chop(1);
-        text.prepend(QChar(u'\n'));
-    } else if (at.line > m->lineCount() && endPos.offset > 0) {
-        at = endPos;
-        text.chop(1);
-        text.prepend(QChar(u'\n'));
+        const int lineEnd = text.endsWith(QStringLiteral("\r\n")) ? 2 : 1;
+        const int rest = int(text.size()) - lineEnd;
+        if (rest > 0 && text[rest - 1] != QChar(u'\n') && text[rest - 1] != QChar(u'\r'))
+            text.chop(lineEnd);
+        text.prepend(documentNewline(e));
     }
     c->setCursorPos(at);
     o.insertString(text, true);

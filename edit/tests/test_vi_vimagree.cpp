@@ -266,6 +266,67 @@ TEST(ViVimAgree, MoveAndSortAddNoFinalLineEnd)
     });
 }
 
+// A copy or move to the end of a text without a final line end: the
+// copied lines go after a line break; an empty line among them stays a line
+// that $ counts, so that the next copy lands after it.
+TEST(ViVimAgree, CopiedEmptyLinesAtTheEndStayLines)
+{
+    runViCases({
+        {"|a\nb", ":2t$<CR>", "a\nb\n|b"},
+        {"|a\n\nb", ":t$<CR>", "a\n\nb\n|a"},
+        {"|a\n\nb", ":2t0<CR>", "|\na\n\nb"},
+        {"|a\n\nb", ":2t1<CR>", "a\n|\n\nb"},
+        {"|a\n\nb", ":3t2<CR>", "a\n\n|b\nb"},
+        {"|a\n\nb\n", ":2t$<CR>", "a\n\nb\n|\n"},
+        {"|a\nb\n", ":2t$<CR>", "a\nb\n|b\n"},
+        {"|a\n\nb\n\nc", ":g/^$/m$<CR>", "a\nb\nc\n\n|"},
+        {"|a\n\nb\n\nc", ":g/^/m$<CR>", "a\n\nb\n\n|c"},
+        {"|a\n\nb\n\nc", ":2;+1t$<CR>", "a\n\nb\n\nc\n\n|b"},
+        {"|a\n\nb\n\nc", ":2;+1m$<CR>", "a\n\nc\n\n|b"},
+    });
+    // Where the copy leaves an empty last line, vim keeps it as a last line
+    // without a line end; this text has no such line, so the copied empty
+    // line keeps its line end. The texts are vim's, plus that line end.
+    const SViCase emptyLast[] = {
+        {"|\nb", ":1t$<CR>", "\nb\n|"},
+        {"|\nb", ":1t$<CR>:2t$<CR>", "\nb\n\n|b"},
+        {"|\nb", ":t$<CR>:t$<CR>", "\nb\n\n|"},
+        {"|a\n\nb", ":2t$<CR>", "a\n\nb\n|"},
+        {"|a\n\nb", ":2t$<CR>:1t$<CR>", "a\n\nb\n\n|a"},
+        {"|a\n\nb", ":2m$<CR>", "a\nb\n|"},
+        {"|a\n\nb", ":2m$<CR>:1t$<CR>", "a\nb\n\n|a"},
+        {"|\na\nb", ":1m$<CR>", "a\nb\n|"},
+        {"|\na\nb", ":1m$<CR>:1t$<CR>", "a\nb\n\n|a"},
+        {"|a\n\n\nb", ":2,3t$<CR>", "a\n\n\nb\n\n|"},
+        {"|a\n\n\nb", ":2,3m$<CR>", "a\nb\n\n|"},
+        {"|a\n\nb\n\nc", ":3;+1m$<CR>", "a\n\nc\nb\n|"},
+        {"|a\n\nb\n\nc", ":1,3v/x/t$<CR>", "a\n\nb\n\nc\na\n\n|b"},
+        {"|a\n\nb\n\nc", ":%v/x/t$<CR>", "a\n\nb\n\nc\na\n\nb\n\n|c"},
+        {"|a\n\nb\n\nc", ":g/^$/t$<CR>", "a\n\nb\n\nc\n\n|"},
+        {"|\n\nb", ":1,2v/x/t$<CR>", "\n\nb\n\n|"},
+        {"|a\nb\n\nc", ":3t$<CR>:2t$<CR>", "a\nb\n\nc\n\n|b"},
+    };
+    // In a text of CR LF lines the line break put in is CR LF too.
+    const SViCase crlf[] = {
+        {"|a\r\n\r\nb", ":1t$<CR>", "a\r\n\r\nb\r\n|a"},
+        {"|a\r\n\r\nb", ":2t$<CR>", "a\r\n\r\nb\r\n|\r\n"},
+        {"|a\r\n\r\nb", ":2m$<CR>", "a\r\nb\r\n|\r\n"},
+        {"|a\r\n\r\nb", ":3t0<CR>", "|b\r\na\r\n\r\nb"},
+    };
+    for (const SViCase &c : crlf) {
+        CViHarness h(QString::fromUtf8(c.before));
+        h.engine().setNewlineCode(NewlineCrLf);
+        h.keys(viKeys(c.keys));
+        EXPECT_EQ(h.textWithCaret().toStdString(), std::string(c.after)) << c.keys;
+        h.undoAll();
+        EXPECT_EQ(h.text(), withoutBar(c.before)) << c.keys;
+    }
+    for (const SViCase &c : emptyLast) {
+        const std::string after = std::string(c.after) + "\n";
+        runViCases({{c.before, c.keys, after.c_str()}});
+    }
+}
+
 TEST(ViVimAgree, ReadIsOneUndoStepWithTheLineEndItAdds)
 {
     QTemporaryDir dir;
