@@ -22,7 +22,7 @@ QString secondsText(const char *format, const QElapsedTimer &clock)
 
 // Moves what the thread read into the engine. The thread has stopped (or
 // has handed over its results and stops). Runs on the engine's thread.
-void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
+void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
 {
     bool complete;
     {
@@ -60,8 +60,6 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
     p.store.reset();
     loadState(engine).delayedRead.reset();
     loadState(engine).delayedReadBusy = false;
-    if (!report)
-        return;
     if (complete) {
         if (p.notify) {
             p.notify->delayedReadDone(&engine);
@@ -77,7 +75,11 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
         engine.setReadOnly(true);
         if (p.notify)
             p.notify->postStatusText(secondsText("遅延リードを中断しました。(%6.2g sec)", p.clock));
-        appServices().showMessage(p.shrunk ? fileShrankMessage() : partialTextMessage());
+        // A view or the program going away says it in the status bar only:
+        // a box's loop there would reach windows half destroyed. A save of
+        // the partial text still says why it is refused.
+        if (box)
+            appServices().showMessage(p.shrunk ? fileShrankMessage() : partialTextMessage());
     }
 }
 
@@ -241,7 +243,7 @@ void CQueuedDelayedReadNotify::delayedReadDone(CEditEngine *engine)
         m_done(engine);
 }
 
-void CEditEngine::doAbortDelayedRead()
+void CEditEngine::doAbortDelayedRead(bool box)
 {
     std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
@@ -249,7 +251,7 @@ void CEditEngine::doAbortDelayedRead()
     m_load.delayedReadAbort = true;
     job->abort = true;
     waitForThread(*job);
-    mergeInto(*this, *job, true);
+    mergeInto(*this, *job, box);
 }
 
 void CEditEngine::doFinishDelayedRead()
@@ -283,7 +285,12 @@ void CEditEngine::doDiscardDelayedRead()
 
 void CEngineIO::abortDelayedRead()
 {
-    static_cast<CEditEngine &>(*this).doAbortDelayedRead();
+    static_cast<CEditEngine &>(*this).doAbortDelayedRead(true);
+}
+
+void CEngineIO::abortDelayedReadQuietly()
+{
+    static_cast<CEditEngine &>(*this).doAbortDelayedRead(false);
 }
 
 void CEngineIO::finishDelayedRead()

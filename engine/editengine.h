@@ -237,7 +237,7 @@ private:
     bool doLoadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
                           bool keepFileInfo, const QDateTime *lastWrite);
     bool doResetAndLoad(IDelayedReadNotify *notify, const QString &path, int code);
-    void doAbortDelayedRead();
+    void doAbortDelayedRead(bool box);
     void doFinishDelayedRead();
     void doDiscardDelayedRead();
     bool doRefreshReadOnlyFromFile(const QString &path);

@@ -33,6 +33,10 @@ public:
     // Stops a background read and waits for it; what was read so far stays
     // and the text is marked partial.
     void abortDelayedRead();
+    // The same, but a partial text is told in the status bar only, never in
+    // a box: for a view being destroyed, whose caller may be tearing windows
+    // down.
+    void abortDelayedReadQuietly();
     // Lets a background read finish and merges its text now.
     void finishDelayedRead();
     // Stops a background read and drops what it read (the text is about to

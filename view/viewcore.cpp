@@ -25,9 +25,10 @@ CViewCore::CViewCore(bool textView, IViewCoreHost *h, CEditEngine *engine) : hos
 
 CViewCore::~CViewCore()
 {
-    // Stop a delayed read of the engine that is still running.
+    // Stop a delayed read of the engine that is still running, without a
+    // box: a destructor runs while its windows are being taken apart.
     if (CEditEngine *e = getEngine(); e && engineIO(*e).isDelayedReadRunning())
-        engineIO(*e).abortDelayedRead();
+        engineIO(*e).abortDelayedReadQuietly();
 }
 
 void CViewCore::makeCursors()

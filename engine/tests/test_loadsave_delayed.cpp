@@ -284,6 +284,28 @@ TEST_F(DelayedRead, AbortLeavesAPartialReadOnlyText)
     EXPECT_EQ(engineLines(e), want);
 }
 
+// The quiet stop (a view being destroyed) leaves the same partial,
+// protected text but raises no box: its loop would run inside the teardown.
+TEST_F(DelayedRead, QuietAbortRaisesNoBox)
+{
+    const QString text = sampleText(3000, QStringLiteral("\n"));
+    const QByteArray bytes = writeText(QStringLiteral("a.txt"), text, CharCodeUtf8);
+    CEditEngine e;
+    notify.holdUntil = &e.delayedReadAbortFlag();
+    ASSERT_TRUE(e.resetAndLoad(&notify, path(QStringLiteral("a.txt")), CharCodeUtf8));
+    for (int i = 0; i < 20000 && !notify.holding; ++i)
+        QThread::msleep(1);
+    ASSERT_TRUE(notify.holding);
+    e.abortDelayedReadQuietly();
+    EXPECT_FALSE(e.isDelayedReadRunning());
+    EXPECT_TRUE(e.partialText());
+    EXPECT_TRUE(e.readOnly());
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_TRUE(notify.statusTexts().back().startsWith(QStringLiteral("遅延リードを中断しました。(")));
+    EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
+    EXPECT_EQ(readBytes(path(QStringLiteral("a.txt"))), bytes);
+}
+
 // A file cut short by another program while it is read: the reader stops
 // before the missing bytes, and the text is partial and protected.
 TEST_F(DelayedRead, FileCutShortDuringTheRead)

@@ -6,6 +6,7 @@
 #include "handover/ui/handoverlink.h"
 
 #include "privatebus.h"
+#include "privatedisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -190,6 +193,144 @@ TEST_F(ProcessTest, SessionEndWhileAModalDialogRunsExitsCleanly)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     QDBusConnection::disconnectFromBus(QStringLiteral("process-test"));
+}
+
+// A text file of about `bytes` bytes, written in large blocks of short lines.
+void writeLargeText(const QString &path, qint64 bytes)
+{
+    QByteArray block;
+    for (int i = 0; block.size() < (4 << 20); ++i)
+        block += "line " + QByteArray::number(i) + " of a large text that is still being read\n";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (qint64 written = 0; written < bytes; written += block.size())
+        ASSERT_EQ(f.write(block), block.size());
+}
+
+// The session's end while a large file is still read in the background, at
+// any moment of the load: the read stops quietly (no box, no fault in the
+// windows being taken apart) and the process ends of itself within 2 s.
+TEST_F(ProcessTest, SessionEndDuringALargeLoadEndsQuickly)
+{
+    // On a real display, where the boxes and window teardown are real.
+    SPrivateDisplay x;
+    if (x.start()) {
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        m_env.insert("DISPLAY", x.display);
+    }
+    const QString big = m_dir.filePath("big.txt");
+    writeLargeText(big, qint64(1) << 30);
+    for (int delay : {100, 200, 500, 1000, 2000}) {
+        SCOPED_TRACE(delay);
+        QProcess p;
+        start(p, {"-notray", big});
+        ASSERT_TRUE(waitForServer()) << p.readAllStandardError().toStdString();
+        QThread::msleep(delay);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QElapsedTimer t;
+        t.start();
+        const bool ended = p.waitForFinished(10000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+}
+
+// The session's end with unsaved text asks nothing (no one is there to
+// answer): the text goes whole, in the document's own code, to a file named
+// after it in the profile folder, the process ends within 2 s, and the next
+// start says where the text is.
+TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
+{
+    SPrivateBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon";
+    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    SPrivateDisplay x;
+    if (x.start()) {
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        m_env.insert("DISPLAY", x.display);
+    }
+    // EUC-JP, which the file's own bytes tell.
+    const QByteArray eucFirst = QByteArray::fromHex("c6fccbdcb8ec0a");  // 日本語
+    QFile target(m_dir.filePath("target.txt"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(eucFirst);
+    target.close();
+    QProcess first;
+    start(first, {"-notray", m_dir.filePath("target.txt")});
+    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("rescue-test"));
+    ASSERT_TRUE(client.isConnected());
+    for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
+        QThread::msleep(50);
+    auto call = [&](const QString &method, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
+        m.setArguments(args);
+        return client.call(m, QDBus::Block, 10000);
+    };
+    QDBusMessage title;
+    for (int i = 0; i < 100; ++i) {
+        title = call(QStringLiteral("getTitle"), {});
+        if (title.type() == QDBusMessage::ReplyMessage && title.arguments().value(0).toString().contains("target.txt"))
+            break;
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(title.arguments().value(0).toString().contains("target.txt"));
+    ASSERT_EQ(call(QStringLiteral("appendText"), {QStringLiteral("変更")}).type(), QDBusMessage::ReplyMessage);
+    QDBusConnection::disconnectFromBus(QStringLiteral("rescue-test"));
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    const bool ended = first.waitForFinished(10000);
+    if (!ended) {
+        first.kill();
+        first.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    // The file is as it was; the text is beside the settings.
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), eucFirst);
+    target.close();
+    const QDir kept(m_dir.filePath("cfg/Kelto/unsaved"));
+    const QStringList names = kept.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_EQ(names.size(), 1) << names.join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression("^target-\\d{8}-\\d{6}\\.txt$").match(names[0]).hasMatch())
+        << names[0].toStdString();
+    QFile rescued(kept.filePath(names[0]));
+    ASSERT_TRUE(rescued.open(QIODevice::ReadOnly));
+    const QByteArray bytes = rescued.readAll();
+    EXPECT_EQ(bytes, QByteArray::fromHex("cad1b9b9") + eucFirst) << bytes.toHex().toStdString();  // 変更日本語
+    {
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        EXPECT_EQ(conf.value("Rescued/files").toString(), kept.filePath(names[0]));
+    }
+
+    // The next start tells it once (headless: in the status bar) and drops
+    // the list.
+    QProcess second;
+    start(second, {"-notray"});
+    ASSERT_TRUE(waitForServer()) << second.readAllStandardError().toStdString();
+    bool told = false;
+    for (int i = 0; i < 100 && !told; ++i) {
+        QThread::msleep(50);
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        told = !conf.contains("Rescued/files");
+    }
+    EXPECT_TRUE(told);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
 }
 
 }  // namespace

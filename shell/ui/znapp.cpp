@@ -301,7 +301,17 @@ CZnApp::CZnApp(int &argc, char **argv)
     installEventFilter(this);
 #ifndef QT_NO_SESSIONMANAGER
     // The session may end the program without an exit of its own.
-    connect(this, &QGuiApplication::commitDataRequest, this, [] { CProfileStore::instance().sync(); });
+    // The desktop's log-out is where the save questions belong: one the
+    // user cancels cancels the log-out.
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &session) {
+        if (session.allowsInteraction()) {
+            const bool go = askToSaveForLogOut();
+            session.release();
+            if (!go)
+                session.cancel();
+        }
+        CProfileStore::instance().sync();
+    });
 #endif
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &CZnApp::runIdleLoop);
@@ -752,6 +762,9 @@ void CZnApp::endSession()
     }
     // Taken: a close the user cancels leaves later operations running.
     g_terminationPending = 0;
+    // No one is there to answer a save question: the unsaved texts are
+    // kept in the profile folder instead.
+    rescueUnsavedDocuments();
     trayClose = true;
     if (m_frame && m_frame->isVisible())
         m_frame->close();
@@ -886,6 +899,7 @@ bool CZnApp::initInstance()
     }
     if (exceptionGuard)
         QTimer::singleShot(0, this, [this] { crash().checkCrashLog(); });
+    QTimer::singleShot(0, this, &CZnApp::tellRescuedTexts);
     onceAYear = onceAYearFlag(QDate::currentDate());
     // The first page down of the day that scrolls a view turns the page
     // (the text views' application host takes the request).

@@ -382,6 +382,15 @@ public:
     // Ends every comparison, then closes every document (after its save
     // question unless noPrompt); false when the user cancelled one.
     bool closeAllDocuments(bool noPrompt);
+    // A termination signal: every modified document's text is written to a
+    // file of its own in the profile folder (told at the next start) and
+    // the document counts as unmodified, so that closing asks nothing.
+    void rescueUnsavedDocuments();
+    // The desktop's log-out asks before the session ends: each modified
+    // document's save question; false when the user cancelled one.
+    bool askToSaveForLogOut();
+    // The texts a signal wrote at the last run, told once.
+    void tellRescuedTexts();
     // Closes the documents whose folder is folder (or, for the second, lies
     // under it); an empty folder does nothing.
     void closeDocumentsInFolder(const QString &folder);

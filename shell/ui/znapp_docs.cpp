@@ -5,8 +5,10 @@
 #include "shell/applayers.h"
 #include "shell/ui/znapp.h"
 
+#include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/engineedit.h"
+#include "engine/fileload.h"
 #include "engine/pathquery.h"
 #include "engine/profile.h"
 #include "engine/syserror.h"
@@ -16,6 +18,7 @@
 #include "settings/typevalues.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/openrequest.h"
+#include "shell/unsavedrescue.h"
 #include "textwin/ui/childframe.h"
 #include "textwin/ui/viewvihost.h"
 #include "edit/viengine.h"
@@ -50,6 +53,7 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -333,6 +337,73 @@ bool CZnApp::closeAllDocuments(bool noPrompt)
         for (CDirFrame *f : m->directoryFramesOf(d))
             postClose(f);
     return true;
+}
+
+void CZnApp::rescueUnsavedDocuments()
+{
+    CDocManager *m = docs();
+    if (!m)
+        return;
+    std::vector<SRescueItem> items;
+    for (CZnDoc *d : m->documents()) {
+        CEditEngine *e = d->engine();
+        if (!d->isModified() || !e)
+            continue;
+        const QString name = d->pathName().isEmpty() ? d->getTitleWithoutModifiedMark() : d->pathName();
+        items.push_back({name, [e](const QString &path) {
+                             // In the document's own code; text that code cannot
+                             // hold goes out as UTF-8 rather than as '?'.
+                             // No generation backup of a copy kept for the user.
+                             SSaveOptions quiet;
+                             quiet.confirmUnmappable = [](qint64, const QString &) { return false; };
+                             const bool backups = e->backupAllowed();
+                             e->setBackupAllowed(false);
+                             const bool saved = e->saveWholeFile(path, false, QString(), &quiet);
+                             e->setBackupAllowed(backups);
+                             if (saved)
+                                 return true;
+                             QSaveFile out(path);
+                             return out.open(QIODevice::WriteOnly) && out.write(e->text().toUtf8()) >= 0
+                                    && out.commit();
+                         }});
+        d->setModifiedFlag(false);
+    }
+    for (CBinDoc *d : m->binaryDocuments()) {
+        if (!d->isModified())
+            continue;
+        items.push_back({d->pathName().isEmpty() ? d->plainTitle() : d->pathName(),
+                         [d](const QString &path) { return d->onSaveDocument(path); }});
+        d->setModifiedFlag(false);
+    }
+    if (items.empty())
+        return;
+    const QString profile = QFileInfo(CProfileStore::instance().registry().fileName()).absolutePath();
+    const QStringList written = rescueUnsavedTexts(items, rescueFolderIn(profile), QDateTime::currentDateTime());
+    rememberRescuedTexts(written);
+    CProfileStore::instance().sync();
+}
+
+bool CZnApp::askToSaveForLogOut()
+{
+    CDocManager *m = docs();
+    if (!m)
+        return true;
+    for (CZnDoc *d : m->documentsActiveLast())
+        if (d->isModified() && !d->saveModified())
+            return false;
+    for (CBinDoc *d : m->binaryDocuments())
+        if (d->isModified() && !m->saveBinaryModified(d))
+            return false;
+    return true;
+}
+
+void CZnApp::tellRescuedTexts()
+{
+    const QStringList paths = takeRescuedTexts();
+    if (paths.isEmpty())
+        return;
+    CProfileStore::instance().sync();
+    appServices().showMessage(rescuedTextsMessage(paths));
 }
 
 void CZnApp::closeDocumentsInFolder(const QString &folder)
