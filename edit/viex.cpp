@@ -820,6 +820,15 @@ void CViEngine::exDelete(CViEngine *vi, SExCommandArgs *a)
     vi->registerName = 0;
 }
 
+// A write that failed says why in a box, whole, as the save of the
+// document's own file does; the status line keeps the short form, which a
+// long name cuts off.
+static void tellWriteFailed(CViEngine *vi, IViHost *v, const CEngineEdit *e)
+{
+    vi->message = saveFailedMessage(e->lastSaveError());
+    v->messageBox(wrappableMessage(saveFailedMessage(e->lastSaveError(), QStringLiteral("\r\n"))));
+}
+
 // :[range]w[!] [name]. Lines written to another name, a part of the text and
 // the refusals are settled here; saving the whole text under the document's
 // own name (or through the save dialog when it has none) is the
@@ -871,7 +880,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
             return;
         }
         if (!m->saveRange(a->firstViewLine, lastView + 1, path, false)) {
-            vi->message = saveFailedMessage(e->lastSaveError());
+            tellWriteFailed(vi, v, e);
             v->redrawDocumentViews(own);
             return;
         }
@@ -917,7 +926,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         return;
     }
     if (!m->saveRange(a->firstViewLine, lastView + 1, own, true)) {
-        vi->message = saveFailedMessage(e->lastSaveError());
+        tellWriteFailed(vi, v, e);
         return;
     }
     e->markUnmodified();

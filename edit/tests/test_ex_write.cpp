@@ -156,3 +156,35 @@ TEST(ExWrite, RangesConvertLineEndsWhenAsked)
         EXPECT_FALSE(h.engine().convertNewlinesAtSave());
     }
 }
+
+// A write that fails says why in a box, whole, as the save of the document's
+// own file does; the status line has the short form. The folder here is a
+// plain file, which no one (root included) can write into.
+TEST(ExWrite, AFailedWriteShowsTheReasonInABox)
+{
+    QTemporaryDir dir;
+    SCurrentDir cd(dir.path());
+    writeAll(dir.filePath(QStringLiteral("plain")), "x");
+    const std::string name = "plain/" + std::string(240, 'n') + ".txt";
+    const struct {
+        std::string keys;
+        const char *docName;
+    } rows[] = {
+        {":w " + name + "<CR>", "doc.txt"},   // another name
+        {":1w " + name + "<CR>", "doc.txt"},  // a part to another name
+        {":1w!<CR>", "plain/doc.txt"},        // a part over its own file
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.keys);
+        CWriteHost h(QStringLiteral("|l1\nl2\n"));
+        h.engine().setFilePath(dir.filePath(QString::fromLatin1(r.docName)));
+        h.keys(viKeys(r.keys.c_str()));
+        ASSERT_EQ(h.messageBoxes.size(), 1);
+        QString box = h.messageBoxes[0];
+        box.remove(QChar(0x200B));
+        EXPECT_TRUE(box.startsWith(QStringLiteral("ファイル保存できませんでした。\r\n"))) << box.toStdString();
+        EXPECT_GT(box.size(), QStringLiteral("ファイル保存できませんでした。\r\n").size());
+        EXPECT_TRUE(h.vi().message.startsWith(QStringLiteral("ファイル保存できませんでした。")));
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("plain"))), QByteArray("x"));
+    }
+}
