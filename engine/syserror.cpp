@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -79,6 +80,38 @@ QString saveFailedMessage(const QString &reason, const QString &separator)
 {
     const QString text = QStringLiteral("ファイル保存できませんでした。");
     return reason.isEmpty() ? text : text + separator + reason;
+}
+
+QString boxMessage(const QString &text, int longest)
+{
+    constexpr QChar kBreak(0x200B);
+    const int half = std::max(1, longest / 2);
+    QString out;
+    out.reserve(text.size());
+    bool elided = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i].isSpace()) {
+            out += text[i++];
+            continue;
+        }
+        QString run;
+        for (; i < text.size() && !text[i].isSpace(); ++i)
+            if (text[i] != kBreak)
+                run += text[i];
+        if (run.size() > longest) {
+            // Neither half splits a surrogate pair.
+            qsizetype head = half - 1, tail = run.size() - half;
+            if (head > 0 && run[head - 1].isHighSurrogate())
+                --head;
+            if (run[tail].isLowSurrogate())
+                ++tail;
+            run = run.left(head) + QChar(0x2026) + run.mid(tail);
+            elided = true;
+        }
+        out += run;
+    }
+    return elided ? wrappableMessage(out) : text;
 }
 
 QString wrappableMessage(const QString &text, int run)

@@ -27,3 +27,11 @@ QString saveFailedMessage(const QString &reason, const QString &separator = QStr
 // spaces after its '/' and every `run` characters, where the box may break
 // it, so that it is shown whole instead of cut off at the box's edge.
 QString wrappableMessage(const QString &text, int run = 40);
+
+// The text of a message box: a run of more than `longest` characters
+// without a blank (a deep or hostile path) keeps its start and its end (the
+// file's name) with "…" between, so that the box stays smaller than the
+// screen and its buttons within reach; then wrappable as wrappableMessage
+// makes it. The breaks wrappableMessage put in do not count as characters;
+// a text without such a run comes back as it is.
+QString boxMessage(const QString &text, int longest = 240);

@@ -225,6 +225,42 @@ TEST_F(SaveFile, FailedSaveMessageWrapsInABox)
     EXPECT_EQ(wrappableMessage(QStringLiteral("/a/b"), 40), QStringLiteral("/\u200Ba/\u200Bb"));
 }
 
+// A box keeps a deep path's start and its file's name, "…" between, so
+// that a 10,000-character path gives a box a few lines high; short texts
+// stay as they are.
+TEST(BoxMessage, LongRunsKeepTheirEnds)
+{
+    const QString deep = QStringLiteral("/tmp/") + QString(10000, u'd') + QStringLiteral("/missing.txt");
+    const QString pair = QStringLiteral("😀");
+    const struct {
+        QString text;
+        QString start, end;  // what the shortened run keeps (empty: unchanged)
+    } cases[] = {
+        {QStringLiteral("short words stay as they are"), {}, {}},
+        {QStringLiteral("/a/b/c.txt が見つかりません。"), {}, {}},
+        {deep + QStringLiteral(" が見つかりません。"), QStringLiteral("/tmp/ddd"), QStringLiteral("dd/missing.txt")},
+        {wrappableMessage(deep), QStringLiteral("/tmp/ddd"), QStringLiteral("dd/missing.txt")},
+        {pair.repeated(300), pair, pair},
+    };
+    for (const auto &c : cases) {
+        const QString shown = boxMessage(c.text);
+        QString back = shown;
+        back.remove(QChar(0x200B));
+        if (c.start.isEmpty()) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        EXPECT_TRUE(back.startsWith(c.start)) << back.toStdString();
+        const QString run = back.section(u' ', 0, 0);
+        EXPECT_TRUE(run.endsWith(c.end)) << back.toStdString();
+        EXPECT_LE(run.size(), 240);
+        EXPECT_EQ(run.count(QChar(0x2026)), 1);
+        EXPECT_EQ(back.mid(run.size()), c.text.mid(c.text.indexOf(u' ') < 0 ? c.text.size() : c.text.indexOf(u' ')));
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+            EXPECT_FALSE(shown[i].isHighSurrogate() && !shown[i + 1].isLowSurrogate());
+    }
+}
+
 // A link to a missing file creates that file and stays a link; a chain of
 // links that ends nowhere is not replaced by a file.
 TEST_F(SaveFile, LinksThatLeadNowhere)

@@ -28,6 +28,7 @@
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
 #include "engine/ui/clipboard.h"
+#include "engine/ui/messageboxlimits.h"
 #include "engine/ui/qttranslations.h"
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_help.h"
@@ -259,6 +260,7 @@ CZnApp::CZnApp(int &argc, char **argv)
     m_crash = std::make_unique<CCrashCapture>(*m_crashHost);
     // The interface speaks Japanese, Qt's own dialogs and buttons too.
     installQtJapaneseTranslations();
+    installMessageBoxLimits();
     setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
     setApplicationName(QString::fromUtf16(ZnApp::kProfileName));
     setQuitOnLastWindowClosed(false);
