@@ -59,15 +59,13 @@ bool writeUtf16(QFile &f, const QString &text)
 
 }  // namespace
 
-QString crashFolder(const QString &homeDir, const QString &programDir)
+QString crashFolder(const QString &homeDir, const QString &dataDir)
 {
     if (!homeDir.isEmpty() && QFileInfo(homeDir).isDir())
         return withoutTrailingSlash(homeDir);
-    if (!programDir.isEmpty()) {
-        const QFileInfo info(programDir);
-        if (info.isDir() && info.isWritable())
-            return withoutTrailingSlash(programDir);
-    }
+    // Made now: the fatal-signal handler can only write into a folder that exists.
+    if (!dataDir.isEmpty() && QDir().mkpath(dataDir) && QFileInfo(dataDir).isWritable())
+        return withoutTrailingSlash(dataDir);
     return withoutTrailingSlash(QDir::homePath());
 }
 

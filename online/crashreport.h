@@ -31,9 +31,10 @@ QString crashLogName();     // "zunocrsh.log"
 QString crashRecordName();  // "zunocrsh.rec"
 
 // Where the crash files go: homeDir when it is an existing folder, else the
-// program folder when it can be written, else the user's home folder. No
+// user's own data folder (made when missing; the program's folder is shared
+// by every user and seldom writable), else the user's home folder. No
 // trailing separator.
-QString crashFolder(const QString &homeDir, const QString &programDir);
+QString crashFolder(const QString &homeDir, const QString &dataDir);
 
 // One open document as the crash file writes it.
 struct SCrashDocument {

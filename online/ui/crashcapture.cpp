@@ -19,7 +19,7 @@
 QString CCrashCapture::crashFolderPath() const
 {
     const QString home = crashHomeDirOf(m_host.crashSettings());
-    return crashFolder(home, m_host.crashProgramDir());
+    return crashFolder(home, m_host.crashDataDir());
 }
 
 void CCrashCapture::handleCrash(SCrashDetails details)

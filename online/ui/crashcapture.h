@@ -27,8 +27,9 @@ public:
     // sends it; a handled crash resets it).
     virtual int &executedCommandCount() = 0;
     virtual const CGlobalValues *crashSettings() const = 0;
-    // The program's folder with its trailing '/'.
-    virtual QString crashProgramDir() const = 0;
+    // The user's own data folder, where the crash files go when no home
+    // folder is set.
+    virtual QString crashDataDir() const = 0;
     // The main window: the parent of the dialog a fatal signal's record
     // brings at start-up.
     virtual QWidget *crashWindow() const = 0;

@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -80,17 +82,19 @@ QList<QPair<QString, QString>> fields(const QByteArray &form)
 
 TEST(CrashFiles, FolderChoice)
 {
-    QTemporaryDir home, program;
-    QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(crashFolder(home.path() + QStringLiteral("/"), program.path()), home.path());
-    EXPECT_EQ(crashFolder(QString(), program.path() + QStringLiteral("/")), program.path());
-    EXPECT_EQ(crashFolder(home.filePath(QStringLiteral("missing")), program.path()), program.path());
-    // A program folder the user cannot write (an installed program): home.
-    QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (::access(QFile::encodeName(program.path()).constData(), W_OK) != 0) {
-        EXPECT_EQ(crashFolder(QString(), program.path()), QDir::homePath());
-    }
-    QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QTemporaryDir home, data;
+    EXPECT_EQ(crashFolder(home.path() + QStringLiteral("/"), data.path()), home.path());
+    EXPECT_EQ(crashFolder(QString(), data.path() + QStringLiteral("/")), data.path());
+    // Without a home folder: the user's data folder, made when missing (the
+    // fatal-signal handler cannot make it).
+    const QString fresh = data.filePath(QStringLiteral("share/Kelto/zuno4"));
+    EXPECT_EQ(crashFolder(home.filePath(QStringLiteral("missing")), fresh), fresh);
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    // One that cannot be made (its parent is a file, for root too): home.
+    QFile plain(data.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_EQ(crashFolder(QString(), data.filePath(QStringLiteral("plain/zuno4"))), QDir::homePath());
 }
 
 TEST(CrashFiles, DocumentsWithTheirLineEndsAndTheLog)
@@ -403,6 +407,25 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
     EXPECT_EQ(
         messages,
         QStringList({QDir(home->path()).filePath(crashFileName()) + QStringLiteral(" のオープンに失敗しました。")}));
+}
+
+// Without a home folder the crash files go to the user's own data folder,
+// never beside the program, which every user of an installed program shares.
+TEST_F(CrashApp, WithoutAHomeFolderTheFilesGoToTheUsersDataFolder)
+{
+    QTemporaryDir xdg;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", before); });
+    a->getGlobalSettings()->strings[GS::homeDir].clear();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(data.startsWith(xdg.path()));
+    EXPECT_EQ(a->crash().crashFolderPath(), data);
+    QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(crashFileName()));
+    dialogBoxes.onCrashDialog = [](SCrashDialogValues &) { return false; };
+    throwFromAnEventHandler();
+    EXPECT_TRUE(QFileInfo::exists(QDir(data).filePath(crashFileName())));
+    EXPECT_FALSE(QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(crashFileName())));
 }
 
 TEST_F(CrashApp, CrashCommandGoesThroughTheGuardWithItsMarker)

@@ -9,6 +9,7 @@
 #include "shell/ui/znapp.h"
 
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -97,7 +98,7 @@ public:
     CCmdHistory &crashCommandHistory() override { return m_app->cmdHistory; }
     int &executedCommandCount() override { return m_app->executedCommands; }
     const CGlobalValues *crashSettings() const override { return m_app->getGlobalValues(); }
-    QString crashProgramDir() const override { return m_app->programDir(); }
+    QString crashDataDir() const override { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
     QWidget *crashWindow() const override { return frameWindow(m_app->mainFrame()); }
     bool crashDialog(SCrashDialogValues &values, QWidget *parent) override
     {
