@@ -303,7 +303,12 @@ public:
             return;
         const QString name = QString::number(qint64(::getpid())) + u'-' + QString::number(m_save);
         QFile f(folder + u'/' + name);
-        if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // The folder lives only while it lists a save: another save's end
+        // may take it away between the two steps, so a second try.
+        bool opened = false;
+        for (int tries = 0; tries < 2 && !opened; ++tries)
+            opened = QDir().mkpath(folder) && f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!opened)
             return;
         f.write(target.toUtf8());
         f.close();
@@ -315,6 +320,9 @@ public:
         if (m_file.isEmpty())
             return;
         removeTemporary(m_file);
+        // The last entry takes the folder with it (a folder still listing
+        // another save is not empty and stays).
+        QDir().rmdir(QFileInfo(m_file).absolutePath());
         m_file.clear();
     }
 
@@ -866,6 +874,7 @@ int removeSaveLeftovers()
         dropped += dropLeftoversInTempFolder(entry, target);
         ::unlink(QFile::encodeName(file).constData());
     }
+    QDir().rmdir(folderPath);  // only when nothing is left in it
     return dropped;
 }
 

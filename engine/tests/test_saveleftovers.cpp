@@ -198,3 +198,19 @@ TEST_F(SaveLeftovers, FilesOfRunningSavesStay)
 }
 
 }  // namespace
+
+// The journal folder lives only while a save is listed in it: a finished
+// save and a start that finds nothing left take it away.
+TEST_F(SaveLeftovers, TheJournalFolderGoesWithItsLastEntry)
+{
+    const QString target = dir.filePath(QStringLiteral("g.txt"));
+    const QString text = QStringLiteral("saved\n");
+    CEditEngine e(text.constData(), int(text.size()));
+    ASSERT_TRUE(e.saveWholeFile(target, false));
+    waitForGenerationBackups(false);
+    EXPECT_EQ(readBytes(target), QByteArray("saved\n"));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    ASSERT_TRUE(QDir().mkpath(journal));
+    EXPECT_EQ(removeSaveLeftovers(), 0);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
