@@ -1055,6 +1055,7 @@ void CMainFrame::showWithStartPlacement()
     in.current =
         QRect(in.maximal.topLeft() + QPoint(40, 30), QSize(in.maximal.width() * 4 / 5, in.maximal.height() * 5 / 6));
     const SStartPlacement p = computeStartPlacement(in);
+    m_placedAt.start();
     if (globalBoolOrDefault(GB::wndTopMoset))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (p.maximized && !p.applyRect) {
@@ -1359,7 +1360,11 @@ bool CMainFrame::event(QEvent *e)
 void CMainFrame::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
-    if (m_created && m_statusBar)
+    // The size is told while the user resizes the window, not for the
+    // start's placement, which would stay in the status bar until the next
+    // message.
+    const bool placing = !e->oldSize().isValid() || (m_placedAt.isValid() && m_placedAt.elapsed() < 2000);
+    if (m_created && m_statusBar && !placing)
         m_statusBar->setFrameworkText(QStringLiteral("%1x%2").arg(width()).arg(height()));
 }
 

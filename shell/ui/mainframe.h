@@ -11,6 +11,7 @@
 #include "settings/ui/settingshost.h"
 #include "settings/ui/settingswiring.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMutex>
 #include <QPointer>
@@ -326,6 +327,9 @@ private:
     int m_autoSaveCountdown = 0;
     bool m_tabBarVisible = true;
     bool m_created = false;
+    // When the start's placement was shown: the sizes the window takes
+    // then (the window manager's maximizing too) are not told.
+    QElapsedTimer m_placedAt;
     bool m_inTray = false;
     bool m_outlineWasVisible = false;
     bool m_outputWasVisible = false;
