@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QDateTime>
@@ -570,4 +571,18 @@ TEST(DirViewUi, OutlineBarDirectoryItems)
     bar.removeFrameItem(&fileFrame);
     bar.removeFrameItem(f.frame.get());
     EXPECT_EQ(bar.findDirectoryItem(f.right, false), nullptr);
+}
+
+// The labels before the path and filter boxes show their whole text (the
+// filter's was cut to "フィルタ(T" in a wider font).
+TEST(DirViewUi, LabelsKeepTheirWholeText)
+{
+    SFakeEnvScope env;
+    SFixture f;
+    for (int c = 0; c < 2; ++c)
+        for (const QLabel *label : f.view(c)->findChildren<QLabel *>()) {
+            if (!label->isVisible())
+                continue;
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
 }

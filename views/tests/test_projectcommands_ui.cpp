@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -808,4 +809,22 @@ TEST(ProjectViewKeys, ListKeysPageAndExtend)
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(l.isItemSelected(i)) << i;
     EXPECT_EQ(f.doc.members.size(), 64u);
+}
+
+// Each label with an access key ("(&P)") leads to its field; without one Qt
+// shows the "&" itself and the key does nothing.
+TEST(ProjectDialogs, AccessKeyLabelsLeadToTheirFields)
+{
+    app();
+    for (const bool newProject : {true, false}) {
+        CPrjPropDlg d(nullptr, newProject);
+        int withKey = 0;
+        for (const QLabel *label : d.findChildren<QLabel *>()) {
+            if (!label->text().contains(u'&'))
+                continue;
+            ++withKey;
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
+        EXPECT_GE(withKey, newProject ? 4 : 2);
+    }
 }

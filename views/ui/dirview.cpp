@@ -389,7 +389,8 @@ void CDirView::initialUpdate()
 void CDirView::resizeEvent(QResizeEvent *)
 {
     const int cx = width(), cy = height();
-    const int labelWidth = 66;
+    // The labels keep their whole text in any font.
+    const int labelWidth = std::max({66, m_pathLabel->sizeHint().width() + 8, m_filterLabel->sizeHint().width() + 8});
     m_pathLabel->setGeometry(4, 2, labelWidth - 4, 20);
     m_filterLabel->setGeometry(4, 22, labelWidth - 4, 18);
     m_path->setGeometry(labelWidth, 1, std::max(10, cx - labelWidth - 2), 21);

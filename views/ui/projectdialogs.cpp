@@ -34,7 +34,11 @@ CPrjPropDlg::CPrjPropDlg(QWidget *parent, bool newProject) : QDialog(parent)
         browse->setAutoDefault(false);
         row->addWidget(locationEdit, 1);
         row->addWidget(browse);
-        form->addRow(QStringLiteral("位置(&P)："), row);
+        // A row of widgets gets no buddy from the form: its mnemonic goes
+        // to the path box.
+        auto *locationLabel = new QLabel(QStringLiteral("位置(&P)："), this);
+        locationLabel->setBuddy(locationEdit);
+        form->addRow(locationLabel, row);
         lay->addLayout(form);
         folderCheck = new QCheckBox(QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄ用ﾃﾞｨﾚｸﾄﾘを作成(&C)"), this);
         lay->addWidget(folderCheck);
@@ -44,18 +48,22 @@ CPrjPropDlg::CPrjPropDlg(QWidget *parent, bool newProject) : QDialog(parent)
                 locationEdit->setText(dir);
         });
     }
-    lay->addWidget(new QLabel(QStringLiteral("ﾘﾌﾚｯｼｭで自動的にﾌﾟﾛｼﾞｪｸﾄに追加するファイル拡張子(&E)："), this));
+    auto *extLabel = new QLabel(QStringLiteral("ﾘﾌﾚｯｼｭで自動的にﾌﾟﾛｼﾞｪｸﾄに追加するファイル拡張子(&E)："), this);
     extEdit = new QLineEdit(this);
     extEdit->setObjectName(QStringLiteral("extList"));
+    extLabel->setBuddy(extEdit);
+    lay->addWidget(extLabel);
     lay->addWidget(extEdit);
     lay->addWidget(new QLabel(QStringLiteral("（txt,cpp,h の様に拡張子をｶﾝﾏで区切って指定してください）"), this));
     autoOpenCheck = new QCheckBox(QStringLiteral("以前にｵｰﾌﾟﾝしていたﾒﾝﾊﾞﾌｧｲﾙを自動ｵｰﾌﾟﾝ(&A)"), this);
     treeAllCheck = new QCheckBox(QStringLiteral("ｵｰﾌﾟﾝしていないﾒﾝﾊﾞﾌｧｲﾙもﾂﾘｰに表示(&T)"), this);
     lay->addWidget(autoOpenCheck);
     lay->addWidget(treeAllCheck);
-    lay->addWidget(new QLabel(QStringLiteral("T&oDo ｷｰﾜｰﾄﾞ（複数ある場合はｶﾝﾏ区切り）："), this));
+    auto *keywordLabel = new QLabel(QStringLiteral("T&oDo ｷｰﾜｰﾄﾞ（複数ある場合はｶﾝﾏ区切り）："), this);
     keywordEdit = new QLineEdit(this);
     keywordEdit->setObjectName(QStringLiteral("todoKeyWord"));
+    keywordLabel->setBuddy(keywordEdit);
+    lay->addWidget(keywordLabel);
     lay->addWidget(keywordEdit);
     tagsCheck = new QCheckBox(QStringLiteral("ta&gs ﾌｧｲﾙ自動更新"), this);
     defineCheck = new QCheckBox(QStringLiteral("&define ﾘｽﾄ自動更新"), this);
