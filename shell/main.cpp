@@ -1,6 +1,7 @@
 // Entry point of the editor.
 #include "engine/testframework.h"
 #include "engine/ui/imagepicture.h"
+#include "engine/ui/qttranslations.h"
 #include "shell/selftestenv.h"
 #include "shell/ui/znapp.h"
 
@@ -38,7 +39,9 @@ int main(int argc, char **argv)
     if (hasOption(argc, argv, "unittest"))
         return runSelfTests(argc, argv);
 
+    CJapaneseQtLocale japanese;
     CZnApp app(argc, argv);
+    japanese.restore();
     useQtImagePictures();
     if (!app.initInstance())
         return app.exitCode();

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace {
 
 // Texts of Qt's file dialog that the installed catalogue leaves in English
@@ -33,6 +35,26 @@ public:
 };
 
 }  // namespace
+
+CJapaneseQtLocale::CJapaneseQtLocale() : m_had(qEnvironmentVariableIsSet("LC_ALL")), m_saved(qgetenv("LC_ALL"))
+{
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+}
+
+void CJapaneseQtLocale::restore()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    (void)QLocale::system();  // read now, while the environment says Japanese
+    if (m_had)
+        qputenv("LC_ALL", m_saved);
+    else
+        qunsetenv("LC_ALL");
+    // The C library's locale as the user's environment has it (the
+    // application object set it from the one above).
+    std::setlocale(LC_ALL, "");
+}
 
 bool installQtJapaneseTranslations()
 {
