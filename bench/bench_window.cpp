@@ -54,6 +54,15 @@
 // stopped, vim's figures are those of its save of the moved text loaded from
 // a file).
 //
+// The rows "key>paint, search key" and "key>paint, cursor key" time a key
+// to the end of the paint it caused on a full screen (the main window at
+// 1280 x 1024): each character of a search pattern typed after "/" (the
+// incremental search shows the matches) and the caret moved a row down and
+// up, on the generated file as generated (short ASCII lines) and on one of
+// 20,000 long Japanese lines (every row full of Japanese); their "ours" is
+// the same mean. Goals: 2 ms on short lines, 4 ms on Japanese.
+// ZN_BENCH_KEY_PAINT_ONLY set: only those rows.
+//
 // Each file size runs in a process of its own, started afresh as the user
 // starts the editor on a file (and as each vim run starts): what the
 // allocator kept from an earlier size does not count in the later one.
@@ -362,9 +371,15 @@ public:
             writeFile(m_file, text);
             writeFile(m_source, text);
         }
-        runOurs();
-        runVim();
-        print();
+        if (!qEnvironmentVariableIsSet("ZN_BENCH_KEY_PAINT_ONLY")) {
+            runOurs();
+            runKeyPaint();
+            runVim();
+            print();
+        } else {
+            runKeyPaint();
+        }
+        printKeyPaint();
     }
 
 private:
@@ -375,6 +390,8 @@ private:
                 QTest::keyClick(m_view, Qt::Key_Return);
             else if (ch == QChar(u'\x1b'))
                 QTest::keyClick(m_view, Qt::Key_Escape);
+            else if (ch.unicode() >= 0x80)
+                QTest::sendKeyEvent(QTest::Click, m_view, Qt::Key_unknown, QString(ch), Qt::NoModifier);
             else
                 QTest::keyClicks(m_view, QString(ch));
         }
@@ -677,6 +694,111 @@ private:
         m_view = nullptr;
     }
 
+    // Key to paint on a full screen of text, keys typed one at a time as a
+    // user types them: each character of a search pattern typed after "/"
+    // (the incremental search moves to the match and shows every match on
+    // the screen), and the caret moved a row down and up inside the screen;
+    // on the generated file of short ASCII lines (as it was generated) and
+    // on one of long Japanese lines, every row of the screen full of
+    // Japanese text. The main window fills a screen of 1280 x 1024 for these
+    // rows. No vim row: vim does not paint here.
+    void runKeyPaint()
+    {
+        const QSize size = m_app.mainFrame()->size();
+        m_app.mainFrame()->resize(1280, 1024);
+        const QString japanese = m_dir + QStringLiteral("/japanese%1.txt").arg(m_lines);
+        writeFile(japanese, makeJapaneseText(kJapaneseLines));
+        keyPaintFile(m_source, "ASCII", QStringLiteral("alpha"));
+        keyPaintFile(japanese, "Japanese", QStringLiteral("文字列"));
+        CDocManager::instance()->closeAll(false);
+        QApplication::processEvents();
+        m_view = nullptr;
+        m_app.mainFrame()->resize(size);
+        QFile::remove(japanese);
+    }
+
+    void printKeyPaint()
+    {
+        for (const SStep &s : m_steps)
+            if (s.name.rfind("key>paint", 0) == 0)
+                std::printf("%s: %.2f ms a key, longest %.2f ms (goal %s)\n",
+                            s.name.c_str(),
+                            s.keyToPaintMs,
+                            s.keyToPaintLongestMs,
+                            s.name.find("Japanese") != std::string::npos ? "4 ms" : "2 ms");
+    }
+
+    // Long lines of Japanese text (kanji, kana, punctuation), wider than
+    // the window.
+    static QByteArray makeJapaneseText(int lines)
+    {
+        static const char *const words[] = {"日本語の",
+                                            "文章を",
+                                            "表示する",
+                                            "文字列",
+                                            "検索は",
+                                            "漢字と",
+                                            "ひらがな",
+                                            "カタカナ",
+                                            "、",
+                                            "。",
+                                            "行の",
+                                            "編集者",
+                                            "画面に",
+                                            "文字",
+                                            "です",
+                                            "ます",
+                                            "全角",
+                                            "記号"};
+        const int count = int(sizeof words / sizeof *words);
+        QByteArray t;
+        uint32_t seed = 12345;
+        for (int i = 0; i < lines; ++i) {
+            int chars = 0;
+            while (chars < 160) {
+                seed = seed * 1103515245u + 12345u;
+                const QByteArray w(words[(seed >> 16) % uint32_t(count)]);
+                t += w;
+                chars += int(QString::fromUtf8(w).size());
+            }
+            t += '\n';
+        }
+        return t;
+    }
+
+    void keyPaintFile(const QString &path, const std::string &label, const QString &pattern)
+    {
+        CDocManager *mgr = CDocManager::instance();
+        CZnDoc *doc = mgr->openPath(path);
+        if (!doc) {
+            std::fprintf(stderr, "%s did not open\n", qPrintable(path));
+            return;
+        }
+        m_view = mgr->framesOf(doc).front()->activeView()->textView();
+        m_viewPaints.watch(m_view->viewport());
+        m_view->setFocus();
+        m_view->repaint();
+        while (doc->delayedReadRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        m_app.commandLineHost()->setMode(CViEngine::ModeCommand);
+        type(QStringLiteral("gg10j"));
+        QApplication::processEvents();
+        const std::string search = "key>paint, search key, " + label;
+        const std::string cursor = "key>paint, cursor key, " + label;
+        for (const std::string &name : {search, cursor}) {
+            SStep s;
+            s.name = name;
+            m_steps.push_back(s);
+        }
+        keyToPaint(search, 20, QStringLiteral("/"), pattern, QStringLiteral("\x1b"));
+        keyToPaint(cursor, 50, QString(), QStringLiteral("jk"));
+        for (SStep &s : m_steps)
+            if (s.name == search || s.name == cursor) {
+                s.keys = s.name == search ? 20 * int(pattern.size()) : 100;
+                s.ours = s.keyToPaintMs * 1e-3 * s.keys;
+            }
+    }
+
     // A copy of the file our :w wrote, compared with vim's after our
     // steps: the bench holds no text of its own while the editor's peak
     // resident size is measured.
@@ -935,6 +1057,7 @@ private:
     QByteArray m_saved, m_vimSaved;
     QByteArray m_savedMoved, m_vimSavedMoved;
     bool m_vimMoveTimedOut = false;
+    static constexpr int kJapaneseLines = 20000;
     const double kVimMoveLimit = qEnvironmentVariableIsSet("ZN_BENCH_VIM_MOVE_LIMIT")
                                      ? qEnvironmentVariable("ZN_BENCH_VIM_MOVE_LIMIT").toDouble()
                                      : 120.0;

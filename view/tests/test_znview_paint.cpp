@@ -1261,3 +1261,58 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
         EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);
     }
 }
+
+TEST(ZnViewPaint, RowsDrawKeptGlyphsWhenOnlyMatchesOrSelectionChange)
+{
+    if (!haveJapaneseMonoFont())
+        GTEST_SKIP() << "the monospace font with Japanese glyphs is not installed";
+    // Kanji, kana, an ideographic space and a tab (drawn as marks), a
+    // character outside the basic plane, narrow text between.
+    SViewFixture f(QStringLiteral("日本語の文字列を表示する\n\t文字　かな abc 文字\n𠮷野家の文字列です\n"),
+                   QStringLiteral("TXT"),
+                   QSize(320, 96));
+    f.view->setActiveView(false);
+    CZnView &v = *f.view;
+    const QImage plain = v.renderImage();
+    EXPECT_GT(v.lastPaintStats().unitsShaped, 0);
+    v.renderImage();
+    EXPECT_EQ(v.lastPaintStats().unitsShaped, 0);
+
+    // Only the bands change: the rows draw the glyphs kept from before, and
+    // every pixel outside the matches' cells is the plain paint's.
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("文字"), 0));
+    v.setMatchHighlight(&pattern);
+    const QImage img = v.renderImage();
+    EXPECT_EQ(v.lastPaintStats().unitsShaped, 0);
+    EXPECT_GT(v.lastPaintStats().glyphRuns, 0);
+    const QColor band = colorFromRef(uint32_t(f.ts->ints[TI::colorMatched]));
+    struct SMatchCells {
+        int line, column;
+    };
+    const SMatchCells matches[] = {{1, 9}, {2, 5}, {2, 20}, {3, 9}};
+    QRegion cells;
+    for (const SMatchCells &m : matches) {
+        const QRect r = cellRect(v, m.line, m.column, 4);
+        EXPECT_GT(countColour(img, r, band), r.width() * r.height() / 4) << m.line << ":" << m.column;
+        cells += r;
+    }
+    int outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!cells.contains(QPoint(x, y)) && img.pixel(x, y) != plain.pixel(x, y))
+                ++outside;
+    EXPECT_EQ(outside, 0);
+
+    // A selection draws its rows again in its colours, from the same glyphs.
+    v.setMatchHighlight(nullptr);
+    f.core().selectRange(SLayoutPos(1, 2), SLayoutPos(2, 3), true, false);
+    const QImage selected = v.renderImage();
+    EXPECT_EQ(v.lastPaintStats().unitsShaped, 0);
+    const QColor selBg = colorFromRef(uint32_t(f.ts->ints[TI::colorBGSel]));
+    EXPECT_GT(countColour(selected, cellRect(v, 1, 5, 2), selBg), 0);
+    EXPECT_EQ(countColour(selected, cellRect(v, 1, 1, 4), selBg), 0);
+    f.core().cancelSelection();
+    f.core().setCursorPos(SLayoutPos(1, 0));
+    EXPECT_EQ(v.renderImage(), plain);
+}

@@ -60,6 +60,7 @@ struct SViewPaintStats {
     qint64 unitsDrawn = 0;      // units of token text drawn
     qint64 glyphRuns = 0;       // text draw calls
     qint64 unitsIndexed = 0;    // units of long lines read to summarise their blocks (once per line, then per edit)
+    qint64 unitsShaped = 0;     // units laid out by the text engine (the rest drawn from glyphs kept from before)
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {
@@ -793,6 +794,24 @@ private:
     const QGlyphRun *narrowRunGlyphs(const QString &run);
     QRawFont m_rawFont;
     QHash<QString, QGlyphRun> m_narrowRuns;
+    // The glyphs of one character (a code point) as the view's font and its
+    // fallback faces shape it on a device of the given resolution, from the
+    // pen position on the baseline: shaped once and kept until the font
+    // changes, so that a row painted again (its matches or selection
+    // changed) draws glyphs without laying out its text anew.
+    struct SShapedChar {
+        std::vector<QGlyphRun> runs;
+        // The one glyph, when the character is one glyph of one face (the
+        // rows draw such glyphs of a face in one run).
+        bool single = false;
+        quint32 glyph = 0;
+        QPointF offset;
+    };
+    const SShapedChar &shapedChar(char32_t c, const QFont &font, QPaintDevice *device);
+    QHash<char32_t, SShapedChar> m_shapedChars;
+    int m_shapedDpi = 0;
+    // Units laid out for the kept glyphs and the narrow runs, a running count.
+    qint64 m_unitsShaped = 0;
     // Keys handled since the view last painted: since when (invalid: all
     // shown), and whether the event loop's next turn is already asked to
     // say it has run (it paints then); the caret's rectangle not yet told to

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,25 @@ public:
     // is tested on rawOffsets[i] (the unit's offset in the line).
     int drawTextWithControlChars(const QChar *t, int b, int e, int c, int y, bool onCursorLine, int selA, int selB,
                                  bool twice, const std::vector<int> *rawOffsets = nullptr);
+    // Text at pen position x on the baseline: one character from the glyphs
+    // the view keeps for it, more through the text engine.
+    void drawChar(int x, int baseline, QStringView text);
+    // Text through the text engine, for what the kept glyphs do not cover.
+    void drawPlainText(int x, int baseline, const QString &text)
+    {
+        p.drawText(x, baseline, text);
+        stats.unitsShaped += text.size();
+    }
+    // Glyphs of one face in one pen, gathered while their cells come one
+    // after another, drawn as one run (twice, a pixel apart, when bold).
+    void addGlyph(const CZnView::SShapedChar &shaped, int x, const QColor &pen, bool bold);
+    void drawGlyphs();
+    QRawFont runFont;
+    QColor runPen;
+    bool runBold = false;
+    int runBaseline = 0;
+    QList<quint32> runGlyphs;
+    QList<QPointF> runPositions;
     void drawFoldBox(int y, bool closed);
     void drawBlockRangeLine(int a, int b, const QColor &colour);
     void drawCursorBlockRange();
@@ -235,6 +255,7 @@ void CZnView::paintView(QPainter &p, const QRegion &rows)
             viewport()->update();
     }
     const qint64 indexedBefore = lineMgr()->paintIndexUnitsRead();
+    const qint64 shapedBefore = m_unitsShaped;
     CZnViewPainter painter(*this, p);
     if (!rows.isEmpty())
         painter.rows = &rows;
@@ -242,6 +263,7 @@ void CZnView::paintView(QPainter &p, const QRegion &rows)
     m_stats = painter.stats;
     // Long lines' column summaries read by the rows and by the margin's fold search.
     m_stats.unitsIndexed = lineMgr()->paintIndexUnitsRead() - indexedBefore;
+    m_stats.unitsShaped += m_unitsShaped - shapedBefore;
     m_painting = false;
 }
 
@@ -326,6 +348,7 @@ const QGlyphRun *CZnView::narrowRunGlyphs(const QString &run)
     // A run is a few words of a row: the rows of a few screens fit.
     if (m_narrowRuns.size() >= 8192)
         m_narrowRuns.clear();
+    m_unitsShaped += run.size();
     QList<QPointF> positions;
     positions.reserve(glyphs.size());
     for (qsizetype i = 0; i < glyphs.size(); ++i)
@@ -335,6 +358,43 @@ const QGlyphRun *CZnView::narrowRunGlyphs(const QString &run)
     g.setGlyphIndexes(glyphs);
     g.setPositions(positions);
     return &m_narrowRuns.insert(run, g).value();
+}
+
+const CZnView::SShapedChar &CZnView::shapedChar(char32_t c, const QFont &font, QPaintDevice *device)
+{
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (dpi != m_shapedDpi) {
+        m_shapedChars.clear();
+        m_shapedDpi = dpi;
+    }
+    if (auto it = m_shapedChars.constFind(c); it != m_shapedChars.constEnd())
+        return it.value();
+    // The characters of a few screens of text fit; a text of more is rare.
+    if (m_shapedChars.size() >= 16384)
+        m_shapedChars.clear();
+    const QString text = QString::fromUcs4(&c, 1);
+    m_unitsShaped += text.size();
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    SShapedChar shaped;
+    if (line.isValid()) {
+        const QPointF toBaseline(0, -(line.y() + line.ascent()));
+        for (QGlyphRun run : line.glyphRuns()) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &at : positions)
+                at += toBaseline;
+            run.setPositions(positions);
+            shaped.runs.push_back(run);
+        }
+    }
+    if (shaped.runs.size() == 1 && shaped.runs.front().glyphIndexes().size() == 1) {
+        shaped.single = true;
+        shaped.glyph = shaped.runs.front().glyphIndexes().front();
+        shaped.offset = shaped.runs.front().positions().front();
+    }
+    return m_shapedChars.insert(c, std::move(shaped)).value();
 }
 
 uint64_t CZnView::framePaintKey()
@@ -786,6 +846,7 @@ void CZnViewPainter::drawRow(int n, int y)
     const QColor selFg = colour(TI::colorCharSel);
     const int textY = y + (lh - fh) / 2;
     const int baseline = textY + v.m_fontAscent;
+    runBaseline = baseline;
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
@@ -863,9 +924,9 @@ void CZnViewPainter::drawRow(int n, int y)
                     if (bold)
                         p.drawGlyphRun(QPointF(runX + 1, baseline), *glyphs);
                 } else {
-                    p.drawText(runX, baseline, run);
+                    drawPlainText(runX, baseline, run);
                     if (bold)
-                        p.drawText(runX + 1, baseline, run);
+                        drawPlainText(runX + 1, baseline, run);
                 }
                 ++stats.glyphRuns;
                 run.clear();
@@ -885,11 +946,15 @@ void CZnViewPainter::drawRow(int n, int y)
                 const int x = xOfColumn(c, onCursorLine);
                 if (x >= W)
                     break;
-                if (sel && w > 0)
+                if (sel && w > 0) {
+                    drawGlyphs();
                     p.fillRect(x, y, w * cw, lh, selBg);
+                }
                 const bool narrow = units == 1 && w == 1;
                 if (!narrow || sel != runSel || (!run.isEmpty() && x != runX + int(run.size()) * cw))
                     flush();
+                if (narrow)
+                    drawGlyphs();
                 if (narrow) {
                     if (run.isEmpty()) {
                         runX = x;
@@ -897,18 +962,28 @@ void CZnViewPainter::drawRow(int n, int y)
                     }
                     run.append(qb[i]);
                 } else if (w > 0) {
-                    p.setPen(sel ? fgSel : fg);
-                    const QString one(qb + i, units);
-                    p.drawText(x, baseline, one);
-                    if (bold)
-                        p.drawText(x + 1, baseline, one);
-                    ++stats.glyphRuns;
+                    const char32_t code = units == 2 ? QChar::surrogateToUcs4(qb[i], qb[i + 1]) : qb[i].unicode();
+                    const CZnView::SShapedChar &shaped = v.shapedChar(code, p.font(), p.device());
+                    const QColor &pen = sel ? fgSel : fg;
+                    if (shaped.single) {
+                        addGlyph(shaped, x, pen, bold);
+                    } else {
+                        drawGlyphs();
+                        p.setPen(pen);
+                        for (const QGlyphRun &glyphs : shaped.runs) {
+                            p.drawGlyphRun(QPointF(x, baseline), glyphs);
+                            if (bold)
+                                p.drawGlyphRun(QPointF(x + 1, baseline), glyphs);
+                        }
+                        ++stats.glyphRuns;
+                    }
                 }
                 stats.unitsDrawn += units;
                 c += w;
                 i += units;
             }
             flush();
+            drawGlyphs();
             return c;
         };
 
@@ -946,17 +1021,16 @@ void CZnViewPainter::drawRow(int n, int y)
             continue;
         if (sel0)
             p.fillRect(x0, y, (c1 - c0) * cw, lh, selBg);
-        const QString mark = QString::fromUtf16(t.text, t.length);
+        const QStringView mark(t.text, t.length);
         if (t.invert) {
             p.fillRect(x0, y, cw * std::max(1, c1 - c0), lh, fg);
             p.setPen(colour(TI::colorBG));
         } else {
             p.setPen(sel0 ? selFg : fg);
         }
-        p.drawText(x0, baseline, mark);
+        drawChar(x0, baseline, mark);
         if (t.bold)
-            p.drawText(x0 + 1, baseline, mark);
-        ++stats.glyphRuns;
+            drawChar(x0 + 1, baseline, mark);
         stats.unitsDrawn += t.length;
     }
 
@@ -1093,6 +1167,50 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     }
 }
 
+void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, const QColor &pen, bool bold)
+{
+    const QRawFont &font = shaped.runs.front().rawFont();
+    if (!runGlyphs.isEmpty() && (font != runFont || pen != runPen || bold != runBold))
+        drawGlyphs();
+    if (runGlyphs.isEmpty()) {
+        runFont = font;
+        runPen = pen;
+        runBold = bold;
+    }
+    runGlyphs.append(shaped.glyph);
+    runPositions.append(QPointF(x, 0) + shaped.offset);
+}
+
+void CZnViewPainter::drawGlyphs()
+{
+    if (runGlyphs.isEmpty())
+        return;
+    QGlyphRun glyphs;
+    glyphs.setRawFont(runFont);
+    glyphs.setGlyphIndexes(runGlyphs);
+    glyphs.setPositions(runPositions);
+    p.setPen(runPen);
+    p.drawGlyphRun(QPointF(0, runBaseline), glyphs);
+    if (runBold)
+        p.drawGlyphRun(QPointF(1, runBaseline), glyphs);
+    ++stats.glyphRuns;
+    runGlyphs.clear();
+    runPositions.clear();
+}
+
+void CZnViewPainter::drawChar(int x, int baseline, QStringView text)
+{
+    const int len = int(text.size());
+    if (len == 0 || charUnitsAt(text.utf16(), 0, len) != len) {
+        drawPlainText(x, baseline, text.toString());
+        return;
+    }
+    const char32_t code = len == 2 ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
+    for (const QGlyphRun &glyphs : v.shapedChar(code, p.font(), p.device()).runs)
+        p.drawGlyphRun(QPointF(x, baseline), glyphs);
+    ++stats.glyphRuns;
+}
+
 void CZnViewPainter::drawFindCharHighlights(int y, const char16_t *start, int startCol, const char16_t *rangeEnd)
 {
     if (!ts.bools[TB::matchCharBG] || !v.paintState.findCharMatches)
@@ -1179,7 +1297,11 @@ void CZnViewPainter::drawMargin()
         p.setPen(numColour);
         if (numbers && (!mgr.isLayoutMode() || segStart || n > mgr.lineCount())) {
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
-            p.drawText(0, baseline, QStringLiteral("%1").arg(shown, digits));
+            const QString number = QStringLiteral("%1").arg(shown, digits);
+            if (const QGlyphRun *glyphs = v.narrowRunGlyphs(number))
+                p.drawGlyphRun(QPointF(0, baseline), *glyphs);
+            else
+                drawPlainText(0, baseline, number);
         }
         // The word-prediction mark: "!" at the left edge, drawn twice.
         const bool prediction = v.paintState.wordPrediction && n == cursorLine;
