@@ -212,6 +212,29 @@ void endCompare(IComparePane *pane)
     }
 }
 
+void endAllComparisons(const std::vector<CZnDoc *> &docs)
+{
+    ICompareHost *host = compareHost();
+    if (!host)
+        return;
+    // Ending a comparison changes the windows' panes: look again after each.
+    const auto comparedPane = [host](CZnDoc *d) -> IComparePane * {
+        for (ICompareWindow *f : host->windowsOf(d))
+            for (int r = 0; r < f->rowCount(); ++r)
+                for (int c = 0; c < f->columnCount(); ++c)
+                    if (IComparePane *p = f->viewAt(r, c); p && partnerPane(p))
+                        return p;
+        return nullptr;
+    };
+    for (CZnDoc *d : docs)
+        for (int guard = 0; guard < 64; ++guard) {
+            IComparePane *pane = comparedPane(d);
+            if (!pane)
+                break;
+            endCompare(pane);
+        }
+}
+
 bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *message)
 {
     if (!pane || !d)

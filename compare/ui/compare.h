@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class CCommandMap;
 class CZnDoc;
 class IComparePane;
@@ -20,6 +22,9 @@ bool compareWithDocument(IComparePane *pane, CZnDoc *d, bool output, QString *me
 bool compareWithPath(IComparePane *pane, const QString &path, bool output, QString *message = nullptr);
 // Ends the comparison the pane takes part in (nothing without one).
 void endCompare(IComparePane *pane);
+// Ends every comparison a window of those documents shows (before they all
+// close).
+void endAllComparisons(const std::vector<CZnDoc *> &docs);
 // The pane that shows the partner document, or null.
 IComparePane *partnerPane(IComparePane *pane);
 // Lines up the pane's layout lines with its partner's again.

@@ -57,6 +57,8 @@
 #include "shell/windowplacement.h"
 #include "document/docenv.h"
 #include "document/docui.h"
+#include "document/doctypes.h"
+#include "document/ui/docboxes.h"
 #include "engine/ui/desktopopen.h"
 
 #include <memory>
@@ -115,188 +117,6 @@ QStringList runOpenFileDialog(const QString &initialName, bool &binary)
     binary = dlg.binaryMode;
     return dlg.selectedFiles();
 }
-
-// ---- the boxes of documents ----
-
-class CDocWidgetsUi : public IDocUi {
-public:
-    EDocAnswer ask(const QString &text) override
-    {
-        const auto r = QMessageBox::question(
-            getMainFrame(), QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        return r == QMessageBox::Yes ? EDocAnswer::Yes : r == QMessageBox::No ? EDocAnswer::No : EDocAnswer::Cancel;
-    }
-    void message(const QString &text) override
-    {
-        // A long path wraps instead of running off the box.
-        QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), wrappableMessage(text));
-    }
-    void waitCursor(bool on) override
-    {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    }
-    void setClipboardText(const QString &text) override { QApplication::clipboard()->setText(text); }
-    bool openExternally(const QString &path) override
-    {
-        return openWithDesktop(QUrl::fromLocalFile(path)) != EDesktopOpen::Failed;
-    }
-
-    SSaveDialogResult saveDialog(const SSaveDialogRequest &req) override
-    {
-        SSaveDialogResult result;
-        if (req.ownFormat) {
-            QFileDialog dlg(getMainFrame(), req.title, req.proposedName, req.filter);
-            dlg.setAcceptMode(QFileDialog::AcceptSave);
-            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-            dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.overwritePrompt);
-            dlg.setDefaultSuffix(req.defaultExt);
-            if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-                return result;
-            result.ok = true;
-            result.path = dlg.selectedFiles().constFirst();
-            return result;
-        }
-        CZFileDialog dlg(false,
-                         req.defaultExt,
-                         QString(),
-                         qtFilterOf(QString::fromUtf16(kOpenFilter)),
-                         getMainFrame(),
-                         appRecentDirectories(),
-                         appFavouriteDirectories());
-        dlg.setWindowTitle(req.title);
-        const QString proposed = req.proposedName.isEmpty() || QFileInfo(req.proposedName).isAbsolute()
-                                     ? req.proposedName
-                                     : QDir(req.initialDir).filePath(req.proposedName);
-        if (!req.initialDir.isEmpty())
-            dlg.setDirectory(req.initialDir);
-        if (!proposed.isEmpty())
-            dlg.selectFile(proposed);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.overwritePrompt);
-        dlg.codeIndex = std::clamp(req.charCode, 1, 6) - 1;
-        dlg.newlineIndex = std::clamp(req.newlineCode, 0, 2);
-        dlg.bom = req.bom;
-        dlg.changeNewline = false;
-        CGlobalValues *gs = globalValues();
-        dlg.updateNewlineInBuffer = gs && gs->bools[GB::updateNewlineInBuffer];
-        const int rc = dlg.exec();
-        // "ﾊﾞｯﾌｧも変更" is kept however the dialog closed.
-        if (gs)
-            gs->bools[GB::updateNewlineInBuffer] = dlg.updateNewlineInBuffer;
-        if (rc != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return result;
-        result.ok = true;
-        result.path = dlg.selectedFiles().constFirst();
-        result.charCode = dlg.codeIndex + 1;
-        result.bom = dlg.bom;
-        result.newlineCode = dlg.newlineIndex;
-        result.changeNewlines = dlg.changeNewline;
-        result.comment = dlg.backupComment;
-        return result;
-    }
-};
-
-// ---- file types for documents, from the application's type-settings manager ----
-
-class CAppTypeProvider : public IDocTypeProvider {
-public:
-    explicit CAppTypeProvider(CTypeSettingsMgr *mgr) : m_mgr(mgr) {}
-    CTypeSettings *typeByName(const QString &name) override
-    {
-        return m_mgr->typeSettings(name.isEmpty() ? QStringLiteral("Default") : name);
-    }
-    CTypeSettings *typeForExt(const QString &ext) override
-    {
-        // A path without extension is looked up as ".".
-        return m_mgr->typeSettingsForExt(ext.isNull() ? QStringLiteral("") : ext);
-    }
-    QString typeNameOfExt(const QString &ext) override
-    {
-        QString type;
-        return m_mgr->typeOfExt(ext.isEmpty() ? QStringLiteral(".") : ext, type) ? type : QString();
-    }
-    bool typeDefined(const QString &name) override { return m_mgr->isTypeDefined(name); }
-
-private:
-    CTypeSettingsMgr *m_mgr;
-};
-
-// Before the main window closes, every document is offered for saving; a
-// cancelled question keeps the window and the documents open.
-class CCloseGuard : public QObject {
-public:
-    CCloseGuard(CDocManager *mgr, QObject *parent) : QObject(parent), m_mgr(mgr) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::Close && m_mgr && !m_mgr->documents().empty()) {
-            // The open documents and the caret positions of the open files
-            // are remembered first; hiding in the tray keeps the list of
-            // the last real exit.
-            CZnApp *app = znApp();
-            auto *frame = qobject_cast<CMainFrame *>(watched);
-            const bool toTray = app && frame && frame->trayIcon() && !app->trayClose;
-            if (app) {
-                app->closingToTray = toTray;
-                app->saveOpenedDocuments();
-            }
-            const bool closed = m_mgr->closeAll(true);
-            if (app)
-                app->closingToTray = false;
-            if (!closed) {
-                e->ignore();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    QPointer<CDocManager> m_mgr;
-};
-
-// What a background read tells the application: status texts and the merge
-// go to the user-interface thread; when the text is complete the views of
-// the documents that hold the engine are redrawn.
-class CReadNotify : public IDelayedReadNotify {
-public:
-    void postStatusText(const QString &text) override
-    {
-        QMetaObject::invokeMethod(
-            qApp,
-            [text] {
-                if (CMainFrame *f = getMainFrame())
-                    f->setStatusText(text);
-            },
-            Qt::QueuedConnection);
-    }
-    void postMerge(std::function<void()> merge) override
-    {
-        QMetaObject::invokeMethod(
-            qApp, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
-    }
-    void delayedReadDone(CEditEngine *engine) override
-    {
-        if (CZnApp *app = znApp()) {
-            app->onDelayedReadDone(engine);
-            return;
-        }
-        CDocManager *mgr = CDocManager::instance();
-        if (!mgr)
-            return;
-        for (CZnDoc *d : mgr->documents())
-            if (d->engine() == engine) {
-                d->redrawViews();
-                for (CChildFrame *f : mgr->framesOf(d))
-                    f->updateFrameTitle();
-            }
-    }
-};
-
-CReadNotify g_readNotify;
 
 // The application and the document manager as documents see them.
 class CDocAppHooks final : public IDocAppHooks {
@@ -366,8 +186,6 @@ public:
         return dlg.exec() == QDialog::Accepted;
     }
 };
-CDocWidgetsUi g_widgetsUi;
-CAppTypeProvider *g_typeProvider = nullptr;
 
 }  // namespace
 
@@ -378,7 +196,8 @@ CDocManager::CDocManager(QObject *parent)
                                                                          static_cast<ISecondaryDocsHost &>(*this))),
       m_projectApp(makeProjectAppHost()),
       m_projects(std::make_unique<CProjectDocuments>(this, static_cast<IFrameHost &>(*this),
-                                                     static_cast<IProjectDocsHost &>(*this), *m_projectApp))
+                                                     static_cast<IProjectDocsHost &>(*this), *m_projectApp)),
+      m_closing(std::make_unique<CDocClosing>(static_cast<IDocClosingHost &>(*this)))
 {
     if (!g_manager)
         g_manager = this;
@@ -710,15 +529,7 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
         if (CMainFrame *mf = getMainFrame())
             mf->openTypeSettingsDialog(doc->typeSettings(), doc, page);
     };
-    frame->canClose = [this](CChildFrame *f) {
-        CZnDoc *d = f->document();
-        if (!d || framesOf(d).size() > 1)
-            return true;
-        if (!d->saveModified())
-            return false;
-        rememberPosition(d);
-        return true;
-    };
+    frame->canClose = [this](CChildFrame *f) { return m_closing->frameMayClose(f); };
     QPointer<CZnDoc> guard(doc);
     SFrameOwner owner;
     owner.frames = [this, guard] { return guard ? childWnds(framesOf(guard)) : std::vector<CZMDIChildWnd *>(); };
@@ -898,70 +709,12 @@ CZnDoc *CDocManager::activeDocument() const
     return f ? f->document() : nullptr;
 }
 
-bool CDocManager::closeDocument(CZnDoc *doc, bool askFirst)
+void CDocManager::holdProjectViews(CProjectDoc *project, bool hold)
 {
-    if (!doc || std::find(m_docs.begin(), m_docs.end(), doc) == m_docs.end())
-        return false;
-    if (askFirst && !doc->saveModified())
-        return false;
-    // The revisions of its saves are written before it goes; Escape stops
-    // only the wait.
-    waitForGenerationBackups();
-    if (m_batchClosing == 0)
-        rememberPosition(doc);
-    const std::vector<CChildFrame *> frames = framesOf(doc);
-    forget(doc);
-    for (CChildFrame *f : frames) {
-        f->canClose = nullptr;
-        if (QWidget *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))
-            delete sub;
-        else
-            delete f;
-    }
-    delete doc;
-    return true;
-}
-
-std::vector<CZnDoc *> CDocManager::documentsActiveLast() const
-{
-    std::vector<CZnDoc *> all = documents();
-    if (CZnDoc *active = activeDocument()) {
-        const auto at = std::find(all.begin(), all.end(), active);
-        if (at != all.end())
-            std::rotate(at, at + 1, all.end());
-    }
-    return all;
-}
-
-CDocManager::CBatchClose::CBatchClose(CDocManager &m) : m_mgr(m)
-{
-    m_mgr.flushMruFileLines();
-    ++m_mgr.m_batchClosing;
-    m_held = m_mgr.projectDocuments();
-    for (CProjectDoc *p : m_held)
-        p->holdViewUpdates();
-}
-
-CDocManager::CBatchClose::~CBatchClose()
-{
-    --m_mgr.m_batchClosing;
-    // A project closed meanwhile (from a question's event loop) is gone.
-    const std::vector<CProjectDoc *> now = m_mgr.projectDocuments();
-    for (CProjectDoc *p : m_held)
-        if (std::find(now.begin(), now.end(), p) != now.end())
-            p->releaseViewUpdates();
-}
-
-bool CDocManager::closeAll(bool askFirst)
-{
-    const CBatchClose batch(*this);
-    for (CZnDoc *d : documentsActiveLast())
-        if (!closeDocument(d, askFirst))
-            return false;
-    for (CBinDoc *d : binaryDocuments())
-        if (!closeBinaryDocument(d, askFirst))
-            return false;
-    return true;
+    if (hold)
+        project->holdViewUpdates();
+    else
+        project->releaseViewUpdates();
 }
 
 bool CDocManager::anyModified() const
@@ -1779,17 +1532,27 @@ qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
 
 void installDocumentLayer(CZnApp *app, CMainFrame *frame)
 {
-    setDocUi(&g_widgetsUi);
-    if (app->getTypeSettingsMgr()) {
-        delete g_typeProvider;
-        g_typeProvider = new CAppTypeProvider(app->getTypeSettingsMgr());
-        setDocTypeProvider(g_typeProvider);
-    }
+    installDocumentBoxes([] { return static_cast<QWidget *>(getMainFrame()); },
+                         qtFilterOf(QString::fromUtf16(kOpenFilter)));
+    if (app->getTypeSettingsMgr())
+        takeDocumentTypesFrom(app->getTypeSettingsMgr());
     auto *mgr = new CDocManager(app);
     mgr->setMdiArea(frame ? frame->mdiArea() : nullptr);
     SDocEnvironment &env = docEnv();
     env.programDir = app->programDir();
-    env.readNotify = &g_readNotify;
+    // A background read: status texts and the merge go to the user-interface
+    // thread; the finished text redraws the views of its documents.
+    static CQueuedDelayedReadNotify readNotify(
+        qApp,
+        [](const QString &text) {
+            if (CMainFrame *f = getMainFrame())
+                f->setStatusText(text);
+        },
+        [](CEditEngine *engine) {
+            if (CZnApp *a = znApp())
+                a->onDelayedReadDone(engine);
+        });
+    env.readNotify = &readNotify;
     g_appHooks = std::make_unique<CDocAppHooks>(app, mgr);
     env.app = g_appHooks.get();
     installSecondaryViewsHost();
@@ -1899,7 +1662,14 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             QObject::connect(doc, &CZnDoc::readOnlyChanged, frame, &CMainFrame::updateEditProtectPane);
             frame->updateEditProtectPane();
         });
-        frame->installEventFilter(new CCloseGuard(mgr, frame));
+        // The open documents and the caret positions of the open files are
+        // remembered first; hiding in the tray keeps the list of the last
+        // real exit.
+        guardWindowClose(frame, mgr, mgr->closing(), [app, frame](bool before) {
+            app->closingToTray = before && frame->trayIcon() && !app->trayClose;
+            if (before)
+                app->saveOpenedDocuments();
+        });
         frame->documentMessageHandler = [mgr](const SFrameMessage &msg, bool &handled) {
             return mgr->handleDocumentMessage(msg, handled);
         };

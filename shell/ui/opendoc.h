@@ -14,6 +14,7 @@
 #include "frame/ui/frameowner.h"
 #include "views/ui/projectdocs.h"
 #include "views/ui/secondarydocs.h"
+#include "textwin/ui/docclosing.h"
 
 #include <QDateTime>
 #include <QMdiArea>
@@ -51,7 +52,11 @@ class IDocManagerEnv;
 struct STextPos;
 struct SCommandLineEnv;
 
-class CDocManager : public QObject, private IFrameHost, private ISecondaryDocsHost, private IProjectDocsHost {
+class CDocManager : public QObject,
+                    private IFrameHost,
+                    private ISecondaryDocsHost,
+                    private IProjectDocsHost,
+                    private IDocClosingHost {
     Q_OBJECT
 public:
     explicit CDocManager(QObject *parent = nullptr);
@@ -172,7 +177,7 @@ public:
     }
     CProjectDoc *openProject(const QString &path) { return m_projects->openProject(path); }
     CProjectDoc *newProject() { return m_projects->newProject(); }
-    std::vector<CProjectDoc *> projectDocuments() const { return m_projects->projectDocuments(); }
+    std::vector<CProjectDoc *> projectDocuments() const override { return m_projects->projectDocuments(); }
     void bindDefineTables(const CProjectDoc *leaving = nullptr) { m_projects->bindDefineTables(leaving); }
     void fileProjectMembers(CProjectDoc *doc) { m_projects->fileProjectMembers(doc); }
     std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const
@@ -187,36 +192,22 @@ public:
 
     // ---- documents and frames ----
     std::vector<CZnDoc *> documents() const override;
-    // The same with the active document last: closing the others first
-    // activates no window in between (each activation lays out and paints
-    // the next window).
-    std::vector<CZnDoc *> documentsActiveLast() const;
+    // The same with the active document last (textwin/ui/docclosing.h).
+    std::vector<CZnDoc *> documentsActiveLast() const { return m_closing->documentsActiveLast(); }
     CZnDoc *findOpenDocument(const QString &path, const CZnDoc *except = nullptr) const;
     CZnDoc *findUntitled(const QString &title) const;
     CZnDoc *findById(quint64 id) const;
-    std::vector<CChildFrame *> framesOf(const CZnDoc *doc) const;
+    std::vector<CChildFrame *> framesOf(const CZnDoc *doc) const override;
     CChildFrame *createFrame(CZnDoc *doc);
     // 0 while the document has one frame, else 1, 2, … in creation order.
     int windowNumberOf(const CChildFrame *frame) const;
     void activate(CZnDoc *doc);
     CZnDoc *activeDocument() const override;
+    // ---- closing (textwin/ui/docclosing.h) ----
+    CDocClosing &closing() { return *m_closing; }
     // Asks to save (unless !ask), then closes the frames and the document.
-    bool closeDocument(CZnDoc *doc, bool ask = true);
-    // While many documents close one after the other: the carets of all of
-    // them are remembered in one write when it begins (not one write each),
-    // and the projects' views are told of their members once, when it ends.
-    class CBatchClose {
-    public:
-        explicit CBatchClose(CDocManager &m);
-        ~CBatchClose();
-        CBatchClose(const CBatchClose &) = delete;
-        CBatchClose &operator=(const CBatchClose &) = delete;
-
-    private:
-        CDocManager &m_mgr;
-        std::vector<CProjectDoc *> m_held;
-    };
-    bool closeAll(bool ask = true);
+    bool closeDocument(CZnDoc *doc, bool ask = true) { return m_closing->closeDocument(doc, ask); }
+    bool closeAll(bool ask = true) { return m_closing->closeAll(ask); }
     bool anyModified() const;
     void saveAllModified();
 
@@ -274,7 +265,6 @@ Q_SIGNALS:
     void documentClosed(quint64 id);
 
 private:
-    int m_batchClosing = 0;
     // IFrameHost
     void activateFirstFrame(QWidget *frame) override;
     void adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner) override;
@@ -293,6 +283,16 @@ private:
     void activateSubWindowOf(QWidget *frame) override;
     QWidget *firstTextFrame(const CZnDoc *doc) const override;
     const SViewsHost &viewsHost() const override;
+    // IDocClosingHost
+    void rememberAllPositions() override { flushMruFileLines(); }
+    void forgetDocument(CZnDoc *doc) override { forget(doc); }
+    bool closeBinaryDocuments(bool ask) override { return m_secondary->closeBinaryDocuments(ask); }
+    std::vector<std::pair<QString, CZMDIChildWnd *>> binaryFrames() const override
+    {
+        return m_secondary->binaryFrames();
+    }
+    std::vector<CZMDIChildWnd *> directoryFrames() const override { return m_secondary->directoryFrames(); }
+    void holdProjectViews(CProjectDoc *project, bool hold) override;
     CZnDoc *openExisting(const SOpenDecision &d);
     CZnDoc *createForMissing(const QString &path);
     // Step of the open core for a file another process holds: true when the
@@ -304,7 +304,7 @@ private:
     // The start line for the next text view (the application's, or the
     // manager's own without an application).
     int &pendingLine();
-    void rememberPosition(const CZnDoc *doc);
+    void rememberPosition(const CZnDoc *doc) override;
     void adopt(CZnDoc *doc);
     void forget(CZnDoc *doc);
 
@@ -337,6 +337,7 @@ private:
     std::unique_ptr<CSecondaryDocuments> m_secondary;
     std::unique_ptr<IProjectAppHost> m_projectApp;
     std::unique_ptr<CProjectDocuments> m_projects;
+    std::unique_ptr<CDocClosing> m_closing;
     int m_pendingLine = 0;
 };
 

@@ -514,9 +514,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    // Closes the documents from the back of the list a slice of time at a
-    // time, the next slice from the event loop.
-    void closeDocumentSlice(const std::shared_ptr<std::vector<QPointer<CZnDoc>>> &docsLeft);
     IAppDocumentLayer *m_documentLayer = nullptr;
     IAppScriptLayer *m_scriptLayer = nullptr;
     IAppTabTransfer *m_tabTransfer = nullptr;

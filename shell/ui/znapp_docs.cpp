@@ -105,50 +105,9 @@ std::vector<CZMDIChildWnd *> allFrames()
     return out;
 }
 
-// A folder with its trailing separator.
-QString folderOf(const QString &path)
-{
-    QString dir = QFileInfo(path).absolutePath();
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir;
-}
-
 bool isOutputDocument(const CZnDoc *doc)
 {
     return doc && doc->isConsole;
-}
-
-// Closes a frame once the current event is done, as its close box would.
-void postClose(CZMDIChildWnd *frame)
-{
-    QWidget *target = qobject_cast<QMdiSubWindow *>(frame->parentWidget());
-    if (!target)
-        target = frame;
-    QMetaObject::invokeMethod(target, &QWidget::close, Qt::QueuedConnection);
-}
-
-// Closes (after the event) the frames of the documents in folder, or with
-// subtree also those in the folders below it.
-void closeDocumentsOfFolder(const QString &folder, bool subtree)
-{
-    if (folder.isEmpty())
-        return;
-    QString want = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
-    if (!want.endsWith(u'/'))
-        want += u'/';
-    for (CZMDIChildWnd *f : allFrames()) {
-        QString path;
-        if (auto *c = qobject_cast<CChildFrame *>(f))
-            path = c->document() ? c->document()->pathName() : QString();
-        else if (auto *b = qobject_cast<CBinChildFrame *>(f))
-            path = b->document() ? b->document()->pathName() : QString();
-        if (path.isEmpty() || path.contains(QLatin1String("://")))
-            continue;
-        const QString dir = folderOf(path);
-        if (subtree ? dir.startsWith(want) : dir == want)
-            postClose(f);
-    }
 }
 
 }  // namespace
@@ -317,26 +276,9 @@ bool CZnApp::closeAllDocuments(bool noPrompt)
     CDocManager *m = docs();
     if (!m)
         return true;
-    endAllComparisons();
     closingAllDocuments = true;
     const auto lower = qScopeGuard([this] { closingAllDocuments = false; });
-    const CDocManager::CBatchClose batch(*m);
-    for (CZnDoc *d : m->documentsActiveLast()) {
-        if (!noPrompt && !d->saveModified())
-            return false;
-        d->setModifiedFlag(false);
-        m->closeDocument(d, false);
-    }
-    for (CBinDoc *d : m->binaryDocuments()) {
-        if (!noPrompt && !m->saveBinaryModified(d))
-            return false;
-        d->setModifiedFlag(false);
-        m->closeBinaryDocument(d, false);
-    }
-    for (CDirDoc *d : m->directoryDocuments())
-        for (CDirFrame *f : m->directoryFramesOf(d))
-            postClose(f);
-    return true;
+    return m->closing().closeEverything(noPrompt);
 }
 
 void CZnApp::rescueUnsavedDocuments()
@@ -408,12 +350,14 @@ void CZnApp::tellRescuedTexts()
 
 void CZnApp::closeDocumentsInFolder(const QString &folder)
 {
-    closeDocumentsOfFolder(folder, false);
+    if (CDocManager *m = docs())
+        m->closing().closeFolder(folder, false);
 }
 
 void CZnApp::closeDocumentsUnderFolder(const QString &folder)
 {
-    closeDocumentsOfFolder(folder, true);
+    if (CDocManager *m = docs())
+        m->closing().closeFolder(folder, true);
 }
 
 void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
@@ -421,39 +365,8 @@ void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
     CDocManager *m = docs();
     if (!m || !project || closingFlag || closingAllDocuments)
         return;
-    // Each window closed costs the window system a walk over every window
-    // still open, and the activation of the next one: a project of a
-    // thousand members closes a slice at a time from the event loop, so that
-    // the window answers all along. The active member goes last, so that the
-    // others close without activating one another.
-    auto members = std::make_shared<std::vector<QPointer<CZnDoc>>>();
-    const std::vector<CZnDoc *> all = m->documentsActiveLast();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (getDocumentProject(*it) == project)
-            members->push_back(*it);
-    // Not in the turn that closes the project's own window, which has work
-    // of its own.
-    QTimer::singleShot(0, this, [this, members] { closeDocumentSlice(members); });
-}
-
-void CZnApp::closeDocumentSlice(const std::shared_ptr<std::vector<QPointer<CZnDoc>>> &docsLeft)
-{
-    QElapsedTimer clock;
-    clock.start();
-    // Taken from the back; one closed meanwhile (or by a question's event
-    // loop) is skipped, so is one that an open project lists again (the
-    // project reopened meanwhile), and an exit closes the rest itself.
-    while (!docsLeft->empty() && clock.elapsed() < CSlicedOpener::kSliceMs) {
-        const QPointer<CZnDoc> d = docsLeft->back();
-        docsLeft->pop_back();
-        CDocManager *m = docs();
-        if (!m || closingFlag || closingAllDocuments)
-            return;
-        if (d && !getDocumentProject(d))
-            m->closeDocument(d, true);
-    }
-    if (!docsLeft->empty())
-        QTimer::singleShot(0, this, [this, docsLeft] { closeDocumentSlice(docsLeft); });
+    // An exit closes the rest itself.
+    m->closing().closeProjectMembers(project, m, [this] { return closingFlag || closingAllDocuments || !docs(); });
 }
 
 CProjectDoc *CZnApp::findProjectDocByMember(const QString &path) const
@@ -478,11 +391,8 @@ void CZnApp::markProjectMember(QWidget *childFrame, QChar mark)
 void CZnApp::closeUnusedUntitledDocs(const QObject *keep)
 {
     CDocManager *m = docs();
-    if (!m || findDialogOpen)
-        return;
-    for (CZnDoc *d : m->documents())
-        if (d != keep && !isOutputDocument(d) && d->pathName().isEmpty() && d->isEmpty() && !d->isModified())
-            m->closeDocument(d, false);
+    if (m && !findDialogOpen)
+        m->closing().closeUntouchedUntitled(keep);
 }
 
 bool CZnApp::autoSaveDocuments()
@@ -583,23 +493,8 @@ void CZnApp::refreshAllFrameTitles()
 
 void CZnApp::endAllComparisons()
 {
-    CDocManager *m = docs();
-    if (!m)
-        return;
-    for (CZnDoc *d : m->documents())
-        // Ending a comparison changes the views: look again after each.
-        for (int guard = 0; guard < 64; ++guard) {
-            CViewPane *pane = qobject_cast<CViewPane *>(d->findViewInTwoPaneCompare());
-            if (!pane && d->compareDoc) {
-                const std::vector<CChildFrame *> frames = m->framesOf(d);
-                pane = frames.empty() ? nullptr : frames.front()->activeView();
-            }
-            if (!pane)
-                break;
-            endCompare(pane);
-            if (!d->compareDoc && !d->findViewInTwoPaneCompare())
-                break;
-        }
+    if (CDocManager *m = docs())
+        ::endAllComparisons(m->documents());
 }
 
 void CZnApp::onDelayedReadDone(CEditEngine *engine)

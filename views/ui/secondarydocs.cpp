@@ -324,6 +324,35 @@ bool CSecondaryDocuments::saveBinaryModified(CBinDoc *doc)
         [this](const QString &text) { return m_host.ask(text); });
 }
 
+bool CSecondaryDocuments::closeBinaryDocuments(bool ask)
+{
+    for (CBinDoc *d : binaryDocuments()) {
+        if (ask && !saveBinaryModified(d))
+            return false;
+        d->setModifiedFlag(false);
+        closeBinaryDocument(d, false);
+    }
+    return true;
+}
+
+std::vector<std::pair<QString, CZMDIChildWnd *>> CSecondaryDocuments::binaryFrames() const
+{
+    std::vector<std::pair<QString, CZMDIChildWnd *>> out;
+    for (CBinDoc *d : binaryDocuments())
+        for (CBinChildFrame *f : binaryFramesOf(d))
+            out.emplace_back(d->pathName(), f);
+    return out;
+}
+
+std::vector<CZMDIChildWnd *> CSecondaryDocuments::directoryFrames() const
+{
+    std::vector<CZMDIChildWnd *> out;
+    for (CDirDoc *d : directoryDocuments())
+        for (CDirFrame *f : directoryFramesOf(d))
+            out.push_back(f);
+    return out;
+}
+
 bool CSecondaryDocuments::closeBinaryDocument(CBinDoc *doc, bool askFirst)
 {
     if (!doc)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class CBinChildFrame;
@@ -20,6 +21,7 @@ class CDirDoc;
 class CDirFrame;
 class CZHtmlDoc;
 class CZHtmlFrame;
+class CZMDIChildWnd;
 class CZnDoc;
 
 // What the secondary documents ask of the document manager and the main
@@ -78,6 +80,12 @@ public:
     // The save question before closing; false when the user cancels.
     bool saveBinaryModified(CBinDoc *doc);
     bool closeBinaryDocument(CBinDoc *doc, bool ask = true);
+    // Every binary document (after its save question with ask); false at
+    // the first the user kept.
+    bool closeBinaryDocuments(bool ask);
+    // The binary documents' windows with their paths; the directory views'.
+    std::vector<std::pair<QString, CZMDIChildWnd *>> binaryFrames() const;
+    std::vector<CZMDIChildWnd *> directoryFrames() const;
     // Reopens the file: code 254 binary again, else text in the code (0 detects).
     void reloadBinary(CBinDoc *doc, int code);
 

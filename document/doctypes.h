@@ -1,0 +1,9 @@
+#pragma once
+// Documents take their file types from the application's type-settings
+// manager (docenv.h's IDocTypeProvider): an empty type name is "Default",
+// an empty extension is the type of "." ; the manager outlives every
+// document, and a later call replaces the one before.
+
+class CTypeSettingsMgr;
+
+void takeDocumentTypesFrom(CTypeSettingsMgr *mgr);
