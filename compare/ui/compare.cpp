@@ -172,12 +172,15 @@ void endCompare(IComparePane *pane)
         diff.clearDiffCharRanges();
         diff.freeDiffMatches();
     }
+    // The two-pane layout takes its partner column's panes with it.
+    const QPointer<QWidget> paneThere(pane->paneWidget()), otherThere(other->paneWidget());
     ICompareWindow *fa = frameOf(pane), *fb = frameOf(other);
     if (fa && fa == fb && fa->isComparing())
         fa->clearDiffLayout();
-    link(pane, nullptr);
-    if (other)
-        link(other, nullptr);
+    IComparePane *const left[] = {paneThere ? pane : nullptr, otherThere ? other : nullptr};
+    for (IComparePane *p : left)
+        if (p)
+            link(p, nullptr);
     if (ICompareHost *host = compareHost())
         for (CZnDoc *d : {a, b})
             for (ICompareWindow *f : host->windowsOf(d)) {
@@ -191,7 +194,7 @@ void endCompare(IComparePane *pane)
         a->compareDoc = nullptr;
     if (b->compareDoc == a)
         b->compareDoc = nullptr;
-    for (IComparePane *p : {pane, other}) {
+    for (IComparePane *p : left) {
         if (!p)
             continue;
         if (CViewLineMgr *m = p->textView()->lineMgr()) {

@@ -290,6 +290,95 @@ TEST_F(CompareTest, FoldingAndWrappingEndTheComparisonFirst)
     }
 }
 
+// Closing either side's window, or answering Yes to the refused split,
+// ends the comparison as "比較結果をクリア" does: the side left has no
+// spacer lines, no difference marks and no partner, beside each other and
+// in the two-pane layout alike.
+TEST_F(CompareTest, ClosingASideOrTheRefusedSplitEndsTheComparison)
+{
+    const auto frameOf = [](CViewPane *p) {
+        CChildFrame *f = nullptr;
+        for (QWidget *w = p; w && !f; w = w->parentWidget())
+            f = qobject_cast<CChildFrame *>(w);
+        return f;
+    };
+    const auto closeFrame = [](CChildFrame *f) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+        ASSERT_TRUE(sub);
+        EXPECT_TRUE(sub->close());
+    };
+    enum class EEnd { CloseSource, ClosePartner, SplitYes };
+    const struct {
+        const char *name;
+        int position;  // diffViewPosition: 2 beside, 5 two panes
+        EEnd how;
+    } cases[] = {
+        {"beside, the source closes", 2, EEnd::CloseSource},
+        {"beside, the partner closes", 2, EEnd::ClosePartner},
+        {"beside, split answered Yes", 2, EEnd::SplitYes},
+        {"below, the source closes", 4, EEnd::CloseSource},
+        {"two panes, the frame closes", 5, EEnd::CloseSource},
+        {"two panes, the partner's own frame closes", 5, EEnd::ClosePartner},
+        {"two panes, split answered Yes", 5, EEnd::SplitYes},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gs()->enums[GE::diffViewPosition] = c.position;
+        CViewPane *s = open("s.txt", linesOf("12345,12345,abc,ddddd,xyz,ZZZZ,bbb,ZZZZZZZZ"));
+        CViewPane *r = open("r.txt", linesOf("12345,12345,xyz,----,ZZZZ,aaaa,ZZZZZZZZ"));
+        ASSERT_TRUE(s && r);
+        CZnDoc *sd = s->document(), *rd = r->document();
+        ASSERT_TRUE(compareWithDocument(s, rd, false));
+        ASSERT_TRUE(sd->compareDoc && rd->compareDoc);
+        CChildFrame *source = frameOf(s);
+        ASSERT_TRUE(source);
+        std::vector<CChildFrame *> theirs = mgr().framesOf(rd);
+        ASSERT_FALSE(theirs.empty());
+        switch (c.how) {
+        case EEnd::CloseSource:
+            closeFrame(source);
+            break;
+        case EEnd::ClosePartner:
+            closeFrame(theirs.front());
+            break;
+        case EEnd::SplitYes: {
+            QStringList asked;
+            source->question = [&asked](const QString &t) {
+                asked << t;
+                return EDocAnswer::Yes;
+            };
+            EXPECT_FALSE(source->splitRow());
+            source->question = nullptr;
+            EXPECT_EQ(asked, QStringList{QStringLiteral("diff 状態では画面分割できません。\r\ndiff 解除しますか？")});
+            break;
+        }
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(sd->compareDoc);
+        EXPECT_FALSE(rd->compareDoc);
+        // Every view left of either document: its own lines only, unmarked,
+        // unlinked, and its frame with neither partner column nor mark.
+        for (CZnDoc *d : {sd, rd})
+            for (CChildFrame *f : mgr().framesOf(d)) {
+                EXPECT_FALSE(f->isComparing());
+                EXPECT_FALSE(f->hasDiffMark());
+                for (CViewPane *p : f->findChildren<CViewPane *>()) {
+                    const int n = p->document()->engine()->lineCount();
+                    std::vector<int> own(n);
+                    for (int i = 0; i < n; ++i)
+                        own[i] = i + 1;
+                    EXPECT_EQ(layout(p), own) << p->document()->title().toStdString();
+                    EXPECT_EQ(marks(p), std::vector<int>(n, 0)) << p->document()->title().toStdString();
+                    EXPECT_FALSE(p->textView()->isComparing());
+                    EXPECT_FALSE(p->textView()->linkedView);
+                    EXPECT_FALSE(partnerPane(p));
+                }
+            }
+        CDocManager::instance()->closeAll(false);
+    }
+    gs()->enums[GE::diffViewPosition] = 2;
+}
+
 TEST_F(CompareTest, AnEditComparesAgainOrEndsTheComparison)
 {
     CViewPane *s = nullptr, *r = nullptr;

@@ -9,7 +9,6 @@
 #include "views/outputsink.h"
 #include "shell/perftest.h"
 #include "textwin/ui/childframe.h"
-#include "compare/ui/compare.h"
 #include "shell/appstate.h"
 #include "shell/framestatus.h"
 #include "shell/ui/mainframe.h"
@@ -264,7 +263,6 @@ public:
     }
 
     // ---- ITextWinTools ----
-    void endCompare(CViewPane *pane) override { ::endCompare(pane); }
     void showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows) override
     {
         if (CMainFrame *f = getMainFrame())

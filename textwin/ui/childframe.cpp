@@ -1,5 +1,6 @@
 // The window of a text document.
 #include "textwin/ui/childframe.h"
+#include "compare/ui/compare.h"
 #include "textwin/ui/textwinglobals.h"
 #include "frame/cmdregistry.h"
 
@@ -800,18 +801,56 @@ void CChildFrame::redrawFirstPane()
 
 void CChildFrame::endFrameComparisons()
 {
-    if (isComparing()) {
-        clearDiffLayout();
-        return;
+    // Each comparison a pane of this frame takes part in (the partner
+    // column's too) ends as the clear command ends it: the spacer lines,
+    // the difference marks and the links go on both sides. Ending one
+    // changes the panes: look again after each.
+    const auto comparedPane = [](const std::vector<CViewPane *> &panes) -> CViewPane * {
+        for (CViewPane *p : panes)
+            if (p && partnerPane(p))
+                return p;
+        return nullptr;
+    };
+    // The last column first: in the two-pane layout that is this
+    // document's, whose pane outlives the partner column.
+    const auto framePanes = [this] {
+        std::vector<CViewPane *> out;
+        for (int c = columnCount() - 1; c >= 0; --c)
+            for (int r = 0; r < rowCount(); ++r)
+                out.push_back(viewAt(r, c));
+        return out;
+    };
+    for (int guard = 0; guard < 8; ++guard) {
+        CViewPane *p = comparedPane(framePanes());
+        if (!p)
+            break;
+        endCompare(p);
     }
-    // A comparison shown in the panes themselves: the difference marks of
-    // this document's views and its partner's go.
+    // The document's comparison shown in its other windows or only in the
+    // partner's: the partner document's views end it.
     CZnDoc *partner = m_doc ? m_doc->compareDoc.data() : nullptr;
-    for (CZnDoc *d : {m_doc.data(), partner})
+    const auto docPanes = [](CZnDoc *d) {
+        std::vector<CViewPane *> out;
         if (d)
             for (QObject *o : d->views())
-                if (auto *v = qobject_cast<CViewPane *>(o))
-                    v->textView()->setComparing(false);
+                out.push_back(qobject_cast<CViewPane *>(o));
+        return out;
+    };
+    for (int guard = 0; partner && guard < 8; ++guard) {
+        CViewPane *p = comparedPane(docPanes(partner));
+        if (!p)
+            p = comparedPane(docPanes(m_doc));
+        if (!p)
+            break;
+        endCompare(p);
+    }
+    // A partner column or a link left without views that show it.
+    clearDiffLayout();
+    partner = m_doc ? m_doc->compareDoc.data() : nullptr;
+    for (CZnDoc *d : {m_doc.data(), partner})
+        for (CViewPane *v : docPanes(d))
+            if (v)
+                v->textView()->setComparing(false);
     if (partner && partner->compareDoc == m_doc)
         partner->compareDoc = nullptr;
     if (m_doc)

@@ -13,8 +13,8 @@
 //   ITextWinWindows  the order the views were last active in;
 //   ITextWinRuns     what runs for a window (shell lines, command macros,
 //                    the output, sessions, the performance test);
-//   ITextWinTools    the features a window's commands reach (comparison,
-//                    tags, the ruled-line mode, choosers).
+//   ITextWinTools    the features a window's commands reach (the symbol
+//                    candidates, tags, the ruled-line mode, choosers).
 //
 // The application installs its side once (installTextWinApp) before its
 // first text window; without it (a bare view in a test) a window does what
@@ -130,8 +130,6 @@ protected:
 
 class ITextWinTools {
 public:
-    // Ends the comparison the pane takes part in.
-    virtual void endCompare(CViewPane *pane) = 0;
     // The symbol candidates in the frame, and the tag jumps.
     virtual void showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows) = 0;
     virtual bool closeSymbolCandidates() = 0;

@@ -1,5 +1,6 @@
 // The vi engine over a text window.
 #include "textwin/ui/viewvihost.h"
+#include "compare/ui/compare.h"
 #include "textwin/ui/textwinglobals.h"
 #include "edit/exregistry.h"
 #include "edit/ui/viewdispcmds.h"
@@ -866,7 +867,7 @@ void CViewViHost::endCompare()
 {
     // An edit while "editAtDiff" is clear ends the comparison of the pane.
     if (CViewPane *p = pane())
-        g_textWinApp->tools().endCompare(p);
+        ::endCompare(p);
 }
 
 namespace {
