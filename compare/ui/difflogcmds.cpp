@@ -4,10 +4,12 @@
 #include "frame/cmdregistry.h"
 #include "compare/ui/compareglobals.h"
 #include "settings/difflogpath.h"
+#include "settings/globalvalues.h"
 #include "view/layoutpos.h"
 
 #include "edit/exregistry.h"
 #include "edit/vistate.h"
+#include "engine/editengine.h"
 #include "engine/engineedit.h"
 #include "engine/engineside.h"
 #include "search/difflog.h"
@@ -133,6 +135,31 @@ bool restoreRevision(IComparePane *pane, const QString &revision, QString *messa
     if (!saveBeforeRestore(doc))
         return false;
     return replaceDocumentText(pane, text);
+}
+
+bool restoreFileRevision(const CGlobalValues &settings, const QString &path, bool byDate, const QString &dateOrTag,
+                         const SRevisionTarget &to)
+{
+    if (path.isEmpty())
+        return false;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    CZnDoc *doc = to.find ? to.find(full) : nullptr;
+    if (doc && doc->isModified() && !doc->doFileSave())
+        return false;
+    const QString log = settings.diffLogPathOf(full);
+    if (log.isEmpty())
+        return false;
+    CEditEngine revision;
+    QString revisionDate;
+    if (!loadRevisionAsOf(revision, log, byDate, dateOrTag, revisionDate))
+        return false;
+    if (!doc && to.open)
+        doc = to.open(full);
+    if (!doc || !doc->takeRevisionText(revision))
+        return false;
+    if (to.output)
+        to.output(revisionDate + u' ' + full + QStringLiteral("\r\n"));
+    return true;
 }
 
 void printDiffLogHistory(int days)

@@ -194,10 +194,7 @@ TEST_F(AppServicesTest, ClosingByFolder)
         for (const QString &f : files)
             ASSERT_TRUE(mgr().openPath(writeFile("fold/" + f, "x\n")));
         const QString folder = *c.folder ? base + "/" + c.folder : QString();
-        if (c.subtree)
-            app()->closeDocumentsUnderFolder(folder);
-        else
-            app()->closeDocumentsInFolder(folder);
+        mgr().closing().closeFolder(folder, c.subtree);
         auto left = [] {
             QStringList titles;
             for (CZnDoc *d : mgr().documents())

@@ -2,7 +2,7 @@
 // lookup and regular-expression escaping of text documents.
 #include "engine/profile.h"
 #include "document/docregistry.h"
-#include "shell/mrufilelines.h"
+#include "document/mrufilelines.h"
 #include "shell/openrequest.h"
 #include "document/zndoc_rules.h"
 

@@ -18,7 +18,7 @@
 #include "views/dirdoc.h"
 #include "views/bindoc.h"
 #include "views/ui/binframe.h"
-#include "shell/mrufilelines.h"
+#include "document/mrufilelines.h"
 #include "document/recentlist.h"
 #include "view/ui/znview.h"
 #include "view/layoutparams.h"

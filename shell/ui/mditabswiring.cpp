@@ -141,12 +141,8 @@ public:
     }
     void closeFolder(const QString &folder, bool subtree) override
     {
-        if (CZnApp *a = znApp()) {
-            if (subtree)
-                a->closeDocumentsUnderFolder(folder);
-            else
-                a->closeDocumentsInFolder(folder);
-        }
+        if (CDocManager *mgr = CDocManager::instance())
+            mgr->closing().closeFolder(folder, subtree);
     }
     std::optional<QString> documentTitle(CZMDIChildWnd *w) override
     {

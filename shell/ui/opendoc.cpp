@@ -20,6 +20,7 @@
 #include "engine/syserror.h"
 #include "search/difflog.h"
 #include "compare/ui/compare.h"
+#include "compare/ui/difflogcmds.h"
 #include "settings/cmdids_drop.h"
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_print.h"
@@ -32,7 +33,7 @@
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
 #include "document/docregistry.h"
-#include "shell/mrufilelines.h"
+#include "document/mrufilelines.h"
 #include "document/recentlist.h"
 #include "shell/session.h"
 #include "textwin/ui/childframe.h"
@@ -937,28 +938,11 @@ bool CDocManager::restoreGeneration(const QString &path, bool byDate, const QStr
 {
     CZnApp *app = znApp();
     CGlobalValues *settings = app ? app->getGlobalValues() : globalValues();
-    if (!settings || path.isEmpty())
-        return false;
-    const QString full = QFileInfo(path).absoluteFilePath();
-    CZnDoc *doc = findOpenDocument(full);
-    // The log's newest revision must be what the document holds: unsaved
-    // edits are saved (and so logged) first.
-    if (doc && doc->isModified() && !doc->doFileSave())
-        return false;
-    const QString log = settings->diffLogPathOf(full);
-    if (log.isEmpty())
-        return false;
-    CEditEngine revision;
-    QString revisionDate;
-    if (!loadRevisionAsOf(revision, log, byDate, dateOrTag, revisionDate))
-        return false;
-    if (!doc)
-        doc = openPath(full);
-    if (!doc || !doc->takeRevisionText(revision))
-        return false;
-    const QString line = revisionDate + u' ' + full + QStringLiteral("\r\n");
-    environment().outputText(line);
-    return true;
+    SRevisionTarget to;
+    to.find = [this](const QString &full) { return findOpenDocument(full); };
+    to.open = [this](const QString &full) { return openPath(full); };
+    to.output = [this](const QString &line) { environment().outputText(line); };
+    return settings && restoreFileRevision(*settings, path, byDate, dateOrTag, to);
 }
 
 void CDocManager::chooseDirectoryView()
@@ -1072,41 +1056,6 @@ void CDocManager::placeFirstCursor(CZnDoc *doc, bool keepPosition)
     SMruFileLine remembered;
     if (lookupMruFileLine(readMruFileLines(), doc->pathName(), remembered))
         gotoPosition(doc, remembered.line, remembered.offset);
-}
-
-void CDocManager::saveMruFileLines(const QString &path, const STextPos &pos)
-{
-    const int max = globalIntOrDefault(GI::nFilePos);
-    if (max <= 0)
-        return;
-    QStringList entries = readMruFileLines();
-    if (path.isEmpty() && pos.line == 0 && pos.offset == 0) {
-        std::vector<SMruFileLine> docs;
-        // The active document's caret is the newest.
-        for (CZnDoc *d : documentsActiveLast()) {
-            STextPos caret;
-            if (d->pathName().isEmpty() || d->pathName().contains(QLatin1String("://")) || !caretOf(d, caret))
-                continue;
-            docs.push_back({d->pathName(), caret.line, caret.offset});
-        }
-        if (!::flushMruFileLines(entries, docs, max))
-            return;
-    } else {
-        entries = updateMruFileLines(entries, {path, pos.line, pos.offset}, max);
-    }
-    writeMruFileLines(entries, max);
-}
-
-void CDocManager::flushMruFileLines()
-{
-    saveMruFileLines(QString(), STextPos(0, 0));
-}
-
-void CDocManager::rememberPosition(const CZnDoc *doc)
-{
-    STextPos caret;
-    if (doc && !doc->pathName().isEmpty() && !doc->pathName().contains(QLatin1String("://")) && caretOf(doc, caret))
-        saveMruFileLines(doc->pathName(), caret);
 }
 
 qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
@@ -1243,9 +1192,7 @@ CZnDoc *CDocManager::openDocumentFile(const QString &path)
     CZnDoc *doc = openPath(path);
     restoreRememberedPosition = keepRestore;
     if (doc)
-        for (CZnDoc *d : documents())
-            if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
-                closeDocument(d, false);
+        m_closing->closeUntouchedUntitled(doc);
     return doc;
 }
 
@@ -1634,13 +1581,8 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     managerEnv.app = app;
     mgr->setEnvironment(&managerEnv);
     if (frame) {
-        frame->createEmptyDocument = [mgr] {
-            CZnDoc *doc = mgr->newDocument();
-            // The other untouched untitled documents go.
-            for (CZnDoc *d : mgr->documents())
-                if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
-                    mgr->closeDocument(d, false);
-        };
+        // The other untouched untitled documents go.
+        frame->createEmptyDocument = [mgr] { mgr->closing().closeUntouchedUntitled(mgr->newDocument()); };
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
         // A save that waits (its questions included) or one writing in the
         // background: the automatic save skips its turn.

@@ -151,12 +151,12 @@ public:
 
     // The remembered caret positions ("MRUFileLines"): one file's, or with
     // an empty path and position 0,0 every open document's (at exit).
-    void saveMruFileLines(const QString &path, const STextPos &pos);
-    void flushMruFileLines();
+    void saveMruFileLines(const QString &path, const STextPos &pos) { m_closing->savePosition(path, pos); }
+    void flushMruFileLines() { m_closing->rememberAllPositions(); }
     // The active pane of the document's first frame (null without one).
     CZnView *firstTextView(const CZnDoc *doc) const;
     // The caret of that pane (logical line and offset) and moving it.
-    bool caretOf(const CZnDoc *doc, STextPos &out) const;
+    bool caretOf(const CZnDoc *doc, STextPos &out) const override;
     void gotoLine(CZnDoc *doc, int line);
     void gotoPosition(CZnDoc *doc, int line, int offset);
 
@@ -284,7 +284,6 @@ private:
     QWidget *firstTextFrame(const CZnDoc *doc) const override;
     const SViewsHost &viewsHost() const override;
     // IDocClosingHost
-    void rememberAllPositions() override { flushMruFileLines(); }
     void forgetDocument(CZnDoc *doc) override { forget(doc); }
     bool closeBinaryDocuments(bool ask) override { return m_secondary->closeBinaryDocuments(ask); }
     std::vector<std::pair<QString, CZMDIChildWnd *>> binaryFrames() const override
@@ -304,7 +303,7 @@ private:
     // The start line for the next text view (the application's, or the
     // manager's own without an application).
     int &pendingLine();
-    void rememberPosition(const CZnDoc *doc) override;
+    void rememberPosition(const CZnDoc *doc) { m_closing->rememberPosition(doc); }
     void adopt(CZnDoc *doc);
     void forget(CZnDoc *doc);
 

@@ -391,10 +391,6 @@ public:
     bool askToSaveForLogOut();
     // The texts a signal wrote at the last run, told once.
     void tellRescuedTexts();
-    // Closes the documents whose folder is folder (or, for the second, lies
-    // under it); an empty folder does nothing.
-    void closeDocumentsInFolder(const QString &folder);
-    void closeDocumentsUnderFolder(const QString &folder);
     // Closes every document the project owns, a slice at a time from the
     // event loop (nothing while the program exits or every document is being
     // closed).

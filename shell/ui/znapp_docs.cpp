@@ -348,18 +348,6 @@ void CZnApp::tellRescuedTexts()
     appServices().showMessage(rescuedTextsMessage(paths));
 }
 
-void CZnApp::closeDocumentsInFolder(const QString &folder)
-{
-    if (CDocManager *m = docs())
-        m->closing().closeFolder(folder, false);
-}
-
-void CZnApp::closeDocumentsUnderFolder(const QString &folder)
-{
-    if (CDocManager *m = docs())
-        m->closing().closeFolder(folder, true);
-}
-
 void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
 {
     CDocManager *m = docs();

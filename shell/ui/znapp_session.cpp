@@ -173,11 +173,8 @@ QObject *CZnApp::openDocumentByPath(const QString &path, bool closeUntitled)
     mgr->restoreRememberedPosition = keepRestore;
     if (!doc)
         return nullptr;
-    if (closeUntitled) {
-        for (CZnDoc *d : mgr->documents())
-            if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
-                mgr->closeDocument(d, false);
-    }
+    if (closeUntitled)
+        mgr->closing().closeUntouchedUntitled(doc);
     const STypeValues *ts = typeValuesOf(doc->engine() ? doc->typeSettings() : nullptr);
     if (COutlineBar *bar = getOutlineBar(); bar && ts && ts->bools[TB::outlineAnalizeAtOpen]) {
         for (CChildFrame *frame : mgr->framesOf(doc))

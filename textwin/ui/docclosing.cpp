@@ -2,11 +2,14 @@
 #include "textwin/ui/docclosing.h"
 
 #include "compare/ui/compare.h"
+#include "document/mrufilelines.h"
 #include "document/slicedopen.h"
 #include "document/zndoc.h"
 #include "engine/fileload.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "outline/ui/documentproject.h"
+#include "settings/globalindex.h"
+#include "settings/globalvalues.h"
 #include "textwin/ui/childframe.h"
 
 #include <QCloseEvent>
@@ -20,6 +23,12 @@
 #include <algorithm>
 
 namespace {
+
+// Whether a document's caret is remembered: a file, not an address.
+bool remembersPosition(const CZnDoc *doc)
+{
+    return doc && !doc->pathName().isEmpty() && !doc->pathName().contains(QLatin1String("://"));
+}
 
 // Closes a frame once the current event is done, as its close box would.
 void postClose(CZMDIChildWnd *frame)
@@ -99,6 +108,40 @@ void guardWindowClose(QWidget *window, QObject *owner, CDocClosing &closing, std
     window->installEventFilter(new CCloseGuard(window, owner, closing, std::move(around)));
 }
 
+void CDocClosing::savePosition(const QString &path, const STextPos &pos)
+{
+    if (path.isEmpty() && pos.line == 0 && pos.offset == 0) {
+        rememberAllPositions();
+        return;
+    }
+    const int max = globalIntOrDefault(GI::nFilePos);
+    if (max > 0)
+        writeMruFileLines(updateMruFileLines(readMruFileLines(), {path, pos.line, pos.offset}, max), max);
+}
+
+void CDocClosing::rememberPosition(const CZnDoc *doc)
+{
+    STextPos caret;
+    if (remembersPosition(doc) && m_host.caretOf(doc, caret))
+        savePosition(doc->pathName(), caret);
+}
+
+void CDocClosing::rememberAllPositions()
+{
+    const int max = globalIntOrDefault(GI::nFilePos);
+    if (max <= 0)
+        return;
+    std::vector<SMruFileLine> docs;
+    for (CZnDoc *d : documentsActiveLast()) {
+        STextPos caret;
+        if (remembersPosition(d) && m_host.caretOf(d, caret))
+            docs.push_back({d->pathName(), caret.line, caret.offset});
+    }
+    QStringList entries = readMruFileLines();
+    if (flushMruFileLines(entries, docs, max))
+        writeMruFileLines(entries, max);
+}
+
 bool CDocClosing::frameMayClose(CChildFrame *frame)
 {
     CZnDoc *d = frame->document();
@@ -106,7 +149,7 @@ bool CDocClosing::frameMayClose(CChildFrame *frame)
         return true;
     if (!d->saveModified())
         return false;
-    m_host.rememberPosition(d);
+    rememberPosition(d);
     return true;
 }
 
@@ -121,7 +164,7 @@ bool CDocClosing::closeDocument(CZnDoc *doc, bool ask)
     // only the wait.
     waitForGenerationBackups();
     if (m_batch == 0)
-        m_host.rememberPosition(doc);
+        rememberPosition(doc);
     const std::vector<CChildFrame *> frames = m_host.framesOf(doc);
     m_host.forgetDocument(doc);
     for (CChildFrame *f : frames) {
@@ -148,7 +191,7 @@ std::vector<CZnDoc *> CDocClosing::documentsActiveLast() const
 
 CDocClosing::CBatch::CBatch(CDocClosing &c) : m_closing(c)
 {
-    m_closing.m_host.rememberAllPositions();
+    m_closing.rememberAllPositions();
     ++m_closing.m_batch;
     m_held = m_closing.m_host.projectDocuments();
     for (CProjectDoc *p : m_held)

@@ -17,6 +17,7 @@ class CProjectDoc;
 class CZMDIChildWnd;
 class CZnDoc;
 class QObject;
+struct STextPos;
 class QWidget;
 
 class IDocClosingHost {
@@ -37,10 +38,9 @@ public:
     // are told of their members.
     virtual std::vector<CProjectDoc *> projectDocuments() const = 0;
     virtual void holdProjectViews(CProjectDoc *project, bool hold) = 0;
-    // The caret of one document kept for its next opening, or of all the
-    // open ones in one write.
-    virtual void rememberPosition(const CZnDoc *doc) = 0;
-    virtual void rememberAllPositions() = 0;
+    // The logical caret of the active pane of the document's first window;
+    // false without one.
+    virtual bool caretOf(const CZnDoc *doc, STextPos &out) const = 0;
     // The document leaves the list of open documents; its windows still
     // stand.
     virtual void forgetDocument(CZnDoc *doc) = 0;
@@ -74,6 +74,14 @@ public:
     // from the event loop (context's), so that the window answers all along;
     // the rest is left once stopped() says so.
     void closeProjectMembers(const CProjectDoc *project, QObject *context, std::function<bool()> stopped);
+    // The remembered caret positions ("MRUFileLines", at most nFilePos of
+    // them): one file's (with an empty path and 0,0 every open document's);
+    // one document's caret (not of an address or a
+    // document without a path); or every open document's in one write, the
+    // active one's the newest.
+    void savePosition(const QString &path, const STextPos &pos);
+    void rememberPosition(const CZnDoc *doc);
+    void rememberAllPositions();
     // Whether the frame may close: the last frame of a document asks to
     // save it first, and its caret is remembered.
     bool frameMayClose(CChildFrame *frame);

@@ -1,5 +1,5 @@
 // Remembered caret positions of recent files.
-#include "shell/mrufilelines.h"
+#include "document/mrufilelines.h"
 
 #include "engine/pathquery.h"
 #include "engine/profile.h"
