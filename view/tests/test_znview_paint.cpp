@@ -1316,3 +1316,59 @@ TEST(ZnViewPaint, RowsDrawKeptGlyphsWhenOnlyMatchesOrSelectionChange)
     f.core().setCursorPos(SLayoutPos(1, 0));
     EXPECT_EQ(v.renderImage(), plain);
 }
+
+// A search step that changes only the bands of a row paints only the parts
+// of the row where they changed (the rest shows what it would), and the kept
+// image then equals a whole paint.
+TEST(ZnViewPaint, SearchStepsPaintOnlyWhereTheBandsChanged)
+{
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("ab abc abd\n");
+    text += QStringLiteral("xyz\n");
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(320, 240));
+    f.view->setActiveView(false);
+    CZnView &v = *f.view;
+    struct SRegionLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } log;
+    v.viewport()->installEventFilter(&log);
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("ab"), 0));
+    v.setMatchHighlight(&pattern);
+    v.viewport()->update();
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    struct SStep {
+        const char *pattern;
+        int cells;  // cells of each "ab..." line whose band changed
+    };
+    const SStep steps[] = {
+        {"abc", 2 + 1 + 2},  // "ab" and the "ab" of "abd" lose their bands, "abc" gains its "c"
+        {"abd", 3 + 3},      // the band moves from "abc" to "abd"
+        {"ab d", 3},         // no match: the band of "abd" goes
+        {"ab", 6},           // the bands of every "ab" come
+    };
+    for (const SStep &s : steps) {
+        SCOPED_TRACE(s.pattern);
+        ASSERT_TRUE(pattern.setPattern(QString::fromLatin1(s.pattern), 0));
+        log.painted = QRegion();
+        v.updateChangedMatchRows(false);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        qint64 area = 0;
+        for (const QRect &r : log.painted)
+            area += qint64(r.width()) * r.height();
+        EXPECT_EQ(area, qint64(8) * s.cells * v.charWidth() * v.fontHeight());
+        const QImage kept = v.keptImage().copy();
+        EXPECT_EQ(kept, v.renderImage());
+    }
+    v.setMatchHighlight(nullptr);
+}

@@ -1527,7 +1527,9 @@ void CZnView::paintEvent(QPaintEvent *event)
     compareRows(false);
     // The rows of the region are composed in the kept image and copied.
     const QRegion &dirty = event->region();
-    const bool whole = event->rect().contains(viewport()->rect());
+    // (The region's bounding rectangle may span the view while the region
+    // is a few cells of many rows.)
+    const bool whole = QRegion(viewport()->rect()).subtracted(dirty).isEmpty();
     const QImage &image = renderRows(whole ? QRegion() : dirty);
     QPainter p(viewport());
     if (whole) {

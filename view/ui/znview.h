@@ -846,6 +846,21 @@ private:
         uint64_t frame = 0;
         int top = 0;  // the layout lines scrolled above the first row
         std::vector<uint64_t> rows;
+        // Per row: the key of its look but for the match bands, and the
+        // bands as the kept image shows them (rows that rowBands vouches for).
+        std::vector<uint64_t> looks;
+        std::vector<QRegion> bands;
+        // Rows of which only the bands changed: the comparison asks for
+        // their changed parts alone, and the paint of those makes them
+        // whole again.
+        std::vector<char> bandsOnly;
+        void resize(size_t n)
+        {
+            rows.resize(n, 0);
+            looks.resize(n, 0);
+            bands.resize(n);
+            bandsOnly.resize(n, 0);
+        }
     } m_paintedRows;
     // After a scroll of a few rows: the kept image and the screen move
     // their rows instead of painting them again.
@@ -871,7 +886,13 @@ private:
     // selection, marks, margin and caret): equal keys, equal pixels, as long
     // as the frame key is equal too. Rows it cannot vouch for get a key
     // never given before.
-    uint64_t rowPaintKey(int n);
+    // With look: also the key of everything but the matches.
+    uint64_t rowPaintKey(int n, uint64_t *look = nullptr);
+    uint64_t rowLookKey(int n);
+    // The match bands painted on row n, those of matches that run on from
+    // the rows above included, where the rows of its line down to it are
+    // searched from their starts (false: its bands are drawn otherwise).
+    bool rowBands(int n, QRegion &bands);
     // A key of what every row is painted with (size, horizontal scroll, font,
     // settings, modes); 0 where rows cannot be painted one by one (the
     // table look, a comparison, a box selection, inline images, a

@@ -107,12 +107,13 @@ void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &co
 // The painting pass of one paint; lives on the stack of paintView.
 class CZnViewPainter {
 public:
-    CZnViewPainter(CZnView &view, QPainter &painter)
+    // A painter not begun serves where nothing is drawn (rowBands).
+    CZnViewPainter(CZnView &view, QPainter &painter, QSize size)
         : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), settings(view.paintSettings()),
           ts(*typeRulesOf(&settings)), g(viewPaintGlobals(view.globals()))
     {
-        W = p.device()->width();
-        H = p.device()->height();
+        W = size.width();
+        H = size.height();
         cw = v.m_charWidth;
         lh = v.m_lineHeight;
         fh = v.m_fontHeight;
@@ -138,6 +139,22 @@ public:
     void paint();
     void drawTextLines();
     void drawRow(int n, int y);
+    // Where the clip leaves each row of text (by row from the first): the x
+    // ranges of the clip's parts; an empty list where the clip holds the
+    // whole row or there is no clip.
+    std::vector<std::vector<std::pair<int, int>>> clipSpans;
+    const std::vector<std::pair<int, int>> *rowSpans = nullptr;
+    // Whether a character over [x0, x1) can touch the clip (a cell either
+    // side for glyphs that reach past their cells).
+    bool inClip(int x0, int x1) const
+    {
+        if (!rowSpans || rowSpans->empty())
+            return true;
+        for (const auto &[a, b] : *rowSpans)
+            if (x0 - cw < b && x1 + cw > a)
+                return true;
+        return false;
+    }
     void drawEofMark(int col, int y, bool onCursorLine);
     bool matchHighlightOn() const;
     // Bands behind the matches that start in row n's units [start, rangeEnd)
@@ -146,6 +163,13 @@ public:
     void drawSearchHighlights(int n, int y, bool segmentStart, bool onCursorLine, const char16_t *ls,
                               const char16_t *seg, const char16_t *start, int startCol, const char16_t *rangeEnd);
     void drawFindCharHighlights(int y, const char16_t *start, int startCol, const char16_t *rangeEnd);
+    // A band of the match highlight; gathered into `gathering` instead
+    // where that is set, else drawn and noted in drawnBands by row.
+    void fillBand(const QRect &r, const QColor &band);
+    QRegion *gathering = nullptr;
+    std::vector<QRegion> drawnBands;
+    // What drawRow would draw of the bands on row n (see CZnView::rowBands).
+    bool gatherRowBands(int n, QRegion &bands);
     void drawScriptBreakArrow();
     void drawDropRect();
     void drawMargin();
@@ -256,7 +280,7 @@ void CZnView::paintView(QPainter &p, const QRegion &rows)
     }
     const qint64 indexedBefore = lineMgr()->paintIndexUnitsRead();
     const qint64 shapedBefore = m_unitsShaped;
-    CZnViewPainter painter(*this, p);
+    CZnViewPainter painter(*this, p, size);
     if (!rows.isEmpty())
         painter.rows = &rows;
     painter.paint();
@@ -444,11 +468,28 @@ uint64_t CZnView::framePaintKey()
     return mix.key ? mix.key : 1;
 }
 
-uint64_t CZnView::rowPaintKey(int n)
+uint64_t CZnView::rowPaintKey(int n, uint64_t *look)
+{
+    const uint64_t rest = rowLookKey(n);
+    if (look)
+        *look = rest;
+    SKeyMix mix;
+    mix(rowMatchKey(n));
+    mix(rest);
+    return mix.key;
+}
+
+bool CZnView::rowBands(int n, QRegion &bands)
+{
+    QPainter idle;
+    CZnViewPainter painter(*this, idle, viewport()->size());
+    return painter.gatherRowBands(n, bands);
+}
+
+uint64_t CZnView::rowLookKey(int n)
 {
     CViewLineMgr *mgr = lineMgr();
     SKeyMix mix;
-    mix(rowMatchKey(n));
     mix(uint64_t(uint32_t(n)));
     const int cursorLine = core->cursor ? core->cursor->line : 0;
     if (n == cursorLine) {
@@ -528,18 +569,28 @@ void CZnView::scrollPaintedRows()
         p.drawImage(area.topLeft() + QPoint(0, dy), moved);
     }
     viewport()->scroll(0, dy, area);
-    std::vector<uint64_t> rows(painted.rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
+    SPaintedRows moved;
+    moved.resize(painted.rows.size());
+    for (size_t r = 0; r < moved.rows.size(); ++r) {
         const qint64 from = qint64(r) + delta;
-        rows[r] = from >= 0 && from < qint64(painted.rows.size()) ? painted.rows[size_t(from)] : ~++m_matchKeySerial;
+        if (from >= 0 && from < qint64(painted.rows.size())) {
+            moved.rows[r] = painted.rows[size_t(from)];
+            moved.looks[r] = painted.looks[size_t(from)];
+            moved.bands[r] = painted.bands[size_t(from)].translated(0, dy);
+        } else {
+            moved.rows[r] = moved.looks[r] = ~++m_matchKeySerial;
+        }
     }
     // The row cut by the bottom edge before is whole only now.
     if (delta > 0 && (size.height() - textTop) % lh != 0) {
         const size_t cut = size_t((size.height() - textTop) / lh) - size_t(delta);
-        if (cut < rows.size())
-            rows[cut] = ~++m_matchKeySerial;
+        if (cut < moved.rows.size())
+            moved.rows[cut] = moved.looks[cut] = ~++m_matchKeySerial;
     }
-    painted.rows = std::move(rows);
+    painted.rows = std::move(moved.rows);
+    painted.looks = std::move(moved.looks);
+    painted.bands = std::move(moved.bands);
+    painted.bandsOnly = std::move(moved.bandsOnly);
     painted.top = core->topLine();
 }
 
@@ -603,7 +654,7 @@ void CZnView::compareRows(bool mayScroll)
         updateBracketHighlight();
     if (mayScroll)
         scrollPaintedRows();
-    const SPaintedRows &painted = m_paintedRows;
+    SPaintedRows &painted = m_paintedRows;
     if (!painted.valid || painted.frame != framePaintKey() || painted.top != core->topLine()) {
         viewport()->update();
         return;
@@ -620,8 +671,25 @@ void CZnView::compareRows(bool mayScroll)
     for (int n = first; y < size.height(); ++n, y += lh) {
         const size_t r = size_t(n - first);
         const bool caretRow = caretRows && (n == cursorLine || (n == cursorLine + 1 && lh == m_fontHeight));
-        if (!caretRow && r < painted.rows.size() && rowPaintKey(n) == painted.rows[r])
-            continue;
+        if (!caretRow && r < painted.rows.size()) {
+            uint64_t look = 0;
+            const uint64_t key = rowPaintKey(n, &look);
+            if (key == painted.rows[r])
+                continue;
+            // Only the bands changed: the parts of the row where they did
+            // are painted (the rest of the row shows what it would).
+            QRegion bands;
+            if (look == painted.looks[r] && rowBands(n, bands)) {
+                const QRegion changed = bands.xored(painted.bands[r]);
+                if (changed.isEmpty()) {
+                    painted.rows[r] = key;
+                } else {
+                    painted.bandsOnly[r] = 1;
+                    region += changed;
+                }
+                continue;
+            }
+        }
         const int logical = n <= mgr->lastLine() ? mgr->logicalLineOf(n) : 0;
         if (logical > 0)
             changedLogical.push_back(logical);
@@ -720,6 +788,25 @@ void CZnViewPainter::drawTextLines()
     const bool clipped = rows != nullptr;
     auto outside = [&](int ry) { return !rows->intersects(QRect(0, ry, W, lh)); };
     if (clipped) {
+        // A row the clip holds only in part draws only the characters that
+        // can reach into it.
+        const size_t shown = size_t(std::max(0, (H - textTop + lh - 1) / std::max(1, lh)));
+        clipSpans.assign(shown, {});
+        std::vector<char> whole(shown, 0);
+        for (const QRect &r : *rows) {
+            if (r.bottom() < textTop)
+                continue;
+            const int r0 = std::max(0, (r.top() - textTop) / std::max(1, lh));
+            const int r1 = std::min(int(shown) - 1, (r.bottom() - textTop) / std::max(1, lh));
+            for (int k = r0; k <= r1; ++k) {
+                if (r.left() <= 0 && r.right() >= W - 1)
+                    whole[size_t(k)] = 1;
+                clipSpans[size_t(k)].emplace_back(r.left(), r.right() + 1);
+            }
+        }
+        for (size_t k = 0; k < shown; ++k)
+            if (whole[k])
+                clipSpans[k].clear();
         for (int n = first, ry = textTop; n <= lastLine && ry < H; ++n, ry += lh) {
             if (outside(ry))
                 continue;
@@ -740,18 +827,30 @@ void CZnViewPainter::drawTextLines()
             painted.frame = frame;
             painted.top = core.topLine();
             painted.rows.clear();
+            painted.looks.clear();
+            painted.bands.clear();
+            painted.bandsOnly.clear();
         } else if (painted.frame != frame || painted.top != core.topLine()) {
             painted.valid = false;
         }
     }
+    // A row of which only the bands changed is whole with the parts the
+    // comparison asked for.
+    std::vector<size_t> kept;
     auto keepKey = [&](int n, int ry) {
         if (!keeping || !painted.valid)
             return;
         const size_t r = size_t(n - first);
         if (painted.rows.size() <= r)
-            painted.rows.resize(r + 1, 0);
+            painted.resize(r + 1);
         const QRect row(0, ry, W, lh);
-        painted.rows[r] = !clipped || (*rows & row) == QRegion(row) ? v.rowPaintKey(n) : ~++v.m_matchKeySerial;
+        if (!clipped || painted.bandsOnly[r] || (*rows & row) == QRegion(row)) {
+            painted.rows[r] = v.rowPaintKey(n, &painted.looks[r]);
+            kept.push_back(r);
+        } else {
+            painted.rows[r] = painted.looks[r] = ~++v.m_matchKeySerial;
+        }
+        painted.bandsOnly[r] = 0;
     };
     for (int n = first; n <= lastLine && y < H; ++n, y += lh) {
         if (clipped && outside(y)) {
@@ -760,6 +859,8 @@ void CZnViewPainter::drawTextLines()
                 continue;
         }
         keepKey(n, y);
+        const size_t r = size_t(n - first);
+        rowSpans = r < clipSpans.size() ? &clipSpans[r] : nullptr;
         SCsvLineInfo info;
         if (csvMode && mgr.isSegmentStart(n) && mgr.csvInfoOf(n, info))
             drawCsvRow(n, y, info);
@@ -771,6 +872,9 @@ void CZnViewPainter::drawTextLines()
     for (int n = std::max(first, lastLine + 1), ry = textTop + (n - first) * lh; ry < H; ++n, ry += lh)
         if (!clipped || !outside(ry))
             keepKey(n, ry);
+    // The bands the kept rows show now.
+    for (size_t r : kept)
+        painted.bands[r] = r < drawnBands.size() ? drawnBands[r] : QRegion();
     (void)engine;
     if (mgr.isLayoutMode() && ts.bools[TB::dispImage])
         paintInlineImages(p,
@@ -946,6 +1050,11 @@ void CZnViewPainter::drawRow(int n, int y)
                 const int x = xOfColumn(c, onCursorLine);
                 if (x >= W)
                     break;
+                if (!inClip(x, x + w * cw)) {
+                    c += w;
+                    i += units;
+                    continue;
+                }
                 if (sel && w > 0) {
                     drawGlyphs();
                     p.fillRect(x, y, w * cw, lh, selBg);
@@ -1135,13 +1244,13 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
         if (x0 >= W || c0 > lastVisibleColumn)
             break;
         if (me <= mb) {
-            p.fillRect(x0, bandY, 2, fh, band);
+            fillBand(QRect(x0, bandY, 2, fh), band);
             if (pat.anchoredAtLineEnd())
                 break;
         } else {
             const char16_t *rowEnd = std::min(me, segContentEnd);
             const int c1 = columnAfterText(params, reinterpret_cast<const QChar *>(mb), int(rowEnd - mb), c0 - 1);
-            p.fillRect(x0, bandY, xOfColumn(c1, onCursorLine) - x0, fh, band);
+            fillBand(QRect(x0, bandY, xOfColumn(c1, onCursorLine) - x0, fh), band);
             // The rest of the match on the following parts of the line.
             const int logical = mgr.logicalLineOf(n);
             for (int k = n + 1, ky = y + lh; me > rowEnd && ky < H && mgr.logicalLineOf(k) == logical && logical > 0;
@@ -1160,7 +1269,7 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
                 const int kx0 = std::max(v.textLeftX(), xOfColumn(indent + 1, kCursor));
                 const int kx1 = xOfColumn(kc1, kCursor);
                 if (kx1 > kx0)
-                    p.fillRect(kx0, ky + (lh - fh) / 2, kx1 - kx0, fh, band);
+                    fillBand(QRect(kx0, ky + (lh - fh) / 2, kx1 - kx0, fh), band);
             }
         }
         from = mb + 1;
@@ -1209,6 +1318,64 @@ void CZnViewPainter::drawChar(int x, int baseline, QStringView text)
     for (const QGlyphRun &glyphs : v.shapedChar(code, p.font(), p.device()).runs)
         p.drawGlyphRun(QPointF(x, baseline), glyphs);
     ++stats.glyphRuns;
+}
+
+void CZnViewPainter::fillBand(const QRect &r, const QColor &band)
+{
+    if (gathering) {
+        *gathering += r;
+        return;
+    }
+    p.fillRect(r, band);
+    const int row = (r.y() - textTop) / std::max(1, lh);
+    if (row < 0 || r.isEmpty())
+        return;
+    if (drawnBands.size() <= size_t(row))
+        drawnBands.resize(size_t(row) + 1);
+    drawnBands[size_t(row)] += r;
+}
+
+bool CZnViewPainter::gatherRowBands(int n, QRegion &bands)
+{
+    if (n > mgr.lastLine() || (ts.bools[TB::ViewCSVMode] && v.csvBlocks()))
+        return false;
+    bands = QRegion();
+    if (CZnView::grepRunning())
+        return true;
+    // The bands of the rows of its line from the first shown, as drawRow
+    // reads each: its segment from the start, the units that fill the view.
+    const int first = core.topLine() + 1;
+    const int logical = mgr.logicalLineOf(n);
+    int k = n;
+    while (logical > 0 && k > first && mgr.logicalLineOf(k - 1) == logical)
+        --k;
+    QRegion all;
+    gathering = &all;
+    for (; k <= n; ++k) {
+        const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+        int length = 0, flags = 0, indent = 0;
+        if (!mgr.getLineDetails(k, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text
+            || (flags & LayoutFlags::ImageLine) || contentEnd - text > kTokenizeFromStartLimit)
+            break;
+        const char16_t *seg = u16(text);
+        const int scrolledPast = std::max(0, left - indent);
+        const int maxUnits = core.visibleColumns + W / std::max(1, cw) + 20 + scrolledPast;
+        const char16_t *rangeEnd = seg + std::min<qint64>(qint64(contentEnd - text), qint64(maxUnits));
+        drawSearchHighlights(k,
+                             textTop + (k - first) * lh,
+                             mgr.isSegmentStart(k),
+                             k == cursorLine,
+                             u16(lineStart),
+                             seg,
+                             seg,
+                             indent + 1,
+                             rangeEnd);
+    }
+    gathering = nullptr;
+    if (k <= n)
+        return false;
+    bands = all & QRect(0, textTop + (n - first) * lh, W, lh);
+    return true;
 }
 
 void CZnViewPainter::drawFindCharHighlights(int y, const char16_t *start, int startCol, const char16_t *rangeEnd)
