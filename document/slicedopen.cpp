@@ -5,7 +5,7 @@
 #include <QTimer>
 
 CSlicedOpener::CSlicedOpener(std::vector<SSessionDocument> row, SSteps steps, QObject *parent)
-    : QObject(parent), m_row(std::move(row)), m_steps(std::move(steps))
+    : QObject(parent), m_row(std::move(row)), m_steps(std::move(steps)), m_judge(heldEffectJudge())
 {
 }
 
@@ -24,6 +24,9 @@ void CSlicedOpener::runSlice()
     // owner, and with it the opener, go: what the slice began it ends even
     // then.
     const QPointer<CSlicedOpener> alive(this);
+    // The slice is still the work of the request that made the row: what it
+    // opens is judged as that request's opens were.
+    const CEffectJudgeScope asRequested(m_judge);
     const std::function<void()> endSlice = m_steps.endSlice;
     if (m_steps.beginSlice)
         m_steps.beginSlice();

@@ -1,10 +1,13 @@
 // Many documents opened in a row (a session file, a project's members) would
 // hold the window for as long as they all take: a CSlicedOpener opens them a
 // short slice at a time and lets the event loop run between the slices (a
-// 0 ms timer starts the next one), so the window answers all along.
+// 0 ms timer starts the next one), so the window answers all along. The
+// slices run under the effect judge installed when the opener was made (the
+// request that made the row, engine/effectgate.h), the last ones too.
 #pragma once
 
 #include "document/zndoc_rules.h"
+#include "engine/effectgate.h"
 
 #include <QObject>
 
@@ -60,4 +63,5 @@ private:
     std::vector<SSessionDocument> m_row;
     size_t m_next = 0;
     SSteps m_steps;
+    EffectJudgeRef m_judge;
 };

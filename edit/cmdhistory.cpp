@@ -19,20 +19,25 @@ bool isMacroKey(uint32_t code)
 
 // Sets the flag for the lifetime of the scope and restores the history
 // afterwards: on, not replaying.
-class CReplayScope {
+class CHistoryReplayScope {
 public:
-    explicit CReplayScope(CCmdHistory &h) : m_h(h) { m_h.replaying = true; }
-    ~CReplayScope()
+    explicit CHistoryReplayScope(CCmdHistory &h) : m_h(h) { m_h.replaying = true; }
+    ~CHistoryReplayScope()
     {
         m_h.replaying = false;
         m_h.enabled = true;
     }
-    CReplayScope(const CReplayScope &) = delete;
-    CReplayScope &operator=(const CReplayScope &) = delete;
+    CHistoryReplayScope(const CHistoryReplayScope &) = delete;
+    CHistoryReplayScope &operator=(const CHistoryReplayScope &) = delete;
 
 private:
     CCmdHistory &m_h;
 };
+
+// The keyboard macro and the recent codes keep keys and commands for a later
+// key (engine/plantedkeys.h).
+CPlantedStore g_macroStore("keyboard macro");
+CPlantedStore g_recentCodesStore("recent commands");
 
 bool refuseNested(const CCmdHistory &history, IMacroHost &host)
 {
@@ -51,12 +56,15 @@ const char16_t kNestedReplaySkipped[] = u"マクロの実行中はマクロを�
 void CCmdHistory::record(uint32_t code)
 {
     if (macro && recording && *recording) {
-        if (isMacroKey(code) || (isCommand(code) && commandId(code) != kRecordToggle))
+        if (isMacroKey(code) || (isCommand(code) && commandId(code) != kRecordToggle)) {
             macro->codes.push_back(code);
+            macro->provenance = taintedJudge(macro->provenance);
+        }
     }
     if (!enabled)
         return;
     codes[std::size_t(next)] = code;
+    judges[std::size_t(next)] = plantedJudge();
     next = (next + 1) & 0xFF;
     if (++count == 256) {
         count = 255;
@@ -72,6 +80,15 @@ void CCmdHistory::copyRecent(std::vector<uint32_t> &out, int n) const
         out.push_back(codes[std::size_t((next - 1 - i) & 0xFF)]);
 }
 
+EffectJudgeRef CCmdHistory::recentJudge(int n) const
+{
+    EffectJudgeRef judge;
+    const int take = n < count ? n : count;
+    for (int i = 0; i < take; ++i)
+        judge = joinedEffectJudge(judge, judges[std::size_t((next - 1 - i) & 0xFF)]);
+    return judge;
+}
+
 void CCmdHistory::copyRecentForDynamicMacro(std::vector<uint32_t> &out, int n) const
 {
     out.clear();
@@ -85,10 +102,12 @@ void CCmdHistory::copyRecentForDynamicMacro(std::vector<uint32_t> &out, int n) c
 
 // ---------------------------------------------------------------- the macro
 
-void CKeyboardMacro::setFromCodes(const std::vector<uint32_t> &from, QObject *activeView)
+void CKeyboardMacro::setFromCodes(const std::vector<uint32_t> &from, QObject *activeView,
+                                  const EffectJudgeRef &fromJudge)
 {
     if (from.empty())
         return;
+    provenance = joinedEffectJudge(plantedJudge(), fromJudge);
     view = activeView;
     startsInCommandMode = true;
     for (uint32_t c : from)
@@ -112,6 +131,8 @@ void CKeyboardMacro::play(CCmdHistory &history, IMacroHost &host)
     else
         host.enterInsertMode();
     view = host.activeTextView();
+    // The codes run as whoever recorded them.
+    const CReplayScope asRecorded(g_macroStore, provenance);
     replayCodes(codes, false, ReplayPlain, history, host);
     host.setWaitCursor(false);
 }
@@ -128,7 +149,7 @@ void replayCode(uint32_t code, IMacroHost &host)
 
 void replayCodes(const std::vector<uint32_t> &codes, bool reverse, int kind, CCmdHistory &history, IMacroHost &host)
 {
-    const CReplayScope scope(history);
+    const CHistoryReplayScope scope(history);
     if (kind == ReplayRepetition)
         history.enabled = false;
     if (reverse)
@@ -223,6 +244,8 @@ bool runDynamicMacroOn(CCmdHistory &history, IMacroHost &host)
     const int kind = findRepeatedSequence(recent, found);
     if (kind == 0)
         return false;
+    // The repetition runs as whoever recorded the codes it was found among.
+    const CReplayScope asRecorded(g_recentCodesStore, history.recentJudge(256));
     const std::vector<uint32_t> run(recent.begin() + found.start, recent.begin() + found.start + found.length);
     if (found.count < 2) {
         replayCodes(run, true, kind, history, host);
@@ -254,6 +277,7 @@ bool toggleMacroRecording(bool &recording, CKeyboardMacro &macro, IMacroHost &ho
         macro.startsInCommandMode = host.viMode() == EViMode::Command;
         macro.view = host.activeTextView();
         macro.codes.clear();
+        macro.provenance = plantedJudge();
         recording = true;
     } else {
         done = false;

@@ -19,6 +19,7 @@
 // while another one runs: a macro that plays itself, or a dynamic macro run
 // from a replay, is skipped with a message instead of recursing.
 
+#include "engine/plantedkeys.h"
 #include "settings/vimode.h"
 
 #include <QPointer>
@@ -54,6 +55,10 @@ public:
     int oldest = 0;  // the slot before the oldest code
     int next = 0;    // the slot the next code goes to
     std::array<uint32_t, 256> codes{};
+    // Beside each code, the judge installed when it was recorded (a script's
+    // request; engine/plantedkeys.h): a replay of recorded codes runs under
+    // the judges of the codes it takes.
+    std::array<EffectJudgeRef, 256> judges{};
 
     // The keyboard macro that takes the codes while *recording is true
     // (both null: no macro).
@@ -65,6 +70,8 @@ public:
     void record(uint32_t code);
     // Up to n codes, newest first.
     void copyRecent(std::vector<uint32_t> &out, int n) const;
+    // The provenance of the n newest codes: their judges joined.
+    EffectJudgeRef recentJudge(int n) const;
     // The same without the dynamic macro's own command and without keys of
     // the directory view and the outline bar (modes above 3).
     void copyRecentForDynamicMacro(std::vector<uint32_t> &out, int n) const;
@@ -105,11 +112,15 @@ public:
     QPointer<QObject> view;
     // Playing first switches the vi engine to vi command mode (else insert mode).
     bool startsInCommandMode = false;
+    // The judges installed while its codes were recorded or set (a script's
+    // request; engine/plantedkeys.h); a replay runs under them.
+    EffectJudgeRef provenance;
 
     // Makes the codes the macro (nothing for an empty vector): it starts in
     // vi command mode when its first key is not of mode 0 (or it has no
     // key); the record toggle is dropped.
-    void setFromCodes(const std::vector<uint32_t> &from, QObject *activeView);
+    // The codes' own provenance (from) joins the macro's.
+    void setFromCodes(const std::vector<uint32_t> &from, QObject *activeView, const EffectJudgeRef &fromJudge = {});
     // Replays the macro once in the active view.
     void play(CCmdHistory &history, IMacroHost &host);
 };

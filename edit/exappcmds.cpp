@@ -125,6 +125,17 @@ bool mappingAllowed(const QString &rhs)
     return !rhs.contains(u'!') || effectAllowed(EEffect::Program, rhs);
 }
 
+// An alias under a name that would otherwise find a built-in command (":w"
+// finds "write") replaces that command for the user: a privileged change.
+bool aliasNameAllowed(const QString &name)
+{
+    const std::u16string_view key(reinterpret_cast<const char16_t *>(name.utf16()), size_t(name.size()));
+    for (const CViEngine::SExCommandEntry *e = CViEngine::exCommandTable(); e->name; ++e)
+        if (std::u16string_view(e->name).starts_with(key))
+            return effectAllowed(EEffect::Setting, QStringLiteral("exmap ") + name);
+    return true;
+}
+
 }  // namespace
 
 bool exSplitFirstWord(const QString &arg, QString &first, QString &rest)
@@ -424,7 +435,7 @@ void registerApplicationExCommands(CExCommandRegistry &r)
             return true;
         while (!value.isEmpty() && value.back().isSpace())
             value.chop(1);
-        if (!mappingAllowed(value))
+        if (!aliasNameAllowed(name) || !mappingAllowed(value))
             return true;
         vi.exAliases[name] = value;
         return true;
@@ -492,6 +503,8 @@ void registerApplicationExCommands(CExCommandRegistry &r)
                 vi.message = QStringLiteral("%1 は存在しません。").arg(path);
                 return true;
             }
+            if (!effectAllowed(EEffect::File, path))
+                return true;
             if (!mgr->importStg(path))
                 vi.message = QStringLiteral("'%1' が読み込めませんでした。").arg(path);
             app.reapplySettingsToDocuments();

@@ -458,7 +458,12 @@ void registerFileExCommands(CExCommandRegistry &r)
         }
         if (!exExpandFileArgument(vi, v, arg))
             return true;
-        app.loadOpenFilesList(exAbsolutePath(app, arg));
+        // The list is a file read; the documents it names are judged as
+        // they open (a slice at a time, under the same judge).
+        const QString full = exAbsolutePath(app, arg);
+        if (!effectAllowed(EEffect::File, full))
+            return true;
+        app.loadOpenFilesList(full);
         return true;
     };
     r.add(EExCommand::LoadSession, ExServesAny, EExStage::Application, loadSession);

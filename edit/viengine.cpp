@@ -11,6 +11,12 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+// The places of the engine that keep keys for a later key (engine/plantedkeys.h).
+CPlantedStore g_redoStore("redo record");
+CPlantedStore g_registerStore("registers");
+}  // namespace
+
 QString viKeyEscape(int virtualKey, int modifiers)
 {
     QString s;
@@ -248,7 +254,7 @@ int CViEngine::registerIndex()
     return -1;
 }
 
-QString &CViEngine::currentRegister()
+CPlantedText &CViEngine::currentRegister()
 {
     const int i = registerIndex();
     return i < 0 ? unnamed.text : registers[i].text;
@@ -848,7 +854,8 @@ void CViEngine::endOfCommand(bool handledAsMotion)
     flags &= ~FlagEdited;
     // Keys of a mapping's expansion stay out of the command history.
     if (dotRecording && !dotReplaying && !inMapExpansion) {
-        viCommandHistory.add(commandCount >= 2 ? QString::asprintf("%d", commandCount) + dotRecord : dotRecord);
+        viCommandHistory.add(commandCount >= 2 ? QString::asprintf("%d", commandCount) + dotRecord.text()
+                                               : dotRecord.text());
     }
     if (c) {
         if (v)
@@ -1159,7 +1166,10 @@ void CViEngine::executeRegister(char16_t)
         return;
     }
     ++atDepth;
-    QString keys = currentRegister();
+    const CPlantedText &reg = currentRegister();
+    // The register's keys run as whoever wrote them.
+    CReplayScope asWritten(g_registerStore, reg.judge());
+    QString keys = reg;
     // Lines yanked whole are replayed as lines: each ends with Enter, the
     // last line of the text (yanked without a line end) too.
     if (currentRegisterKind() == 1 && !keys.isEmpty() && !keys.endsWith(QChar(u'\n')) && !keys.endsWith(QChar(u'\r')))
@@ -1191,6 +1201,9 @@ void CViEngine::dotRepeat()
         dotCountFlags = quint8(flags & 3);
     }
     const QString record = dotRecord.mid(i);
+    // The record runs as whoever wrote it.
+    const EffectJudgeRef provenance = dotRecord.judge();
+    CReplayScope asWritten(g_redoStore, provenance);
     const quint8 reg = dotRegister;
     const int cnt = dotCount;
     const quint8 cf = dotCountFlags;

@@ -72,7 +72,7 @@ QString viKeyEscape(int virtualKey, int modifiers = 0);
 
 // One register: text (newlines as in the document), kind and fold record.
 struct SRegister {
-    QString text;
+    CPlantedText text;
     quint8 kind = 0;  // 0 character-wise, 1 line-wise, 2 box
     std::vector<int> folds;
 };
@@ -81,7 +81,7 @@ struct SRegister {
 // is being expanded (a mapping never fires inside itself).
 struct SKeyMapEntry {
     int busy = 0;
-    QString rhs;
+    CPlantedText rhs;
 };
 
 // The vi key-map table of the ':map' commands (distinct from the key-binding
@@ -152,7 +152,7 @@ public:
     int effectiveCount() const;
     bool awaitsCharArgument() const;
     int registerIndex();
-    QString &currentRegister();
+    CPlantedText &currentRegister();
     std::vector<int> &currentFoldRecord();
     int currentRegisterKind();
     void setCurrentRegisterKind(int kind);
@@ -521,7 +521,7 @@ public:
     int historyIndex = -1;
     // What was typed when Up or Down started stepping through a history.
     QString historyPrefix;
-    std::map<QString, QString> exAliases;
+    std::map<QString, CPlantedText> exAliases;
     SViKeyMapTable keyMap;
     std::array<QString, 95> charEquivalents;
 
@@ -721,4 +721,8 @@ private:
     static void exTypeset(CViEngine *vi, SExCommandArgs *a);
     static void exVGlobal(CViEngine *vi, SExCommandArgs *a);
     QString exAliasExpansion;
+    // Whether the last findExCommand went through an ex alias, and the
+    // alias's provenance.
+    bool exAliasUsed = false;
+    EffectJudgeRef exAliasJudge;
 };

@@ -23,9 +23,13 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
+
+// The ex aliases keep commands for a later command line (engine/plantedkeys.h).
+CPlantedStore g_aliasStore("ex aliases");
 
 bool isSpace(QChar c)
 {
@@ -216,6 +220,8 @@ const CViEngine::SExCommandEntry *CViEngine::findExCommand(const QChar *&cursor,
 {
     bang = false;
     name.clear();
+    exAliasUsed = false;
+    exAliasJudge.reset();
     while (cursor < end && isSpace(*cursor))
         ++cursor;
     const QChar *w = cursor;
@@ -234,6 +240,8 @@ const CViEngine::SExCommandEntry *CViEngine::findExCommand(const QChar *&cursor,
         alias = exAliases.find(word.toString());
     if (alias != exAliases.end()) {
         const QString value = alias->second;
+        exAliasUsed = true;
+        exAliasJudge = alias->second.judge();
         // A template names its arguments "$1" to "$9".
         bool isTemplate = false;
         for (int i = 0; i < value.size(); ++i) {
@@ -710,6 +718,10 @@ void CViEngine::executeExCommand(const QString &text)
     QString name;
     bool bang = false;
     const SExCommandEntry *row = findExCommand(p, end, bang, name, true);
+    // A command reached through an alias runs as whoever made the alias.
+    std::optional<CReplayScope> asWritten;
+    if (exAliasUsed)
+        asWritten.emplace(g_aliasStore, exAliasJudge);
     args.bang = bang;
     args.name = name;
     // Renumbering keeps its folds closed.

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The abbreviations keep keys for a later word typed (engine/plantedkeys.h).
+CPlantedStore g_abbreviationStore("abbreviations");
+
 bool isIdentifier(QStringView s)
 {
     if (s.isEmpty())
@@ -601,8 +604,14 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
     if (word.isEmpty() || word.trimmed() != word || !insertedText.endsWith(word))
         return false;
     QString expansion;
-    if (!(ts && ts->lookupAbbreviation(word, expansion)) && !(gs && lookupGlobalAbbreviation(*gs, word, expansion)))
+    EffectJudgeRef provenance;
+    if (ts && ts->lookupAbbreviation(word, expansion)) {
+        // From the type's abbreviation file, which only the user names.
+    } else if (gs && lookupGlobalAbbreviation(*gs, word, expansion)) {
+        provenance = globalAbbreviationJudge(*gs, word);
+    } else {
         return false;
+    }
     abbrevGuard = true;
     CEditOps o = ops();
     const SLayoutPos wordEnd = c->getCursorPos();
@@ -625,8 +634,11 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
     QString docText = expansion;
     o.toDocumentNewlines(docText);
     o.replaceRange(wordStart, c->getCursorPos(), docText, nullptr, false);
-    if (!later.isEmpty())
+    if (!later.isEmpty()) {
+        // The keys after the Esc run as whoever made the abbreviation.
+        CReplayScope asWritten(g_abbreviationStore, provenance);
         sendKeys(later, false);
+    }
     if (ch == 0x1B && mode == ModeInsert)
         insertModeChar(0x1B, 1);
     abbrevGuard = false;

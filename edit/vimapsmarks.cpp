@@ -7,6 +7,11 @@
 #include "settings/globalindex.h"
 #include "view/viewcore.h"
 
+namespace {
+// The maps keep keys for a later key (engine/plantedkeys.h).
+CPlantedStore g_mapStore("vi maps");
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Key maps
 
@@ -51,7 +56,8 @@ void CViEngine::listMappings(QString &out) const
 {
     const bool markup = gbool(GB::outputViewOrBar);
     for (const auto &m : keyMap.maps) {
-        QString line = QString::asprintf("%-8s %s", m.first.toUtf8().constData(), m.second.rhs.toUtf8().constData());
+        QString line =
+            QString::asprintf("%-8s %s", m.first.toUtf8().constData(), m.second.rhs.text().toUtf8().constData());
         if (markup) {
             QString red;
             red += QChar(char16_t(0x00FF));
@@ -99,9 +105,13 @@ bool CViEngine::keyMapMatch(char16_t ch)
     const bool savedExpansion = inMapExpansion;
     inMapExpansion = true;
     entry->busy = 1;
-    const QString keys = kept + entry->rhs;
-    for (QChar k : keys)
-        processKey(k.unicode(), 1);
+    const QString keys = kept + entry->rhs.text();
+    {
+        // The map's keys run as whoever made it.
+        CReplayScope asWritten(g_mapStore, entry->rhs.judge());
+        for (QChar k : keys)
+            processKey(k.unicode(), 1);
+    }
     keyMap.pendingMapKeys.clear();
     // The entry may have been removed by its own keys.
     for (auto &m : keyMap.maps)

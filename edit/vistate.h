@@ -7,6 +7,7 @@
 // where the engine is known by name only (its calls are in edit/vientry.h).
 
 #include "engine/historylist.h"
+#include "engine/plantedkeys.h"
 #include "settings/vimode.h"
 
 #include <QChar>
@@ -74,7 +75,8 @@ public:
     bool lastSearchSucceeded = false;
     bool dotRecording = false;
     bool dotReplaying = false;
-    QString dotRecord;
+    // What '.' repeats, with the provenance of whoever wrote it.
+    CPlantedText dotRecord;
     QString insertedText;
     int insertRepeat = 0;
     // Keys whose typing rule changed the line instead of going in as typed.

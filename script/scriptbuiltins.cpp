@@ -72,6 +72,9 @@ void writeOut(const QString &text)
 void refuse(CScriptRunner *, const QString &what)
 {
     writeOut(QStringLiteral("\r\nZunoScript: %1 は許可されていません。\r\n").arg(what));
+    // A refusal at a key that replays what a script planted comes after
+    // its run: nothing else would show it.
+    postFlushOutput();
 }
 CSearchPattern *regexpOf(const CScriptValue *v)
 {

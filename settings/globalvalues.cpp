@@ -84,13 +84,24 @@ bool CGlobalValues::lookupAbbreviation(const QString &word, QString &out) const
     return true;
 }
 
+EffectJudgeRef CGlobalValues::abbreviationJudge(const QString &word) const
+{
+    const auto it = m_abbrevJudges.find(word);
+    return it == m_abbrevJudges.end() ? nullptr : it->second;
+}
+
 void CGlobalValues::setAbbreviation(const QString &word, const QString &expansion)
 {
     m_abbrevs[word] = expansion;
+    if (EffectJudgeRef judge = heldEffectJudge())
+        m_abbrevJudges[word] = std::move(judge);
+    else
+        m_abbrevJudges.erase(word);
 }
 
 bool CGlobalValues::removeAbbreviation(const QString &word)
 {
+    m_abbrevJudges.erase(word);
     return m_abbrevs.erase(word) > 0;
 }
 
@@ -254,6 +265,11 @@ QString CGlobalValues::diffLogPathOf(const QString &docPath) const
 bool lookupGlobalAbbreviation(const CGlobalValues &values, const QString &word, QString &out)
 {
     return values.lookupAbbreviation(word, out);
+}
+
+EffectJudgeRef globalAbbreviationJudge(const CGlobalValues &values, const QString &word)
+{
+    return values.abbreviationJudge(word);
 }
 
 void setGlobalAbbreviation(CGlobalValues &values, const QString &word, const QString &expansion)

@@ -5,6 +5,7 @@
 // CGlobalSettings, which adds names, defaults and storage, and only ever
 // made as part of one; globalValues() is the process-wide one.
 
+#include "engine/effectgate.h"
 #include "settings/globalindex.h"
 
 #include <QString>
@@ -33,8 +34,12 @@ public:
     void setDirAlias(const QString &name, const QString &folder);
     int matchDirAlias(const QString &prefix, QString &out) const;
 
-    // Global abbreviation table (filled by the ex command "ab").
+    // Global abbreviation table (filled by the ex command "ab"). Each entry
+    // keeps the judge that was installed when it was made (its provenance,
+    // engine/plantedkeys.h): the keys an expansion runs after its Esc run
+    // under it.
     bool lookupAbbreviation(const QString &word, QString &out) const;
+    EffectJudgeRef abbreviationJudge(const QString &word) const;
     void setAbbreviation(const QString &word, const QString &expansion);
     bool removeAbbreviation(const QString &word);
     const std::map<QString, QString> &abbreviations() const { return m_abbrevs; }
@@ -62,6 +67,7 @@ protected:
 
 private:
     std::map<QString, QString> m_abbrevs;
+    std::map<QString, EffectJudgeRef> m_abbrevJudges;
 };
 
 // The values of the process-wide global settings (null before they exist).

@@ -1,6 +1,7 @@
 #include "compare/ui/greprunner.h"
 
 #include "document/recentlist.h"
+#include "engine/effectgate.h"
 #include "engine/engineedit.h"
 #include "engine/lockedstring.h"
 #include "engine/pathutil.h"
@@ -24,6 +25,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -65,7 +67,9 @@ public:
         // never waits for the worker without running its event loop
         auto opened = std::make_shared<std::promise<void>>();
         std::future<void> done = opened->get_future();
-        post([runner = m_runner, path, opened] {
+        post([runner = m_runner, path, opened, judge = judge] {
+            // opened as the request that started the run would have
+            const CEffectJudgeScope asRequested(judge);
             runner->m_host.openResultFile(path);
             opened->set_value();
         });
@@ -87,6 +91,11 @@ private:
     void post(std::function<void()> f) { postTo(m_runner, std::move(f)); }
 
     CGrepRunner *m_runner;
+
+public:
+    // The judge of the request that started the run (engine/effectgate.h);
+    // set before the worker starts, read by the worker's requests only.
+    EffectJudgeRef judge;
 };
 
 struct CGrepRunner::SState {
@@ -96,6 +105,8 @@ struct CGrepRunner::SState {
     QPointer<CTermGrepDlg> progress;
     QPointer<QWidget> undoView;  // the grep view whose undo group spans the run
     QElapsedTimer clock;
+    // The judge of the request that started the run (engine/effectgate.h).
+    EffectJudgeRef judge;
 
     ~SState()
     {
@@ -178,6 +189,11 @@ void CGrepRunner::start(const QString &pattern, const QString &folder, const QSt
     SState &s = *m_state;
     if (s.job.busy || pattern.isEmpty())
         return;
+    // The run reads the folder's files on a thread of its own, where no
+    // judge answers: the folder is asked about here, for all of them.
+    if (!openDocumentsOnly && !effectAllowed(EEffect::File, folder))
+        return;
+    s.judge = heldEffectJudge();
     CGlobalValues *gs = settings();
     m_host.searchForward(pattern, gsBool(GB::findRegexp));
 
@@ -242,6 +258,7 @@ void CGrepRunner::start(const QString &pattern, const QString &folder, const QSt
     s.job.queue(grepHeaderText(s.job));
     if (!s.host)
         s.host = std::make_unique<CWorkerHost>(this);
+    s.host->judge = s.judge;
     s.job.host = s.host.get();
     s.progress = new CTermGrepDlg(&s.job, m_host.grepWindow());
     s.progress->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -264,6 +281,7 @@ void CGrepRunner::finished()
         return;
     if (s.worker.joinable())
         s.worker.join();  // the worker has returned from its last call already
+    const CEffectJudgeScope asRequested(std::exchange(s.judge, nullptr));
     // What the window has not taken yet of the run's text, a block at a time
     // as the window takes it (each ends a line; a long listing is not joined
     // into one string first), then the summary.

@@ -43,15 +43,19 @@ void runCommandHistoryDialog(IMacroCommandHost &host)
     if (dlg.exec() != QDialog::Accepted)
         return;
     const std::vector<uint32_t> &chosen = dlg.selectedCodes();
+    // The codes keep the provenance of those they were chosen from.
+    const EffectJudgeRef recorded = host.commandHistory().recentJudge(100);
     switch (dlg.action()) {
     case CCmdHistDlg::ToKeyboardMacro:
-        host.keyboardMacro().setFromCodes(chosen, host.macroHost().activeTextView());
+        host.keyboardMacro().setFromCodes(chosen, host.macroHost().activeTextView(), recorded);
         break;
     case CCmdHistDlg::Execute:
-        if (host.commandHistory().replaying)
+        if (host.commandHistory().replaying) {
             host.macroHost().showStatus(QString::fromUtf16(kNestedReplaySkipped));
-        else
+        } else {
+            const CEffectJudgeScope asRecorded(joinedEffectJudge(heldEffectJudge(), recorded));
             replayCodes(chosen, false, ReplayPlain, host.commandHistory(), host.macroHost());
+        }
         break;
     case CCmdHistDlg::ToScript:
         codesToScript(host, chosen);

@@ -4,6 +4,7 @@
 
 #include "settings/ui/settingswiring.h"
 
+#include "engine/effectgate.h"
 #include "engine/engineedit.h"
 #include "frame/commandtarget.h"
 #include "settings/cmdids_output.h"
@@ -29,6 +30,18 @@
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// Key and menu assignments decide what the user's later keys and menu picks
+// run: a change made while a script's request runs (the script opened the
+// dialog or named the file) is a privileged setting.
+bool assignmentsMayChange(const char *what)
+{
+    return effectAllowed(EEffect::Setting, QLatin1String(what));
+}
+
+}  // namespace
 
 namespace {
 
@@ -245,7 +258,8 @@ void CSettingsCommands::importSettings()
 bool CSettingsCommands::importSettingsFrom(const QString &path)
 {
     CTypeSettingsMgr *mgr = m_host.typeSettingsMgr();
-    if (!mgr || !mgr->importStg(path))
+    if (!mgr || !effectAllowed(EEffect::File, path) || !assignmentsMayChange("key and menu assignments")
+        || !mgr->importStg(path))
         return false;
     m_host.keyMaps().readKeySettingsSections(path);
     // Imported bindings take effect at once.
@@ -273,7 +287,7 @@ void CSettingsCommands::customizeKeys()
     CKeyCustomizeDlg dlg(m_host.settingsWindow());
     copyKeyMaps(dlg.maps(), m_host.keyMaps());
     dlg.refreshKeys();
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || !assignmentsMayChange("key assignments"))
         return;
     copyKeyMaps(m_host.keyMaps(), dlg.maps());
     m_host.rebuildKeyTables();
@@ -291,7 +305,7 @@ void CSettingsCommands::customizeMenus()
     CUserMenu menu;
     menu.loadOrDefault();
     CMenuCustomizeDlg dlg(menu, g->bools[GB::menuHanKana] != 0, m_host.settingsWindow());
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || !assignmentsMayChange("menu assignments"))
         return;
     g->bools[GB::menuHanKana] = dlg.hanKana() ? 1 : 0;
     g->saveToRegistry();

@@ -54,7 +54,7 @@ void CBinViewViEnv::setVisualChar(char16_t c)
 
 QString CBinViewViEnv::registerText()
 {
-    return m_vi ? m_vi->currentRegister() : IBinViewEnv::registerText();
+    return m_vi ? m_vi->currentRegister().text() : IBinViewEnv::registerText();
 }
 
 void CBinViewViEnv::setRegisterText(const QString &text)
