@@ -935,4 +935,51 @@ TEST(ScriptCapability, AliasOverBuiltInCommandIsPrivileged)
     QSettings().remove(QStringLiteral("Settings/scriptAllowPrivilegedSettings"));
 }
 
+// A session's documents open a slice at a time after the script's request
+// has ended; each is still judged as that request's open: with files
+// allowed and the network denied, its files open and its address is never
+// fetched.
+TEST(ScriptCapability, SessionRowsOpenUnderTheRequestsJudge)
+{
+    QString out;
+    scriptApp(&out);
+    QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QStringLiteral("allow"));
+    QSettings().setValue(QStringLiteral("Settings/scriptAllowNetwork"), QStringLiteral("deny"));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("named.txt"));
+    for (const auto &[name, text] :
+         {std::pair{QStringLiteral("named.txt"), QStringLiteral("named\n")},
+          std::pair{
+              QStringLiteral("rows.ses"),
+              QStringLiteral("\"%1\" 1\r\nhttp://127.0.0.1:%2/by-session\r\n").arg(named).arg(server.serverPort())}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    QString script;
+    CZnDoc *doc = openTargetForScript(
+        dir,
+        QStringLiteral("thisView.viCommand(':loadSession %1\\r');\nwriteln('done');\n").arg(dir.filePath("rows.ses")),
+        script);
+    ASSERT_TRUE(doc);
+    out.clear();
+    runScriptFile(script, false);
+    ASSERT_TRUE(waitIdle());
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
+    ASSERT_TRUE(waitForOpeningRows());
+    EXPECT_TRUE(CDocManager::instance()->findOpenDocument(named));
+    QTest::qWait(500);
+    EXPECT_FALSE(server.hasPendingConnections());
+    ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("ネットワークへのアクセス は許可されていません。")), 3000);
+    for (CZnDoc *d : CDocManager::instance()->documents()) {
+        d->setModifiedFlag(false);
+        CDocManager::instance()->closeDocument(d, false);
+    }
+    QApplication::processEvents();
+    QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
+    QSettings().remove(QStringLiteral("Settings/scriptAllowNetwork"));
+}
+
 #include "test_scriptcapability.moc"
