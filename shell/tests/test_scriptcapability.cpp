@@ -17,6 +17,9 @@
 #include "script/scriptgate.h"
 #include "script/scriptrunner.h"
 #include "settings/cmdids_script.h"
+#include "settings/cmdids_settings.h"
+#include "settings/keymap.h"
+#include "settings/ui/keycustomizedlg.h"
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_view.h"
 #include "settings/globalsettings.h"
@@ -980,6 +983,59 @@ TEST(ScriptCapability, SessionRowsOpenUnderTheRequestsJudge)
     QApplication::processEvents();
     QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
     QSettings().remove(QStringLiteral("Settings/scriptAllowNetwork"));
+}
+
+// Key assignments decide what the user's later keys run: a script that
+// opens the key customisation makes a privileged change when the dialog's
+// assignments are taken.
+TEST(ScriptCapability, KeyAssignmentsChangedUnderAScript)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    const quint8 fVirt = FVIRTKEY | FNOINVERT | FCONTROL | FALT;
+    const quint16 key = 'J';
+    const quint16 before = a->keyMaps()[KeyMapVicmd].commandOfKey(fVirt, key);
+    for (const auto &c : kPolicyCases) {
+        const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
+        QSettings().setValue(QStringLiteral("Settings/scriptAllowPrivilegedSettings"), QLatin1String(c.policy));
+        QTemporaryDir dir;
+        QString script;
+        CZnDoc *doc = openTargetForScript(
+            dir, QStringLiteral("thisView.doCommand(%1);\nwriteln('done');\n").arg(int(ID_CUSTOMIZE_KEYS)), script);
+        ASSERT_TRUE(doc);
+        // The user's hand in the dialog: Ctrl+Alt+J opens the file in the browser.
+        int dialogs = 0;
+        QTimer filler;
+        QObject::connect(&filler, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<CKeyCustomizeDlg *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            ++dialogs;
+            d->maps()[KeyMapVicmd].setBinding(fVirt, key, quint16(ID_VIEW_IN_BROWSER));
+            d->accept();
+        });
+        filler.start(10);
+        out.clear();
+        CQuestionAnswerer answerer(c.answer);
+        runScriptFile(script, false);
+        ASSERT_TRUE(waitIdle()) << label.toStdString();
+        ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
+        filler.stop();
+        EXPECT_EQ(dialogs, 1) << label.toStdString();
+        EXPECT_EQ(a->keyMaps()[KeyMapVicmd].commandOfKey(fVirt, key) == ID_VIEW_IN_BROWSER, c.happens)
+            << label.toStdString();
+        EXPECT_EQ(answerer.questions.size(), c.questions)
+            << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
+        if (before)
+            a->keyMaps()[KeyMapVicmd].setBinding(fVirt, key, before);
+        else
+            a->keyMaps()[KeyMapVicmd].removeBinding(fVirt, key);
+        a->keyMaps().saveKeyMapsToRegistry();
+        doc->setModifiedFlag(false);
+        CDocManager::instance()->closeDocument(doc, false);
+        QApplication::processEvents();
+    }
+    QSettings().remove(QStringLiteral("Settings/scriptAllowPrivilegedSettings"));
 }
 
 #include "test_scriptcapability.moc"
