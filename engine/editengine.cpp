@@ -243,7 +243,7 @@ bool CEngineState::isEditable() const
 {
     // The state is only ever made as part of an engine.
     const auto &engine = static_cast<const CEditEngine &>(*this);
-    if (engine.m_load.delayedReadBusy.load() || engine.m_load.backgroundSave)
+    if (engine.m_load.delayedReadBusy.load())
         return false;
     if (m_readOnly && appServices().globalBool(QStringLiteral("noEditReadOnlyFile"), false))
         return false;
@@ -255,10 +255,10 @@ bool CEngineState::isEditable() const
 CEngineEdit::CChangeScope::CChangeScope(CEngineEdit &engine, ETextChangeReason reason) : m_engine(engine)
 {
     auto &e = static_cast<CEditEngine &>(m_engine);
-    // A save writing the lines in the background reads them: a change that
-    // comes anyway (the text is not editable meanwhile) waits for it.
+    // A save in the background reads the lines until it holds a copy of
+    // them: a change waits for that copy, not for the writing.
     if (e.m_changeDepth == 0)
-        e.waitForBackgroundWrite();
+        e.waitForBackgroundCopy();
     if (e.m_changeDepth++ == 0 && !e.m_pending.any)
         e.m_pending.reason = reason;
 }

@@ -250,12 +250,12 @@ private:
     // Waits for a save writing in the background and takes its result
     // (report: its caller is told).
     void doFinishBackgroundSave(bool report);
-    // Waits until a background save has written the lines (its result is
-    // taken later).
-    void waitForBackgroundWrite();
+    // Waits until a background save holds its copy of the lines (the text
+    // may change from then on; the file is written from the copy).
+    void waitForBackgroundCopy();
     // The steps of a save around its writing (filesave.cpp).
     std::unique_ptr<SSaveRun> prepareSave(int first, int end, const QString &path, bool markSaved,
-                                          const QString &comment, const SSaveOptions *options);
+                                          const QString &comment, const SSaveOptions *options, bool background = false);
     bool finishSave(SSaveRun &run, bool pump);
     void reopenAfterSave(SSaveRun &run);
     // The change API, the undo steps and the changes of many places of

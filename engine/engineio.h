@@ -66,8 +66,11 @@ public:
     // Saves the whole text as saveWholeFile does, but returns once the save
     // has begun (false, with lastSaveError, when it cannot begin): the text
     // is encoded and written on a thread of its own, and the window runs on
-    // meanwhile. The text is not editable (isEditable) until the lines are
-    // written; a change made anyway waits for that, and stays modified.
+    // meanwhile. The save first takes a copy of the lines on its thread
+    // (their characters shared, not copied); a change made before that
+    // waits for the copy, any later one goes on at once. The file holds
+    // exactly the text at the call; a change made meanwhile leaves the text
+    // modified, and the undo step back to the saved text clears that.
     // `report` is called on this thread with the result once the file is on
     // the disk or the save failed (lastSaveError says why); characters the
     // code cannot hold are asked about then. Another save, a load and the

@@ -20,7 +20,8 @@ public:
     CEngineState &operator=(const CEngineState &) = delete;
 
     // Whether the text may be edited now: no background read is running and
-    // a write-protected file is not kept from edits by the settings.
+    // a write-protected file is not kept from edits by the settings (a save
+    // in the background does not keep the text from edits).
     bool isEditable() const;
     bool isModified() const { return modified; }
     const QDateTime *getFileTime() const { return m_hasFileTime ? &fileTime : nullptr; }

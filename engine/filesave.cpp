@@ -1124,6 +1124,10 @@ struct SSaveRun {
     qint64 ambiguous = 0;
     bool committed = false;
     quint64 serial = 0;  // the engine's change serial the text was taken at
+    // A save in the background: the undo steps done when the text was
+    // taken, the save point once it is on the disk.
+    bool background = false;
+    CUndoMgr::SPlace undoPlace;
 
     // A run lives from the preparation of its save to the taking of its
     // result: while one does, a save is in progress.
@@ -1140,13 +1144,15 @@ struct SSaveRun {
     }
 };
 
-// A save running in the background: its run, its thread, and whether the
-// writing is over.
+// A save running in the background: its run, its thread, whether it holds
+// its copy of the lines (the engine's text may change from then on) and
+// whether the writing is over.
 struct SBackgroundSave {
     std::unique_ptr<SSaveRun> run;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable written;
+    bool copied = false;
     bool done = false;
     std::function<void(bool ok)> report;
 };
@@ -1257,10 +1263,23 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
         r.committed = writer.commit();
 }
 
+// Takes the frozen copy of a save's lines and makes it the text the save
+// writes: the engine's text is free to change from then on.
+void freezeSaveRun(SSaveRun &r)
+{
+    if (!r.fillFrozen)
+        return;
+    fillFrozenLines(*r.frozen, *r.source, r.fillFirst, r.fillLast);
+    r.fillFrozen = false;
+    r.source = r.frozen.get();
+    r.first = 1;
+    r.last = std::max(0, r.fillLast - r.fillFirst + 1);
+}
+
 }  // namespace
 
 std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QString &path, bool markSaved,
-                                                   const QString &comment, const SSaveOptions *options)
+                                                   const QString &comment, const SSaveOptions *options, bool background)
 {
     IAppServices &app = appServices();
     m_lastSaveError.clear();
@@ -1354,20 +1373,23 @@ std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QSt
         r->jisBytes = m_load.jisReadBytes;
     if (m_convertNewlinesAtSave)
         r->newline = newlineString();
-    // The lines are read where they are, also by a save in the background:
-    // the text is not editable meanwhile, and a change made anyway waits
-    // for the writing. A backup after the save takes a frozen copy of them
-    // beside the writing.
+    // A save that waits reads the lines where they are (nothing changes
+    // them meanwhile), and a backup after it takes a frozen copy of them
+    // beside the writing. One in the background writes from that copy,
+    // taken first on its own thread (see freezeSaveRun).
     r->source = this;
     r->first = first;
     r->last = last;
-    if (r->backupAfter) {
+    if (r->backupAfter || background) {
         r->frozen = frozenShell(*this);
         r->fillFrozen = true;
         r->fillFirst = first;
         r->fillLast = last;
     }
     r->serial = changeSerial();
+    r->background = background;
+    if (background)
+        r->undoPlace = undoMgr->holdPlace();
     return r;
 }
 
@@ -1446,9 +1468,13 @@ bool CEditEngine::finishSave(SSaveRun &r, bool pump)
         backupQueue().push(std::move(job), g_backupTask);
     }
     if (r.markSaved) {
-        // Text changed while a background save wrote stays modified.
+        // Text changed while a background save wrote stays modified, unless
+        // undo has brought it back to the text written; the undo step back
+        // to that text clears it later.
         if (changeSerial() == r.serial)
             markUnmodified();
+        else if (r.background)
+            modified = !(undoMgr->markSavePointAt(r.undoPlace) && undoMgr->doneCount == r.undoPlace.done);
         const QFileInfo info(r.path);
         if (info.exists()) {
             m_hasFileTime = true;
@@ -1488,7 +1514,7 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
         return ok;
     }
     finishDelayedRead();
-    std::unique_ptr<SSaveRun> r = prepareSave(1, lineCount() + 1, path, markSaved, comment, options);
+    std::unique_ptr<SSaveRun> r = prepareSave(1, lineCount() + 1, path, markSaved, comment, options, true);
     if (!r)
         return false;
     auto job = std::make_shared<SBackgroundSave>();
@@ -1499,7 +1525,16 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
     // there means its engine is.
     std::weak_ptr<SBackgroundSave> weak = job;
     job->thread = std::thread([job = job.get(), weak, app, this] {
+        freezeSaveRun(*job->run);
+        {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->copied = true;
+        }
+        job->written.notify_all();
         writeSaveRun(*job->run, false, true);
+        // The copy goes on this thread, unless a backup after the save reads it.
+        if (!job->run->backupAfter)
+            job->run->frozen.reset();
         {
             std::lock_guard<std::mutex> lock(job->mutex);
             job->done = true;
@@ -1517,13 +1552,14 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
     return true;
 }
 
-void CEditEngine::waitForBackgroundWrite()
+namespace {
+
+// Waits for a save in the background to reach a point (the window paints
+// meanwhile).
+void waitForBackgroundSave(SBackgroundSave &job, bool SBackgroundSave::*reached)
 {
-    SBackgroundSave *job = m_load.backgroundSave.get();
-    if (!job)
-        return;
-    std::unique_lock<std::mutex> lock(job->mutex);
-    while (!job->written.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
+    std::unique_lock<std::mutex> lock(job.mutex);
+    while (!job.written.wait_for(lock, std::chrono::milliseconds(10), [&] { return job.*reached; })) {
         if (!g_savePump)
             continue;
         lock.unlock();
@@ -1532,9 +1568,18 @@ void CEditEngine::waitForBackgroundWrite()
     }
 }
 
+}  // namespace
+
+void CEditEngine::waitForBackgroundCopy()
+{
+    if (SBackgroundSave *job = m_load.backgroundSave.get())
+        waitForBackgroundSave(*job, &SBackgroundSave::copied);
+}
+
 void CEditEngine::doFinishBackgroundSave(bool report)
 {
-    waitForBackgroundWrite();
+    if (SBackgroundSave *job = m_load.backgroundSave.get())
+        waitForBackgroundSave(*job, &SBackgroundSave::done);
     std::shared_ptr<SBackgroundSave> job = std::move(m_load.backgroundSave);
     if (!job)
         return;

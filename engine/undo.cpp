@@ -856,6 +856,8 @@ void CUndoMgr::discardFrom(int index)
         index = 0;
     if (index >= int(items.size()))
         return;
+    if (index < doneCount)
+        ++droppedHistory;
     for (int i = std::max(index, doneCount); i < int(items.size()); ++i)
         items[size_t(i)]->dropUndone(*engine);
     items.erase(items.begin() + index, items.end());
@@ -874,15 +876,44 @@ void CUndoMgr::discardFrom(int index)
 
 void CUndoMgr::markSavePoint()
 {
+    markSavePointAt(holdPlace());
+}
+
+CUndoMgr::SPlace CUndoMgr::holdPlace()
+{
+    SPlace place;
+    place.done = doneCount;
+    place.droppedHistory = droppedHistory;
+    if (doneCount > 0) {
+        CUndoItem *newest = items[size_t(doneCount - 1)].get();
+        newest->flags |= UndoFlags::NewestAtSave;
+        place.newest = newest;
+    }
+    return place;
+}
+
+bool CUndoMgr::markSavePointAt(const SPlace &place)
+{
+    // The newest step of the place keeps its flag while it lives (a step
+    // made later at its address has none): a step still at its index with
+    // the flag is the same one.
+    bool kept = place.droppedHistory == droppedHistory && place.done <= int(items.size());
+    if (kept && place.done > 0) {
+        const CUndoItem *at = items[size_t(place.done - 1)].get();
+        kept = at == place.newest && (at->flags & UndoFlags::NewestAtSave);
+    }
+    // A saved text no step reaches any more: no undo or redo comes back to it.
+    const int done = kept ? place.done : -1;
     for (int i = 0; i < int(items.size()); ++i) {
         CUndoItem *item = items[size_t(i)].get();
-        item->donePreSave = i < doneCount ? 1 : 0;
+        item->donePreSave = i < done ? 1 : 0;
         item->flags &= quint16(~(UndoFlags::UndoToSaved | UndoFlags::RedoToSaved));
-        if (i == doneCount - 1)
+        if (i == done - 1)
             item->flags |= UndoFlags::RedoToSaved | UndoFlags::NewestAtSave;
-        if (i == doneCount)
+        if (i == done)
             item->flags |= UndoFlags::UndoToSaved;
     }
+    return kept;
 }
 
 void CUndoMgr::foldDeleteIntoInsert()
@@ -891,7 +922,9 @@ void CUndoMgr::foldDeleteIntoInsert()
         return;
     auto *d = dynamic_cast<CUndoItemDeleteText *>(items[size_t(doneCount - 1)].get());
     auto *ins = dynamic_cast<CUndoItemInsertText *>(items[size_t(doneCount - 2)].get());
-    if (!d || !ins)
+    // The newest step at a save stays as it was: undo comes back to the
+    // saved text through it.
+    if (!d || !ins || (ins->flags & UndoFlags::NewestAtSave))
         return;
     const bool dStartsGroup = d->groupEdge && groupOpen;
     if (d->from == ins->fromAfter && d->to == ins->to) {

@@ -283,6 +283,19 @@ public:
     bool redoRange(STextPos &from, STextPos &to) const;
     void discardFrom(int index);
     void markSavePoint();
+    // The done steps now, for a save whose result comes after later changes
+    // (a save in the background): the newest done step takes no later
+    // typing into it, as the newest at a save does.
+    struct SPlace {
+        int done = 0;
+        const CUndoItem *newest = nullptr;
+        int droppedHistory = 0;
+    };
+    SPlace holdPlace();
+    // Marks `place` as the saved text: true when its steps are still the
+    // first of the list (undo and redo reach it); false when a change since
+    // dropped one of them, and then no step leads back to the saved text.
+    bool markSavePointAt(const SPlace &place);
     void foldDeleteIntoInsert();
 
     int itemCount() const { return int(items.size()); }
@@ -305,6 +318,7 @@ public:
     bool groupOpen = false;
     bool groupStartPending = false;
     int groupHold = 0;
+    int droppedHistory = 0;  // times done steps were dropped
     ItemList items;
     CEditEngine *engine;
 };

@@ -1,7 +1,8 @@
 // A save in the background: the call returns before the bytes are written,
 // they are written on another thread from the text as it was at the call
-// (a change meanwhile waits for the writing and stays modified), and the
-// result is told afterwards on the calling thread; a save that
+// (a change meanwhile goes on while the writing is held and leaves the text
+// modified, undo back to the saved text clears that), and the result is
+// told afterwards on the calling thread; a save that
 // fails leaves the file as it was and tells why; a failed save leaves no
 // empty folder for its generation backup.
 
@@ -19,8 +20,9 @@ using namespace loadsave_test;
 
 namespace {
 
-// The system's writer, held at its first write until released; it notes
-// the thread that writes and can fail the writing.
+// The system's writer, held at its first write until released or 10 s
+// passed (a test that goes wrong never waits for ever); it notes the thread
+// that writes and whether the writing went on, and can fail the writing.
 class CGatedWriter : public ISaveFileWriter {
 public:
     struct SShared {
@@ -28,6 +30,7 @@ public:
         std::condition_variable cv;
         bool open = false;
         bool reached = false;
+        bool passed = false;
         bool fail = false;
         std::thread::id writer;
         void release()
@@ -46,7 +49,8 @@ public:
         m_shared->writer = std::this_thread::get_id();
         m_shared->reached = true;
         m_shared->cv.notify_all();
-        m_shared->cv.wait(lock, [this] { return m_shared->open; });
+        m_shared->cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_shared->open; });
+        m_shared->passed = true;
         if (m_shared->fail) {
             m_error = QStringLiteral("デバイスに空き領域がありません");
             return false;
@@ -103,16 +107,55 @@ QCoreApplication *BackgroundSave::s_app = nullptr;
 
 TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
 {
+    STextPos cursor, from, to;
+    const auto undo = [&](CEditEngine &e) { EXPECT_TRUE(e.undo(cursor, from, to)); };
+    const auto redo = [&](CEditEngine &e) { EXPECT_TRUE(e.redo(cursor, from, to)); };
+    const auto edit = [](CEditEngine &e) {
+        STextPos end(2, 3);
+        e.insertText(end, QStringLiteral(" later"));
+    };
     const struct {
         const char *name;
-        bool editMeanwhile;  // the text changes while the file is written
+        // What the user does while the file is written (the writing held).
+        std::function<void(CEditEngine &)> meanwhile;
         bool failWrite;
         QByteArray file;  // afterwards
         bool modified;
+        // Modified after one more undo, once the save has reported.
+        bool modifiedAfterUndo;
     } cases[] = {
-        {"plain", false, false, "one\ntwo\n", false},
-        {"edited meanwhile", true, false, "one\ntwo\n", true},
-        {"write fails", false, true, "old\n", true},
+        {"plain", nullptr, false, "one\ntwo\n", false, true},
+        {"edited meanwhile", edit, false, "one\ntwo\n", true, false},
+        {"edited and undone meanwhile",
+         [&](CEditEngine &e) {
+             edit(e);
+             undo(e);
+         },
+         false,
+         "one\ntwo\n",
+         false,
+         true},
+        {"edited, undone and redone",
+         [&](CEditEngine &e) {
+             edit(e);
+             undo(e);
+             redo(e);
+         },
+         false,
+         "one\ntwo\n",
+         true,
+         false},
+        {"undone below the saved text", undo, false, "one\ntwo\n", true, true},
+        {"undone below and edited",
+         [&](CEditEngine &e) {
+             undo(e);
+             edit(e);
+         },
+         false,
+         "one\ntwo\n",
+         true,
+         true},
+        {"write fails", nullptr, true, "old\n", true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,14 +164,13 @@ TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
         gate = std::make_shared<CGatedWriter::SShared>();
         gate->fail = c.failWrite;
         useGatedWriter();
-        const QString text = QStringLiteral("one\ntwo\n");
+        const QString text = QStringLiteral("ne\ntwo\n");
         CEditEngine e(text.constData(), int(text.size()));
         e.setCharCode(CharCodeUtf8);
         e.setHasBom(false);
         // An edit: the text is modified.
         STextPos at(1, 0);
-        e.insertText(at, QStringLiteral("x"));
-        e.deleteText(STextPos(1, 0), STextPos(1, 1));
+        e.insertText(at, QStringLiteral("o"));
         ASSERT_TRUE(e.isModified());
 
         int reports = 0;
@@ -146,19 +188,16 @@ TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
         EXPECT_TRUE(e.backgroundSaveRunning());
         EXPECT_EQ(readBytes(target), QByteArray("old\n"));
         EXPECT_TRUE(e.isModified());
-        // The lines are being read: the text is not editable, and a change
-        // made anyway waits for the writing.
-        EXPECT_FALSE(e.isEditable());
-        if (c.editMeanwhile) {
-            std::thread opener([g = gate] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                g->release();
-            });
-            STextPos end(2, 3);
-            e.insertText(end, QStringLiteral(" later"));
-            opener.join();
-            EXPECT_EQ(reports, 0);
+        // The save writes from its own copy of the lines: the text is
+        // editable, and a change goes on while the writing is held.
+        EXPECT_TRUE(e.isEditable());
+        if (c.meanwhile) {
+            c.meanwhile(e);
+            EXPECT_TRUE(e.backgroundSaveRunning());
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            EXPECT_FALSE(gate->passed);
         }
+        EXPECT_EQ(reports, 0);
         gate->release();
         // Told once, on this thread, when the events run.
         runEventsUntil([&] { return reports > 0; });
@@ -172,6 +211,10 @@ TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
             EXPECT_TRUE(e.lastSaveError().contains(QStringLiteral("デバイスに空き領域がありません")));
         }
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*.zn-*")}, QDir::Files | QDir::Hidden), QStringList());
+        if (e.undoManager()->canUndo()) {
+            undo(e);
+            EXPECT_EQ(e.isModified(), c.modifiedAfterUndo);
+        }
     }
 }
 

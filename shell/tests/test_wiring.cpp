@@ -20,6 +20,7 @@
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"
+#include "heldwrites.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,21 @@ protected:
         view->setFocus();
         QApplication::processEvents();
         app()->commandLineHost()->setMode(CViEngine::ModeCommand);
+    }
+    // Types keys into the view (Escape and Return as \x1b and \r), while
+    // `watched` lives.
+    void typeKeys(const QString &keys, const QPointer<CZnDoc> &watched)
+    {
+        for (const QChar ch : keys) {
+            if (!watched)
+                break;
+            if (ch == QChar(u'\x1b'))
+                QTest::keyClick(view, Qt::Key_Escape);
+            else if (ch == QChar(u'\r'))
+                QTest::keyClick(view, Qt::Key_Return);
+            else
+                QTest::keyClicks(view, QString(ch));
+        }
     }
     int caretLine() const
     {
@@ -224,11 +240,10 @@ TEST_F(WiringTest, ExCommandLineShowsInTheStatusBarAndRuns)
 }
 
 // ":w" writes the file in the background; what the user does before the
-// write has ended waits for it and then sees it through. Keys typed ahead
-// edit the saved text (the document stays modified, the file holds what
-// was saved), a second ":w" saves what was typed meanwhile, ":q" closes
-// the document with its file written. "…行保存しました。" shows only once
-// the file is in place.
+// write has ended runs at once. Keys typed ahead edit the text (the
+// document stays modified, the file holds what was saved), a second ":w"
+// saves what was typed meanwhile, ":q" closes the document with its file
+// written. "…行保存しました。" shows only once the file is in place.
 TEST_F(WiringTest, WhatComesDuringABackgroundWriteWaitsForIt)
 {
     struct Row {
@@ -257,16 +272,7 @@ TEST_F(WiringTest, WhatComesDuringABackgroundWriteWaitsForIt)
         ASSERT_TRUE(doc->backgroundSaveRunning());
         EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message), QStringLiteral("保存しています..."));
         QPointer<CZnDoc> watched(doc);
-        for (const QChar ch : QString::fromUtf8(row.next)) {
-            if (!watched)
-                break;
-            if (ch == QChar(u'\x1b'))
-                QTest::keyClick(view, Qt::Key_Escape);
-            else if (ch == QChar(u'\r'))
-                QTest::keyClick(view, Qt::Key_Return);
-            else
-                QTest::keyClicks(view, QString(ch));
-        }
+        typeKeys(QString::fromUtf8(row.next), watched);
         if (watched) {
             EXPECT_TRUE(waitForBackgroundSave(doc));
         }
@@ -281,6 +287,65 @@ TEST_F(WiringTest, WhatComesDuringABackgroundWriteWaitsForIt)
             doc->setModifiedFlag(false);
         }
         other->setModifiedFlag(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        doc = nullptr;
+    }
+}
+
+// Keys and clicks during a save in the background are handled while the
+// save still writes (its writing held until the case has looked, or for
+// 10 s at most): a cursor key, a search and a click move the caret at
+// once; an edit goes on at once as well, the file still gets the text of
+// ":w", and undo back to that text leaves the document unmodified.
+TEST_F(WiringTest, KeysDuringABackgroundSaveRunBeforeItEnds)
+{
+    struct Row {
+        const char *name;
+        const char *keys;  // typed while the save is held; empty: a click on line 3
+        int line;          // the caret's line right after them
+        const char *text;  // the text right after them
+        bool modified;     // once the save has reported
+    };
+    const Row rows[] = {
+        {"cursor key", "j", 2, "firstX\nsecond\nthird 三行目\n", false},
+        {"search", "/thi\r", 3, "firstX\nsecond\nthird 三行目\n", false},
+        {"click", "", 3, "firstX\nsecond\nthird 三行目\n", false},
+        {"edit", "jx", 2, "firstX\necond\nthird 三行目\n", true},
+        {"edit and undo", "jxu", 2, "firstX\nsecond\nthird 三行目\n", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        openText("first\nsecond\nthird 三行目\n", QStringLiteral("held%1.txt").arg(++serial));
+        typeKeys(QStringLiteral("AX\x1b"
+                                "0"),
+                 doc);
+        ASSERT_TRUE(doc->isModified());
+        {
+            SHeldWrites held;
+            typeKeys(QStringLiteral(":w\r"), doc);
+            ASSERT_TRUE(doc->backgroundSaveRunning());
+            for (int waited = 0; !held.gate->isReached() && waited < 10000; waited += 5)
+                QTest::qWait(5);
+            ASSERT_TRUE(held.gate->isReached());
+            if (*row.keys) {
+                typeKeys(QString::fromUtf8(row.keys), doc);
+            } else {
+                const QPoint at(view->columnToX(1) + 1, view->lineToY(3) + view->lineHeight() / 2);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            }
+            // Handled, and the save still writing.
+            EXPECT_FALSE(held.gate->isPassed());
+            EXPECT_TRUE(doc->backgroundSaveRunning());
+            EXPECT_EQ(caretLine(), row.line);
+            EXPECT_EQ(doc->engine()->text(), QString::fromUtf8(row.text));
+            held.gate->release();
+            EXPECT_TRUE(waitForBackgroundSave(doc));
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(readBytes(path), QByteArray("firstX\nsecond\nthird 三行目\n"));
+        EXPECT_EQ(doc->isModified(), row.modified);
+        doc->setModifiedFlag(false);
         app()->mainFrame()->mdiArea()->closeAllSubWindows();
         QApplication::processEvents();
         doc = nullptr;

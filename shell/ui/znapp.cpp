@@ -1100,37 +1100,11 @@ void CZnApp::runIdleLoop()
     m_inIdle = false;
 }
 
-namespace {
-
-// What a user does with the keyboard or the mouse.
-bool isUserInput(QEvent::Type t)
-{
-    switch (t) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 bool CZnApp::eventFilter(QObject *watched, QEvent *e)
 {
-    // Input that comes while a save writes in the background waits for it
-    // to end, as it waits for a save made in the window: keys typed ahead
-    // are read against the saved text, which is editable again, instead of
-    // being refused while the lines are written.
-    if (isUserInput(e->type()))
-        if (CDocManager *mgr = CDocManager::instance())
-            for (CZnDoc *d : mgr->documents())
-                if (d->backgroundSaveRunning())
-                    d->finishBackgroundSave();
+    // Input that comes while a save writes in the background runs at once:
+    // the save writes from its own copy of the lines, and an edit waits in
+    // the engine only until that copy is taken.
     switch (e->type()) {
     case QEvent::Timer:
     case QEvent::Paint:
