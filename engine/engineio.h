@@ -64,9 +64,11 @@ public:
     bool saveWholeFile(const QString &path, bool markSaved, const QString &comment = QString(),
                        const SSaveOptions *options = nullptr);
     // Saves the whole text as saveWholeFile does, but returns once the save
-    // has begun (false, with lastSaveError, when it cannot begin): the text
-    // is encoded and written on a thread of its own, and the window runs on
-    // meanwhile. The save first takes a copy of the lines on its thread
+    // has begun (false, with lastSaveError, when it cannot begin): the file
+    // is opened, the text encoded and written, the file put in place and its
+    // generation backup handed over on a thread of its own (a file that
+    // cannot be opened is reported as a failed write is), and the window
+    // runs on meanwhile. The save first takes a copy of the lines on its thread
     // (their characters shared, not copied); a change made before that
     // waits for the copy, any later one goes on at once. The file holds
     // exactly the text at the call; a change made meanwhile leaves the text

@@ -159,9 +159,11 @@ void setSaveFileChecks(SSaveFileChecks checks);
 // nothing was prepared. None installed: no backup.
 // The preparation runs on a thread of its own while the save encodes and
 // writes the file: it only reads the engine (nothing changes it meanwhile,
-// see setSaveWaitPump) and the file still holding the old text, and leaves
-// anything it has to tell the user to the finishing step, which runs on the
-// thread that called the save.
+// see setSaveWaitPump; a save in the background hands it its copy of the
+// lines) and the file still holding the old text, and leaves anything it has
+// to tell the user to the finishing step. That step runs on a thread of the
+// save too, after the file is in place: what it tells goes to the
+// user-interface thread.
 using GenerationBackupFinish = std::function<void(bool saved)>;
 using GenerationBackupWriter =
     std::function<GenerationBackupFinish(CEditEngine &engine, const QString &logPath, int first, int last,

@@ -695,6 +695,7 @@ private:
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;
 GenerationBackupWriter g_backupWriter;
+GenerationBackupTask g_backupTask;
 std::function<void()> g_savePump;
 std::atomic<int> g_savesInProgress{0};
 
@@ -879,8 +880,6 @@ int removeSaveLeftovers()
 }
 
 namespace {
-
-GenerationBackupTask g_backupTask;
 
 // The backups after their saves: one thread takes them in order.
 class CBackupQueue {
@@ -1077,13 +1076,16 @@ bool waitForGenerationBackups(bool quitting)
 
 // ---- saving ----
 //
-// A save goes in three steps: it is prepared on the thread that asked for
-// it (the checks, the save-time rules, the writer opened), the text is
-// encoded and written on threads of its own, and the result is taken back
-// on the asking thread (the characters a code cannot hold asked about, the
-// rename, the backup, the text marked saved). A save that waits runs the
-// middle step beside the window's painting; one in the background lets the
-// window run on, writing a frozen copy of the lines.
+// A save goes in four steps: it is prepared on the thread that asked for it
+// (the checks, the save-time rules), the text is encoded and written on
+// threads of its own, the characters a code cannot hold are asked about on
+// the asking thread, and what then goes to the disk (the rename, the backup
+// handed over, the file's time read, or the temporary files removed) runs
+// off that thread again (settleSaveRun), before the text is marked saved on
+// it. A save that waits opens its file while it is prepared and runs the
+// other steps beside the window's painting; one in the background takes a
+// copy of the lines on its own thread first and does everything but the
+// question and the marking there, while the window runs on.
 
 struct SSaveRun {
     QString path;
@@ -1123,6 +1125,13 @@ struct SSaveRun {
     qint64 unmappable = 0;
     qint64 ambiguous = 0;
     bool committed = false;
+    // What the steps after the writing found (settleSaveRun): why the save
+    // failed, the file's time, a descriptor of it to keep open.
+    bool settled = false;
+    QString error;
+    bool fileExists = false;
+    QDateTime fileTime;
+    int reopenFd = -1;
     quint64 serial = 0;  // the engine's change serial the text was taken at
     // A save in the background: the undo steps done when the text was
     // taken, the save point once it is on the disk.
@@ -1136,6 +1145,8 @@ struct SSaveRun {
     SSaveRun &operator=(const SSaveRun &) = delete;
     ~SSaveRun()
     {
+        if (reopenFd >= 0)
+            ::close(reopenFd);
         if (!keptOld.isEmpty())
             removeTemporary(keptOld);
         if (backupFinish)
@@ -1260,7 +1271,82 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
     r.unmappable = encoder.unmappableCount();
     r.ambiguous = encoder.ambiguousCount();
     if (ok && commit && r.unmappable + r.ambiguous == 0)
-        r.committed = writer.commit();
+        ok = r.committed = writer.commit();
+}
+
+// Opens the run's file for writing and decides how its backup goes: after
+// the save where the old file can be kept aside, else prepared beside the
+// writing. False (r.error says why) when the file cannot be written.
+bool openSaveRun(SSaveRun &r)
+{
+    if (!r.writer->open(r.path)) {
+        r.ok = false;
+        r.error = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                      .arg(r.path, localizeSystemReasons(r.writer->errorString()));
+        return false;
+    }
+    r.backupAfter = !r.logPath.isEmpty() && g_backupTask && r.writer->keepTargetAside(r.keptOld);
+    r.prepareBackup = !r.logPath.isEmpty() && !r.backupAfter && g_backupWriter;
+    return true;
+}
+
+// The file a save writes, opened again to be kept open (read only, shared
+// lock); -1 when it cannot be.
+int openKeptFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::flock(fd, LOCK_SH | LOCK_NB);
+    return fd;
+}
+
+// The steps of a save after its writing that go to the disk: the file put
+// in place (unless the writing did that), the backup handed over and the
+// file's time read; after a failure the temporary files and a log folder
+// made for it removed. Touches neither the engine nor the window: a save in
+// the background takes them on its own thread.
+void settleSaveRun(SSaveRun &r)
+{
+    if (r.ok && !r.committed)
+        r.ok = r.committed = r.writer->commit();
+    if (!r.ok) {
+        if (r.error.isEmpty())
+            r.error = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                          .arg(r.path, localizeSystemReasons(r.writer->errorString()));
+        r.writer->cancel();
+        // A backup prepared for it is dropped, and a log folder the save
+        // made for it goes when nothing is in it.
+        if (GenerationBackupFinish finish = std::move(r.backupFinish))
+            finish(false);
+        removeEmptyLogFolder(r.logPath);
+        if (!r.keptOld.isEmpty())
+            removeTemporary(r.keptOld);
+        r.keptOld.clear();
+    } else {
+        r.saved = true;
+        if (r.backupAfter) {
+            SGenerationBackupJob job;
+            job.text = std::move(r.frozen);
+            job.oldFile = r.keptOld;
+            job.logPath = r.logPath;
+            job.path = r.path;
+            job.time = r.backupTime;
+            job.comment = r.comment;
+            r.keptOld.clear();  // the backup removes it
+            backupQueue().push(std::move(job), g_backupTask);
+        }
+        if (GenerationBackupFinish finish = std::move(r.backupFinish))
+            finish(true);
+        const QFileInfo info(r.path);
+        r.fileExists = info.exists();
+        if (r.fileExists)
+            r.fileTime = info.lastModified();
+    }
+    if (r.reopen)
+        r.reopenFd = openKeptFile(r.path);
+    // Its journal entry goes with the writer.
+    r.writer.reset();
+    r.settled = true;
 }
 
 // Takes the frozen copy of a save's lines and makes it the text the save
@@ -1347,24 +1433,23 @@ std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QSt
     r->code = effectiveSaveCode(*this);
     r->bom = m_hasBom;
     r->writer = makeSaveFileWriter();
-    if (!r->writer->open(path)) {
-        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                              .arg(path, localizeSystemReasons(r->writer->errorString()));
-        r->writer.reset();
-        reopenAfterSave(*r);
-        return nullptr;
-    }
-    // The log's place is asked for once the file can be written: a save
-    // that cannot begin leaves no folder for it behind.
+    // The log's place is asked for first; a save that cannot begin removes
+    // a folder made for it.
     if (backupWanted) {
         r->logPath = app.diffLogPathOf(path);
         r->backupTime = QDateTime::currentDateTime();
     }
-    // The backup is written after the save where the old file can be kept
-    // aside until then; else it is prepared beside the writing, from the
-    // file before it is replaced.
-    r->backupAfter = !r->logPath.isEmpty() && g_backupTask && r->writer->keepTargetAside(r->keptOld);
-    r->prepareBackup = !r->logPath.isEmpty() && !r->backupAfter && g_backupWriter;
+    // A save that waits opens its file now; one in the background on its
+    // own thread, after taking its copy of the lines. The backup is written
+    // after the save where the old file can be kept aside until then; else
+    // it is prepared beside the writing, from the file before it is
+    // replaced.
+    if (!background && !openSaveRun(*r)) {
+        m_lastSaveError = r->error;
+        settleSaveRun(*r);
+        reopenAfterSave(*r);
+        return nullptr;
+    }
     r->sourceCode = m_load.sourceCharCode;
     r->forms = m_load.codecForms;
     const int last = end - 1;
@@ -1398,74 +1483,48 @@ void CEditEngine::reopenAfterSave(SSaveRun &r)
     if (!r.reopen)
         return;
     r.reopen = false;
+    const int fd = r.reopenFd >= 0 ? std::exchange(r.reopenFd, -1) : openKeptFile(r.path);
+    if (fd < 0)
+        return;
     auto f = std::make_unique<QFile>(r.path);
-    if (f->open(QIODevice::ReadOnly)) {
-        ::flock(f->handle(), LOCK_SH | LOCK_NB);
+    if (f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         m_load.fileHandle = std::move(f);
-    }
+    else
+        ::close(fd);
 }
 
 bool CEditEngine::finishSave(SSaveRun &r, bool pump)
 {
     IAppServices &app = appServices();
-    auto writeError = [&] {
-        m_lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
-                              .arg(r.path, localizeSystemReasons(r.writer->errorString()));
-    };
-    auto failed = [&] {
-        r.writer->cancel();
-        reopenAfterSave(r);
-        // A backup prepared for it is dropped, and a log folder the save
-        // made for it goes when nothing is in it.
-        if (GenerationBackupFinish finish = std::move(r.backupFinish))
-            finish(false);
-        removeEmptyLogFolder(r.logPath);
-        return false;
-    };
+    if (!r.settled) {
+        // The characters the code cannot hold are asked about first; the
+        // steps that go to the disk then run beside the window.
+        const qint64 unmappable = r.unmappable + r.ambiguous;
+        if (r.ok && unmappable > 0) {
+            QStringList parts;
+            if (r.unmappable > 0)
+                parts << unmappableMessage(r.unmappable, r.code);
+            if (r.ambiguous > 0)
+                parts << ambiguousFormsMessage(r.ambiguous, r.code);
+            const QString message = parts.join(QLatin1Char('\n'));
+            bool go = false;
+            if (r.hasOptions && r.options.confirmUnmappable)
+                go = r.options.confirmUnmappable(unmappable, message);
+            else if (r.hasOptions)
+                go = r.options.allowUnmappable;
+            if (!go) {
+                if (!r.hasOptions || !r.options.confirmUnmappable)
+                    app.showMessage(message);
+                r.ok = false;
+                r.error = message;
+            }
+        }
+        runBesideWindow({[&r] { settleSaveRun(r); }}, pump);
+    }
     if (!r.ok) {
-        writeError();
-        return failed();
-    }
-    const qint64 unmappable = r.unmappable + r.ambiguous;
-    if (unmappable > 0) {
-        QStringList parts;
-        if (r.unmappable > 0)
-            parts << unmappableMessage(r.unmappable, r.code);
-        if (r.ambiguous > 0)
-            parts << ambiguousFormsMessage(r.ambiguous, r.code);
-        const QString message = parts.join(QLatin1Char('\n'));
-        bool go = false;
-        if (r.hasOptions && r.options.confirmUnmappable)
-            go = r.options.confirmUnmappable(unmappable, message);
-        else if (r.hasOptions)
-            go = r.options.allowUnmappable;
-        if (!go) {
-            if (!r.hasOptions || !r.options.confirmUnmappable)
-                app.showMessage(message);
-            m_lastSaveError = message;
-            return failed();
-        }
-    }
-    // The wait for the disk (the file and its folder reaching it) too.
-    if (!r.committed) {
-        bool committed = false;
-        runBesideWindow({[&] { committed = r.writer->commit(); }}, pump);
-        if (!committed) {
-            writeError();
-            return failed();
-        }
-    }
-    r.saved = true;
-    if (r.backupAfter) {
-        SGenerationBackupJob job;
-        job.text = std::move(r.frozen);
-        job.oldFile = r.keptOld;
-        job.logPath = r.logPath;
-        job.path = r.path;
-        job.time = r.backupTime;
-        job.comment = r.comment;
-        r.keptOld.clear();  // the backup removes it
-        backupQueue().push(std::move(job), g_backupTask);
+        m_lastSaveError = r.error;
+        reopenAfterSave(r);
+        return false;
     }
     if (r.markSaved) {
         // Text changed while a background save wrote stays modified, unless
@@ -1475,10 +1534,9 @@ bool CEditEngine::finishSave(SSaveRun &r, bool pump)
             markUnmodified();
         else if (r.background)
             modified = !(undoMgr->markSavePointAt(r.undoPlace) && undoMgr->doneCount == r.undoPlace.done);
-        const QFileInfo info(r.path);
-        if (info.exists()) {
+        if (r.fileExists) {
             m_hasFileTime = true;
-            fileTime = info.lastModified();
+            fileTime = r.fileTime;
         }
     }
     reopenAfterSave(r);
@@ -1525,16 +1583,23 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
     // there means its engine is.
     std::weak_ptr<SBackgroundSave> weak = job;
     job->thread = std::thread([job = job.get(), weak, app, this] {
-        freezeSaveRun(*job->run);
+        SSaveRun &r = *job->run;
+        freezeSaveRun(r);
         {
             std::lock_guard<std::mutex> lock(job->mutex);
             job->copied = true;
         }
         job->written.notify_all();
-        writeSaveRun(*job->run, false, true);
-        // The copy goes on this thread, unless a backup after the save reads it.
-        if (!job->run->backupAfter)
-            job->run->frozen.reset();
+        if (openSaveRun(r))
+            writeSaveRun(r, false, true);
+        // What goes to the disk after the writing is done here too, unless
+        // the user is asked about characters the code cannot hold first.
+        if (!r.ok || r.committed)
+            settleSaveRun(r);
+        // The copy goes on this thread, unless a backup after the save
+        // still has to take it.
+        if (r.settled || !r.backupAfter)
+            r.frozen.reset();
         {
             std::lock_guard<std::mutex> lock(job->mutex);
             job->done = true;

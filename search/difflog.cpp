@@ -1116,18 +1116,23 @@ void installDiffLogBackupWriter()
                                  const QDateTime &time,
                                  const QString &comment) -> GenerationBackupFinish {
         // Prepared beside the save's own writing: what goes wrong is told
-        // when the save is over.
+        // when the save is over, on the window's thread (the finishing step
+        // runs on a thread of the save).
+        const auto tell = [](const QString &error) {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                postTo(app, [error] { appServices().setStatusText(error); });
+        };
         auto write = std::make_shared<CDiffLogWrite>();
         if (!write->prepare(engine, logPath, first, last, path, time, comment, QString())) {
             if (write->error().isEmpty())
                 return nullptr;
-            return [error = write->error()](bool) { appServices().setStatusText(error); };
+            return [tell, error = write->error()](bool) { tell(error); };
         }
-        return [write](bool saved) {
+        return [tell, write](bool saved) {
             if (!saved)
                 write->discard();
             else if (!write->commit())
-                appServices().setStatusText(write->error());
+                tell(write->error());
         };
     });
 }

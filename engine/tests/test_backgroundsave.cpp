@@ -32,7 +32,9 @@ public:
         bool reached = false;
         bool passed = false;
         bool fail = false;
-        std::thread::id writer;
+        // The threads that opened the file, wrote it, put it in place or
+        // removed it, and let the writer go (its journal entry with it).
+        std::thread::id opener, writer, finisher, ender;
         void release()
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -41,8 +43,18 @@ public:
         }
     };
     explicit CGatedWriter(std::shared_ptr<SShared> shared) : m_shared(std::move(shared)) {}
+    ~CGatedWriter() override
+    {
+        m_inner.reset();
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->ender = std::this_thread::get_id();
+    }
 
-    bool open(const QString &path) override { return m_inner->open(path); }
+    bool open(const QString &path) override
+    {
+        note(m_shared->opener);
+        return m_inner->open(path);
+    }
     bool write(const char *data, qint64 size) override
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
@@ -57,12 +69,26 @@ public:
         }
         return m_inner->write(data, size);
     }
-    bool commit() override { return m_inner->commit(); }
-    void cancel() override { m_inner->cancel(); }
+    bool commit() override
+    {
+        note(m_shared->finisher);
+        return m_inner->commit();
+    }
+    void cancel() override
+    {
+        note(m_shared->finisher);
+        m_inner->cancel();
+    }
     QString errorString() const override { return m_error.isEmpty() ? m_inner->errorString() : m_error; }
     bool syncWritten() override { return m_inner->syncWritten(); }
+    bool keepTargetAside(QString &kept) override { return m_inner->keepTargetAside(kept); }
 
 private:
+    void note(std::thread::id &which)
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        which = std::this_thread::get_id();
+    }
     std::shared_ptr<SShared> m_shared;
     std::unique_ptr<ISaveFileWriter> m_inner = [] {
         setSaveFileWriterFactory(nullptr);
@@ -211,6 +237,13 @@ TEST_F(BackgroundSave, WritesOffTheWindowThreadAndReportsAfter)
             EXPECT_TRUE(e.lastSaveError().contains(QStringLiteral("デバイスに空き領域がありません")));
         }
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*.zn-*")}, QDir::Files | QDir::Hidden), QStringList());
+        // Nothing of the save went to the disk on this thread: the file
+        // opened, put in place or removed, its journal entry dropped.
+        EXPECT_NE(gate->opener, std::this_thread::get_id());
+        EXPECT_NE(gate->finisher, std::thread::id());
+        EXPECT_NE(gate->finisher, std::this_thread::get_id());
+        EXPECT_NE(gate->ender, std::thread::id());
+        EXPECT_NE(gate->ender, std::this_thread::get_id());
         if (e.undoManager()->canUndo()) {
             undo(e);
             EXPECT_EQ(e.isModified(), c.modifiedAfterUndo);

@@ -457,7 +457,8 @@ TEST_F(LoadSave, WriteFailureLosesNothing)
 
 // The save writes and prepares its backup on threads of its own while the
 // calling thread turns the pump; the backup still sees the file's old bytes,
-// its finishing step runs on the calling thread, and the file holds exactly
+// its finishing step (which goes to the disk) runs off the calling thread
+// after the file is in place, and the file holds exactly
 // the text (loaded and edited lines alike). A failed write reports as
 // before and drops the backup.
 TEST_F(LoadSave, SaveRunsBesideThePumpAndWritesTheSameBytes)
@@ -512,7 +513,8 @@ TEST_F(LoadSave, SaveRunsBesideThePumpAndWritesTheSameBytes)
         EXPECT_GT(pumps.load(), 0);
         EXPECT_FALSE(pumpOffThread.load());
         EXPECT_NE(backupThread, caller);
-        EXPECT_EQ(finishThread, caller);
+        EXPECT_NE(finishThread, nullptr);
+        EXPECT_NE(finishThread, caller);
         EXPECT_EQ(seenByBackup, old);
         EXPECT_EQ(finishedWith, failWrite ? 0 : 1);
         EXPECT_EQ(readBytes(target), failWrite ? old : expected);

@@ -244,7 +244,7 @@ TEST_F(WiringTest, ExCommandLineShowsInTheStatusBarAndRuns)
 // document stays modified, the file holds what was saved), a second ":w"
 // saves what was typed meanwhile, ":q" closes the document with its file
 // written. "…行保存しました。" shows only once the file is in place.
-TEST_F(WiringTest, WhatComesDuringABackgroundWriteWaitsForIt)
+TEST_F(WiringTest, WhatComesDuringABackgroundWriteRunsAtOnce)
 {
     struct Row {
         const char *next;  // typed right after ":w<CR>", before the write has reported
