@@ -67,7 +67,7 @@
 // starts the editor on a file (and as each vim run starts): what the
 // allocator kept from an earlier size does not count in the later one.
 //
-// Usage: bench_window [lines ...]   (default 100000 1000000)
+// Usage: bench_window [lines | saves ...]   (default 100000 1000000 saves)
 
 #include "edit/viengine.h"
 #include "settings/globalsettings.h"
@@ -1072,24 +1072,371 @@ private:
     long m_vimRssSubstWrite = 0, m_vimRssAll = 0;
 };
 
+// ---- ten saves of a large file of long Japanese lines ----
+//
+// The window's answer while `:w` saves a large file in the background: a
+// thread posts an event (of a type no wait of a save runs) whenever the
+// last one was handled and a millisecond has passed, and the wait of each,
+// from its posting to its handling, is a stretch the window left
+// unanswered (a request of another process, over D-Bus, would have waited
+// as long). For each step of the save the longest stretch over ten saves:
+// the Return of `:w` (the save prepared), the writing on the save's own
+// threads (the window free), the taking of the result (a queued call on
+// the window's thread) and the generation backup after the save; and the
+// longest of all. Each save follows an `x` at the start of the text, as
+// the same keys in vim do; vim (one run, ten saves, its own clock around
+// each :w) answers nothing while it saves: its longest save is its longest
+// unanswered time. The two files are compared afterwards.
+//
+// Size: ZN_BENCH_SAVE_MB (125 unless set), saves: ZN_BENCH_SAVES (10).
+
+// Long lines of Japanese text (kana, kanji and the odd ASCII word), in
+// UTF-8, about `bytes` long.
+QByteArray makeJapaneseText(qsizetype bytes)
+{
+    const QString pool =
+        QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"
+                       "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン"
+                       "日本語文字列編集保存行検索置換表示画面速度時間機能設定言語入力変換漢字仮名開閉読書");
+    std::vector<QByteArray> units;
+    for (QChar c : pool)
+        units.push_back(QString(c).toUtf8());
+    QByteArray t;
+    t.reserve(bytes + 8192);
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    while (t.size() < bytes) {
+        const int chars = 1200 + int(next() % 1600);
+        for (int i = 0; i < chars; ++i) {
+            const quint32 r = next();
+            if (r % 97 == 0)
+                t += "Zuno ";
+            else if (r % 31 == 0)
+                t += "、";
+            else
+                t += units[size_t(r % units.size())];
+        }
+        t += "。\n";
+    }
+    return t;
+}
+
+constexpr QEvent::Type kProbeEvent = QEvent::Type(QEvent::User + 0x5a5);
+
+// The stretches the window left unanswered, measured by a thread's events.
+class CAnswerProbe : public QObject {
+public:
+    struct SStretch {
+        Clock::time_point posted, handled;
+        double workMs;  // the window thread's processor time since the last one was handled
+    };
+    CAnswerProbe()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  if (!m_pending.exchange(true)) {
+                      m_posted = Clock::now().time_since_epoch().count();
+                      QCoreApplication::postEvent(this, new QEvent(kProbeEvent));
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~CAnswerProbe() override
+    {
+        m_stop = true;
+        m_thread.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    // The stretches handled since the last call.
+    std::vector<SStretch> take() { return std::exchange(m_stretches, {}); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != kProbeEvent)
+            return QObject::event(e);
+        const Clock::time_point posted{Clock::duration(m_posted.load())};
+        const double cpu = threadCpuSeconds();
+        m_stretches.push_back({posted, Clock::now(), (cpu - m_lastCpu) * 1e3});
+        m_lastCpu = cpu;
+        m_pending = false;
+        return true;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_pending{false};
+    std::atomic<Clock::rep> m_posted{0};
+    std::vector<SStretch> m_stretches;
+    double m_lastCpu = threadCpuSeconds();
+    std::thread m_thread;
+};
+
+// Times the queued call on the application object that takes a save's
+// result (the one after which the document no longer saves).
+class CResultTimer : public QObject {
+public:
+    explicit CResultTimer(CZnDoc *doc) : m_doc(doc) { qApp->installEventFilter(this); }
+    CResultTimer(const CResultTimer &) = delete;
+    CResultTimer &operator=(const CResultTimer &) = delete;
+    ~CResultTimer() override { qApp->removeEventFilter(this); }
+    // When the last result was taken (begin, end).
+    Clock::time_point begin, end;
+    bool taken = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::MetaCall || watched != qApp || m_inside || !m_doc || !m_doc->backgroundSaveRunning())
+            return false;
+        m_inside = true;
+        const auto t0 = Clock::now();
+        QCoreApplication::sendEvent(watched, e);
+        m_inside = false;
+        if (!m_doc->backgroundSaveRunning()) {
+            begin = t0;
+            end = Clock::now();
+            taken = true;
+        }
+        return true;
+    }
+
+private:
+    QPointer<CZnDoc> m_doc;
+    bool m_inside = false;
+};
+
+class CSaveWindowBench {
+public:
+    CSaveWindowBench(const QString &dir) : m_dir(dir) {}
+
+    void run()
+    {
+        const double mb =
+            qEnvironmentVariableIsSet("ZN_BENCH_SAVE_MB") ? qEnvironmentVariable("ZN_BENCH_SAVE_MB").toDouble() : 125.0;
+        m_saves = qEnvironmentVariableIsSet("ZN_BENCH_SAVES") ? qEnvironmentVariableIntValue("ZN_BENCH_SAVES") : 10;
+        m_file = m_dir + QStringLiteral("/japanese.txt");
+        const QString vimFile = m_dir + QStringLiteral("/japanese-vim.txt");
+        {
+            const QByteArray text = makeJapaneseText(qsizetype(mb * 1e6));
+            m_size = text.size();
+            m_lines = int(text.count('\n'));
+            writeFile(m_file, text);
+            writeFile(vimFile, text);
+        }
+        if (!runOurs())
+            return;
+        runVim(vimFile);
+        const bool same = readFile(m_file) == readFile(vimFile);
+        print(same);
+    }
+
+private:
+    // One step's longest stretch over every save, and the most processor
+    // time the window's thread spent within one stretch of it (the work
+    // that held the window; a busy machine stretches the wall time beyond
+    // it).
+    struct SStep {
+        const char *name;
+        double longestMs = 0;
+        double workMs = 0;
+        void note(double wall, double work)
+        {
+            longestMs = std::max(longestMs, wall);
+            workMs = std::max(workMs, work);
+        }
+    };
+
+    static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+    bool runOurs()
+    {
+        CDocManager *mgr = CDocManager::instance();
+        CZnDoc *doc = mgr->openPath(m_file);
+        if (!doc) {
+            std::fprintf(stderr, "the file did not open\n");
+            return false;
+        }
+        CZnView *view = mgr->framesOf(doc).front()->activeView()->textView();
+        view->setFocus();
+        while (doc->delayedReadRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        qApp->processEvents();
+        CZnApp *app = static_cast<CZnApp *>(qApp);
+        app->commandLineHost()->setMode(CViEngine::ModeCommand);
+        QTest::keyClicks(view, QStringLiteral("gg0"));
+        saveAgainAndAgain(doc, view);
+        doc->setModifiedFlag(false);
+        mgr->closeAll(false);
+        QApplication::processEvents();
+        return true;
+    }
+
+    // The saves, each step's stretches told apart by when they were
+    // handled: the Return of :w and the turn of the event loop after it,
+    // the writing until the result is taken, the taking of the result and
+    // the turn after it, the backup after that.
+    void saveAgainAndAgain(CZnDoc *doc, CZnView *view)
+    {
+        CAnswerProbe probe;
+        CResultTimer result(doc);
+        for (int i = 0; i < m_saves; ++i) {
+            QTest::keyClicks(view, QStringLiteral("x:w"));
+            QApplication::processEvents();
+            probe.take();
+            result.taken = false;
+            const auto k0 = Clock::now();
+            const double c0 = threadCpuSeconds();
+            QTest::keyClick(view, Qt::Key_Return);
+            const double keyWork = (threadCpuSeconds() - c0) * 1e3;
+            const auto k1 = Clock::now();
+            QApplication::processEvents();
+            const auto k2 = Clock::now();
+            while (doc->backgroundSaveRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const auto reported = Clock::now();
+            QApplication::processEvents();
+            const auto r2 = Clock::now();
+            while (pendingGenerationBackups() > 0)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents();
+            const auto b1 = Clock::now();
+            const std::vector<CAnswerProbe::SStretch> all = probe.take();
+            const Clock::time_point r0 = result.taken ? result.begin : reported;
+            const Clock::time_point r1 = result.taken ? result.end : reported;
+            // A step's own time on the window's thread is unanswered as a whole.
+            SStep key{""}, writing{""}, taking{""}, backup{""};
+            key.note(ms(k1 - k0), keyWork);
+            taking.note(ms(r1 - r0), 0);
+            for (const CAnswerProbe::SStretch &s : all) {
+                const double wall = ms(s.handled - s.posted);
+                SStep &step = s.handled <= k2 ? key : s.handled <= r0 ? writing : s.handled <= r2 ? taking : backup;
+                step.note(wall, s.workMs);
+            }
+            SStep *steps[] = {&key, &writing, &taking, &backup};
+            for (size_t j = 0; j < std::size(steps); ++j) {
+                m_steps[j].note(steps[j]->longestMs, steps[j]->workMs);
+                m_steps.back().note(steps[j]->longestMs, steps[j]->workMs);
+            }
+            m_ourSaves.push_back(std::chrono::duration<double>(reported - k0).count());
+            m_ourBackups.push_back(std::chrono::duration<double>(b1 - reported).count());
+            std::fprintf(stderr,
+                         "  save %2d: %.3f s to the report, backup %.3f s more; longest unanswered (window thread "
+                         "work): key %.1f (%.1f) ms, writing %.1f (%.1f) ms, result %.1f (%.1f) ms, backup %.1f "
+                         "(%.1f) ms\n",
+                         i + 1,
+                         m_ourSaves.back(),
+                         m_ourBackups.back(),
+                         key.longestMs,
+                         key.workMs,
+                         writing.longestMs,
+                         writing.workMs,
+                         taking.longestMs,
+                         taking.workMs,
+                         backup.longestMs,
+                         backup.workMs);
+            if (doc->isModified())
+                std::fprintf(stderr, "  the document is still modified after its save\n");
+        }
+    }
+
+    void runVim(const QString &file)
+    {
+        const QString times = m_dir + QStringLiteral("/vimsaves.txt");
+        const SVimRun r = runVimEx(
+            file,
+            {QStringLiteral("let g:times = [] | for i in range(%1) | exe 'normal gg0x' | let t = reltime() | w | "
+                            "call add(g:times, reltimestr(reltime(t))) | endfor | call writefile(g:times, '%2')")
+                 .arg(m_saves)
+                 .arg(times)},
+            QStringLiteral("qa!"),
+            0,
+            {QStringLiteral("set encoding=utf-8 fileencodings=utf-8")});
+        if (!r.ok())
+            return;
+        for (const QByteArray &line : readFile(times).split('\n'))
+            if (!line.trimmed().isEmpty())
+                m_vimSaves.push_back(line.trimmed().toDouble());
+    }
+
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return -1;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    static double longest(const std::vector<double> &v)
+    {
+        return v.empty() ? -1 : *std::max_element(v.begin(), v.end());
+    }
+
+    void print(bool same)
+    {
+        std::printf("\n%d saves of a %.1f MB file of long Japanese lines (UTF-8, %d lines)\n",
+                    m_saves,
+                    double(m_size) / 1e6,
+                    m_lines);
+        const double vimLongestMs = longest(m_vimSaves) * 1e3;
+        std::printf("%-34s %12s %12s %8s %14s\n", "longest unanswered", "ours", "vim", "vim/ours", "window work");
+        for (const SStep &s : m_steps) {
+            const bool all = &s == &m_steps.back();
+            char vim[32] = "-", ratio[16] = "-";
+            if (all && vimLongestMs > 0) {
+                std::snprintf(vim, sizeof vim, "%.1f ms", vimLongestMs);
+                std::snprintf(ratio, sizeof ratio, "%.2f", s.longestMs > 0 ? vimLongestMs / s.longestMs : 0.0);
+            }
+            std::printf("%-34s %9.1f ms %12s %8s %11.1f ms\n", s.name, s.longestMs, vim, ratio, s.workMs);
+        }
+        std::printf("save, Return of :w to the report: ours median %.3f s (longest %.3f s), vim median %.3f s "
+                    "(longest %.3f s), vim/ours %.2f\n",
+                    median(m_ourSaves),
+                    longest(m_ourSaves),
+                    median(m_vimSaves),
+                    longest(m_vimSaves),
+                    median(m_ourSaves) > 0 ? median(m_vimSaves) / median(m_ourSaves) : 0.0);
+        std::printf("its generation backup after the report: median %.3f s (longest %.3f s)\n",
+                    median(m_ourBackups),
+                    longest(m_ourBackups));
+        std::printf("longest unanswered over the saves: %.1f ms (goal 50 ms)\n", m_steps.back().longestMs);
+        std::printf("saved after the saves: %s\n", same ? "the same bytes as vim" : "DIFFERS from vim");
+    }
+
+    QString m_dir, m_file;
+    qsizetype m_size = 0;
+    int m_lines = 0;
+    int m_saves = 10;
+    std::vector<SStep> m_steps{{":w<CR> (the save prepared)"},
+                               {"while it writes"},
+                               {"the result taken"},
+                               {"its backup (after the report)"},
+                               {"every step"}};
+    std::vector<double> m_ourSaves, m_ourBackups, m_vimSaves;
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     CInstructionCounter counter;
     g_counter = &counter;
-    std::vector<int> sizes;
+    // A size, or "saves" for the saves of a large Japanese file.
+    std::vector<std::string> runs;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(1, std::atoi(argv[i])));
-    if (sizes.empty())
-        sizes = {100000, 1000000};
-    if (sizes.size() > 1) {
-        // One process a size, one after the other.
+        runs.push_back(argv[i] == std::string("saves") ? std::string(argv[i])
+                                                       : std::to_string(std::max(1, std::atoi(argv[i]))));
+    if (runs.empty())
+        runs = {"100000", "1000000", "saves"};
+    if (runs.size() > 1) {
+        // One process a run, one after the other.
         int failed = 0;
-        for (int lines : sizes) {
+        for (const std::string &arg : runs) {
             std::fflush(stdout);
             std::fflush(stderr);
-            const std::string arg = std::to_string(lines);
             const pid_t pid = fork();
             if (pid == 0) {
                 char self[] = "/proc/self/exe";
@@ -1121,7 +1468,9 @@ int main(int argc, char **argv)
     gs->bools[GB::vi] = 1;
     gs->bools[GB::incSearch] = 1;
     QApplication::processEvents();
-    for (int lines : sizes)
-        CWindowBench(app, dir.path(), lines).run();
+    if (runs.front() == "saves")
+        CSaveWindowBench(dir.path()).run();
+    else
+        CWindowBench(app, dir.path(), std::atoi(runs.front().c_str())).run();
     return 0;
 }
