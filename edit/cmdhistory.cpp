@@ -397,7 +397,7 @@ QString dumpCommandCode(uint32_t code)
     case 2: {
         const int id = CCmdHistory::commandId(code);
         const QString head = QStringLiteral("CMD %1 %2").arg(id, 4, 16, QLatin1Char('0')).arg(id, 6);
-        const QString name = commandNameFromId(quint32(id));
+        const QString name = commandDisplayName(quint32(id));
         return name.isEmpty() ? head + QLatin1Char('\n') : QStringLiteral("%1 '%2'\n").arg(head, name);
     }
     case 3: {

@@ -2,6 +2,7 @@
 // small and only searched from dialogs, menu building and file reading, so
 // every lookup is a linear scan in table order where the first match wins.
 #include "settings/cmdcatalog.h"
+#include "settings/cmdids.h"
 #include "settings/cmdids_help.h"
 #include "settings/menucmdregistry.h"
 
@@ -49,6 +50,20 @@ QString commandNameFromId(quint32 id)
 {
     const SCommandEntry *e = findCommandById(id);
     return e ? e->nameText() : QString();
+}
+
+QString commandDisplayName(quint32 id)
+{
+    const int low = int(id & 0xffff);
+    if (const SCommandEntry *e = findCommandById(quint32(low)))
+        return e->nameText();
+    for (const SCommandIdRange &r : kDynamicMenuIdRanges)
+        if (low >= r.first && low <= r.last)
+            return commandNameFromId(quint32(r.first));
+    for (const SCommandEntry &e : commandNamesOutsideCatalogue())
+        if (int(e.id) == low)
+            return e.nameText();
+    return QString();
 }
 
 QString commandPromptText(quint32 id)

@@ -54,6 +54,15 @@ std::span<const SKeyNameGroup> keyNameTable();
 
 // Name of the first entry with this id; a null QString when the id is unknown.
 QString commandNameFromId(quint32 id);
+// The commands that no catalogue row lists and that the program still
+// names, in no particular order.
+std::span<const SCommandEntry> commandNamesOutsideCatalogue();
+// The name shown for a command where the program lists commands it ran
+// (the command history): its catalogue name; else, for an id of a dynamic
+// menu's block, the name of the block's first id; else its name from
+// commandNamesOutsideCatalogue. A null QString when it has none. Only the
+// low 16 bits of the id count.
+QString commandDisplayName(quint32 id);
 // The command's description for the customisation dialogs: its prompt's
 // first line, or for a command without a prompt of its own its catalogue
 // name; empty for an id the catalogue does not hold.

@@ -2,6 +2,7 @@
 #include "settings/cmdcatalog.h"
 #include "settings/cmdids_convert.h"
 #include "settings/cmdids_cursor.h"
+#include "settings/cmdids_drop.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_ex.h"
 #include "settings/cmdids_file.h"
@@ -769,6 +770,29 @@ const SKeyNameGroup kKeyGroups[] = {
     {u"テンキー", kKeyGroup6, 15},
 };
 
+// Commands that no catalogue row lists but that the program names where it
+// shows commands (the command history): the unindent of a selection, the
+// code conversions of the convert menu, the items of the tray menu and of
+// a dropped file's menu, the main window's close and the second keys of
+// the window cycle.
+const SCommandEntry kNamesOutsideCatalogue[] = {
+    {ID_UNINDENT_SELECTION, u"選択範囲を逆インデント"},
+    {ID_CONVERT_SJIS_TO_JIS, u"SJIS → JIS(&1)"},
+    {ID_CONVERT_JIS_TO_SJIS, u"JIS → SJIS(&2)"},
+    {ID_CONVERT_SJIS_TO_EUC, u"SJIS → EUC(&3)"},
+    {ID_CONVERT_EUC_TO_SJIS, u"EUC → SJIS(&4)"},
+    {ID_TRAY_NEW_DOCUMENT, u"新規文書作成"},
+    {ID_TRAY_REOPEN_LAST_SESSION, u"前回終了時ファイルを開く"},
+    {ID_DROPPED_OPEN, u"ファイルオープン"},
+    {ID_DROPPED_OPEN_AS_TEXT, u"テキストとしてオープン"},
+    {ID_DROPPED_OPEN_BINARY, u"バイナリモードでオープン"},
+    {ID_INSERT_DROPPED_PATHS, u"フルパス名挿入"},
+    {ID_INSERT_DROPPED_NAMES, u"ファイル名挿入"},
+    {ID_CLOSE_MAIN_WINDOW, u"ウィンドウを閉じる"},
+    {ID_NEXT_WINDOW_ALT, u"次のウィンドウ"},
+    {ID_PREV_WINDOW_ALT, u"前のウィンドウ"},
+};
+
 // clang-format on
 
 static_assert(std::size(kCategories) == size_t(ECmdGroup::Count));
@@ -777,6 +801,10 @@ static_assert(std::size(kCategories) == size_t(ECmdGroup::Count));
 std::span<const SCommandCategory> builtinCommandCatalogue()
 {
     return kCategories;
+}
+std::span<const SCommandEntry> commandNamesOutsideCatalogue()
+{
+    return kNamesOutsideCatalogue;
 }
 std::span<const SKeyNameGroup> keyNameTable()
 {

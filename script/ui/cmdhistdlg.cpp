@@ -42,7 +42,7 @@ std::vector<CCmdHistDlg::SRow> CCmdHistDlg::rowsFor(const std::vector<uint32_t> 
             const int id = CCmdHistory::commandId(c);
             r.type = QStringLiteral("CMD");
             r.code = QString::number(id);
-            r.text = commandNameFromId(quint32(id));
+            r.text = commandDisplayName(quint32(id));
         } else {
             continue;
         }

@@ -1,8 +1,10 @@
 // Command catalogue and key-name table.
 #include "settings/cmdcatalog.h"
+#include "settings/cmdids.h"
 #include "settings/ui/cmdcatalog_tree.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -78,6 +80,54 @@ TEST(CommandCatalogue, SpotChecksOfEntries)
     EXPECT_EQ(cats[6].entries[0].nameText(), u"Undo -  元に戻す");
     EXPECT_EQ(cats[18].entries[34].id, 33386u);
     EXPECT_EQ(cats[18].entries[34].nameText(), u"指定ビルドに自動更新");
+}
+
+// Every row of the built-in catalogue against the table as it is written
+// down (golden/command_catalogue.txt), and the names of the commands outside
+// it: the name the command history shows for each.
+TEST(CommandCatalogue, EveryRowAndEveryNameOutsideIt)
+{
+    QFile f(QStringLiteral(ZN_SOURCE_DIR "/settings/tests/golden/command_catalogue.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList catalogue, outside;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        (line.startsWith(QStringLiteral("-\t")) ? outside : catalogue) << line;
+    }
+    QStringList built;
+    for (const SCommandCategory &cat : builtinCommandCatalogue())
+        for (const SCommandEntry &e : cat.commands())
+            built << QStringLiteral("%1\t%2\t%3").arg(cat.nameText()).arg(e.id).arg(e.nameText());
+    EXPECT_EQ(built.join(u'\n').toStdString(), catalogue.join(u'\n').toStdString());
+
+    ASSERT_FALSE(outside.isEmpty());
+    for (const QString &line : outside) {
+        const QStringList cols = line.split(u'\t');
+        ASSERT_EQ(cols.size(), 3) << line.toStdString();
+        const quint32 id = cols[1].toUInt();
+        SCOPED_TRACE(line.toStdString());
+        // Outside the catalogue: no dialog lists it, no file names it by it.
+        EXPECT_EQ(findCommandById(id), nullptr);
+        EXPECT_TRUE(commandNameFromId(id).isNull());
+        EXPECT_NE(std::find(std::begin(kCommandIdsOutsideCatalogue), std::end(kCommandIdsOutsideCatalogue), int(id)),
+                  std::end(kCommandIdsOutsideCatalogue));
+        EXPECT_EQ(commandDisplayName(id), cols[2]);
+        EXPECT_EQ(commandDisplayName(0x10000 | id), cols[2]);
+    }
+    EXPECT_EQ(int(commandNamesOutsideCatalogue().size()), int(outside.size()));
+    // A catalogue command by its catalogue name; a dynamic menu's entries
+    // by the name of the block's first; an unknown id by none.
+    EXPECT_EQ(commandDisplayName(33365), QStringLiteral("選択範囲をインデント"));
+    EXPECT_EQ(commandDisplayName(33058), QStringLiteral("再ロード（UTF-16 LE）"));
+    EXPECT_EQ(commandDisplayName(33410), QStringLiteral("最近のセッション"));
+    EXPECT_EQ(commandDisplayName(33045), QStringLiteral("MRU directory"));
+    EXPECT_EQ(commandDisplayName(33120), QStringLiteral("Open from MRU directory"));
+    EXPECT_EQ(commandDisplayName(33633), QStringLiteral("お気に入りのディレクトリ"));
+    EXPECT_EQ(commandDisplayName(33427), QStringLiteral("最新のファイル"));
+    EXPECT_TRUE(commandDisplayName(33395).isNull());  // its block's first has no row either
+    EXPECT_TRUE(commandDisplayName(33079).isNull());
+    EXPECT_TRUE(commandDisplayName(1).isNull());
 }
 
 TEST(CommandCatalogue, LookupsTakeTheFirstOccurrence)

@@ -162,6 +162,28 @@ TEST_F(MacroApp, CursorAndSelectionKeysReplayInTheTextView)
     }
 }
 
+// Tab and Shift+Tab over a selection of lines go into the history as the
+// block indent and unindent commands, and the dialog names both.
+TEST_F(MacroApp, HistoryDialogNamesTheBlockIndentAndUnindent)
+{
+    open("a\nb\nc\n");
+    run(ID_SELECT_ALL);
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    std::vector<uint32_t> recent;
+    app()->cmdHistory.copyRecent(recent, 100);
+    recent.insert(recent.begin(), CCmdHistory::commandCode(ID_COMMAND_HISTORY));
+    CCmdHistDlg dlg(recent);
+    QTreeWidget *list = dlg.list();
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == u"CMD")
+            rows << list->topLevelItem(i)->text(1) + u'|' + list->topLevelItem(i)->text(2);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows[rows.size() - 2], QStringLiteral("33365|選択範囲をインデント"));
+    EXPECT_EQ(rows.back(), QStringLiteral("33367|選択範囲を逆インデント"));
+}
+
 TEST_F(MacroApp, HistoryDialogRowsAndActions)
 {
     open("x\n");
