@@ -1130,6 +1130,10 @@ bool CViEngine::sendKeys(const QString &keys, bool literal)
         }
         if (u == u'\r' && i + 1 < keys.size() && keys[i + 1] == QChar(u'\n'))
             continue;
+        if (const int run = typeRunAsOne(keys, i)) {
+            i += run - 1;
+            continue;
+        }
         const int ahead = i + 1 < keys.size() ? 1 : 0;
         typeaheadKeys += ahead;
         const bool handled = processKey(u, 1);

@@ -208,6 +208,13 @@ public:
     // ---- insert and overwrite ----
     void enterInsertMode(bool keepCount, bool redraw);
     void insertModeChar(char16_t ch, int count);
+    // In insert mode, the run of keys from `from` that would each go into
+    // the text as typed (no typing rule, abbreviation, line end or control
+    // key among them) typed as one insertion: the same text, undo step,
+    // '.' record and inserted-text register as key by key, in time linear
+    // in the run and not in the line. Returns the keys taken; 0 (nothing
+    // done) for fewer than two or when a key would do more than go in.
+    int typeRunAsOne(const QString &keys, int from);
     void overwriteChar(char16_t ch);
     bool finishBoxInsert(IViHost *view);
     bool computeBraceIndent(IViHost *view, QString &out);

@@ -3,6 +3,7 @@
 // '.', the box insert, and leaving them with Esc.
 
 #include "edit/viengine.h"
+#include "frame/typedtextsink.h"
 
 #include "engine/asciichar.h"
 #include "engine/charclass.h"
@@ -38,6 +39,12 @@ bool isIdentifier(QStringView s)
 bool isAbbreviationWordKey(char16_t ch)
 {
     return ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
+}
+
+// A key with a typing rule in insert mode (typingRules).
+bool isTypingRuleKey(char16_t ch)
+{
+    return ch == u'#' || ch == u':' || ch == u'/' || ch == u'{' || ch == u'}';
 }
 
 // Whether a key that ends a word may expand an abbreviation: expanding is
@@ -109,9 +116,8 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
                     const char16_t u = q.unicode();
                     return u < 0x20 || isAbbreviationWordKey(u);
                 });
-            const bool noRuleKeys = std::none_of(insertedText.cbegin(), insertedText.cend(), [](QChar q) {
-                return q == u'#' || q == u':' || q == u'/' || q == u'{' || q == u'}';
-            });
+            const bool noRuleKeys = std::none_of(
+                insertedText.cbegin(), insertedText.cend(), [](QChar q) { return isTypingRuleKey(q.unicode()); });
             const bool literal = asTyped && noRuleKeys && !insertedText.contains(u'\n');
             // Otherwise two repeats typed key by key that put in the same
             // text show what every later one puts in: an abbreviation reads
@@ -729,6 +735,54 @@ void CViEngine::insertModeChar(char16_t ch, int count)
         return;
     }
     insertTyped(text);
+}
+
+int CViEngine::typeRunAsOne(const QString &keys, int from)
+{
+    if (mode != ModeInsert || dotReplaying || replayingPending || literalNext || countEntry || abort)
+        return 0;
+    const CTargetViewScope target(*this);
+    IViHost *v = m_view;
+    CViewCore *c = v ? v->viewCore() : nullptr;
+    if (!c || outlineCommandLine || v->outlineBarHasFocus() || !editable() || c->selectionKind != SelectionNone
+        || boxInsertKind || genum(GE::insUndoUnit) == 2)
+        return 0;
+    // Keys that go in as they are: no line end or other control key, no
+    // key with a typing rule, none that could end an abbreviation's word,
+    // none of the escapes of sendKeys.
+    const bool abbreviations = abbreviationsMayExpand(*this);
+    int end = from;
+    while (end < keys.size()) {
+        const char16_t u = keys[end].unicode();
+        if (u < 0x20 || (u & 0xFF) == 0xFF || isTypingRuleKey(u) || (abbreviations && !isAbbreviationWordKey(u)))
+            break;
+        ++end;
+    }
+    const int n = end - from;
+    if (n < 2)
+        return 0;
+    // What processKey and insertModeChar do for each of them.
+    commandLineShownByKey.view = nullptr;
+    lineMotion = false;
+    message.clear();
+    flags &= ~FlagIncomplete;
+    ITypedTextSink *ticker = typedTextSink();
+    for (int i = from; i < end; ++i) {
+        if (ticker)
+            ticker->pushChar(keys[i].unicode());
+        if (!inMapExpansion)
+            v->recordCommandCode((quint32(mode) << 16) | keys[i].unicode());
+    }
+    v->closeCompletionPopups(true);
+    const QString text = keys.mid(from, n);
+    if (dotRecording)
+        insertedText += text;
+    // Typed as two: the vi cursor rests where the last key found the caret.
+    insertTyped(text.left(n - 1));
+    if (CViewCursor *cur = v->viCursor())
+        *cur = *c->cursor;
+    insertTyped(text.right(1));
+    return n;
 }
 
 void CViEngine::escInsert()

@@ -277,3 +277,65 @@ TEST(ViInsert, EscFirstClosesAnOpenPopup)
     EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("x|yab"));
 }
+
+// Keys fed at once (a register's replay, a script's key string) type a run
+// of plain keys as one insertion; everything must end as with the same keys
+// fed one at a time: text, caret and vi cursor, the undo steps, the '.'
+// record and its repeat, the inserted text, the histories.
+TEST(ViInsert, AKeyStringEndsAsTheSameKeysOneByOne)
+{
+    struct CCodeHarness : CViHarness {
+        using CViHarness::CViHarness;
+        QList<quint32> codes;
+        void recordCommandCode(quint32 code) override { codes << code; }
+    };
+    struct Row {
+        const char *before;
+        const char *keys;
+        const char *unit;
+        bool abbreviations;
+    };
+    const Row rows[] = {
+        {"ab|c", "ihello world<Esc>", "whole", false},
+        {"ab|c", "ihello world<Esc>", "line", false},
+        {"ab|c", "ihello world<Esc>", "char", false},
+        {"ab|c", "ahello<CR>world again<Esc>j.", "line", false},
+        {"|x\ny", "3Axy z<Esc>j.", "whole", false},
+        {"|x", "i  # a: b/c {d} e<Esc>", "whole", false},
+        {"|x", "iteh teh.teh_x<Esc>.", "whole", true},
+        {"|x", "ix\x16\x01y<BS>z\tw<Esc>", "whole", false},
+        {"|x", "Rabc def<Esc>", "whole", false},
+        {"|abc def", "vlilong text<Esc>", "whole", false},
+        {"a|bc", "sxyz<Esc>w.", "whole", false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.before << " " << r.keys << " " << r.unit);
+        CCodeHarness at(QString::fromUtf8(r.before)), one(QString::fromUtf8(r.before));
+        for (CCodeHarness *h : {&at, &one}) {
+            h->settings().setEnumByValueName(GE::insUndoUnit, QString::fromLatin1(r.unit));
+            h->settings().bools[GB::autoAbbrev] = r.abbreviations;
+            h->settings().setAbbreviation(QStringLiteral("teh"), QStringLiteral("the"));
+            h->typeSettings().bools[TB::autoIndent] = 1;
+        }
+        const QString keys = viKeys(r.keys);
+        at.keys(keys);
+        for (QChar k : keys)
+            one.keys(QString(k));
+        EXPECT_EQ(at.textWithCaret(), one.textWithCaret());
+        EXPECT_EQ(at.vi().insertedText, one.vi().insertedText);
+        EXPECT_EQ(at.vi().dotRecord, one.vi().dotRecord);
+        EXPECT_EQ(at.vi().viCommandHistory.entries(), one.vi().viCommandHistory.entries());
+        EXPECT_EQ(at.codes, one.codes);
+        ASSERT_TRUE(at.viCursor() && one.viCursor());
+        EXPECT_EQ(at.viCursor()->pos(), one.viCursor()->pos());
+        // The same undo steps, one at a time.
+        while (one.engine().canUndo()) {
+            ASSERT_TRUE(at.engine().canUndo());
+            at.keys(QStringLiteral("u"));
+            one.keys(QStringLiteral("u"));
+            EXPECT_EQ(at.textWithCaret(), one.textWithCaret());
+        }
+        EXPECT_FALSE(at.engine().canUndo());
+        EXPECT_EQ(at.text(), withoutBar(r.before));
+    }
+}
