@@ -83,11 +83,11 @@ TEST(CommandCatalogue, SpotChecksOfEntries)
 }
 
 // Every row of the built-in catalogue against the table as it is written
-// down (golden/command_catalogue.txt), and the names of the commands outside
+// down (golden/command_catalogue.tsv), and the names of the commands outside
 // it: the name the command history shows for each.
 TEST(CommandCatalogue, EveryRowAndEveryNameOutsideIt)
 {
-    QFile f(QStringLiteral(ZN_SOURCE_DIR "/settings/tests/golden/command_catalogue.txt"));
+    QFile f(QStringLiteral(ZN_SOURCE_DIR "/settings/tests/golden/command_catalogue.tsv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QStringList catalogue, outside;
     for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
