@@ -4,6 +4,7 @@
 
 #include "engine/delayedread.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -85,9 +86,10 @@ int declaredCode(const uchar *p, const uchar *end)
 int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf)
 {
     const std::ptrdiff_t size = bufEnd - buf;
-    const std::ptrdiff_t range = size < kScanLimit ? size : kScanLimit;
-    // The last two bytes of the range serve as look-ahead only.
-    const std::ptrdiff_t scanEnd = range >= 2 ? range - 2 : range;
+    const std::ptrdiff_t scanEnd = size < kScanLimit ? size : kScanLimit;
+    // Every byte of the range may start a character; the bytes after the
+    // range are read as look-ahead. A character cut off by the end of the
+    // buffer counts neither for a code nor against it.
     auto at = [&](std::ptrdiff_t i) -> int { return i < size ? buf[i] : -1; };
 
     bool sjisValid = true;
@@ -108,7 +110,9 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
             if (sjisValid) {
                 if (inSjisPair) {
                     inSjisPair = false;
-                } else if (isSjisLead(b) && next >= 0 && isSjisTrail(uchar(next))) {
+                } else if (isSjisLead(b) && next < 0) {
+                    // a lead byte cut off by the end
+                } else if (isSjisLead(b) && isSjisTrail(uchar(next))) {
                     sCount += 2;
                     sjisPairSeen = true;
                     inSjisPair = true;
@@ -118,8 +122,9 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
             }
             if (inEucPair) {
                 inEucPair = false;
-            } else if ((isEucByte(b) && next >= 0 && isEucByte(uchar(next)))
-                       || (b == 0x8E && next >= 0 && isHalfKana(uchar(next)))) {
+            } else if ((isEucByte(b) || b == 0x8E) && next < 0) {
+                // a first byte cut off by the end
+            } else if ((isEucByte(b) && isEucByte(uchar(next))) || (b == 0x8E && isHalfKana(uchar(next)))) {
                 eCount += 2;
                 ++ePairs;
                 inEucPair = true;
@@ -162,7 +167,9 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
                         else
                             ++present;
                     }
-                    if (ok) {
+                    if (ok && present < need) {
+                        utf8Pending = present;  // cut off: neither for nor against
+                    } else if (ok) {
                         uCount += need + 1;
                         ++uSequences;
                         utf8Pending = present;
@@ -193,8 +200,8 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
                 ++crLf;
                 ++i;
             }
-        } else if (b == 0x1B && i + 2 < range) {
-            const uchar c1 = buf[i + 1], c2 = buf[i + 2];
+        } else if (b == 0x1B) {
+            const int c1 = at(i + 1), c2 = at(i + 2);
             if ((c1 == '(' && (c2 == 'B' || c2 == 'J')) || (c1 == '$' && (c2 == 'B' || c2 == '@')))
                 return CharCodeJis;
         }
@@ -295,6 +302,34 @@ const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end, bool
     return p + detectionWindowStart(line - p, q - p, kScanLimit);
 }
 
+// The code the bytes' statistics decide on, or 0 (the rule for undecided
+// texts is the caller's); loneLf and crLf count the line ends of the first
+// window.
+int decideByBytes(const uchar *p, const uchar *end, bool mappedFile, int &loneLf, int &crLf)
+{
+    if (end - p > kScanLimit) {
+        // Plain ASCII up to the window's last quarter: the window is moved
+        // on to hold what follows the first byte that is not ASCII.
+        const char *first = reinterpret_cast<const char *>(p);
+        if (const qint64 late = lateDetectionWindow(first, reinterpret_cast<const char *>(end), kScanLimit)) {
+            int lf = 0, crlf = 0;
+            if (int code = statisticsCode(p + late, end, lf, crlf))
+                return code;
+        }
+    }
+    if (int code = statisticsCode(p, end, loneLf, crLf))
+        return code;
+    // Plain ASCII decides nothing: a window of it is looked past, to the
+    // line of the first byte that is not ASCII, and the statistics read
+    // the bytes from there.
+    if (const uchar *further = firstNonAsciiLineAfterWindow(p, end, mappedFile)) {
+        int lf = 0, crlf = 0;
+        if (int code = statisticsCode(further, end, lf, crlf))
+            return code;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool hasUtf16LeBom(const char *first, const char *last)
@@ -355,20 +390,39 @@ CharCode detectCharCode(int hint, const char *first, const char *last, int &bomL
 
     int loneLf = 0, crLf = 0;
     if (p) {
-        if (int code = statisticsCode(p, end, loneLf, crLf))
+        if (int code = decideByBytes(p, end, mappedFile, loneLf, crLf))
             return CharCode(code);
-        // Plain ASCII decides nothing: a window of it is looked past, to the
-        // line of the first byte that is not ASCII, and the statistics read
-        // the bytes from there.
-        if (const uchar *further = firstNonAsciiLineAfterWindow(p, end, mappedFile)) {
-            int lf = 0, crlf = 0;
-            if (int code = statisticsCode(further, end, lf, crlf))
-                return CharCode(code);
-        }
     }
     if (settings && settings->asciiLfSjis)
         return CharCodeSjis;
     return loneLf > crLf ? CharCodeEucJp : CharCodeSjis;
+}
+
+CharCode decidedCharCode(const char *first, const char *last)
+{
+    if (!first || last <= first)
+        return CharCodeAuto;
+    int loneLf = 0, crLf = 0;
+    const uchar *p = reinterpret_cast<const uchar *>(first);
+    return CharCode(decideByBytes(p, reinterpret_cast<const uchar *>(last), false, loneLf, crLf));
+}
+
+qint64 lateDetectionWindow(const char *first, const char *last, qint64 window)
+{
+    if (!first || last <= first)
+        return 0;
+    const uchar *p = reinterpret_cast<const uchar *>(first);
+    const qint64 n = std::min<qint64>(last - first, window);
+    qint64 at = 0;
+    while (at < n && p[at] < 0x80 && p[at] != 0x1B && p[at] != 0x00)
+        ++at;
+    if (at == n || p[at] == 0x00 || at <= window / 4)
+        return 0;
+    // The start of its line, as far back as the window would reach.
+    qint64 line = at;
+    while (line > at - window / 4 && p[line - 1] != '\n' && p[line - 1] != '\r')
+        --line;
+    return detectionWindowStart(line, at, window);
 }
 
 CharCode detectFileCharCode(int hint, const QString &path, int &bomLength, const SCharCodeDetectSettings *settings,

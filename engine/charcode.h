@@ -70,9 +70,10 @@ int getBomLength(int code, const char *first, const char *last, int *length = nu
 // it is neither 0 nor 255 and the buffer has no byte-order mark. bomLength
 // receives 0, 2 or 3. checkEncodingDecl enables the test of an
 // `encoding="..."` declaration on the first line. Examines at most 65536
-// bytes, never fails; when those are plain ASCII (which decides nothing) and
-// more bytes follow, the 65536 bytes that hold the first byte that is not
-// ASCII (or the first escape) are examined instead, from its line on
+// bytes, never fails; when those are plain ASCII (which decides nothing), or
+// plain ASCII up to a byte late in them (lateDetectionWindow), and more
+// bytes follow, the 65536 bytes that hold the first byte that is not ASCII
+// (or the first escape) are examined instead, from its line on
 // (detectionWindowStart). mappedFile: the
 // bytes are a read-only mapping of a file, whose pages the look for that line
 // gives back as it goes (it reads a plain-ASCII file to its end).
@@ -91,6 +92,20 @@ constexpr qint64 detectionWindowStart(qint64 lineStart, qint64 firstByte, qint64
     const qint64 near = (firstByte - window / 4) & ~qint64(1);
     return lineStart > near ? lineStart : near;
 }
+
+// What the statistics of detectCharCode decide on for bytes without a
+// byte-order mark (no hint, no declaration): 1-6, or CharCodeAuto (0) when
+// they decide nothing (plain ASCII, or no code that reads them better than
+// the others) and detectCharCode would apply its rule for undecided texts.
+CharCode decidedCharCode(const char *first, const char *last);
+
+// Where a detection window of `window` bytes is placed over a text whose
+// first bytes are [first, last) and that goes on after the window: 0, unless
+// the first byte in the window that is not plain ASCII (above 0x7F, or an
+// escape) lies after its first quarter; then detectionWindowStart for that
+// byte, so that the window holds three quarters of a window after it. A
+// text with a NUL byte before that byte keeps its window at 0.
+qint64 lateDetectionWindow(const char *first, const char *last, qint64 window);
 
 // detectCharCode over the first 4096 bytes of a file. Returns CharCodeAuto
 // (0) with bomLength 0 when the file cannot be opened.

@@ -1107,7 +1107,10 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         } else if (asciiHead) {
             code = asciiCode();
         } else if (n > 0) {
-            code = detectCharCode(0, head, head + n, bom, &detect);
+            // Plain ASCII up to late in the head: the window that holds
+            // what follows the first other byte tells the code.
+            const qint64 late = reader.fileSize > n ? lateDetectionWindow(head, head + n, window) : 0;
+            code = late > 0 ? codeOfWindow(reader, late, detect) : detectCharCode(0, head, head + n, bom, &detect);
         }
         if (n > 0 && looksBinary(head, int(n), code, bom)) {
             // (Runs of NUL bytes read as UTF-16 make no UTF-16 text of it.)

@@ -2,6 +2,7 @@
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
+#include "engine/tests/windowedge.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -222,6 +223,12 @@ TEST(CharCodeDetect, TruncatedCharacterAtEnd)
     EXPECT_EQ(detect(sjis.left(sjis.size() - 1)), CharCodeSjis);
     const QByteArray euc = enc("日本語のテキストです。漢字", CharCodeEucJp);
     EXPECT_EQ(detect(euc.left(euc.size() - 1)), CharCodeEucJp);
+    // The last two bytes start characters too: a Shift_JIS pair there makes
+    // the text Shift_JIS (not the rule for undecided LF texts); a first byte
+    // that every code could start a character with, cut off, decides
+    // nothing (the LF before it counts).
+    EXPECT_EQ(detect(QByteArray("ab\n\x83\x41")), CharCodeSjis);
+    EXPECT_EQ(detect(QByteArray("ab\n\xE3")), CharCodeEucJp);
 }
 
 TEST(CharCodeDetect, PlainAsciiWindowsLookFurther)
@@ -256,6 +263,38 @@ TEST(CharCodeDetect, PlainAsciiWindowsLookFurther)
     // 64 KB are examined.
     const QByteArray sjis = enc("日本語", CharCodeSjis);
     EXPECT_EQ(detect(sjis + b + tail + tail + tail), CharCodeSjis);
+}
+
+// The first Japanese byte at every offset about the end of grep's 16 KB
+// head and of the loader's 64 KB window, in each byte code (iconv writes the
+// bytes): the whole text is told in its code and read in it without a fault.
+TEST(CharCodeDetect, FirstJapaneseByteAtTheEndOfTheWindow)
+{
+    for (const int offset : windowedge::offsets()) {
+        for (const windowedge::SCode &code : windowedge::kCodes) {
+            const QByteArray bytes = windowedge::text(offset, code);
+            ASSERT_FALSE(bytes.isEmpty()) << code.iconvName;
+            EXPECT_EQ(detect(bytes), code.code) << code.iconvName << " at " << offset;
+            CTextDecoder decoder(code.code);
+            const QString text = decoder.decode(bytes, true);
+            EXPECT_EQ(decoder.invalidCount(), 0) << code.iconvName << " at " << offset;
+            EXPECT_EQ(text, QString::fromUtf8(windowedge::utf8Text(offset))) << code.iconvName << " at " << offset;
+        }
+    }
+}
+
+// The statistics alone: 0 where detectCharCode falls back on its rule for
+// undecided texts.
+TEST(CharCodeDetect, DecidedCodeLeavesUndecidedTextsOpen)
+{
+    auto decided = [](const QByteArray &b) { return decidedCharCode(b.constData(), b.constData() + b.size()); };
+    EXPECT_EQ(decided(QByteArray("plain ascii\r\n")), CharCodeAuto);
+    EXPECT_EQ(decided(QByteArray()), CharCodeAuto);
+    EXPECT_EQ(decided(QByteArray("\x83\xFF\x80\xFE")), CharCodeAuto);  // no code reads it
+    EXPECT_EQ(decided(enc(kJapanese, CharCodeSjis)), CharCodeSjis);
+    EXPECT_EQ(decided(enc(kJapanese, CharCodeEucJp)), CharCodeEucJp);
+    EXPECT_EQ(decided(enc(kJapanese, CharCodeUtf8)), CharCodeUtf8);
+    EXPECT_EQ(decided(enc(kJapanese, CharCodeJis)), CharCodeJis);
 }
 
 TEST(CharCodeDetect, FileVariant)

@@ -5,11 +5,11 @@
 #include "engine/codec.h"
 #include "engine/packedbytes.h"
 #include "engine/codec_tables.h"
+#include "engine/tests/iconvoracle.h"
 
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unicode/ucnv.h>
 
 #include <vector>
@@ -35,23 +35,7 @@ QString units(const QString &s)
 }
 
 // glibc iconv(3) as an oracle; false when it cannot convert everything.
-bool iconvConvert(const char *to, const char *from, const QByteArray &in, QByteArray &out)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        return false;
-    out.resize(in.size() * 4 + 16);
-    char *ip = const_cast<char *>(in.constData());
-    size_t il = size_t(in.size());
-    char *op = out.data();
-    size_t ol = size_t(out.size());
-    bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0;
-    if (ok)
-        ok = iconv(cd, nullptr, nullptr, &op, &ol) != size_t(-1);
-    out.resize(op - out.data());
-    iconv_close(cd);
-    return ok;
-}
+constexpr auto iconvConvert = iconvoracle::convert;
 
 QByteArray toUtf16Le(const QString &s)
 {
@@ -375,7 +359,7 @@ TEST(CodecLossless, KeptBytesUseTheLowSurrogateBlock)
     d = decodeText(QByteArray("\x1B$B\x30\x0C\x1B(B"), CharCodeJis);
     EXPECT_EQ(units(d.text), "DC30 DC0C");
     d = decodeText(QByteArray("\x1B$B\x30\x0A\x1B(B"), CharCodeJis);
-    EXPECT_EQ(units(d.text), "DC30 000A");  // a line end ends the run
+    EXPECT_EQ(units(d.text), "DC30 000A");  // a line end is no part of a pair
     d = decodeText(QByteArray("ab\x41", 3), CharCodeUtf16Le);
     EXPECT_EQ(units(d.text), "6261 DC41");
     // Four-byte UTF-8 decodes to surrogate pairs without complaint.

@@ -8,6 +8,7 @@
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
+#include "engine/tests/windowedge.h"
 
 #include <QDir>
 #include <QFile>
@@ -820,6 +821,31 @@ TEST_F(GrepFixture, AsciiHeadDoesNotDecideTheCode)
                 const SRun r = runGrep(root, SGrepCase{"late", pat, 0, QString::fromLatin1(f.name)}, block);
                 EXPECT_EQ(ourLines(r.output), want) << f.name << " " << block;
                 EXPECT_TRUE(r.output.contains(QString::fromUtf8(japanese))) << f.name << " " << block;
+            }
+        }
+    }
+}
+
+// The first Japanese byte at every offset about the end of the 16 KB head
+// the code is told from (and of the loader's 64 KB window), in each byte
+// code (iconv writes the bytes): its lines are found where GNU grep finds
+// them in the UTF-8 file.
+TEST_F(GrepFixture, FirstJapaneseByteAtTheEndOfTheHead)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("grep")).isEmpty())
+        GTEST_SKIP() << "grep is not installed";
+    const QString word = QString::fromUtf8(windowedge::word());
+    for (const int offset : windowedge::offsets()) {
+        const QString utf8 = QStringLiteral("utf8_%1.txt").arg(offset);
+        writeFile(path(utf8.toUtf8().constData()), windowedge::utf8Text(offset));
+        const std::set<int> want = gnuGrepLines(path(utf8.toUtf8().constData()), word);
+        ASSERT_EQ(want.size(), 2u) << offset;
+        for (const windowedge::SCode &code : windowedge::kCodes) {
+            const QString name = QStringLiteral("%1_%2.txt").arg(QString::fromLatin1(code.iconvName)).arg(offset);
+            writeFile(root + QStringLiteral("/edge/") + name, windowedge::text(offset, code));
+            for (int block : {1 << 16, 16}) {
+                const SRun r = runGrep(root + QStringLiteral("/edge"), SGrepCase{"edge", word, 0, name}, block);
+                EXPECT_EQ(ourLines(r.output), want) << name.toStdString() << " block " << block;
             }
         }
     }
