@@ -4,8 +4,10 @@
 #include "engine/codec_tables.h"
 #include "engine/jis.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -346,8 +348,9 @@ int jisEscapeAt(const uchar *p, const uchar *end, int &mode, bool *cut = nullptr
 // through EUC-JP. A 7-bit byte of a two-byte run that forms no character is
 // kept as U+DC00 + byte, and so is an 8-bit byte other than a half-width
 // katakana outside a two-byte run, and any 8-bit byte inside one. An ESC
-// that starts no escape is an ordinary character. A CR or LF ends a
-// two-byte run: it is a line end, and the next line starts in ASCII.
+// that starts no escape is an ordinary character. A CR or LF inside a
+// two-byte run is a line end and no part of a pair: the run goes on over it
+// (the next line goes on in that run).
 const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, int &mode, bool final,
                        CCodecForms *forms)
 {
@@ -366,7 +369,9 @@ const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype
                 break;  // an escape cut off by the end of the piece
         }
         if ((mode == JisX0208 || mode == JisX0212) && (b == '\r' || b == '\n')) {
-            mode = JisAscii;  // a line end ends the run
+            // A line end inside the run: written below as it stands.
+            if (forms)
+                forms->jisLineEndsInRuns = true;
         } else if (mode == JisX0208 || mode == JisX0212) {
             if (end - p < 2) {
                 if (!final)
@@ -486,6 +491,11 @@ struct SEncodeState {
     int jisMode = 0;
     bool jisHalf = false;        // one 7-bit byte of a pair written
     bool jisEscPending = false;  // a kept ESC byte was the last byte written
+    // Line ends of a two-byte run not written yet: they stay inside the run
+    // when it goes on after them (a text read so), else the run ends before
+    // them.
+    QByteArray jisLineEnds = {};
+    bool linesInRuns() const { return forms && forms->jisLineEndsInRuns; }
 
     // The form to write for u instead of `e` (its default).
     // Whether the text was read with u in form e. A character read in two
@@ -697,6 +707,16 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
         st.jisEscPending = false;
     };
     auto toMode = [&](int m) {
+        if (!st.jisLineEnds.isEmpty()) {
+            // Line ends held inside a run: the run ends before them unless
+            // it goes on after them.
+            if (mode != m) {
+                escape(JisAscii);
+                mode = JisAscii;
+            }
+            w = std::copy(st.jisLineEnds.cbegin(), st.jisLineEnds.cend(), w);
+            st.jisLineEnds.clear();
+        }
         if (mode != m) {
             escape(m);
             mode = m;
@@ -729,6 +749,10 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
     };
     while (s < end) {
         char16_t u = *s++;
+        if ((u == '\r' || u == '\n') && (mode == JisX0208 || mode == JisX0212) && st.linesInRuns()) {
+            st.jisLineEnds.append(char(u));
+            continue;
+        }
         if (u < 0x80) {
             toMode(JisAscii);
             guard(u, s < end && *s < 0x80 ? int(*s) : -1);
@@ -776,6 +800,7 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
                     // ends a damaged pair or the run goes on after it.
                     toMode(JisAscii);
                 }
+                toMode(mode);  // held line ends stay in the run
                 guard(int(b), -1);
                 const bool pairByte = (mode == JisX0208 || mode == JisX0212) && b >= 0x21 && b <= 0x7E;
                 if (pairByte && st.jisHalf) {
@@ -865,14 +890,15 @@ void encodeRun(int code, const char16_t *s, const char16_t *end, uchar *&o, SEnc
 // the text ends in.
 void finishJis(uchar *&o, SEncodeState &st, const CCodecForms *forms)
 {
-    if (st.jisMode == JisAscii || (forms && forms->jisEndMode == st.jisMode)) {
-        st.jisMode = JisAscii;
-        return;
-    }
     uchar *w = o;
-    *w++ = 0x1B;
-    *w++ = '(';
-    *w++ = 'B';
+    if (st.jisMode != JisAscii && !(forms && forms->jisEndMode == st.jisMode)) {
+        *w++ = 0x1B;
+        *w++ = '(';
+        *w++ = 'B';
+    }
+    // Held line ends: after the run's end, or inside a run the source ended in.
+    w = std::copy(st.jisLineEnds.cbegin(), st.jisLineEnds.cend(), w);
+    st.jisLineEnds.clear();
     st.jisMode = JisAscii;
     st.jisHalf = false;
     st.jisEscPending = false;
@@ -932,12 +958,14 @@ void CCodecForms::append(const CCodecForms &later)
     for (const auto &[u, form] : later.m_forms)
         note(u, form);
     jisEndMode = later.jisEndMode;
+    jisLineEndsInRuns = jisLineEndsInRuns || later.jisLineEndsInRuns;
 }
 
 void CCodecForms::clear()
 {
     m_forms.clear();
     jisEndMode = 0;
+    jisLineEndsInRuns = false;
 }
 
 namespace {
@@ -1072,13 +1100,14 @@ CTextEncoder::CTextEncoder(int code, int sourceCode, const CCodecForms *forms)
 void CTextEncoder::encode(QStringView text, QByteArray &out)
 {
     const qsizetype start = out.size();
-    out.resize(start + encodeCapacity(m_code, text.size()));
+    out.resize(start + encodeCapacity(m_code, text.size()) + m_jisLineEnds.size());
     uchar *base = reinterpret_cast<uchar *>(out.data());
     uchar *o = base + start;
     SEncodeState st{m_sourceCode == m_code, m_forms};
     st.jisMode = m_jisMode;
     st.jisHalf = m_jisHalf;
     st.jisEscPending = m_jisEscPending;
+    st.jisLineEnds = std::exchange(m_jisLineEnds, QByteArray());
     encodeRun(m_code, text.utf16(), text.utf16() + text.size(), o, st);
     out.resize(o - base);
     m_unmappable += st.unmappable;
@@ -1087,6 +1116,7 @@ void CTextEncoder::encode(QStringView text, QByteArray &out)
     m_jisMode = st.jisMode;
     m_jisHalf = st.jisHalf;
     m_jisEscPending = st.jisEscPending;
+    m_jisLineEnds = std::move(st.jisLineEnds);
 }
 
 void CTextEncoder::finish(QByteArray &out)
@@ -1094,11 +1124,12 @@ void CTextEncoder::finish(QByteArray &out)
     if (m_code != CharCodeJis)
         return;
     const qsizetype start = out.size();
-    out.resize(start + 4);
+    out.resize(start + 4 + m_jisLineEnds.size());
     uchar *base = reinterpret_cast<uchar *>(out.data());
     uchar *o = base + start;
     SEncodeState st{m_sourceCode == m_code, m_forms};
     st.jisMode = m_jisMode;
+    st.jisLineEnds = std::exchange(m_jisLineEnds, QByteArray());
     finishJis(o, st, m_forms);
     out.resize(o - base);
     m_jisMode = st.jisMode;

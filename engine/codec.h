@@ -65,12 +65,15 @@ public:
     std::uint32_t formOf(char16_t u) const;
     // Adds the notes of a text that follows this one.
     void append(const CCodecForms &later);
-    bool isEmpty() const { return m_forms.empty() && jisEndMode == 0; }
+    bool isEmpty() const { return m_forms.empty() && jisEndMode == 0 && !jisLineEndsInRuns; }
     void clear();
 
     // JIS: the mode the text ended in (0 ASCII, 1 JIS X 0208, 2 katakana,
     // 3 JIS X 0212): a file cut off inside a run is written back so.
     int jisEndMode = 0;
+    // JIS: a two-byte run went on over a line end. Written back so: a line
+    // end inside a run stays in it when the run goes on after it.
+    bool jisLineEndsInRuns = false;
 
 private:
     std::unordered_map<char16_t, std::uint32_t> m_forms;
@@ -172,6 +175,7 @@ private:
     int m_jisMode = 0;
     bool m_jisHalf = false;
     bool m_jisEscPending = false;
+    QByteArray m_jisLineEnds;
 };
 
 // ---- Decoders from a byte range into a UTF-16 buffer ----

@@ -27,6 +27,10 @@ constexpr std::array<unsigned char, 256> kTrailTable = makeTrailTable();
 
 constexpr char kEsc = 0x1B;
 
+inline bool isLineEndByte(unsigned char b)
+{
+    return b == '\r' || b == '\n';
+}
 inline bool isJisByte(unsigned char b)
 {
     return b >= 0x21 && b <= 0x7E;
@@ -68,9 +72,7 @@ std::size_t decodeJisToSjis(char *out, const char *first, const char *last, std:
                 continue;
             }
         }
-        if (twoByte && (b == '\r' || b == '\n')) {
-            twoByte = false;  // a line end ends the run
-        } else if (twoByte && end - p >= 2) {
+        if (twoByte && !isLineEndByte(b) && end - p >= 2) {
             unsigned char j1 = p[0], j2 = p[1];
             if (isJisByte(j1) && isJisByte(j2)) {
                 unsigned int s = jisPairToSjis(j1, j2);
@@ -80,8 +82,8 @@ std::size_t decodeJisToSjis(char *out, const char *first, const char *last, std:
                 continue;
             }
             // Not a JIS X 0208 pair: the bytes stay as they are (a line end
-            // after the first one ends the run).
-            const int n = j2 == '\r' || j2 == '\n' ? 1 : 2;
+            // after the first one is no part of it).
+            const int n = isLineEndByte(j2) ? 1 : 2;
             for (int k = 0; k < n; ++k)
                 *o++ = char(p[k]);
             invalid += std::size_t(n);

@@ -16,11 +16,12 @@ int sjisCharLength(unsigned int byte);
 // JIS bytes [first, last) to Shift_JIS bytes written to out, which must hold
 // last - first bytes (out may be first: the output never overtakes the
 // input); returns the number of bytes written. ESC $ B and
-// ESC $ @ start a two-byte run, ESC ( B and ESC ( J end it, and so does a CR
-// or LF, which is copied (the next line starts in one-byte mode). A pair of a
-// two-byte run with a byte outside 0x21-0x7E is copied as it stands and its
-// two bytes are added to *invalidCount when that is not null (one byte when
-// the second is a line end).
+// ESC $ @ start a two-byte run, ESC ( B and ESC ( J end it. A CR or LF is
+// copied and is no part of a pair; a run goes on over it (the next line goes
+// on in two-byte mode). A pair of a two-byte run with a byte outside
+// 0x21-0x7E is copied as it stands and its two bytes are added to
+// *invalidCount when that is not null (one byte when the second is a line
+// end).
 std::size_t decodeJisToSjis(char *out, const char *first, const char *last, std::size_t *invalidCount = nullptr);
 
 // Shift_JIS bytes [first, last) to JIS bytes, replacing out. Two-byte runs

@@ -1165,6 +1165,9 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         return settle(firstNonAsciiWindow(reader.fd, lazy.checkedTo, reader.fileSize, lazy.lineStart, window));
     };
     QString text;
+    // JIS is read on from block to block: a two-byte run goes on over a
+    // line end.
+    CTextDecoder jisText(CharCodeJis);
     while (!reader.atEnd || reader.size() > 0) {
         if (job.abortRequested)
             break;
@@ -1268,6 +1271,8 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         } else if (code != CharCodeJis && code != CharCodeUtf16Be && isPlainAscii(data, boundary)) {
             text.resize(boundary);  // the same units in every byte code
             widenAscii(data, boundary, reinterpret_cast<char16_t *>(text.data()));
+        } else if (code == CharCodeJis) {
+            jisText.decode(data, data + boundary, text, lastBlock);  // a run goes on into the next block
         } else {
             decodeAppend(data, data + boundary, code, text);
         }

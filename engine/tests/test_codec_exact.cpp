@@ -137,7 +137,7 @@ TEST(CodecExact, EveryPairInsideAJisRun)
     SSweep sweep;
     for (int a = 0; a < 256; ++a) {
         if (a == '\r' || a == '\n')
-            continue;  // a line end ends the run: no pair starts with one
+            continue;  // a line end is no part of a pair: none starts with one
         for (int b = 0; b < 256; ++b)
             roundTrip(QByteArray("\x1B$B") + char(a) + char(b) + QByteArray("\x1B(B"), CharCodeJis, glibc, sweep);
     }

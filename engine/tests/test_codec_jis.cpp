@@ -4,7 +4,6 @@
 #include "engine/jis.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -97,11 +96,12 @@ TEST(JisBytes, DecodeToShiftJis)
         {"\xB1\xB2", "\xB1\xB2", 0, "8-bit kana copied"},
         // A pair with a byte outside 0x21-0x7E keeps its bytes (not NUL).
         {"\x1B$B\x30\x0C\x1B(B", "\x30\x0C", 2, "pair with a control byte"},
-        // A CR or LF ends the run: the next line starts in one-byte mode.
+        // A CR or LF is no part of a pair, and the run goes on over it.
         {"\x1B$B\x30\x0A\x1B(B", "\x30\x0A", 1, "half a pair before LF"},
-        {"\x1B$B\x30\x21\r\n\x30\x22\x1B(B\r\n", "\x88\x9F\r\n\x30\x22\r\n", 0, "run over CR LF"},
-        {"\x1B$@\x30\x21\n\x30\x22", "\x88\x9F\n\x30\x22", 0, "run over LF"},
-        {"\x1B$B\x30\x21\r\x30\x22", "\x88\x9F\r\x30\x22", 0, "run over CR"},
+        {"\x1B$B\x30\x21\r\n\x30\x22\x1B(B\r\n", "\x88\x9F\r\n\x88\xA0\r\n", 0, "run over CR LF"},
+        {"\x1B$@\x30\x21\n\x30\x22", "\x88\x9F\n\x88\xA0", 0, "run over LF"},
+        {"\x1B$B\x30\x21\r\x30\x22", "\x88\x9F\r\x88\xA0", 0, "run over CR"},
+        {"\x1B$B\x30\x21\r\n\r\n\x30\x22", "\x88\x9F\r\n\r\n\x88\xA0", 0, "run over an empty line"},
         {"\x1B$B\x1B"
          "x\x1B(B",
          "\x1Bx",
@@ -271,16 +271,17 @@ TEST(JisText, EncodeAndDecode)
     // ESC ( I selects half-width katakana in 7 bits.
     EXPECT_EQ(decodeText(QByteArray("\x1B(I\x31\x1B(Bx"), CharCodeJis).text, QString::fromUtf8("ｱx"));
     // An invalid pair never becomes NUL characters (the CR after its first
-    // byte ends the run).
+    // byte is no part of it).
     SDecodeResult d = decodeText(QByteArray("\x1B$B\x30\x21\x21\x0D\x1B(B"), CharCodeJis);
     EXPECT_FALSE(d.text.contains(QChar(0)));
     EXPECT_EQ(d.invalidCount, 1);
 }
 
-// A CR or LF ends a two-byte run: the line ends there and the next one starts
-// in ASCII, as ICU reads such bytes (the same text as with the run closed
-// before the line end). iconv and nkf end the first line at the same place.
-TEST(JisText, LineEndEndsATwoByteRun)
+// A two-byte run goes on over a CR or LF: the line end is no part of a pair,
+// and the next line goes on in the run, as iconv and nkf read it. Saved
+// unedited, whole or line by line, the text gives back its bytes; saved as a
+// new text, every run ends before its line end.
+TEST(JisText, ATwoByteRunGoesOnOverALineEnd)
 {
     auto convert = [](const char *tool, const QStringList &args, const QByteArray &in) {
         QProcess p;
@@ -291,11 +292,6 @@ TEST(JisText, LineEndEndsATwoByteRun)
         return QString::fromUtf8(p.readAllStandardOutput());
     };
     auto have = [](const char *tool) { return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(); };
-    // The text up to and with its first line end.
-    auto firstLine = [](const QString &t) {
-        const qsizetype at = t.indexOf(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-        return at < 0 ? t : t.left(at + (t.mid(at, 2) == QLatin1String("\r\n") ? 2 : 1));
-    };
     const QStringList iso2022jp = {
         QStringLiteral("-f"), QStringLiteral("ISO-2022-JP"), QStringLiteral("-t"), QStringLiteral("UTF-8")};
     const struct {
@@ -304,40 +300,58 @@ TEST(JisText, LineEndEndsATwoByteRun)
     } others[] = {{"iconv", iso2022jp}, {"nkf", {QStringLiteral("-J"), QStringLiteral("-w")}}};
     const struct {
         QByteArray bytes;
-        QByteArray closed;  // the same text with every run closed before its line end
-        bool icu;           // ICU reads it (no JIS X 0212)
+        const char *text;  // UTF-8, or null for JIS X 0212 (which iconv and nkf read otherwise)
     } cases[] = {
-        {"\x1B$B0!\r\n0\"\x1B(B\r\n", "\x1B$B0!\x1B(B\r\n0\"\r\n", true},
-        {"\x1B$B0!\n0\"\x1B(B\n", "\x1B$B0!\x1B(B\n0\"\n", true},
-        {"\x1B$B0!\r0\"\x1B(B\r", "\x1B$B0!\x1B(B\r0\"\r", true},
-        {"a\x1B$B0!$\"\r\nb\r\n", "a\x1B$B0!$\"\x1B(B\r\nb\r\n", true},
-        {"\x1B$B0!\r\n\x1B$B0\"\r\n", "\x1B$B0!\x1B(B\r\n\x1B$B0\"\x1B(B\r\n", true},
-        {"\x1B$(D0)\r\n0)\x1B(B\n", "\x1B$(D0)\x1B(B\r\n0)\n", false},
+        {"\x1B$B0!\r\n0\"\x1B(B\r\n", "亜\r\n唖\r\n"},
+        {"\x1B$B0!\n0\"\x1B(B\n", "亜\n唖\n"},
+        {"\x1B$B0!\r0\"\x1B(B\r", "亜\r唖\r"},
+        {"\x1B$B0!\r\n\r\n0\"\x1B(B\r\n", "亜\r\n\r\n唖\r\n"},
+        {"\x1B$B0!\r\n0\"\r\n", "亜\r\n唖\r\n"},
+        {"a\x1B$B0!$\"\r\n0#\x1B(Bb\r\n", "a亜あ\r\n娃b\r\n"},
+        {"\x1B$(D0)\r\n0)\x1B(B\n", nullptr},
     };
     for (const auto &c : cases) {
         CCodecForms forms;
         const SDecodeResult d = decodeText(c.bytes, CharCodeJis, &forms);
-        EXPECT_EQ(d.text, decodeText(c.closed, CharCodeJis).text) << hex(c.bytes);
         EXPECT_EQ(d.invalidCount, 0) << hex(c.bytes);
+        if (c.text)
+            EXPECT_EQ(d.text, QString::fromUtf8(c.text)) << hex(c.bytes);
+        else
+            EXPECT_EQ(d.text.size(), 5) << hex(c.bytes);  // two characters on two lines
         // In pieces of one byte, as a text read in pieces is.
         CTextDecoder pieces(CharCodeJis);
         QString text;
         for (qsizetype i = 0; i < c.bytes.size(); ++i)
             pieces.decode(c.bytes.constData() + i, c.bytes.constData() + i + 1, text, i + 1 == c.bytes.size());
         EXPECT_EQ(text, d.text) << hex(c.bytes);
-        // Saved, the text reads back the same.
-        EXPECT_EQ(decodeText(encodeText(d.text, CharCodeJis, false, CharCodeJis, &forms).bytes, CharCodeJis).text,
-                  d.text)
-            << hex(c.bytes);
-        if (!c.icu)
-            continue;
-        if (have("uconv")) {
-            EXPECT_EQ(d.text, convert("uconv", iso2022jp, c.bytes)) << hex(c.bytes);
+        EXPECT_EQ(hex(encodeText(d.text, CharCodeJis, false, CharCodeJis, &forms).bytes), hex(c.bytes));
+        // Line by line, as a save writes it: the line ends apart.
+        CTextEncoder lines(CharCodeJis, CharCodeJis, &forms);
+        QByteArray byLine;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < d.text.size(); ++i) {
+            if (d.text[i] == QLatin1Char('\r') || d.text[i] == QLatin1Char('\n')) {
+                lines.encode(QStringView(d.text).mid(from, i - from), byLine);
+                lines.encode(QStringView(d.text).mid(i, 1), byLine);
+                from = i + 1;
+            }
+        }
+        lines.encode(QStringView(d.text).mid(from), byLine);
+        lines.finish(byLine);
+        EXPECT_EQ(hex(byLine), hex(c.bytes));
+        if (!c.text)
+            continue;  // JIS X 0212 goes back only as it was read
+        const QByteArray fresh = encodeText(d.text, CharCodeJis).bytes;
+        EXPECT_EQ(decodeText(fresh, CharCodeJis).text, d.text) << hex(c.bytes);
+        for (qsizetype at = 0; at < fresh.size(); ++at) {
+            if (fresh[at] != '\r' && fresh[at] != '\n')
+                continue;
+            const qsizetype escape = fresh.lastIndexOf('\x1B', at);
+            EXPECT_TRUE(escape < 0 || fresh.mid(escape, 3) == "\x1B(B") << hex(fresh);
         }
         for (const auto &o : others) {
             if (have(o.tool)) {
-                EXPECT_EQ(firstLine(d.text), firstLine(convert(o.tool, o.args, c.bytes)))
-                    << o.tool << " " << hex(c.bytes);
+                EXPECT_EQ(d.text, convert(o.tool, o.args, c.bytes)) << o.tool << " " << hex(c.bytes);
             }
         }
     }

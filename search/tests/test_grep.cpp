@@ -851,6 +851,21 @@ TEST_F(GrepFixture, FirstJapaneseByteAtTheEndOfTheHead)
     }
 }
 
+// A JIS two-byte run that goes on over a line end is read on from line to
+// line and from block to block, as iconv reads it: the second line is 唖.
+TEST_F(GrepFixture, JisRunOverALineEndIsReadOn)
+{
+    writeFile(path("run.txt"), "ascii\r\n\x1B$B0!\r\n0\"\x1B(B\r\nend\r\n");
+    for (int code : {0, int(CharCodeJis)}) {
+        for (int block : {1 << 16, 16}) {
+            const SRun r =
+                runGrep(root, SGrepCase{"run", QStringLiteral("唖"), 0, QStringLiteral("run.txt")}, block, false, code);
+            EXPECT_EQ(ourLines(r.output), std::set<int>{3}) << code << " block " << block << "\n"
+                                                            << r.output.toStdString();
+        }
+    }
+}
+
 // The literal a regular expression is looked for by in a file's bytes: of
 // the runs of characters every match holds (outside groups and repeats that
 // may leave them out), the one with the rarest character; nothing where an item could match a line end or
