@@ -571,6 +571,30 @@ bool looksBinary(const char *head, int length, int code, int bomLength)
     return bomLength == 0 && firstBinaryByte(head, length, code) >= 0;
 }
 
+int binaryTextCode(const char *head, int n)
+{
+    std::string bytes(head, size_t(std::max(n, 0)));
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    const int c = decidedCharCode(bytes.data(), bytes.data() + bytes.size());
+    if (isConcreteCharCode(c) && c != CharCodeUtf16Le && c != CharCodeUtf16Be) {
+        // Checked over as many bytes as the detector looks at.
+        const size_t checked = std::min<size_t>(bytes.size(), 65536);
+        CTextDecoder decoder(c);
+        QString text;
+        decoder.decode(bytes.data(), bytes.data() + checked, text, false);
+        if (decoder.invalidCount() == 0)
+            return c;
+    }
+    return CharCodeUtf8;
+}
+
+int dataTextCode(const char *head, int n, const SCharCodeDetectSettings &detect)
+{
+    int bom = 0;
+    const int code = detectCharCode(0, head, head + std::max(n, 0), bom, &detect);
+    return n > 0 && looksBinary(head, n, code, bom) ? binaryTextCode(head, n) : code;
+}
+
 // ---- output ----
 
 namespace {
@@ -956,26 +980,6 @@ int asciiCode()
     return code;
 }
 
-// The code a binary file's text is read in: the one the detector reads in
-// its first bytes without their NUL bytes (which would make them UTF-16)
-// when that code reads them without a fault; else UTF-8, in which no other
-// byte joins an ASCII one (so ASCII words are found among any bytes).
-int binaryTextCode(const char *head, int n, const SCharCodeDetectSettings &detect)
-{
-    std::string bytes(head, size_t(std::max(n, 0)));
-    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
-    int ignoredBom = 0;
-    const int c = detectCharCode(0, bytes.data(), bytes.data() + bytes.size(), ignoredBom, &detect);
-    if (isConcreteCharCode(c) && c != CharCodeUtf16Le && c != CharCodeUtf16Be) {
-        CTextDecoder decoder(c);
-        QString text;
-        decoder.decode(bytes.data(), bytes.data() + bytes.size(), text, false);
-        if (decoder.invalidCount() == 0)
-            return c;
-    }
-    return CharCodeUtf8;
-}
-
 // The start of the line that holds the byte at `at` of a block in the given
 // code (just after the CR or LF before it).
 int lineStartAt(const char *data, int at, int code)
@@ -1115,7 +1119,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         if (n > 0 && looksBinary(head, int(n), code, bom)) {
             // (Runs of NUL bytes read as UTF-16 make no UTF-16 text of it.)
             job.binaryFile = true;
-            code = binaryTextCode(head, int(n), detect);
+            code = binaryTextCode(head, int(n));
         }
         if (n <= 0 || !isConcreteCharCode(code)) {
             code = CharCodeSjis;

@@ -16,6 +16,7 @@
 // last line end (UTF-16 line ends only at even offsets), and a line longer
 // than the block doubles the block until it fits.
 
+#include "engine/charcode.h"
 #include "search/searchpattern.h"
 
 #include <QString>
@@ -188,6 +189,16 @@ int lastLineBoundary(const char *data, int length, int code, bool atEnd);
 int firstBinaryByte(const char *data, int length, int code);
 // Whether bytes that begin a file are binary by that rule.
 bool looksBinary(const char *head, int length, int code, int bomLength);
+// The code the text among a binary file's first bytes reads in: the one
+// their statistics decide on without their NUL bytes (runs of which would
+// make them UTF-16; decidedCharCode) when that code reads them without a
+// fault; else UTF-8, in which no other byte joins an ASCII one (so ASCII
+// words are found among any bytes), also when the statistics decide
+// nothing.
+int binaryTextCode(const char *head, int n);
+// The code the text of a file's first bytes reads in, for showing them: the
+// detected code, or binaryTextCode when they look binary in it.
+int dataTextCode(const char *head, int n, const SCharCodeDetectSettings &detect);
 
 // A literal that every match of a regular expression holds (of several, the
 // one with the rarest character), each match inside one line, so that a file's bytes can be searched for it before

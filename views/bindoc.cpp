@@ -4,6 +4,7 @@
 #include "engine/charcode.h"
 #include "engine/fileload.h"
 #include "engine/syserror.h"
+#include "search/grep.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,11 +63,12 @@ bool CBinDoc::onOpenDocument(const QString &path)
         message(kBinTooLarge);
         return false;
     }
-    // The code of the text column comes from the first MiB.
+    // The code of the text column comes from the first MiB, read as grep
+    // reads a file's text: runs of NUL bytes in data (an archive's headers)
+    // make no UTF-16 text of it.
     const std::vector<quint8> head = buffer.bytes(0, std::min<qint64>(size, 1 << 20));
-    int bom = 0;
     const char *p = reinterpret_cast<const char *>(head.data());
-    const int code = detectCharCode(0, p, p + head.size(), bom);
+    const int code = dataTextCode(p, int(head.size()), SCharCodeDetectSettings());
     m_code = isConcreteCharCode(code) ? code : 1;
     setPathName(path);
     return true;

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -380,6 +382,58 @@ TEST(BinDoc, OpenLimitAndTitle)
     t.setTitle(QStringLiteral(" *"));
     t.setModifiedFlag(false);
     EXPECT_EQ(t.title(), QStringLiteral(" *"));
+}
+
+// The text column's code of archives that hold only ASCII text, made by
+// python3's zipfile (stored and deflated) and by zip: their headers' runs of
+// NUL bytes are no UTF-16 text. UTF-16 text without a mark still reads so.
+TEST(BinDoc, ArchiveOfAsciiTextIsNoUtf16)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("readme.txt"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 40; ++i)
+            f.write("plain ascii text in an archive, line " + QByteArray::number(i) + "\n");
+    }
+    QStringList archives;
+    if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+        for (const char *method : {"ZIP_STORED", "ZIP_DEFLATED"}) {
+            const QString zip = dir.filePath(QStringLiteral("%1.zip").arg(QString::fromLatin1(method)));
+            const QString script = QStringLiteral("import sys, zipfile\n"
+                                                  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.%1) as z:\n"
+                                                  "    z.write(sys.argv[2], 'readme.txt')\n"
+                                                  "    z.write(sys.argv[2], 'copy.txt')\n")
+                                       .arg(QString::fromLatin1(method));
+            ASSERT_EQ(QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, zip, text}), 0);
+            archives << zip;
+        }
+    }
+    if (!QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) {
+        const QString zip = dir.filePath(QStringLiteral("tool.zip"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {QStringLiteral("-q0j"), zip, text}), 0);
+        archives << zip;
+    }
+    if (archives.isEmpty())
+        GTEST_SKIP() << "neither python3 nor zip is installed";
+    for (const QString &zip : archives) {
+        CBinDoc doc;
+        ASSERT_TRUE(doc.onOpenDocument(zip)) << zip.toStdString();
+        EXPECT_NE(doc.code(), 4) << zip.toStdString();
+        EXPECT_NE(doc.code(), 5) << zip.toStdString();
+    }
+    const QString wide = dir.filePath(QStringLiteral("wide.txt"));
+    {
+        QFile f(wide);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QString line = QStringLiteral("UTF-16LE text without a mark\r\n");
+        for (int i = 0; i < 10; ++i)
+            f.write(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+    }
+    CBinDoc doc;
+    ASSERT_TRUE(doc.onOpenDocument(wide));
+    EXPECT_EQ(doc.code(), 4);
 }
 
 TEST(BinDoc, SaveKeepsModeAndUndoReadsOldFile)
