@@ -203,7 +203,11 @@ void CViEngine::reset()
     keyMap.pendingMapKeys.clear();
     if (IViHost *v = targetView())
         v->showCommandLine(QString());
-    setMode(gbool(GB::vi) && gbool(GB::cmdModeAtStart) ? ModeCommand : ModeInsert);
+    // Every group of views starts again in its start mode.
+    const EViMode textStart = gbool(GB::vi) && gbool(GB::cmdModeAtStart) ? ModeCommand : ModeInsert;
+    for (int g = 0; g < kViModeGroups; ++g)
+        groupModes[g] = groupStartMode(EViModeGroup(g), textStart);
+    setMode(groupModes[int(modeGroup)]);
 }
 
 // ---------------------------------------------------------------------------
@@ -1744,6 +1748,23 @@ bool CViEngine::searchLineEntered(const QString &line)
 
 // ---------------------------------------------------------------------------
 // The engine's parts and calls for files that know it by name only
+
+void CViState::setActiveView(IViHost *view)
+{
+    if (view && view != activeView && view->modeGroup() != modeGroup) {
+        const EViModeGroup group = view->modeGroup();
+        if (mode == EViMode::CommandLine) {
+            // The open line ends by its own rule; the group left keeps the
+            // mode the line was opened from.
+            groupModes[int(modeGroup)] = prevMode;
+        } else {
+            groupModes[int(modeGroup)] = mode;
+            mode = groupModes[int(group)];
+        }
+        modeGroup = group;
+    }
+    activeView = view;
+}
 
 CViState *viState(CViEngine *vi)
 {

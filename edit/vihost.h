@@ -36,6 +36,8 @@ public:
     // ---- the view ----
     // The text core of a text view; null for other views.
     virtual CViewCore *viewCore() = 0;
+    // The kind of view whose mode the view keeps.
+    virtual EViModeGroup modeGroup() const { return EViModeGroup::Text; }
     // The vi cursor the view keeps beside its caret (over the same lines).
     virtual CViewCursor *viCursor() = 0;
     // The engine of the text core; null for other views.

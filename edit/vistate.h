@@ -36,8 +36,17 @@ public:
         MotionJump = 0x38000,
     };
 
-    // The application's active view (null: none).
-    void setActiveView(IViHost *view) { activeView = view; }
+    // The application's active view (null: none). A view of another mode
+    // group than the last active one takes its group's mode (the mode the
+    // group had when it was left, the group's start mode at first); the
+    // group left keeps the mode it had. The caller shows the mode again.
+    void setActiveView(IViHost *view);
+    // The mode a group starts in: binary views in vi command mode, text
+    // views in textStart.
+    static EViMode groupStartMode(EViModeGroup group, EViMode textStart)
+    {
+        return group == EViModeGroup::Binary ? EViMode::Command : textStart;
+    }
 
     bool countGiven() const { return flags & (FlagCount1 | FlagCount2); }
     bool testFlag(quint32 f) const { return (flags & f) != 0; }
@@ -54,6 +63,10 @@ public:
     IViHost *activeView = nullptr;
     EViMode mode = EViMode::Insert;
     EViMode prevMode = EViMode::Insert;
+    // The group of the last active view, and the mode each group keeps
+    // while another one is active.
+    EViModeGroup modeGroup = EViModeGroup::Text;
+    EViMode groupModes[kViModeGroups] = {EViMode::Insert, EViMode::Command};
     // Digits typed next form the count of the following command.
     bool countEntry = false;
     quint32 flags = 0;

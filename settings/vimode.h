@@ -11,6 +11,16 @@ enum class EViMode : int {
     CommandLine = 3,  // the ':' / '/' / '?' line in the status bar
 };
 
+// The kinds of view that keep a mode of the engine each: a text view takes
+// the mode the text views had when one of them was last active, a binary
+// view the one the binary views had (vi command mode at first: its typed
+// hex digits edit bytes only after i, a, R or the Insert key).
+enum class EViModeGroup : int {
+    Text = 0,
+    Binary = 1,
+};
+constexpr int kViModeGroups = 2;
+
 // The mode of the program's single vi engine as the layers below the vi
 // layer see it: the application installs the host when it makes the engine.
 // Without a host the mode reads Command and setting it does nothing.

@@ -548,3 +548,52 @@ TEST(ViState, ZQuestionMarkWritesTheViewInfo)
     EXPECT_TRUE(re.match(h.output[0]).hasMatch()) << h.output[0].toStdString();
     EXPECT_TRUE(h.vi().pendingKeys.isEmpty());
 }
+
+// Each kind of view keeps its own mode: a binary view starts in vi command
+// mode whatever the text views are in, overwrite chosen there stays there,
+// and a text view gets back the mode it had; a reset starts every kind
+// again.
+TEST(ViState, EachKindOfViewKeepsItsMode)
+{
+    struct CBinaryHost : IViHost {
+        CViewCore *viewCore() override { return nullptr; }
+        CViewCursor *viCursor() override { return nullptr; }
+        EViModeGroup modeGroup() const override { return EViModeGroup::Binary; }
+    };
+    CViHarness h("|one");
+    h.settings().bools[GB::vi] = 0;
+    h.vi().reset();
+    IViHost *text = h.vi().activeView;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+    CBinaryHost binary, other;
+    h.vi().setActiveView(&binary);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);  // not the text views' insert mode
+    h.vi().mode = CViEngine::ModeOverwrite;
+    h.vi().setActiveView(text);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);  // overwrite stays with the binary views
+    h.vi().mode = CViEngine::ModeCommand;
+    h.vi().setActiveView(&other);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeOverwrite);
+    h.vi().setActiveView(&binary);  // the same kind: the mode stays
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeOverwrite);
+    h.vi().setActiveView(text);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    // The command line open when another kind of view becomes active: the
+    // kind left keeps the mode the line was opened from.
+    h.vi().setActiveView(&binary);
+    h.vi().mode = CViEngine::ModeCommand;
+    h.keys(viKeys(":"));
+    ASSERT_EQ(h.vi().mode, CViEngine::ModeCommandLine);
+    h.vi().setActiveView(text);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommandLine);
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+    h.vi().setActiveView(&binary);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    h.vi().mode = CViEngine::ModeOverwrite;
+    h.vi().reset();
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    h.vi().setActiveView(text);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+}

@@ -118,10 +118,13 @@ void CViewViHost::activate()
 {
     if (!m_vi)
         return;
+    const EViMode before = m_vi->mode;
     m_vi->setActiveView(this);
     // With the vi layer switched off a view never stays in command mode.
     if (viLayerOff() && m_vi->mode == CViEngine::ModeCommand)
         m_vi->setMode(CViEngine::ModeInsert);
+    else if (m_vi->mode != before)
+        m_vi->setMode(m_vi->mode);  // the text views' own mode, shown
 }
 
 void CViewViHost::syncMode()

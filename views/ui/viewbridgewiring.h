@@ -32,6 +32,10 @@ public:
     bool runKeyTable(QKeyEvent *e) override;
 
     // IViHost (the rest comes with the bridge)
+    EViModeGroup modeGroup() const override
+    {
+        return m_view->secondaryKind() == ESecondaryViewKind::Binary ? EViModeGroup::Binary : EViModeGroup::Text;
+    }
     bool isEditable() const override { return false; }
     bool passKey(char16_t ch, int count) override { return m_view->viewKey(ch, count); }
     QString documentTitle() const override { return m_view->viewTitle(); }
