@@ -1,10 +1,16 @@
 // The binary editor on a 1 GiB file of random bytes, beside the usual tools
 // on the same file in the same run:
-// - first screen: open and format 50 rows, beside `xxd -l 800` and
-//   `hexdump -C -n 800` (each a whole process run, medians of five), and the
-//   growth of our resident memory against the file size; then again (median
-//   of five) once the process has built its code tables (the first decode of
-//   any text builds them);
+// - first screen in a fresh process: this program started again to open the
+//   file and format its first 50 rows as the window does (the text column
+//   in the code the view takes from the document), taking turns with
+//   `xxd -l 800` (seven rounds, medians): the time inside the process from
+//   its start to the formatted screen, and the whole run of the process; the
+//   same with the Shift_JIS text column (the code tables of that code built
+//   in the process);
+// - first screen in this process: open and format 50 rows, beside
+//   `xxd -l 800` and `hexdump -C -n 800` (each a whole process run, medians
+//   of five), and the growth of our resident memory against the file size;
+//   then again (median of five) once the process has built its code tables;
 // - last screen: the 50 rows before the end;
 // - a search that finds nothing, beside `LC_ALL=C grep -c -obUaP`;
 // - a one-byte edit saved (median of rounds), beside `cp` of the file and
@@ -14,6 +20,7 @@
 
 #include "views/bindoc.h"
 #include "views/binhex.h"
+#include "views/binviewcore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +33,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include "benchstats.h"
@@ -98,12 +107,74 @@ double runTool(const QString &program, const QStringList &args, const QStringLis
     return t.nsecsElapsed() / 1e6;
 }
 
-QString formatScreen(const CBinDoc &doc, quint32 firstRow)
+// 50 rows from firstRow as the window paints them: the text column in the
+// code the view takes from the document, or in textCode when it is given.
+QString formatScreen(CBinDoc &doc, quint32 firstRow, int textCode = -1)
 {
+    IBinViewEnv env;
+    CBinViewCore view(&doc, &env);
+    view.takeDocumentCode();
+    if (textCode >= 0)
+        view.textCode = textCode;
     QString all;
     for (quint32 r = 0; r < 50; ++r)
-        all += formatRow(doc.buffer, (firstRow + r) * 16, 16, 1);
+        all += formatRow(doc.buffer, (firstRow + r) * 16, 16, view.textCode);
     return all;
+}
+
+// The program started again with "--first-screen PATH TEXTCODE": opens the
+// file, formats its first screen and prints the milliseconds from the
+// process's start (as near as main comes) to the formatted screen.
+int firstScreenChild(int argc, char **argv, const QElapsedTimer &sinceStart)
+{
+    QCoreApplication app(argc, argv);
+    CBinDoc doc;
+    if (!doc.onOpenDocument(QString::fromLocal8Bit(argv[2])))
+        return 1;
+    const QString screen = formatScreen(doc, 0, std::atoi(argv[3]));
+    std::printf("%.3f %d\n", sinceStart.nsecsElapsed() / 1e6, int(screen.size()));
+    return 0;
+}
+
+// One fresh process's first screen: the time inside it and its whole run.
+std::pair<double, double> freshFirstScreen(const QString &path, int textCode)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--first-screen"), path, QString::number(textCode)});
+    p.waitForFinished(-1);
+    const double run = t.nsecsElapsed() / 1e6;
+    return {QString::fromLatin1(p.readAllStandardOutput()).section(u' ', 0, 0).toDouble(), run};
+}
+
+void BM_FirstScreenFreshProcess(benchmark::State &state)
+{
+    const QString path = benchFile();
+    struct SCase {
+        const char *name;
+        int textCode;  // -1: the one the view takes from the document
+    } cases[] = {{"", -1}, {", Shift_JIS column", BinTextSjis}};
+    for (auto _ : state) {
+        for (const SCase &c : cases) {
+            std::vector<double> inside, run, xxd;
+            for (int round = 0; round < 7; ++round) {
+                const auto [in, whole] = freshFirstScreen(path, c.textCode);
+                inside.push_back(in);
+                run.push_back(whole);
+                xxd.push_back(runTool(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path}));
+            }
+            const std::string inName = std::string("fresh process first screen") + c.name + " (ms)";
+            const std::string runName = std::string("fresh process run") + c.name + " (ms)";
+            g_ours[inName] = median(inside);
+            g_peer[inName] = median(xxd);
+            g_peerName[inName] = "xxd -l 800 (whole run)";
+            g_ours[runName] = median(run);
+            g_peer[runName] = median(xxd);
+            g_peerName[runName] = "xxd -l 800 (whole run)";
+        }
+    }
 }
 
 // The medians of five runs of a tool.
@@ -240,6 +311,7 @@ void BM_SaveOneByteEdit(benchmark::State &state)
 
 }  // namespace
 
+BENCHMARK(BM_FirstScreenFreshProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNothing)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -247,18 +319,22 @@ BENCHMARK(BM_SaveOneByteEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (argc == 4 && std::strcmp(argv[1], "--first-screen") == 0)
+        return firstScreenChild(argc, argv, sinceStart);
     QCoreApplication app(argc, argv);
     ensureFile(benchFile());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%-30s %12s %12s %8s  %s\n", "measure", "zuno", "peer", "ratio", "peer");
+    std::printf("\n%-50s %12s %12s %8s  %s\n", "measure", "zuno", "peer", "ratio", "peer");
     for (const auto &[name, ours] : g_ours) {
         const auto peer = g_peer.find(name);
         if (peer == g_peer.end()) {
-            std::printf("%-30s %12.2f\n", name.c_str(), ours);
+            std::printf("%-50s %12.2f\n", name.c_str(), ours);
             continue;
         }
-        std::printf("%-30s %12.2f %12.2f %8.2f  %s\n",
+        std::printf("%-50s %12.2f %12.2f %8.2f  %s\n",
                     name.c_str(),
                     ours,
                     peer->second,

@@ -573,7 +573,9 @@ bool looksBinary(const char *head, int length, int code, int bomLength)
 
 int binaryTextCode(const char *head, int n)
 {
-    std::string bytes(head, size_t(std::max(n, 0)));
+    // Twice the detector's window: where that holds only ASCII it looks on
+    // into the rest.
+    std::string bytes(head, size_t(std::clamp(n, 0, 2 * 65536)));
     bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
     const int c = decidedCharCode(bytes.data(), bytes.data() + bytes.size());
     if (isConcreteCharCode(c) && c != CharCodeUtf16Le && c != CharCodeUtf16Be) {

@@ -189,8 +189,8 @@ int lastLineBoundary(const char *data, int length, int code, bool atEnd);
 int firstBinaryByte(const char *data, int length, int code);
 // Whether bytes that begin a file are binary by that rule.
 bool looksBinary(const char *head, int length, int code, int bomLength);
-// The code the text among a binary file's first bytes reads in: the one
-// their statistics decide on without their NUL bytes (runs of which would
+// The code the text among a binary file's first bytes (up to 128 KB of
+// them) reads in: the one their statistics decide on without their NUL bytes (runs of which would
 // make them UTF-16; decidedCharCode) when that code reads them without a
 // fault; else UTF-8, in which no other byte joins an ASCII one (so ASCII
 // words are found among any bytes), also when the statistics decide
