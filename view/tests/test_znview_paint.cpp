@@ -1372,3 +1372,40 @@ TEST(ZnViewPaint, SearchStepsPaintOnlyWhereTheBandsChanged)
     }
     v.setMatchHighlight(nullptr);
 }
+
+// Lines wrapped to the window: a match that runs on into the next row of its
+// line, the line's rows scrolled partly out of the top, the caret's row.
+TEST(ZnViewPaint, SearchStepsOnWrappedLinesLeaveTheKeptImageWhole)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("ab abcdefgh abd ") + QString(i % 4, QLatin1Char('x'))
+                + QStringLiteral("abcabcabcabc abd abc\n");
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(200, 240), true);
+    f.ts->enums[TE::layout] = LayoutFitWidth;
+    f.view->applyTypeSettings();
+    CZnView &v = *f.view;
+    ASSERT_TRUE(v.lineMgr()->isLayoutMode());
+    ASSERT_GE(v.lineMgr()->lineCount(), 24);
+    f.core().setCursorPos(SLayoutPos(3, 2));
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("ab"), 0));
+    v.setMatchHighlight(&pattern);
+    for (int top : {0, 1}) {
+        SCOPED_TRACE(top);
+        v.setTopLine(top);
+        v.viewport()->update();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        for (const char *p : {"abc", "c ab", "abcabcabcabc ab", "b", "zz", "ab"}) {
+            SCOPED_TRACE(p);
+            ASSERT_TRUE(pattern.setPattern(QString::fromLatin1(p), 0));
+            v.updateChangedMatchRows(false);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            const QImage kept = v.keptImage().copy();
+            EXPECT_EQ(kept, v.renderImage());
+        }
+    }
+    v.setMatchHighlight(nullptr);
+}
