@@ -323,7 +323,7 @@ TEST(ViInsert, AKeyStringEndsAsTheSameKeysOneByOne)
             one.keys(QString(k));
         EXPECT_EQ(at.textWithCaret(), one.textWithCaret());
         EXPECT_EQ(at.vi().insertedText, one.vi().insertedText);
-        EXPECT_EQ(at.vi().dotRecord, one.vi().dotRecord);
+        EXPECT_EQ(at.vi().dotRecord.text(), one.vi().dotRecord.text());
         EXPECT_EQ(at.vi().viCommandHistory.entries(), one.vi().viCommandHistory.entries());
         EXPECT_EQ(at.codes, one.codes);
         ASSERT_TRUE(at.viCursor() && one.viCursor());
