@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -112,6 +114,21 @@ CCharClassSet::CCharClassSet(unsigned classes, int except) : m_classes(classes)
         m_high[m_rangeCount] = char16_t(high);
         ++m_rangeCount;
     }
+}
+
+const CCharClassSet &CCharClassSet::cached(unsigned classes, int except)
+{
+    struct SEntry {
+        unsigned classes;
+        int except;
+        std::unique_ptr<CCharClassSet> set;
+    };
+    thread_local std::vector<SEntry> sets;
+    for (const SEntry &e : sets)
+        if (e.classes == classes && e.except == except)
+            return *e.set;
+    sets.push_back({classes, except, std::make_unique<CCharClassSet>(classes, except)});
+    return *sets.back().set;
 }
 
 namespace {

@@ -51,6 +51,10 @@ bool prevWordIndex(const char16_t *line, const char16_t *end, int &index);
 class CCharClassSet {
 public:
     explicit CCharClassSet(unsigned classes, int except = -1);
+    // The set of (classes, except) built on this thread's first asking and
+    // kept for the thread's life: the word motions ask for a few fixed masks
+    // many times each, and building a set costs more than most runs.
+    static const CCharClassSet &cached(unsigned classes, int except = -1);
     bool has(char16_t u) const { return u < 128 ? m_ascii[u] : ((m_classes >> getCharClass(u)) & 1u) != 0; }
     // The first index of [i, end) whose unit is not in the set; end when
     // all are.

@@ -61,9 +61,10 @@ int columnAfterText(const SLayoutParams &p, const QChar *text, int count, int st
     int col = startColumn + 1;
     if (!text)
         return col;
+    static const quint8 *const widths = unitWidthTable();
     for (int i = 0; i < count; ++i) {
         const char16_t u = text[i].unicode();
-        col = u == u'\t' ? p.nextTabStop(col) : col + unitWidth(u);
+        col = u == u'\t' ? p.nextTabStop(col) : col + widths[u];
     }
     return col;
 }

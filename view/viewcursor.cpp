@@ -31,6 +31,10 @@ bool isAsciiAlnum(char16_t c)
 
 bool CViewCursor::readLine(int n, SLineView &lv) const
 {
+    if (m_motion.inMotion && n == m_motion.keptLine && n > 0) {
+        lv = m_motion.kept;
+        return true;
+    }
     lv = SLineView();
     if (!lineMgr || n < 1)
         return false;
@@ -43,6 +47,10 @@ bool CViewCursor::readLine(int n, SLineView &lv) const
         lv.hasNewline = lv.contentLength < len;
         lv.indent = indent;
         lv.exists = true;
+        if (m_motion.inMotion) {
+            m_motion.keptLine = n;
+            m_motion.kept = lv;
+        }
         return true;
     }
     // The empty line after a final newline.
@@ -829,9 +837,9 @@ void CViewCursor::runRightOver(unsigned classes, bool stopAtTag)
     if (!lineMgr)
         return;
     const SLayoutPos start = pos();
-    const CCharClassSet set(classes);
+    const CCharClassSet &set = CCharClassSet::cached(classes);
     // With stopAtTag a '<' ends the run once it has begun.
-    const CCharClassSet untilTag(classes, u'<');
+    const CCharClassSet &untilTag = stopAtTag ? CCharClassSet::cached(classes, u'<') : set;
     bool columnKnown = true;
     for (;;) {
         SLineView lv;
@@ -859,8 +867,9 @@ void CViewCursor::runRightOver(unsigned classes, bool stopAtTag)
             break;
     }
     if (!columnKnown && pos() != start) {
-        column = columnOf(line, offset);
-        resetWantedColumns();
+        m_columnStale = true;
+        if (!m_motion.inMotion)
+            settleColumn();
     }
 }
 
@@ -869,8 +878,8 @@ void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
     if (!lineMgr)
         return;
     const SLayoutPos start = pos();
-    const CCharClassSet set(classes);
-    const CCharClassSet untilTag(classes, u'<');
+    const CCharClassSet &set = CCharClassSet::cached(classes);
+    const CCharClassSet &untilTag = stopAtTag ? CCharClassSet::cached(classes, u'<') : set;
     for (;;) {
         SLineView lv;
         if (!readLine(line, lv))
@@ -899,8 +908,9 @@ void CViewCursor::runLeftOver(unsigned classes, bool stopAtTag)
         offset = prev.contentLength - 1;
     }
     if (pos() != start) {
-        column = columnOf(line, offset);
-        resetWantedColumns();
+        m_columnStale = true;
+        if (!m_motion.inMotion)
+            settleColumn();
     }
 }
 
@@ -912,6 +922,7 @@ void CViewCursor::runRight(int cls)
 
 bool CViewCursor::wordForward(int count, bool crossLines, bool skipTrailingBlanks, bool noOperator)
 {
+    const CMotionScope motion(*this);
     const bool dollar = lineMgr && lineMgr->params().dollarPrefixWord;
     for (int i = 0; i < count; ++i) {
         const bool lastWord = i == count - 1;
@@ -951,6 +962,7 @@ bool CViewCursor::wordForward(int count, bool crossLines, bool skipTrailingBlank
 
 bool CViewCursor::bigWordForward(int count, bool, bool noOperator)
 {
+    const CMotionScope motion(*this);
     for (int i = 0; i < count; ++i) {
         const int c = charClassAtCursor();
         if (c == kCharClassEnd)
@@ -975,6 +987,7 @@ bool CViewCursor::bigWordForward(int count, bool, bool noOperator)
 
 bool CViewCursor::wordBackward(int count, bool lineEndsAreBlanks)
 {
+    const CMotionScope motion(*this);
     const bool html = lineMgr && lineMgr->params().htmlTag;
     const bool dollar = lineMgr && lineMgr->params().dollarPrefixWord;
     auto isSkip = [&](int k) { return k == kCharClassBlank || (lineEndsAreBlanks && k == kCharClassLineEnd); };
@@ -1001,6 +1014,7 @@ bool CViewCursor::wordBackward(int count, bool lineEndsAreBlanks)
 
 bool CViewCursor::bigWordBackward(int count)
 {
+    const CMotionScope motion(*this);
     for (int i = 0; i < count; ++i) {
         if (isAtDocStart())
             break;
@@ -1016,6 +1030,7 @@ bool CViewCursor::bigWordBackward(int count)
 
 bool CViewCursor::moveToWordEnd()
 {
+    const CMotionScope motion(*this);
     const SLayoutPos start = pos();
     runRight(kCharClassBlank);
     const int c = charClassAtCursor();
@@ -1046,6 +1061,7 @@ bool CViewCursor::moveToWordEnd()
 
 bool CViewCursor::wordEnd(int count)
 {
+    const CMotionScope motion(*this);
     if (charClassAtCursor() == kCharClassEnd)
         return false;
     stepRightOnce();
@@ -1062,6 +1078,7 @@ bool CViewCursor::wordEnd(int count)
 
 bool CViewCursor::bigWordEnd(int count)
 {
+    const CMotionScope motion(*this);
     if (charClassAtCursor() == kCharClassEnd)
         return false;
     stepRightOnce();

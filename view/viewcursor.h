@@ -211,11 +211,63 @@ private:
     bool isImageLine(int n) const;
     bool stepRightOnce()
     {
+        settleColumn();
         const SLayoutPos p = pos();
         moveRight(1, false, false);
         return pos() != p;
     }
-    bool stepLeftOnce() { return stepLeft(1, false, false); }
+    bool stepLeftOnce()
+    {
+        settleColumn();
+        return stepLeft(1, false, false);
+    }
+    // Inside a word motion (a CMotionScope) the runs leave the column to be
+    // worked out once when the motion ends, or before a step, which counts
+    // from it; and the layout line read last is kept, as the text cannot
+    // change while the caret moves over it. A motion of several runs thus
+    // reads and measures its line once, not once a run.
+    // A copy of the cursor is in no motion and keeps no line.
+    struct SMotionState {
+        bool inMotion = false;
+        int keptLine = 0;
+        SLineView kept;
+        SMotionState() = default;
+        SMotionState(const SMotionState &) {}
+        SMotionState &operator=(const SMotionState &) { return *this; }
+    };
+    mutable SMotionState m_motion;
+    bool m_columnStale = false;
+    void settleColumn()
+    {
+        if (!m_columnStale)
+            return;
+        m_columnStale = false;
+        column = columnOf(line, offset);
+        resetWantedColumns();
+    }
+    class CMotionScope {
+    public:
+        explicit CMotionScope(CViewCursor &c) : m_c(c), m_outer(c.m_motion.inMotion)
+        {
+            c.m_motion.inMotion = true;
+            if (!m_outer)
+                c.m_motion.keptLine = 0;
+        }
+        ~CMotionScope()
+        {
+            m_c.m_motion.inMotion = m_outer;
+            if (!m_outer) {
+                m_c.m_motion.keptLine = 0;
+                m_c.settleColumn();
+            }
+        }
+        CMotionScope(const CMotionScope &) = delete;
+        CMotionScope &operator=(const CMotionScope &) = delete;
+
+    private:
+        CViewCursor &m_c;
+        bool m_outer;
+    };
     // The column of an offset (quote characters take their columns unless
     // told otherwise); in insert mode a separator after a cell stands right
     // after the cell's text.
