@@ -3,6 +3,9 @@
 #include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
 
+#include <algorithm>
+#include <iterator>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -139,10 +142,11 @@ bool previousRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos 
 
 int ruledCharBits(char16_t u)
 {
-    for (const SRuledBits &r : kRuledTable)
-        if (r.ch == u)
-            return r.bits;
-    return 0;
+    if (!isRuledChar(u))
+        return 0;
+    const auto it = std::lower_bound(
+        std::begin(kRuledTable), std::end(kRuledTable), u, [](const SRuledBits &r, char16_t c) { return r.ch < c; });
+    return it != std::end(kRuledTable) && it->ch == u ? it->bits : 0;
 }
 
 bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask)
