@@ -5,7 +5,9 @@
 // ignore-case literal), heavier patterns (classes, an alternation of 20
 // words, a regex that finds nothing), a{1000} over 100,000 units, and an
 // unbounded look-behind (?<=x.*)a over one line of 100,000 units (ours only:
-// PCRE2 takes look-behinds of bounded length only). Every case counts its
+// PCRE2 takes look-behinds of bounded length only), and a look-ahead to the
+// line's end a(?=.*x) over lines of 10,000 to 30,000 units, with and without
+// an x near their ends. Every case counts its
 // matches; the engines take turns case by case (ours, PCRE2, PCRE2 JIT, ours
 // ...) for three rounds, and the summary prints the median MB/s of each
 // engine over its rounds, the ratios and the counts, and the look-behind's
@@ -101,6 +103,7 @@ struct SCase {
     uint32_t pcreOptions;
     bool repeatText = false;  // runs over the a{1000} text instead
     bool behindText = false;  // runs over the look-behind's line instead (ours only)
+    int aheadText = 0;        // runs over the look-ahead's long lines instead: 1 without x, 2 with x near each end
 };
 
 constexpr uint32_t kCaseless = 0x00000008u;  // PCRE2_CASELESS
@@ -122,6 +125,8 @@ const std::vector<SCase> &cases()
         {"regex no match", Mode::All, u"qz[0-9]+x", 0x1, u"qz[0-9]+x", 0},
         {"a{1000} 100k units", Mode::All, u"a{1000}", 0x1, u"a{1000}", 0, true},
         {"(?<=x.*)a 100k units", Mode::All, u"(?<=x.*)a", 0x1, u"(?<=x.*)a", 0, false, true},
+        {"a(?=.*x) long, no x", Mode::All, u"a(?=.*x)", 0x1, u"a(?=.*x)", 0, false, false, 1},
+        {"a(?=.*x) long, x at end", Mode::All, u"a(?=.*x)", 0x1, u"a(?=.*x)", 0, false, false, 2},
     };
     return c;
 }
@@ -159,8 +164,33 @@ const SText &behindText()
     return t;
 }
 
+// Six lines of 10,000 to 30,000 units of "a", "b", " " and "c" (120,000 in
+// all): without an x every "a" is a candidate whose look-ahead fails at the
+// line's end; with an x near each line's end every "a" before it matches.
+const SText &aheadText(bool withX)
+{
+    auto make = [](bool x) {
+        SText s;
+        std::mt19937 rng(5);
+        for (const int len : {10000, 15000, 20000, 25000, 30000, 20000}) {
+            const size_t start = s.text.size();
+            for (int i = 0; i < len; ++i)
+                s.text += u"ab c"[rng() % 4];
+            if (x)
+                s.text[start + size_t(len) - 10] = u'x';
+            s.lines.emplace_back(start, s.text.size());
+            s.text += u'\n';
+        }
+        return s;
+    };
+    static const SText without = make(false), with = make(true);
+    return withX ? with : without;
+}
+
 const SText &textOf(const SCase &c)
 {
+    if (c.aheadText)
+        return aheadText(c.aheadText == 2);
     return c.behindText ? behindText() : c.repeatText ? repeatText() : benchText();
 }
 

@@ -393,6 +393,69 @@ void collectSelects(CNFA *n, std::vector<CNFA_select *> &out)
     }
 }
 
+// Whether a match of the automaton can take a CR or an LF.
+bool takesNewline(const CNFA &n)
+{
+    switch (n.kind) {
+    case CNFA::Connect:
+        for (const auto &c : static_cast<const CNFA_connect &>(n).children)
+            if (takesNewline(*c))
+                return true;
+        return false;
+    case CNFA::Select:
+        for (const auto &c : static_cast<const CNFA_select &>(n).children)
+            if (takesNewline(*c))
+                return true;
+        return false;
+    case CNFA::Star:
+    case CNFA::Plus:
+    case CNFA::Question:
+        return takesNewline(*static_cast<const CNFA_repeat &>(n).child);
+    case CNFA::Anchor:
+        return false;
+    case CNFA::LongStr: {
+        const auto &run = static_cast<const CNFA_longStr &>(n);
+        if (!run.masks)
+            return true;
+        for (const ZUnit u : {ZUnit(10), ZUnit(13)}) {
+            const uint64_t *row = run.masks->row(u);
+            for (int w = 0; w < run.masks->words; ++w)
+                if (row[w])
+                    return true;
+        }
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
+// Whether the automaton holds a zero-width condition (line or word start
+// or end).
+bool hasAnchor(const CNFA &n)
+{
+    switch (n.kind) {
+    case CNFA::Connect:
+        for (const auto &c : static_cast<const CNFA_connect &>(n).children)
+            if (hasAnchor(*c))
+                return true;
+        return false;
+    case CNFA::Select:
+        for (const auto &c : static_cast<const CNFA_select &>(n).children)
+            if (hasAnchor(*c))
+                return true;
+        return false;
+    case CNFA::Star:
+    case CNFA::Plus:
+    case CNFA::Question:
+        return hasAnchor(*static_cast<const CNFA_repeat &>(n).child);
+    case CNFA::LongStr:
+        return false;
+    default:
+        return true;
+    }
+}
+
 int countUnitsBefore(const ZUnit *p, const ZUnit *begin, char16_t u)
 {
     int k = 0;
@@ -618,7 +681,8 @@ void CRegexProgram::prepareWordRun()
         // "\<" run, or "\<" run "\>".
         const auto &c = static_cast<const CNFA_connect *>(main.get())->children;
         auto isAnchor = [&](size_t i, CNFA_anchor::Cond cond) {
-            return i < c.size() && c[i]->kind == CNFA::Anchor && static_cast<const CNFA_anchor *>(c[i].get())->cond == cond;
+            return i < c.size() && c[i]->kind == CNFA::Anchor
+                   && static_cast<const CNFA_anchor *>(c[i].get())->cond == cond;
         };
         if ((c.size() == 2 || c.size() == 3) && isAnchor(0, CNFA_anchor::BegWord) && c[1]->kind == CNFA::LongStr
             && (c.size() == 2 || isAnchor(2, CNFA_anchor::EndWord))) {
@@ -768,6 +832,10 @@ void CRegexProgram::clear()
     lookAhead.reset();
     m_behindByRun = false;
     m_behind = SBehindMemo();
+    m_aheadByRun = false;
+    m_aheadWithinLine = false;
+    m_aheadAnchored = false;
+    m_ahead = SAheadMemo();
     captureGroups.clear();
     captureParents.clear();
     mainGroupCount = 0;
@@ -864,6 +932,15 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     if (res.lookAhead) {
         lookAhead = builder.buildGroup(*res.lookAhead, true);
         lookAheadPositive = res.lookAheadPositive;
+        // As the look-behind: a long or unbounded body (.*x) is run
+        // backward once per search, not forward from every candidate.
+        constexpr int kShortAhead = 32;
+        m_aheadByRun = lookAhead && fastScans && !(fl & FlagIgnoreWidth) && lookAhead->maxSteps() > kShortAhead;
+        if (m_aheadByRun) {
+            m_ahead.run = lookAhead->clone();
+            m_aheadWithinLine = !takesNewline(*lookAhead);
+            m_aheadAnchored = hasAnchor(*lookAhead);
+        }
     }
     if (builder.tooLarge()) {
         clear();
@@ -892,8 +969,8 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     // A finite pattern that is no plain group of alternatives: its
     // sequences spelled out give the alternatives automaton of the scans
     // (the groups are still taken from the pattern's own automaton).
-    if (main && !m_run && !m_wordRun && !m_useDfa && fastScans && !lookBehind && !lookAhead && !anchorStart && !anchorEnd
-        && !((fl & FlagKeepGroups) && !captureGroups.empty())) {
+    if (main && !m_run && !m_wordRun && !m_useDfa && fastScans && !lookBehind && !lookAhead && !anchorStart
+        && !anchorEnd && !((fl & FlagKeepGroups) && !captureGroups.empty())) {
         if (const auto flat = builder.flatRun(res.main))
             if (!(fl & FlagIgnoreWidth) || stepsStaySingle(*flat->masks))
                 m_useDfa = m_dfa.build(*flat);
@@ -971,26 +1048,106 @@ const ZUnit *CRegexProgram::lineTextEnd(const ZUnit *p, const ZUnit *end) const
     return p;
 }
 
-bool CRegexProgram::lookAheadMatches(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+bool CRegexProgram::aheadMemoFits(const ZUnit *p, const ZUnit *s, const ZUnit *e)
 {
-    if (!lookAhead)
-        return true;
+    SAheadMemo &m = m_ahead;
+    if (!m.end || m.rangeEnd != e || p > m.end || p < s)
+        return false;
+    // Another start changes what a line-start or word anchor sees there.
+    if (m.start != s && (m_aheadAnchored || s < m.start))
+        return false;
+    if (m.scan != m_scan) {
+        // A later search over the same memory: the line must still end
+        // where the run began, and the units the run went over still be
+        // there (checked as far as the positions asked need them).
+        if (m.end < e && !isNewlineChar(*m.end))
+            return false;
+        m.scan = m_scan;
+        m.checked = 0;
+    }
+    const qsizetype need = std::min<qsizetype>(qsizetype(m.kept.size()), m.end - p);
+    for (qsizetype k = m.checked; k < need; ++k)
+        if (m.kept[size_t(k)] != m.end[-1 - k]) {
+            m.end = nullptr;
+            return false;
+        }
+    m.checked = std::max(m.checked, need);
+    return true;
+}
+
+bool CRegexProgram::lookAheadByRun(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    SAheadMemo &m = m_ahead;
+    const bool fits = aheadMemoFits(p, s, e);
+    // Going on below the run's start needs the start it ran with.
+    if (!fits || (m.end - p >= m.done && m.start != s)) {
+        // A body settled within a few units (a match close by, or none
+        // possible) is answered by the forward scan alone.
+        constexpr int kFewSteps = 64;
+        const int direct = lookAheadForward(p, s, e, kFewSteps);
+        if (direct >= 0)
+            return direct != 0;
+        m.start = s;
+        m.rangeEnd = e;
+        m.end = m_aheadWithinLine ? lineTextEnd(p, e) : e;
+        m.done = 0;
+        m.scan = m_scan;
+        m.checked = 0;
+        m.bits.clear();
+        m.kept.clear();
+        // Anchors judge the position against the range's real end.
+        m.run->resetBackward(m.end, e);
+    }
+    // Positions are counted back from the run's end: k = end - position.
+    const qsizetype want = m.end - p;
+    if (want >= m.done) {
+        m.bits.resize(size_t(want / 64 + 1), 0);
+        CNFA &a = *m.run;
+        for (qsizetype k = m.done; k <= want; ++k) {
+            const ZUnit *q = m.end - k;
+            // the body may end here as at every later position
+            if (a.propagateBackward(true, s, q))
+                m.bits[size_t(k / 64)] |= uint64_t(1) << (k % 64);
+            if (q > s) {
+                a.stepBackward(q[-1]);
+                m.kept.push_back(q[-1]);
+            }
+        }
+        m.done = want + 1;
+        m.checked = qsizetype(m.kept.size());
+    }
+    return (m.bits[size_t(want / 64)] >> (want % 64)) & 1;
+}
+
+int CRegexProgram::lookAheadForward(const ZUnit *p, const ZUnit *s, const ZUnit *e, int maxSteps)
+{
     CNFA &a = *lookAhead;
     a.resetForward(s, p);
     if (a.propagateForward(true, p, e))
-        return true;
+        return 1;
     const ZUnit *q = p;
-    while (q < e) {
+    for (int n = 0; q < e; ++n) {
+        if (maxSteps >= 0 && n >= maxSteps)
+            return -1;
         int len;
         const ZUnit u = stepUnitForward(q, e, flags, len);
         a.stepForward(u);
         q += len;
         if (a.propagateForward(false, q, e))
-            return true;
+            return 1;
         if (!a.hasActive())
-            return false;
+            return 0;
     }
-    return false;
+    return 0;
+}
+
+bool CRegexProgram::lookAheadMatches(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (!lookAhead)
+        return true;
+    if (m_aheadByRun && p >= s && p <= e)
+        return lookAheadByRun(p, s, e);
+    return lookAheadForward(p, s, e, -1) != 0;
 }
 
 bool CRegexProgram::lookBehindByRun(const ZUnit *p, const ZUnit *s, const ZUnit *e)
@@ -1216,7 +1373,7 @@ const ZUnit *CRegexProgram::confirm(const ZUnit *q, const ZUnit *s, const ZUnit 
 
 const ZUnit *CRegexProgram::matchFrom(const ZUnit *s, const ZUnit *e, const ZUnit *start)
 {
-    forgetLookBehind();
+    forgetLookArounds();
     const ZUnit *end = confirm(start, s, e, anchorEnd);
     if (!end)
         return nullptr;
@@ -1357,7 +1514,7 @@ bool CRegexProgram::resolveCandidate(const ZUnit *c, const ZUnit *s, const ZUnit
 
 const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZUnit *from)
 {
-    forgetLookBehind();
+    forgetLookArounds();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     if (!main) {
@@ -1524,7 +1681,7 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
 const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *last, const ZUnit *limit,
                                             const ZUnit *minStart)
 {
-    forgetLookBehind();
+    forgetLookArounds();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     if (limit <= first || limit <= minStart)
@@ -1588,7 +1745,7 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
 
 const ZUnit *CRegexProgram::scanLineEnds(const ZUnit *from, const ZUnit *s, const ZUnit *e)
 {
-    forgetLookBehind();
+    forgetLookArounds();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     auto found = [&](const ZUnit *b, const ZUnit *t) {
@@ -1654,7 +1811,7 @@ const ZUnit *CRegexProgram::scanLineEnds(const ZUnit *from, const ZUnit *s, cons
 
 const ZUnit *CRegexProgram::scanLineStarts(const ZUnit *s, const ZUnit *e, const ZUnit *from)
 {
-    forgetLookBehind();
+    forgetLookArounds();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     if (from != s)
@@ -1710,7 +1867,7 @@ const ZUnit *CRegexProgram::scanLineStarts(const ZUnit *s, const ZUnit *e, const
 
 const ZUnit *CRegexProgram::scanItems(const ZUnit *s, const ZUnit *e, const ZUnit *from)
 {
-    forgetLookBehind();
+    forgetLookArounds();
     matchBegin = matchEnd = nullptr;
     if (!main)
         return nullptr;

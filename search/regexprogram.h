@@ -57,15 +57,23 @@ public:
     // [first, last) (free patterns): start or null; sets matchBegin/matchEnd.
     const ZUnit *lastMatchBefore(const ZUnit *first, const ZUnit *last, const ZUnit *limit, const ZUnit *minStart);
 
+    // Whether the look-ahead's body starts at p (forward from p to end). A
+    // body without a short bound is answered from one backward run over the
+    // rest of the line per search instead (see m_ahead).
     bool lookAheadMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
     // Whether the look-behind's body ends at p (backward from p to lineStart).
     // A body without a short bound is answered from one forward run over the
     // range per search instead (see m_behind), so a search stays linear in the
     // line's length.
     bool lookBehindMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
-    // Drops the look-behind answers of the last search (the scans below do it
-    // themselves; a caller asking the conditions directly does it first).
-    void forgetLookBehind() { m_behind.start = nullptr; }
+    // Drops the look-behind and look-ahead answers of the last search (the
+    // scans below do it themselves; a caller asking the conditions directly
+    // does it first).
+    void forgetLookArounds()
+    {
+        m_behind.start = nullptr;
+        ++m_scan;
+    }
     bool startCondition(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
     bool endCondition(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
     void extractCaptures(const ZUnit *lineStart, const ZUnit *end, const ZUnit *matchStart, bool backward);
@@ -185,4 +193,35 @@ private:
     } m_behind;
     bool m_behindByRun = false;
     bool lookBehindByRun(const ZUnit *p, const ZUnit *s, const ZUnit *e);
+    // The look-ahead's answers the same way, from one backward run of its
+    // body that ends at every position, for a body not settled within a few
+    // units forward: bit k tells whether the body starts at end - k, for
+    // the positions [end - done + 1, end]. The run starts at the end of the
+    // first asked position's line when the body takes no CR or LF (no match
+    // goes on past a line's end, and the run goes on back over earlier
+    // lines alike), else at the range's end. The answers outlive a search:
+    // a later one over the same range (a start at or after the run's, the
+    // same start for a body with anchors) takes them when the units the run
+    // went over (kept, last first) are still the same, so that a search for
+    // every match of a long line stays linear in it.
+    struct SAheadMemo {
+        std::unique_ptr<CNFA> run;
+        const ZUnit *start = nullptr;
+        const ZUnit *rangeEnd = nullptr;
+        const ZUnit *end = nullptr;
+        qsizetype done = 0;     // positions answered
+        quint64 scan = 0;       // the search that last took them
+        qsizetype checked = 0;  // kept units found the same in that search
+        std::vector<uint64_t> bits;
+        std::vector<char16_t> kept;
+    } m_ahead;
+    quint64 m_scan = 1;  // one a search (forgetLookArounds)
+    bool m_aheadByRun = false;
+    bool m_aheadWithinLine = false;
+    bool m_aheadAnchored = false;
+    bool aheadMemoFits(const ZUnit *p, const ZUnit *s, const ZUnit *e);
+    bool lookAheadByRun(const ZUnit *p, const ZUnit *s, const ZUnit *e);
+    // The forward scan of the body from p: 1 it matches, 0 it cannot, -1
+    // not settled within maxSteps units (-1: no limit).
+    int lookAheadForward(const ZUnit *p, const ZUnit *s, const ZUnit *e, int maxSteps);
 };

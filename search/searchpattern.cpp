@@ -103,8 +103,8 @@ bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
 {
     if (m_keyValid && matchRoutine && words.empty() && len > 0 && text && fl == m_keyFlags
         && program.fastScans == m_keyFastScans && literalFastPath == m_keyLiteralPath && int(m_keyText.size()) == len
-        && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(m_keyText.constData()), text,
-                                               size_t(len))
+        && std::char_traits<char16_t>::compare(
+               reinterpret_cast<const char16_t *>(m_keyText.constData()), text, size_t(len))
                == 0) {
         matchBegin = matchEnd = nullptr;
         program.matchBegin = program.matchEnd = nullptr;
@@ -463,7 +463,7 @@ bool CSearchPattern::matchesAt(const char16_t *lineStart, const char16_t *lineEn
     }
     if (program.anchorStart && !atLineStartPos(pos, lineStart, lineEnd))
         return false;
-    program.forgetLookBehind();
+    program.forgetLookArounds();
     if (!program.startCondition(pos, lineStart, lineEnd))
         return false;
     const char16_t *e = program.anchorEnd ? lineTextEndOf(pos, lineEnd) : lineEnd;

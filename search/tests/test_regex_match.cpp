@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -508,6 +511,84 @@ TEST(RegexMatch, LongLinesWithFailingCandidates)
     EXPECT_EQ(findPattern(QStringLiteral("a+"), 0x40001, as + QStringLiteral("b c")), SFound{});
     EXPECT_EQ(findPattern(QStringLiteral("a+"), 0x40001, as + QStringLiteral(" c")), (SFound{0, 20000}));
     EXPECT_EQ(findPattern(QStringLiteral("(a.*z|b)"), 0x1, as + QLatin1Char('b')), (SFound{20000, 20001}));
+}
+
+// Look-aheads of unbounded bodies over lines of thousands of units, every
+// match of a search from each position and the last match of each line,
+// against the plain reading: a(?=.*x) holds where an x follows later in the
+// same line, a(?!.*x) where none does, a(?=.*x$) where the line ends in x,
+// and a(?=(.|\n)*y) where a y follows, across line ends too. Each used to
+// cost a forward scan from every candidate.
+TEST(RegexMatch, UnboundedLookAheadsOverLongLines)
+{
+    std::mt19937 rng(11);
+    QString text;
+    for (int line = 0; line < 6; ++line) {
+        const int len = 500 + int(rng() % 3000);
+        for (int i = 0; i < len; ++i)
+            text += QChar(u"aab cxy"[rng() % (line % 2 ? 5 : 7)]);
+        if (line == 2)
+            text += QLatin1Char('x');
+        text += QLatin1Char('\n');
+    }
+    const int n = int(text.size());
+    auto lineEnd = [&](int i) {
+        while (i < n && text[i] != QLatin1Char('\n'))
+            ++i;
+        return i;
+    };
+    // Whether the look-ahead holds at i when the text ends at limit.
+    using Rule = std::function<bool(int, int)>;
+    auto rest = [&](int i, int limit) { return text.mid(i, std::min(lineEnd(i), limit) - i); };
+    const std::vector<std::pair<QString, Rule>> cases = {
+        {QStringLiteral("a(?=.*x)"), [&](int i, int limit) { return rest(i, limit).contains(QLatin1Char('x')); }},
+        {QStringLiteral("a(?!.*x)"), [&](int i, int limit) { return !rest(i, limit).contains(QLatin1Char('x')); }},
+        {QStringLiteral("a(?=.*x$)"), [&](int i, int limit) { return rest(i, limit).endsWith(QLatin1Char('x')); }},
+        {QStringLiteral("a(?=(.|\\n)*y)"),
+         [&](int i, int limit) {
+             const int y = int(text.indexOf(QLatin1Char('y'), i));
+             return y >= 0 && y < limit;
+         }},
+    };
+    const char16_t *b = u16p(text), *e = b + n;
+    for (const auto &[pattern, holds] : cases) {
+        CSearchPattern p;
+        ASSERT_TRUE(p.setPattern(pattern, 0x1)) << pattern.toStdString();
+        std::vector<int> want, got;
+        for (int i = 0; i < n; ++i)
+            if (text[i] == QLatin1Char('a') && holds(i + 1, n))
+                want.push_back(i);
+        for (const char16_t *from = b; from < e && p.find(b, e, from); from = p.matchBegin + 1)
+            got.push_back(int(p.matchBegin - b));
+        EXPECT_EQ(got, want) << pattern.toStdString();
+        // The last match of each line, searched backward within the line.
+        std::vector<int> last, gotLast;
+        for (int start = 0; start < n;) {
+            const int end = lineEnd(start);
+            int l = -1;
+            for (int i = start; i < end; ++i)
+                if (text[i] == QLatin1Char('a') && holds(i + 1, end))
+                    l = i;
+            last.push_back(l);
+            gotLast.push_back(p.findLastInLine(b + start, b + end, b + end) ? int(p.matchBegin - b) : -1);
+            start = end + 1;
+        }
+        EXPECT_EQ(gotLast, last) << pattern.toStdString();
+    }
+    // The answers kept from one search serve the next over the same memory
+    // only while its text is the same: the x far after the a goes, in place,
+    // and then comes back.
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("a(?=.*x)"), 0x1));
+    std::u16string line = u"a" + std::u16string(300, u'b') + u"x\n" + u"a" + std::u16string(300, u'b') + u"c";
+    const char16_t *lb = line.data(), *le = lb + line.size();
+    ASSERT_TRUE(p.find(lb, le, lb));
+    EXPECT_EQ(p.matchBegin, lb);
+    line[301] = u'c';
+    EXPECT_FALSE(p.find(lb, le, lb));
+    line.back() = u'x';
+    ASSERT_TRUE(p.find(lb, le, lb));
+    EXPECT_EQ(p.matchBegin - lb, 303);
 }
 
 // Repeats of a repeat of one character match as the one repeat they make
