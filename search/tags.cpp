@@ -249,27 +249,38 @@ bool isScopeKey(QStringView key)
     return key == u"class" || key == u"struct" || key == u"namespace";
 }
 
-// The first place of a short mark in s, or -1: found by its first
-// character, which a search for one character finds fast (a row may be
-// looked at thousands of times a look-up).
+// The first place of a unit in s from `from` on, or -1: a plain loop over
+// the units (a row is looked at thousands of times a look-up, and its fields
+// are short: a library search costs more to set up than to scan them).
+qsizetype indexOfUnit(QStringView s, char16_t u, qsizetype from = 0)
+{
+    const char16_t *const b = s.utf16(), *const e = b + s.size();
+    const char16_t *const p = std::find(b + std::min(from, s.size()), e, u);
+    return p == e ? -1 : p - b;
+}
+
+// The first place of a short mark in s, or -1: found by its first unit.
 qsizetype indexOfMark(QStringView s, QStringView mark)
 {
-    for (qsizetype at = s.indexOf(mark[0]); at >= 0; at = s.indexOf(mark[0], at + 1))
-        if (s.sliced(at).startsWith(mark))
+    for (qsizetype at = indexOfUnit(s, mark[0].unicode()); at >= 0; at = indexOfUnit(s, mark[0].unicode(), at + 1))
+        if (s.size() - at >= mark.size() && s.sliced(at, mark.size()) == mark)
             return at;
     return -1;
 }
 
-// The extension fields of an address: the TAB-separated fields after ;".
+// The extension fields of an address: the TAB-separated fields after ;"
+// (null when it has none).
 QStringView extensionFields(QStringView address)
 {
     const qsizetype at = indexOfMark(address, u";\"\t");
     return at < 0 ? QStringView() : address.sliced(at + 3);
 }
 
-bool hasSearchableAddress(QStringView address)
+// An address a jump can search: one with extension fields (the ;" mark,
+// which dropping the file field leaves) or with a pattern's end.
+bool hasSearchableAddress(QStringView address, bool hasFields)
 {
-    return indexOfMark(address, u"$/") >= 0 || indexOfMark(address, u";\"\t") >= 0;
+    return hasFields || indexOfMark(address, u"$/") >= 0;
 }
 
 }  // namespace
@@ -439,12 +450,12 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
         row.resize(0);
         decodeAppend(bytes.data(), bytes.data() + bytes.size(), m_code, row);
         const QStringView text = row;
-        const qsizetype nameEnd = text.indexOf(u'\t');
+        const qsizetype nameEnd = indexOfUnit(text, u'\t');
         const QStringView rowName = nameEnd < 0 ? text : text.left(nameEnd);
         if (prefix ? !rowName.startsWith(name) : rowName != name)
             return true;
         const qsizetype tab1 = nameEnd;
-        const qsizetype tab2 = tab1 < 0 ? -1 : text.indexOf(u'\t', tab1 + 1);
+        const qsizetype tab2 = tab1 < 0 ? -1 : indexOfUnit(text, u'\t', tab1 + 1);
         if (tab2 < 0) {
             malformed = true;
             return false;
@@ -454,14 +465,15 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
         bool scopeOk = scope.isEmpty();
         QStringView kind;
         const QStringView fields = extensionFields(address);
+        const bool hasFields = !fields.isNull();
         qsizetype from = 0;
         qsizetype fileField = -1;
         while (from <= fields.size() && !fields.isEmpty()) {
-            qsizetype to = fields.indexOf(u'\t', from);
+            qsizetype to = indexOfUnit(fields, u'\t', from);
             if (to < 0)
                 to = fields.size();
             const QStringView f = fields.sliced(from, to - from);
-            const qsizetype colon = f.indexOf(u':');
+            const qsizetype colon = indexOfUnit(f, u':');
             if (f == u"file:") {
                 fileField = (fields.data() - address.constData()) + from;
             } else if (colon < 0) {
@@ -480,7 +492,7 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
             return true;
         if (fileField >= 0)
             address.remove(fileField - 1, 6);  // the TAB before it and "file:"
-        if (!hasSearchableAddress(address))
+        if (!hasSearchableAddress(address, hasFields))
             return true;
         const QStringView file = text.sliced(tab1 + 1, tab2 - tab1 - 1);
         if (file != lastFileField) {
@@ -716,11 +728,25 @@ bool loadTagMatches(std::vector<STagMatch> &out, QStringView scope, QStringView 
     // node per match: a name may have thousands of rows), and a new one that
     // equals a kept one before it in its run of equal hashes is dropped.
     // Hashes with a seed take Qt's fast path.
+    // The matches of a run share their name and file strings: those are
+    // hashed once a run, the address of every match.
     const size_t seed = QHashSeed::globalSeed();
     std::vector<quint64> keys;  // the hash in the top 32 bits, the place in the low
     keys.reserve(out.size());
+    const QChar *lastName = nullptr, *lastFile = nullptr;
+    size_t nameHash = 0, fileHash = 0;
     for (size_t i = 0; i < out.size(); ++i) {
-        const size_t h = qHashMulti(seed, out[i].name, out[i].file, out[i].address);
+        const STagMatch &m = out[i];
+        if (i == 0 || m.name.constData() != lastName) {
+            lastName = m.name.constData();
+            nameHash = qHash(m.name, seed);
+        }
+        if (i == 0 || m.file.constData() != lastFile) {
+            lastFile = m.file.constData();
+            fileHash = qHash(m.file, seed);
+        }
+        const size_t h =
+            qHash(m.address, seed) ^ (nameHash * 0x9E3779B97F4A7C15ull) ^ (fileHash * 0xC2B2AE3D27D4EB4Full);
         keys.push_back(quint64(quint32(h ^ (h >> 32))) << 32 | i);
     }
     std::sort(keys.begin(), keys.end());
