@@ -322,9 +322,11 @@ void CViEngine::pushNumberedRegister(const QString &text, int kind, const std::v
     registers[1].folds = folds;
 }
 
+// (The number put in front by hand: arg() costs more than the yank of a
+// character it reports.)
 static QString yankedLinesMessage(int n)
 {
-    return QStringLiteral("%1 行ヤンクしました。").arg(n);
+    return QString::number(n) + QStringLiteral(" 行ヤンクしました。");
 }
 
 // The document lines from `from` up to `to`: a line counts when the range
@@ -397,7 +399,7 @@ void CViEngine::yankRange(const SLayoutPos &fromIn, const SLayoutPos &toIn, bool
         }
     } else {
         c->lineMgr->getText(from, to, text);
-        message = QStringLiteral("%1 文字ヤンクしました。").arg(text.size());
+        message = QString::number(text.size()) + QStringLiteral(" 文字ヤンクしました。");
     }
     storeToRegister(text);
     if (gbool(GB::commonCbYb) && registerName == 0 && view())
