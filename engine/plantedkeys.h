@@ -1,7 +1,8 @@
 #pragma once
 // Provenance of what runs later at the user's keys: the redo record, the vi
 // maps and ex aliases, the abbreviations, the registers that '@' or a map
-// replays, the keyboard macro, the key and menu assignments. A script's
+// replays, the keyboard macro and the recent commands the dynamic macro
+// repeats, the key assignments. A script's
 // request that writes into one of them leaves commands behind that the user
 // runs later without seeing them; they stay the script's work (see
 // engine/effectgate.h). Each item keeps the effect judge that was installed
@@ -26,7 +27,10 @@
 //   register runs that under the script's. A refusal is logged and "ask"
 //   asks as the judge does for the script's own run.
 // - Replacing a command the user relies on (an ex alias under the name of a
-//   built-in command) is a privileged setting, judged when it is made.
+//   built-in command) and changing the key or menu assignments are
+//   privileged settings, judged when they are made.
+// - What the user recalls from a history (the ex line, the vi commands) is
+//   shown on the command line before Enter runs it: it is the user's.
 
 #include "engine/effectgate.h"
 

@@ -6,12 +6,14 @@
 
 #include "engine/effectgate.h"
 #include "engine/engineedit.h"
+#include "engine/plantedkeys.h"
 #include "frame/commandtarget.h"
 #include "settings/cmdids_output.h"
 #include "settings/cmdids_settings.h"
 #include "settings/colorsheet.h"
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
+#include "settings/keyassignjudge.h"
 #include "settings/keymap.h"
 #include "settings/menu.h"
 #include "settings/typesettings.h"
@@ -262,6 +264,8 @@ bool CSettingsCommands::importSettingsFrom(const QString &path)
         || !mgr->importStg(path))
         return false;
     m_host.keyMaps().readKeySettingsSections(path);
+    // The sections overlay the bindings: those before keep their provenance.
+    keyAssignmentJudge() = taintedJudge(keyAssignmentJudge());
     // Imported bindings take effect at once.
     m_host.keyMaps().saveKeyMapsToRegistry();
     m_host.rebuildKeyTables();
@@ -290,6 +294,7 @@ void CSettingsCommands::customizeKeys()
     if (dlg.exec() != QDialog::Accepted || !assignmentsMayChange("key assignments"))
         return;
     copyKeyMaps(m_host.keyMaps(), dlg.maps());
+    keyAssignmentJudge() = plantedJudge();
     m_host.rebuildKeyTables();
     m_host.keyMaps().saveKeyMapsToRegistry();
     m_host.rebuildMainMenu();

@@ -18,6 +18,7 @@
 #include "script/scriptrunner.h"
 #include "settings/cmdids_script.h"
 #include "settings/cmdids_settings.h"
+#include "settings/keyassignjudge.h"
 #include "settings/keymap.h"
 #include "settings/ui/keycustomizedlg.h"
 #include "settings/cmdids_file.h"
@@ -718,11 +719,28 @@ struct SPlantedRoute {
     const char *script;                                       // planted by a script (%1 the address), or
     std::function<void(CZnApp *, const QString &url)> plant;  // under the judge
     std::function<void(CZnApp *)> replay;                     // the user's key
+    // A privileged change: refused when made (nothing is planted), a
+    // question of its own under "ask".
+    bool privileged = false;
 };
 
+// Ctrl+Alt+J, which the key-assignment route binds.
+constexpr quint8 kRouteKeyFlags = FVIRTKEY | FNOINVERT | FCONTROL | FALT;
+constexpr quint16 kRouteKey = 'J';
+
+// The widget the user's keys go to: the active view, given the focus when
+// a dialog that closed took it along.
 QWidget *focusedView()
 {
-    return QApplication::focusWidget();
+    if (QWidget *w = QApplication::focusWidget())
+        return w;
+    CZnApp *a = qobject_cast<CZnApp *>(qApp);
+    QWidget *view = a && a->mainFrame() ? a->mainFrame()->getActiveView() : nullptr;
+    if (view) {
+        view->activateWindow();
+        view->setFocus();
+    }
+    return view;
 }
 
 const std::vector<SPlantedRoute> &plantedRoutes()
@@ -762,6 +780,31 @@ const std::vector<SPlantedRoute> &plantedRoutes()
              a->keyboardMacro.setFromCodes(codes, focusedView());
          },
          [](CZnApp *a) { a->mainFrame()->runCommand(ID_MACRO_PLAY); }},
+        // Keys assigned in the key customisation a request opened: the user's
+        // Ctrl+Alt+J plays the user's own macro, which replays the user's
+        // register.
+        {"key assignments",
+         nullptr,
+         [](CZnApp *a, const QString &) {
+             QTimer filler;
+             QObject::connect(&filler, &QTimer::timeout, [&] {
+                 auto *d = qobject_cast<CKeyCustomizeDlg *>(QApplication::activeModalWidget());
+                 if (!d || !d->isVisible())
+                     return;
+                 d->maps()[KeyMapVicmd].setBinding(kRouteKeyFlags, kRouteKey, quint16(ID_MACRO_PLAY));
+                 d->accept();
+             });
+             filler.start(10);
+             a->mainFrame()->runCommand(ID_CUSTOMIZE_KEYS);
+         },
+         [](CZnApp *a) {
+             std::vector<uint32_t> codes;
+             for (QChar k : QStringLiteral("@u"))
+                 codes.push_back(CCmdHistory::keyCode(1, k.unicode()));
+             a->keyboardMacro.setFromCodes(codes, focusedView());
+             QTest::keyClick(focusedView(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+         },
+         true},
         // A repetition the dynamic macro finds among the recent keys (the
         // user's own register replayed twice).
         {"recent commands",
@@ -817,6 +860,7 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
     // The user types vi commands, and abbreviations expand as they type.
     const int autoAbbrev = std::exchange(a->getGlobalSettings()->bools[GB::autoAbbrev], 1);
     const int viOn = std::exchange(a->getGlobalSettings()->bools[GB::vi], 1);
+    const quint16 keyBefore = a->keyMaps()[KeyMapVicmd].commandOfKey(kRouteKeyFlags, kRouteKey);
     for (const auto &c : kPolicyCases) {
         for (const QString &s : settings)
             QSettings().setValue(s, QLatin1String(c.policy));
@@ -868,7 +912,10 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
             ASSERT_TRUE(store);
             const int replaysBefore = store->replays();
             r.replay(a);
-            EXPECT_GT(store->replays(), replaysBefore) << label.toStdString();
+            // A privileged change refused left nothing to replay.
+            if (!r.privileged || c.happens) {
+                EXPECT_GT(store->replays(), replaysBefore) << label.toStdString();
+            }
             const QString refusal = QStringLiteral("は許可されていません。");
             if (c.happens) {
                 ZN_EXPECT_EVENTUALLY(requests.count(QLatin1Char('/') + tag) > whilePlanting, 5000);
@@ -879,9 +926,22 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
                 QTest::qWait(200);
                 EXPECT_TRUE(requests.isEmpty()) << label.toStdString() << " " << requests.join(u' ').toStdString();
             }
-            EXPECT_EQ(answerer.questions.size(), c.questions)
+            // The privileged change asks first; the fetch at the key asks once
+            // the change was allowed.
+            const int questions = c.questions * (r.privileged && c.happens ? 2 : 1);
+            EXPECT_EQ(answerer.questions.size(), questions)
                 << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
 
+            if (r.privileged) {
+                if (keyBefore)
+                    a->keyMaps()[KeyMapVicmd].setBinding(kRouteKeyFlags, kRouteKey, keyBefore);
+                else
+                    a->keyMaps()[KeyMapVicmd].removeBinding(kRouteKeyFlags, kRouteKey);
+                a->keyMaps().saveKeyMapsToRegistry();
+                a->rebuildAccelerators();
+                a->mainFrame()->selectAccelTableForMode();
+                keyAssignmentJudge() = nullptr;
+            }
             vi->setMode(EViMode::Command);
             vi->removeMapping(QStringLiteral("Z"));
             vi->exAliases.clear();

@@ -39,6 +39,8 @@
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
 #include "engine/enginelines.h"
+#include "engine/plantedkeys.h"
+#include "settings/keyassignjudge.h"
 #include "view/ui/textviewhandle.h"
 #include "textwin/ui/childframe.h"
 #include "shell/ui/textviewapp.h"
@@ -100,6 +102,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -1103,8 +1106,17 @@ void CMainFrame::addClipboardTextToHistory(const QString &text)
 
 // ---------------------------------------------------------------- commands
 
+namespace {
+// The key assignments keep commands for a later key (engine/plantedkeys.h).
+CPlantedStore g_keyAssignmentStore("key assignments");
+}  // namespace
+
 bool CMainFrame::runCommand(int id, bool fromKey)
 {
+    // A key's command runs as whoever assigned the keys.
+    std::optional<CReplayScope> asAssigned;
+    if (fromKey)
+        asAssigned.emplace(g_keyAssignmentStore, keyAssignmentJudge());
     ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
     if (m_app) {
         ++m_app->executedCommands;

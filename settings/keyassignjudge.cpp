@@ -1,0 +1,7 @@
+#include "settings/keyassignjudge.h"
+
+EffectJudgeRef &keyAssignmentJudge()
+{
+    static EffectJudgeRef judge;
+    return judge;
+}
