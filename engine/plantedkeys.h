@@ -132,6 +132,8 @@ public:
     bool endsWith(QChar c) const { return m_text.endsWith(c); }
     bool startsWith(const QString &s) const { return m_text.startsWith(s); }
     std::string toStdString() const { return m_text.toStdString(); }
+    // Texts compare by their text alone.
+    friend bool operator==(const CPlantedText &a, const CPlantedText &b) { return a.m_text == b.m_text; }
     friend bool operator==(const CPlantedText &a, QLatin1StringView b) { return a.m_text == b; }
     friend bool operator==(const CPlantedText &a, const QString &b) { return a.m_text == b; }
     friend bool operator==(const QString &a, const CPlantedText &b) { return a == b.m_text; }
