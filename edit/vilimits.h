@@ -5,13 +5,16 @@
 
 #include <QtGlobal>
 
-inline constexpr int kViMaxCount = 1000000;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Under the fuzzer's instrumentation every unit costs tens of times more: a
-// repeated text grows to a megabyte there, so that its time limit finds
-// work that grows faster than the text instead of a few passes over
-// sixteen megabytes.
-inline constexpr qint64 kViMaxRepeatUnits = 1024 * 1024;
+// Under the fuzzer's instrumentation every unit costs tens of times more:
+// the limits are lower there, so that one input asks for milliseconds and
+// the fuzzer tries a thousand a second, while work that grows faster than
+// the text (a pass over the line for each unit typed) still takes seconds
+// at these sizes and meets its time limit. The normal build runs the
+// fuzzer's seeds at the full limits.
+inline constexpr int kViMaxCount = 2000;
+inline constexpr qint64 kViMaxRepeatUnits = 64 * 1024;
 #else
+inline constexpr int kViMaxCount = 1000000;
 inline constexpr qint64 kViMaxRepeatUnits = 16 * 1024 * 1024;
 #endif

@@ -2,8 +2,9 @@
 // golden fixtures' form (settings/tests/golden/*.txt, which seed it): lines
 // "@@ type NAME", "@@ highlight|linecomment|blockcomment RULE", "@@ bool
 // NAME=0|1", "@@ entities", "@@ define NAME VALUE [undefined]" set up the
-// type; the other lines are the text. Every line is cut into tokens, whole
-// and in wrapped parts; each token must move the position on.
+// type; the other lines are the text. Every line is cut into tokens, whole,
+// in wrapped parts or for its states only (the input's length chooses, as
+// it chooses the width of the parts); each token must move the position on.
 
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
@@ -42,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CSettingsStore::instance().setProgramDir(QStringLiteral(ZN_SOURCE_DIR "/settings/tests/golden"));
         return new CGlobalSettings();
     }();
-    // Wrapped parts of 1 to 40 units, chosen by the input's length.
+    // Wrapped parts of 1 to 40 units and the way of cutting, chosen by the
+    // input's length.
     const int wrap = 1 + int(size % 40);
+    const int way = int(size / 40 % 3);
     const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QString type = QStringLiteral("CPP");
     QStringList rules[3];
@@ -93,28 +96,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString &line = lines[l - 1];
         const char16_t *first = reinterpret_cast<const char16_t *>(line.utf16());
         const char16_t *last = first + line.size();
-        // The whole line as one range.
-        CDisplayTokenizer whole(*ts);
-        prepareTokenizerForLine(engine, whole, l);
-        whole.showEntities = entities;
-        if (!cut(whole, first, first, last, last))
-            std::abort();
-        // The same line in wrapped parts.
-        CDisplayTokenizer parts(*ts);
-        prepareTokenizerForLine(engine, parts, l);
-        parts.showEntities = entities;
-        for (const char16_t *from = first; from < last;) {
-            const char16_t *to = last - from > wrap ? from + wrap : last;
-            if (from != first)
-                parts.beginPart(parts.column - 1 + parts.columnBase);
-            if (!cut(parts, first, from, to, last))
+        CDisplayTokenizer tk(*ts);
+        prepareTokenizerForLine(engine, tk, l);
+        tk.showEntities = entities && way != 2;
+        if (way == 0) {
+            // The whole line as one range.
+            if (!cut(tk, first, first, last, last))
                 std::abort();
-            from = to;
+        } else if (way == 1) {
+            // The line in wrapped parts.
+            for (const char16_t *from = first; from < last;) {
+                const char16_t *to = last - from > wrap ? from + wrap : last;
+                if (from != first)
+                    tk.beginPart(tk.column - 1 + tk.columnBase);
+                if (!cut(tk, first, from, to, last))
+                    std::abort();
+                from = to;
+            }
+        } else {
+            // For its states only.
+            tk.tokenizeLine(first, last);
         }
-        // And for its states only.
-        CDisplayTokenizer states(*ts);
-        prepareTokenizerForLine(engine, states, l);
-        states.tokenizeLine(first, last);
     }
     return 0;
 }
