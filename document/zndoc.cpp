@@ -435,8 +435,10 @@ bool CZnDoc::onOpenDocument(const QString &path)
 
 void CZnDoc::countCommandsInProfile()
 {
+    // Written as the save begins, when the disk is busiest: the profile's
+    // file goes to the disk off the window's thread.
     if (const std::optional<int> count = docApp().executedCommands())
-        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), *count);
+        writeProfileIntAside(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), *count);
 }
 
 void CZnDoc::chooseTypeFor(CEditEngine &engine, const QString &path)

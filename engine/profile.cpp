@@ -7,6 +7,86 @@
 #include <QSaveFile>
 #include <QVariant>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The writes of writeProfileIntAside, one at a time on a thread of their
+// own, each through a settings object of its own on the profile's file.
+class CAsideWriter {
+public:
+    ~CAsideWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void post(const QString &file, QSettings::Format format, const QString &key, const QVariant &value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back({file, format, key, value});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_wake.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    struct SJob {
+        QString file;
+        QSettings::Format format;
+        QString key;
+        QVariant value;
+    };
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            const SJob job = m_jobs.front();
+            m_jobs.pop_front();
+            m_busy = true;
+            lock.unlock();
+            {
+                QSettings s(job.file, job.format);
+                s.setValue(job.key, job.value);
+                s.sync();
+            }
+            lock.lock();
+            m_busy = false;
+            m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<SJob> m_jobs;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+CAsideWriter &asideWriter()
+{
+    static CAsideWriter writer;
+    return writer;
+}
+
+}  // namespace
+
 CProfileStore &CProfileStore::instance()
 {
     static CProfileStore store;
@@ -17,6 +97,7 @@ void CProfileStore::useNative(const QString &organization, const QString &applic
 {
     // Deferred values belong to the store they were changed in.
     flushDeferredProfileWrites();
+    waitForProfileWritesAside();
     if (m_profile)
         m_profile->sync();
     if (m_registry)
@@ -38,6 +119,7 @@ void CProfileStore::useIni(const QString &iniPath)
 void CProfileStore::useFiles(const QString &profileIni, const QString &registryIni)
 {
     flushDeferredProfileWrites();
+    waitForProfileWritesAside();
     if (m_profile)
         m_profile->sync();
     if (m_registry)
@@ -111,6 +193,7 @@ QString settingsNotSavedMessage(const QString &failure)
 QString CProfileStore::syncFailure()
 {
     flushDeferredProfileWrites();
+    waitForProfileWritesAside();
     QString failure;
     for (QSettings *s : {m_profile.get(), m_registry.get()}) {
         if (!s)
@@ -192,9 +275,22 @@ bool getProfileBinary(const QString &section, const QString &entry, QByteArray &
 
 bool writeProfileInt(const QString &section, const QString &entry, int value)
 {
+    // After a write aside of the same entry, never before it.
+    waitForProfileWritesAside();
     QSettings &s = CProfileStore::instance().profile();
     s.setValue(keyOf(section, entry), value);
     return storeOk(s);
+}
+
+void writeProfileIntAside(const QString &section, const QString &entry, int value)
+{
+    const QSettings &s = CProfileStore::instance().profile();
+    asideWriter().post(s.fileName(), s.format(), keyOf(section, entry), value);
+}
+
+void waitForProfileWritesAside()
+{
+    asideWriter().wait();
 }
 
 bool writeProfileString(const QString &section, const QString &entry, const QString &value)

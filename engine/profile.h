@@ -66,6 +66,16 @@ bool writeProfileInt(const QString &section, const QString &entry, int value);
 bool writeProfileString(const QString &section, const QString &entry, const QString &value);
 bool writeProfileBinary(const QString &section, const QString &entry, const QByteArray &value);
 void removeProfileEntry(const QString &section, const QString &entry);
+// Writes an integer entry of the profile on a thread of its own, where the
+// profile's file is written and flushed to the disk: for a value written
+// while a save keeps the disk busy, which the window must not wait for. The
+// value shows in the profile once written (the profile's objects of one
+// file share their values); writes queued before the stores are switched
+// or synced (CProfileStore::sync, at exit) or before a writeProfileInt are
+// written first.
+void writeProfileIntAside(const QString &section, const QString &entry, int value);
+// Waits until every write of writeProfileIntAside is in the profile's file.
+void waitForProfileWritesAside();
 
 // ---- Registry keys and typed values ----
 
