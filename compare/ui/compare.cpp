@@ -95,6 +95,10 @@ void arrangeTwoChildFrames(ICompareWindow *first, ICompareWindow *second, bool s
         s1->setGeometry(0, 0, area.width(), area.height() / 2);
         s2->setGeometry(0, area.height() / 2, area.width(), area.height() - area.height() / 2);
     }
+    // Both in front of the other windows (the output's, which the listing
+    // brought forward, among them).
+    s2->raise();
+    s1->raise();
 }
 
 void link(IComparePane *a, IComparePane *b)

@@ -379,6 +379,39 @@ TEST_F(CompareTest, ClosingASideOrTheRefusedSplitEndsTheComparison)
     gs()->enums[GE::diffViewPosition] = 2;
 }
 
+// The compared pair stands in front of the other windows, the output's
+// among them, beside each other or one above the other.
+TEST_F(CompareTest, TheComparedPairStandsInFrontOfTheOtherWindows)
+{
+    for (int position : {1, 2, 3, 4}) {
+        SCOPED_TRACE(position);
+        gs()->enums[GE::diffViewPosition] = position;
+        CViewPane *s = open("s.txt", linesOf("a,b,c"));
+        CViewPane *r = open("r.txt", linesOf("a,x,c"));
+        // A window made after them covers the area.
+        CViewPane *t = open("t.txt", linesOf("t"));
+        ASSERT_TRUE(s && r && t);
+        auto subOf = [](CViewPane *p) {
+            QMdiSubWindow *sub = nullptr;
+            for (QWidget *w = p; w && !sub; w = w->parentWidget())
+                sub = qobject_cast<QMdiSubWindow *>(w);
+            return sub;
+        };
+        ASSERT_TRUE(subOf(t));
+        subOf(t)->showNormal();
+        subOf(t)->setGeometry(QRect(QPoint(0, 0), subOf(t)->mdiArea()->viewport()->size()));
+        subOf(t)->raise();
+        ASSERT_TRUE(compareWithDocument(s, r->document(), false));
+        const QList<QMdiSubWindow *> stack = subOf(t)->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_GE(stack.size(), 3);
+        const QList<QMdiSubWindow *> front = stack.mid(stack.size() - 2);
+        EXPECT_TRUE(front.contains(subOf(s)));
+        EXPECT_TRUE(front.contains(subOf(r)));
+        CDocManager::instance()->closeAll(false);
+    }
+    gs()->enums[GE::diffViewPosition] = 2;
+}
+
 TEST_F(CompareTest, AnEditComparesAgainOrEndsTheComparison)
 {
     CViewPane *s = nullptr, *r = nullptr;

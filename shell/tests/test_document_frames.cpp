@@ -133,6 +133,27 @@ TEST_F(FramesTest, CommandLineFilesOpenWithTaggedTitlesFirstActive)
     EXPECT_EQ(titleOf(a), "a.txt * (UTF-8 LF)");
 }
 
+// A window opened maximised comes back inside the area when it is
+// restored, wherever the area's own placement would have put it.
+TEST_F(FramesTest, MaximisedWindowsRestoreInsideTheArea)
+{
+    globalSettingsInstance()->bools[GB::maximizeChFrame] = 1;
+    for (int i = 0; i < 8; ++i)
+        mgr.newDocument();
+    const QList<QMdiSubWindow *> subs = area.subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(subs.size(), 8);
+    EXPECT_TRUE(subs.back()->isMaximized());
+    for (QMdiSubWindow *sub : subs) {
+        area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        area.setActiveSubWindow(sub);
+        sub->showNormal();
+        EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry()))
+            << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->geometry().width() << "x"
+            << sub->geometry().height();
+    }
+    area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+}
+
 TEST_F(FramesTest, ChildWindowsFitTheAreaKeepMaximisedAndTakeTheFocus)
 {
     globalSettingsInstance()->bools[GB::maximizeChFrame] = 0;

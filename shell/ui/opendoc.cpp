@@ -636,6 +636,11 @@ void CDocManager::addToMdiArea(QWidget *frame)
         return;
     }
     if (maximize) {
+        // Placed where it shows once it is restored (the area's own placement
+        // may push it past its edge), in a cascade from the corner; at the
+        // start the area may not have its size yet.
+        const int step = 24 * int(m_mdi->subWindowList().size() % 8);
+        sub->setGeometry(QRect(QPoint(step, step), sub->size()));
         sub->showMaximized();
     } else {
         sub->show();
