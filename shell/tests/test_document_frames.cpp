@@ -122,7 +122,7 @@ TEST_F(FramesTest, CommandLineFilesOpenWithTaggedTitlesFirstActive)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(titleOf(a), "a.txt (UTF-8 LF)");
     EXPECT_EQ(titleOf(b), "b.sjis.txt (SJIS CRLF)");
-    // The first file named is opened last and is active.
+    // The first file named is active.
     EXPECT_EQ(mgr.activeDocument(), a);
     EXPECT_EQ(area.subWindowList().size(), 2);
     // A modified document's frame shows the mark in the window list title.
@@ -131,6 +131,27 @@ TEST_F(FramesTest, CommandLineFilesOpenWithTaggedTitlesFirstActive)
     EXPECT_EQ(mgr.framesOf(a).front()->listTitle(), "a.txt *");
     // Its window text too, which a maximised frame lends the main window's caption.
     EXPECT_EQ(titleOf(a), "a.txt * (UTF-8 LF)");
+}
+
+// The windows stand in the order the files are named (their tabs follow
+// it); the first named is the active one.
+TEST_F(FramesTest, CommandLineFilesOpenInTheOrderNamed)
+{
+    const QStringList names = {"main.c", "stock.h", "build.sh", "Makefile"};
+    for (const QString &n : names)
+        writeBytes(path(n), n.toUtf8() + "\n");
+    CZCommandLineInfo info;
+    info.shellCommand = EShellCommand::FileOpen;
+    info.files = names;
+    SCommandLineEnv env;
+    env.currentDir = dir.path();
+    EXPECT_TRUE(mgr.openCommandLineFiles(info, env));
+    QStringList order;
+    for (QMdiSubWindow *sub : area.subWindowList(QMdiArea::CreationOrder))
+        if (auto *f = qobject_cast<CChildFrame *>(sub->widget()))
+            order << f->document()->title();
+    EXPECT_EQ(order.join(u' '), names.join(u' '));
+    EXPECT_EQ(mgr.activeDocument(), mgr.findOpenDocument(path("main.c")));
 }
 
 // A window opened maximised comes back inside the area when it is
@@ -207,11 +228,11 @@ TEST_F(FramesTest, CommandLineWildcardsReadOnlyAndMissingFiles)
     info.files = {"*.txt", "new.txt", "/initialize"};
     SCommandLineEnv env;
     env.currentDir = dir.path();
-    answers = {EDocAnswer::No, EDocAnswer::Yes};  // "/initialize": No; new.txt: Yes
+    answers = {EDocAnswer::Yes, EDocAnswer::No};  // new.txt: Yes; "/initialize": No
     EXPECT_TRUE(mgr.openCommandLineFiles(info, env));
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[0].contains(QStringLiteral("zuno -initialize")));
-    EXPECT_EQ(asked[1], QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(path("new.txt")));
+    EXPECT_EQ(asked[0], QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(path("new.txt")));
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("zuno -initialize")));
     EXPECT_EQ(mgr.documents().size(), 4u);  // a.txt, b.sjis.txt and c.txt by the wildcard, new.txt created
     CZnDoc *c = mgr.findOpenDocument(path("c.txt"));
     ASSERT_TRUE(c);

@@ -1253,9 +1253,13 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
     const QString keepType = de.requestedTypeName;
     de.openReadOnly = info.openReadOnly();
     de.requestedTypeName = env.typeName;
-    for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        const QString &f = files[i];
+    // In the order named, so that the tabs stand in that order; the window
+    // of the first file named becomes the active one at the end.
+    QPointer<QMdiSubWindow> firstShown;
+    std::vector<QPointer<CZnDoc>> opened;
+    for (const QString &f : files) {
         CZnDoc *doc = nullptr;
+        bool shown = true;
         if (f.isEmpty()) {
             doc = newDocument();
         } else {
@@ -1269,6 +1273,7 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 doc = openDocumentFile(address ? f : full);
             } else if (const int error = unresolvedLinkError(full)) {
                 docUi().message(brokenLinkMessage(full, error));
+                shown = false;
             } else {
                 QString text = QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(full);
                 // A lone word after '/' was probably meant as an option.
@@ -1277,22 +1282,28 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                                            "　の様に“-”を使用してください。）");
                 if (ask(text) == EDocAnswer::Yes)
                     doc = newDocument(full);
+                shown = doc != nullptr;
             }
         }
+        if (shown && !firstShown && m_mdi)
+            firstShown = m_mdi->activeSubWindow();
         if (doc) {
             if (info.hasOption(ZnOpt::NoDiffLog))
                 doc->engine()->setBackupAllowed(false);
-            compareFirst = compareLast;
-            compareLast = doc;
+            opened.emplace_back(doc);
         }
     }
+    if (firstShown)
+        activateFirstFrame(firstShown->widget());
+    // "-diff a b": the first two named; b is compared with a.
+    compareLast = opened.size() >= 2 ? opened[0] : nullptr;
+    compareFirst = opened.size() >= 2 ? opened[1] : nullptr;
     de.openReadOnly = keepRo;
     de.requestedTypeName = keepType;
     if (!info.hasOption(ZnOpt::Diff)) {
         compareFirst = compareLast = nullptr;
     } else if (compareFirst && compareLast) {
-        // "-diff a b": once the frames are laid out, b (opened first) is
-        // compared with a; a, named first, goes on the left.
+        // Once the frames are laid out; a, named first, goes on the left.
         QTimer::singleShot(0, this, [this] {
             if (compareFirst && compareLast)
                 compareDocuments(compareFirst, compareLast, true, compareLast);

@@ -95,8 +95,8 @@ public:
         if (m_untitledCount > 0)
             --m_untitledCount;
     }
-    // The files of the command line, last to first so that the first named
-    // ends up active; false for an open request without files.
+    // The files of the command line in the order named, the first named
+    // active at the end; false for an open request without files.
     bool openCommandLineFiles(const CZCommandLineInfo &info, const SCommandLineEnv &env);
     // The file-open dialog; the last document opened.
     CZnDoc *openFileDialog(const QString &initialName = QString(), bool readOnly = false);
