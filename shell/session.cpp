@@ -14,6 +14,11 @@ QString fileEntryName(int n)
     return QStringLiteral("file%1").arg(n);
 }
 
+QString binaryMarkName(int n)
+{
+    return QStringLiteral("binary%1").arg(n);
+}
+
 }  // namespace
 
 QString openedDocumentEntry(const SOpenedDocument &d)
@@ -43,18 +48,34 @@ SOpenedDocument parseOpenedDocumentEntry(const QString &value)
     return d;
 }
 
-void writeOpenedDocuments(const QStringList &entries)
+void writeOpenedDocuments(const QStringList &entries, const QList<int> &binaryEntries)
 {
     if (entries.isEmpty())
         return;
+    const auto has = [](const QString &name) {
+        return CProfileStore::instance().profile().contains(kSection + u'/' + name);
+    };
     writeProfileInt(kSection, QStringLiteral("count"), int(entries.size()));
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        writeProfileString(kSection, fileEntryName(int(i + 1)), entries[i]);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const int n = int(i + 1);
+        writeProfileString(kSection, fileEntryName(n), entries[i]);
+        if (binaryEntries.contains(int(i)))
+            writeProfileInt(kSection, binaryMarkName(n), 1);
+        else if (has(binaryMarkName(n)))
+            removeProfileEntry(kSection, binaryMarkName(n));
+    }
     for (int n = int(entries.size()) + 1;; ++n) {
-        if (!CProfileStore::instance().profile().contains(kSection + u'/' + fileEntryName(n)))
+        if (!has(fileEntryName(n)))
             break;
         removeProfileEntry(kSection, fileEntryName(n));
+        if (has(binaryMarkName(n)))
+            removeProfileEntry(kSection, binaryMarkName(n));
     }
+}
+
+bool openedDocumentInBinary(int n)
+{
+    return getProfileInt(kSection, binaryMarkName(n), 0) == 1;
 }
 
 QStringList readOpenedDocuments()

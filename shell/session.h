@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <vector>
@@ -24,8 +25,13 @@ QString openedDocumentEntry(const SOpenedDocument &d);
 // -1 when it does not), else the whole value.
 SOpenedDocument parseOpenedDocumentEntry(const QString &value);
 // Writes "count" and "file1" … for the entries, then deletes the entries
-// after them as long as such a value exists; nothing for an empty list.
-void writeOpenedDocuments(const QStringList &entries);
+// after them as long as such a value exists; nothing for an empty list. An
+// entry open in the binary editor (its index from 0 in binaryEntries) gets
+// "binary<n>" = 1 beside "file<n>": a build without the mark opens the file
+// as it always did, and a list without marks opens its files as before.
+void writeOpenedDocuments(const QStringList &entries, const QList<int> &binaryEntries = {});
+// Whether entry n (from 1) was open in the binary editor.
+bool openedDocumentInBinary(int n);
 // "file1" … "file<count>" up to the first empty value.
 QStringList readOpenedDocuments();
 

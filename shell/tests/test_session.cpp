@@ -17,6 +17,7 @@
 #include "view/ui/mditabs.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
+#include "views/bindoc.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -161,6 +162,56 @@ TEST_F(SessionAppTest, OpenedDocumentsRoundTrip)
     // The quit commands store their document alone.
     app()->saveOpenedDocuments(b);
     EXPECT_EQ(readOpenedDocuments(), QStringList{b});
+}
+
+// A document open in the binary editor comes back in it; the list keeps
+// the entry's own form (a build before the mark opens it as it always did),
+// and a list written before the mark still opens its files as before.
+TEST_F(SessionAppTest, OpenedDocumentsReopenInTheBinaryEditor)
+{
+    const auto binaryMark = [](int n) {
+        return getProfileString("openedDocuments", QStringLiteral("binary%1").arg(n)) == "1";
+    };
+    // Bytes that no character code reads whole.
+    QByteArray bytes;
+    for (int i = 0; i < 61; ++i)
+        bytes += char(0x80 + (i * 7) % 0x7F);
+    bytes += QByteArray("\x00\x01\x02\x8e", 4);
+    const QString bin = writeTestAppFile("blob.dat", bytes);
+    const QString text = writeTestAppFile("plain.txt", "one\ntwo\n");
+    ASSERT_TRUE(mgr().openBinaryDocument(bin));
+    ASSERT_TRUE(mgr().openDocumentFile(text));
+    app()->saveOpenedDocuments();
+    const QStringList saved = readOpenedDocuments();
+    ASSERT_TRUE(saved.contains(bin)) << saved.join(' ').toStdString();
+    const int at = int(saved.indexOf(bin)) + 1;
+    EXPECT_TRUE(binaryMark(at));
+    EXPECT_FALSE(binaryMark(int(saved.indexOf(text + "|1,0")) + 1));
+    for (CBinDoc *d : mgr().binaryDocuments())
+        mgr().closeBinaryDocument(d, false);
+    mgr().closeAll(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(mgr().binaryDocuments().empty());
+
+    app()->OnReopenLastSession();
+    EXPECT_TRUE(mgr().findOpenBinary(bin));
+    EXPECT_FALSE(mgr().findOpenDocument(bin));
+    EXPECT_TRUE(mgr().findOpenDocument(text));
+    for (CBinDoc *d : mgr().binaryDocuments())
+        mgr().closeBinaryDocument(d, false);
+    mgr().closeAll(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A shorter list drops the marks of the entries it no longer has.
+    writeOpenedDocuments({text});
+    EXPECT_FALSE(binaryMark(1));
+    EXPECT_FALSE(binaryMark(at));
+    writeOpenedDocuments({text, bin});
+    app()->OnReopenLastSession();
+    EXPECT_FALSE(mgr().findOpenBinary(bin));
+    for (CBinDoc *d : mgr().binaryDocuments())
+        mgr().closeBinaryDocument(d, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(SessionAppTest, SessionFileRoundTrip)

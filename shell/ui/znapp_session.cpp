@@ -13,6 +13,7 @@
 #include "views/bindoc.h"
 #include "views/dirdoc.h"
 #include "views/projectdoc.h"
+#include "views/ui/binframe.h"
 #include "views/ui/projectframe.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/typevalues.h"
@@ -59,6 +60,7 @@ void CZnApp::saveOpenedDocuments(const QString &path)
     // Projects come first (they reopen their members); then the frames in
     // tab order.
     QStringList entries;
+    QList<int> binary;
     CDocManager *docs = CDocManager::instance();
     if (docs)
         for (const CProjectDoc *project : docs->projectDocuments())
@@ -70,8 +72,11 @@ void CZnApp::saveOpenedDocuments(const QString &path)
             if (!item || item->title.isEmpty() || qobject_cast<CProjectFrame *>(item->frame))
                 continue;
             const QString entry = frameEntry(item->frame, item->path);
-            if (!entry.isEmpty())
-                entries << entry;
+            if (entry.isEmpty())
+                continue;
+            if (qobject_cast<CBinChildFrame *>(item->frame))
+                binary << int(entries.size());
+            entries << entry;
         }
     } else if (CDocManager *mgr = CDocManager::instance()) {
         for (CZnDoc *doc : mgr->documents()) {
@@ -81,7 +86,7 @@ void CZnApp::saveOpenedDocuments(const QString &path)
                 entries << entry;
         }
     }
-    writeOpenedDocuments(entries);
+    writeOpenedDocuments(entries, binary);
 }
 
 void CZnApp::OnReopenLastSession()
@@ -91,10 +96,16 @@ void CZnApp::OnReopenLastSession()
         return;
     const bool keep = mgr->reopeningSession;
     mgr->reopeningSession = true;
-    for (const QString &value : readOpenedDocuments()) {
-        const SOpenedDocument d = parseOpenedDocumentEntry(value);
+    const QStringList values = readOpenedDocuments();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const SOpenedDocument d = parseOpenedDocumentEntry(values[i]);
         if (d.path.isEmpty() || !QFileInfo::exists(d.path))
             continue;  // gone since: skipped without a word
+        // One open in the binary editor comes back there.
+        if (openedDocumentInBinary(int(i + 1))) {
+            mgr->openBinaryDocument(d.path);
+            continue;
+        }
         CZnDoc *doc = mgr->openDocumentFile(d.path);
         if (doc && d.line > 0 && d.offset >= 0)
             mgr->gotoPosition(doc, d.line, d.offset);
