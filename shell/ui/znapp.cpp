@@ -807,6 +807,9 @@ bool CZnApp::initInstance()
     // Single instance.
     if (!takeInstanceLock())
         return false;
+    // Once the lock's server listens another process may find it and end
+    // the session at once: the signal ends it as at any later time.
+    installTerminationHandler();
     loadHistories();
 
     // The command line again, into a fresh request, now that the settings
@@ -844,7 +847,6 @@ bool CZnApp::initInstance()
     // Other programs reach the editor over the session bus; the service name
     // stays with the instance that took it first.
     startAutomationServer(makeAutomationHost(this), this, true);
-    installTerminationHandler();
     if (m_cmdInfo.hasOption(ZnOpt::Cmd))
         pendingCommand = m_cmdInfo.exCommand;
 
