@@ -100,6 +100,9 @@ public:
         return result;
     }
 
+    QWidget *parent() const { return m_parent(); }
+    const QString &filter() const { return m_filter; }
+
 private:
     std::function<QWidget *()> m_parent;
     QString m_filter;
@@ -113,4 +116,21 @@ void installDocumentBoxes(std::function<QWidget *()> parent, const QString &save
 {
     g_boxes = std::make_unique<CDocBoxes>(std::move(parent), saveFilter);
     setDocUi(g_boxes.get());
+}
+
+QStringList runDocumentOpenDialog(const QString &initialName, bool &binary)
+{
+    CFileOpenDlg dlg(QStringLiteral("ファイルを開く"),
+                     g_boxes ? g_boxes->filter() : QString(),
+                     g_boxes ? g_boxes->parent() : nullptr,
+                     appRecentDirectories(),
+                     appFavouriteDirectories());
+    dlg.setDirectory(QDir::currentPath());
+    if (!initialName.isEmpty() && initialName != QLatin1String("*.*"))
+        dlg.selectFile(initialName);
+    dlg.binaryMode = false;
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    binary = dlg.binaryMode;
+    return dlg.selectedFiles();
 }

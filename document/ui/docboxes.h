@@ -8,9 +8,14 @@
 // before it go.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QWidget;
 
 void installDocumentBoxes(std::function<QWidget *()> parent, const QString &saveFilter);
+// The file-open dialog over the same window, with the same file types and
+// the check box for the binary editor, starting in the current folder:
+// the chosen files (none when cancelled) and whether the box was checked.
+QStringList runDocumentOpenDialog(const QString &initialName, bool &binary);

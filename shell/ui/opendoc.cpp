@@ -100,25 +100,6 @@ const char16_t kOpenFilter[] =
     u"C/C++ File(*.c *.cpp *.cc *.h)|*.c;*.cpp;*.cc;*.h|ZunoScript File(*.zns)|*.zns|TeX File(*.tex)|*.tex|"
     u"Java File(*.java)|*.java||";
 
-// The file-open dialog with its check box for the binary editor; the
-// chosen files (none when cancelled).
-QStringList runOpenFileDialog(const QString &initialName, bool &binary)
-{
-    CFileOpenDlg dlg(QStringLiteral("ファイルを開く"),
-                     qtFilterOf(QString::fromUtf16(kOpenFilter)),
-                     getMainFrame(),
-                     appRecentDirectories(),
-                     appFavouriteDirectories());
-    dlg.setDirectory(QDir::currentPath());
-    if (!initialName.isEmpty() && initialName != QLatin1String("*.*"))
-        dlg.selectFile(initialName);
-    dlg.binaryMode = false;
-    if (dlg.exec() != QDialog::Accepted)
-        return {};
-    binary = dlg.binaryMode;
-    return dlg.selectedFiles();
-}
-
 // The application and the document manager as documents see them.
 class CDocAppHooks final : public IDocAppHooks {
 public:
@@ -249,7 +230,7 @@ void IDocManagerEnv::outputText(const QString &text)
 QStringList IDocManagerEnv::openDialog(const QString &initialName, bool readOnly, bool &binary)
 {
     (void)readOnly;
-    return runOpenFileDialog(initialName, binary);
+    return runDocumentOpenDialog(initialName, binary);
 }
 
 QString IDocManagerEnv::folderDialog()

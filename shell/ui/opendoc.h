@@ -286,6 +286,7 @@ private:
     // IDocClosingHost
     void forgetDocument(CZnDoc *doc) override { forget(doc); }
     bool closeBinaryDocuments(bool ask) override { return m_secondary->closeBinaryDocuments(ask); }
+    bool askToSaveBinaryDocuments() override { return m_secondary->askToSaveBinaryDocuments(); }
     std::vector<std::pair<QString, CZMDIChildWnd *>> binaryFrames() const override
     {
         return m_secondary->binaryFrames();

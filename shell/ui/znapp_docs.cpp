@@ -328,15 +328,7 @@ void CZnApp::rescueUnsavedDocuments()
 bool CZnApp::askToSaveForLogOut()
 {
     CDocManager *m = docs();
-    if (!m)
-        return true;
-    for (CZnDoc *d : m->documentsActiveLast())
-        if (d->isModified() && !d->saveModified())
-            return false;
-    for (CBinDoc *d : m->binaryDocuments())
-        if (d->isModified() && !m->saveBinaryModified(d))
-            return false;
-    return true;
+    return !m || m->closing().askToSaveAll();
 }
 
 void CZnApp::tellRescuedTexts()

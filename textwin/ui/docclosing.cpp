@@ -142,6 +142,14 @@ void CDocClosing::rememberAllPositions()
         writeMruFileLines(entries, max);
 }
 
+bool CDocClosing::askToSaveAll()
+{
+    for (CZnDoc *d : documentsActiveLast())
+        if (d->isModified() && !d->saveModified())
+            return false;
+    return m_host.askToSaveBinaryDocuments();
+}
+
 bool CDocClosing::frameMayClose(CChildFrame *frame)
 {
     CZnDoc *d = frame->document();

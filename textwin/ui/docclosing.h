@@ -30,6 +30,9 @@ public:
     // Closes every binary document (after its save question with ask);
     // false at the first the user kept.
     virtual bool closeBinaryDocuments(bool ask) = 0;
+    // The save question of each modified binary document; false when the
+    // user cancelled one.
+    virtual bool askToSaveBinaryDocuments() = 0;
     // The windows of the binary documents with their documents' paths, and
     // those of the directory views.
     virtual std::vector<std::pair<QString, CZMDIChildWnd *>> binaryFrames() const = 0;
@@ -82,6 +85,9 @@ public:
     void savePosition(const QString &path, const STextPos &pos);
     void rememberPosition(const CZnDoc *doc);
     void rememberAllPositions();
+    // The save question of each modified document (the active one last),
+    // nothing closed: false when the user cancelled one.
+    bool askToSaveAll();
     // Whether the frame may close: the last frame of a document asks to
     // save it first, and its caret is remembered.
     bool frameMayClose(CChildFrame *frame);

@@ -335,6 +335,14 @@ bool CSecondaryDocuments::closeBinaryDocuments(bool ask)
     return true;
 }
 
+bool CSecondaryDocuments::askToSaveBinaryDocuments()
+{
+    for (CBinDoc *d : binaryDocuments())
+        if (d->isModified() && !saveBinaryModified(d))
+            return false;
+    return true;
+}
+
 std::vector<std::pair<QString, CZMDIChildWnd *>> CSecondaryDocuments::binaryFrames() const
 {
     std::vector<std::pair<QString, CZMDIChildWnd *>> out;

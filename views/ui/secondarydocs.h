@@ -83,6 +83,9 @@ public:
     // Every binary document (after its save question with ask); false at
     // the first the user kept.
     bool closeBinaryDocuments(bool ask);
+    // The save question of each modified binary document; false when the
+    // user cancelled one.
+    bool askToSaveBinaryDocuments();
     // The binary documents' windows with their paths; the directory views'.
     std::vector<std::pair<QString, CZMDIChildWnd *>> binaryFrames() const;
     std::vector<CZMDIChildWnd *> directoryFrames() const;
