@@ -26,6 +26,8 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -229,3 +231,27 @@ TEST_F(NewUserTest, BarsHaveJapaneseTitles)
 }
 
 }  // namespace
+
+// A box raised anywhere with a 10,000-character path stays smaller than the
+// screen with its button in reach: the path keeps its start and its file's
+// name, "…" between.
+TEST_F(NewUserTest, AMessageBoxWithAHugePathFitsTheScreen)
+{
+    const QString path = QStringLiteral("/tmp/") + QString(10000, u'd') + QStringLiteral("/missing.txt");
+    QMessageBox box(QMessageBox::Warning,
+                    QStringLiteral("Zuno"),
+                    path + QStringLiteral(" が見つかりません。"),
+                    QMessageBox::Ok | QMessageBox::Cancel,
+                    frame());
+    box.show();
+    idle();
+    QString shown = box.text();
+    shown.remove(QChar(0x200B));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/tmp/ddd"))) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("dd/missing.txt が見つかりません。"))) << shown.right(40).toStdString();
+    EXPECT_LT(shown.size(), 300);
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_LE(box.height(), screen.height() / 2);
+    EXPECT_LE(box.width(), screen.width());
+    box.close();
+}
