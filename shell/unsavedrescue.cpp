@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -49,6 +50,12 @@ QStringList rescueUnsavedTexts(const std::vector<SRescueItem> &items, const QStr
             written << path;
     }
     return written;
+}
+
+bool writeRescuedBytes(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
 
 void rememberRescuedTexts(const QStringList &paths)

@@ -34,6 +34,9 @@ QString rescueFileName(const QString &name, const QDateTime &when, const std::fu
 // left out.
 QStringList rescueUnsavedTexts(const std::vector<SRescueItem> &items, const QString &folder, const QDateTime &when);
 
+// Writes bytes whole to path (a writer for an item whose text is at hand).
+bool writeRescuedBytes(const QString &path, const QByteArray &bytes);
+
 // The profile's list of texts written at a signal and not yet told: added
 // to by remember, emptied by take.
 void rememberRescuedTexts(const QStringList &paths);

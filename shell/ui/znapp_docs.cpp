@@ -53,7 +53,6 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -302,11 +301,7 @@ void CZnApp::rescueUnsavedDocuments()
                              e->setBackupAllowed(false);
                              const bool saved = e->saveWholeFile(path, false, QString(), &quiet);
                              e->setBackupAllowed(backups);
-                             if (saved)
-                                 return true;
-                             QSaveFile out(path);
-                             return out.open(QIODevice::WriteOnly) && out.write(e->text().toUtf8()) >= 0
-                                    && out.commit();
+                             return saved || writeRescuedBytes(path, e->text().toUtf8());
                          }});
         d->setModifiedFlag(false);
     }
@@ -316,6 +311,13 @@ void CZnApp::rescueUnsavedDocuments()
         items.push_back({d->pathName().isEmpty() ? d->plainTitle() : d->pathName(),
                          [d](const QString &path) { return d->onSaveDocument(path); }});
         d->setModifiedFlag(false);
+    }
+    for (CProjectDoc *p : m->projectDocuments()) {
+        if (!p->isModified())
+            continue;
+        items.push_back({p->pathName.isEmpty() ? p->titleWithoutModifiedMark() : p->pathName,
+                         [bytes = p->writeProject()](const QString &path) { return writeRescuedBytes(path, bytes); }});
+        p->setModified(false);
     }
     if (items.empty())
         return;
