@@ -151,6 +151,8 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
         }
         chunks.join();
+        if (aborted && p.abandon.load())
+            usable = 0;
         // The lines come without change marks (the merge clears those of
         // the lines before them), and the directive index comes along from
         // the workers.
@@ -263,11 +265,23 @@ void CEditEngine::doFinishDelayedRead()
     mergeInto(*this, *job, true);
 }
 
+void CEditEngine::doAbandonDelayedRead()
+{
+    if (!m_load.delayedRead)
+        return;
+    m_load.delayedReadAbort = true;
+    doDiscardDelayedRead();
+    // Only the first lines are there: no save may put them over the file.
+    m_load.partialText = true;
+    setReadOnly(true);
+}
+
 void CEditEngine::doDiscardDelayedRead()
 {
     std::shared_ptr<SDelayedReadParam> job = m_load.delayedRead;
     if (!job)
         return;
+    job->abandon = true;
     job->abort = true;
     waitForThread(*job);
     {
@@ -296,6 +310,11 @@ void CEngineIO::abortDelayedReadQuietly()
 void CEngineIO::finishDelayedRead()
 {
     static_cast<CEditEngine &>(*this).doFinishDelayedRead();
+}
+
+void CEngineIO::abandonDelayedRead()
+{
+    static_cast<CEditEngine &>(*this).doAbandonDelayedRead();
 }
 
 void CEngineIO::discardDelayedRead()

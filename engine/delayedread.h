@@ -44,6 +44,9 @@ struct SDelayedReadParam {
     bool looksBinary = false;        // the hint towards the binary view follows the read
 
     std::atomic<bool> abort{false};
+    // Set with abort when what was read is not wanted either: the thread
+    // stops without putting its lines together.
+    std::atomic<bool> abandon{false};
     bool converted = false;  // the whole rest was converted
     bool shrunk = false;     // stopped: the file became shorter
     bool running = true;     // the thread has not finished

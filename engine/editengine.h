@@ -240,6 +240,7 @@ private:
     void doAbortDelayedRead(bool box);
     void doFinishDelayedRead();
     void doDiscardDelayedRead();
+    void doAbandonDelayedRead();
     bool doRefreshReadOnlyFromFile(const QString &path);
     void doConfirmPartialText();
     bool doSaveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,

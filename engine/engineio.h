@@ -42,6 +42,11 @@ public:
     // Stops a background read and drops what it read (the text is about to
     // be replaced or the engine destroyed).
     void discardDelayedRead();
+    // Stops a background read at once and drops what it read: the text
+    // keeps its first lines only, marked partial and read-only as after an
+    // abort, with no box (the program is ending; nothing of a read is
+    // unsaved).
+    void abandonDelayedRead();
     bool isDelayedReadRunning() const;
     // The number of lines the text had before the last background read
     // added its lines (0: no read has merged).

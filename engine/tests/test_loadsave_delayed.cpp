@@ -306,6 +306,29 @@ TEST_F(DelayedRead, QuietAbortRaisesNoBox)
     EXPECT_EQ(readBytes(path(QStringLiteral("a.txt"))), bytes);
 }
 
+// The program ending drops a running read at once: the first lines stay,
+// partial and protected, with no box and nothing merged later.
+TEST_F(DelayedRead, AbandonKeepsOnlyTheFirstLinesProtected)
+{
+    const QString text = sampleText(3000, QStringLiteral("\n"));
+    const QByteArray bytes = writeText(QStringLiteral("a.txt"), text, CharCodeUtf8);
+    CEditEngine e;
+    notify.holdUntil = &e.delayedReadAbortFlag();
+    ASSERT_TRUE(e.resetAndLoad(&notify, path(QStringLiteral("a.txt")), CharCodeUtf8));
+    for (int i = 0; i < 20000 && !notify.holding; ++i)
+        QThread::msleep(1);
+    ASSERT_TRUE(notify.holding);
+    e.abandonDelayedRead();
+    EXPECT_FALSE(e.isDelayedReadRunning());
+    EXPECT_EQ(e.lineCount(), 100);
+    EXPECT_EQ(notify.runMerges(), 0);
+    EXPECT_TRUE(e.partialText());
+    EXPECT_TRUE(e.readOnly());
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
+    EXPECT_EQ(readBytes(path(QStringLiteral("a.txt"))), bytes);
+}
+
 // A file cut short by another program while it is read: the reader stops
 // before the missing bytes, and the text is partial and protected.
 TEST_F(DelayedRead, FileCutShortDuringTheRead)

@@ -766,6 +766,7 @@ void CZnApp::endSession()
     g_terminationPending = 0;
     // No one is there to answer a save question: the unsaved texts are
     // kept in the profile folder instead.
+    abandonBackgroundReads();
     rescueUnsavedDocuments();
     trayClose = true;
     if (m_frame && m_frame->isVisible())

@@ -386,6 +386,10 @@ public:
     // file of its own in the profile folder (told at the next start) and
     // the document counts as unmodified, so that closing asks nothing.
     void rescueUnsavedDocuments();
+    // The program is ending: background reads stop at once, without taking
+    // what they read (nothing of a read is unsaved), so that closing does
+    // not first put the lines of a large file together.
+    void abandonBackgroundReads();
     // The desktop's log-out asks before the session ends: each modified
     // document's save question; false when the user cancelled one.
     bool askToSaveForLogOut();

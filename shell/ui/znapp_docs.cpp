@@ -327,6 +327,14 @@ void CZnApp::rescueUnsavedDocuments()
     CProfileStore::instance().sync();
 }
 
+void CZnApp::abandonBackgroundReads()
+{
+    if (CDocManager *m = docs())
+        for (CZnDoc *d : m->documents())
+            if (CEditEngine *e = d->engine(); e && e->isDelayedReadRunning())
+                e->abandonDelayedRead();
+}
+
 bool CZnApp::askToSaveForLogOut()
 {
     CDocManager *m = docs();
