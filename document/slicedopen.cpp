@@ -33,9 +33,11 @@ void CSlicedOpener::runSlice()
     while (m_next < m_row.size() && slice.elapsed() < kSliceMs) {
         // Taken before it opens: it is not opened a second time.
         const SSessionDocument d = m_row[m_next++];
-        m_steps.open(d);
+        const bool goOn = m_steps.open(d);
         if (!alive)
             break;
+        if (!goOn)
+            m_next = m_row.size();
     }
     if (endSlice)
         endSlice();

@@ -40,8 +40,10 @@ public:
     static constexpr int kSliceMs = 50;
 
     struct SSteps {
-        // Opens one document of the row.
-        std::function<void(const SSessionDocument &)> open;
+        // Opens one document of the row; false when the user ended the row
+        // there (キャンセル to its question): the rest is not opened, and the
+        // row finishes with what it opened.
+        std::function<bool(const SSessionDocument &)> open;
         // Around each slice (either may be empty): what a slice holds back
         // and does once for all the documents it opened.
         std::function<void()> beginSlice;

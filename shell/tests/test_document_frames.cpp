@@ -414,6 +414,27 @@ TEST_F(FramesTest, SplitPanesAndTheComparisonLayout)
     EXPECT_EQ(f->columnCount(), 1);
 }
 
+// A hostile session naming 2,000 missing files: each is asked about until
+// the user answers キャンセル, which ends the whole load (the file after them
+// is not opened either); いいえ goes on to the next.
+TEST_F(FramesTest, CancelToAMissingFileEndsTheSessionLoad)
+{
+    QByteArray lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "\"" + path(QStringLiteral("missing%1.txt").arg(i)).toLocal8Bit() + "\" 1\r\n";
+    lines += "\"" + path("a.txt").toLocal8Bit() + "\" 1\r\n";
+    writeBytes(path("hostile.ses"), lines);
+    answers = {EDocAnswer::No, EDocAnswer::No, EDocAnswer::Cancel};
+    QString msg;
+    ASSERT_TRUE(mgr.openSessionFile(path("hostile.ses"), &msg));
+    for (int waited = 0; mgr.openingRows() && waited < 30000; waited += 5)
+        QTest::qWait(5);
+    EXPECT_FALSE(mgr.openingRows());
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[2], QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(path("missing2.txt")));
+    EXPECT_TRUE(mgr.documents().empty());
+}
+
 TEST_F(FramesTest, SessionFilesAndTagsJumps)
 {
     writeBytes(path("t.c"), "int a;\n/* c */\nint f(int x) /* note */\n{\n}\n");

@@ -328,6 +328,8 @@ void CDocManager::openRowBehind(SOpenRow row, QObject *owner)
         bool wasBehind = false;
         bool wasMaximize = false;
         QPointer<CZnDoc> last;
+        // Ended by the user: what the row did not open stays closed.
+        bool cancelled = false;
     };
     auto state = std::make_shared<SRowState>();
     state->owner = owner;
@@ -338,13 +340,20 @@ void CDocManager::openRowBehind(SOpenRow row, QObject *owner)
     CSlicedOpener::SSteps steps;
     steps.open = [this, state, accept = row.accept, named = row.asNamedFile](const SSessionDocument &d) {
         if (accept && !accept(d.path))
-            return;
+            return true;
+        rowCancelled = false;
         CZnDoc *doc = named ? openDocumentFile(d.path) : openPath(d.path);
+        // キャンセル to a question about one of the row's files ends the row.
+        if (std::exchange(rowCancelled, false)) {
+            state->cancelled = true;
+            return false;
+        }
         if (!doc)
-            return;
+            return true;
         state->last = doc;
         if (d.line > 0)
             gotoLine(doc, d.line);
+        return true;
     };
     steps.beginSlice = [this, state, ownerThere, begin = row.beginSlice] {
         state->wasBehind = std::exchange(openingBehind, true);
@@ -359,7 +368,7 @@ void CDocManager::openRowBehind(SOpenRow row, QObject *owner)
         m_behindMaximize = state->wasMaximize;
     };
     steps.finished = [this, state, activePath = row.activePath] {
-        if (!activePath.isEmpty() && QFileInfo::exists(activePath)) {
+        if (!activePath.isEmpty() && !state->cancelled && QFileInfo::exists(activePath)) {
             // As a plain open of the path would (a project or a folder too);
             // a missing file is not asked about a second time.
             const bool keepRestore = std::exchange(restoreRememberedPosition, true);
@@ -869,10 +878,12 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     }
     switch (d.kind) {
     case EOpenKind::Missing: {
-        if (!reopeningSession
-            && ask(QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(d.path)) != EDocAnswer::Yes)
-            return nullptr;
-        return createForMissing(d.path);
+        if (reopeningSession)
+            return createForMissing(d.path);
+        const EDocAnswer answer = ask(QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(d.path));
+        if (answer == EDocAnswer::Cancel && openingBehind)
+            rowCancelled = true;
+        return answer == EDocAnswer::Yes ? createForMissing(d.path) : nullptr;
     }
     case EOpenKind::Binary:
         if (comparing) {

@@ -247,6 +247,8 @@ public:
     // Frames made meanwhile are not maximised (nor is the window before each
     // restored) and take no focus: a slice of a row (openRowBehind).
     bool openingBehind = false;
+    // The user answered キャンセル to a question of a row's open: the row ends.
+    bool rowCancelled = false;
     bool switchWithoutAsking = false;  // the application's flag for held files
     QPointer<CZnDoc> compareFirst, compareLast;
 

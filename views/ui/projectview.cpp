@@ -266,6 +266,7 @@ void IProjectViewEnv::openRowBehind(SOpenRow row, QObject *owner)
     steps.open = [this, accept = row.accept](const SSessionDocument &d) {
         if (!accept || accept(d.path))
             openPath(d.path, d.line);
+        return true;
     };
     steps.beginSlice = row.beginSlice;
     steps.endSlice = row.endSlice;
