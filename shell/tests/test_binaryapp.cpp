@@ -4,6 +4,7 @@
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/outlinetreectrl.h"
 #include "settings/cmdids_edit.h"
+#include "settings/cmdids_file.h"
 #include "settings/cmdids_select.h"
 #include "settings/cmdids_settings.h"
 #include "settings/globalsettings.h"
@@ -220,4 +221,23 @@ TEST_F(BinaryAppTest, ActivatedFrameFocusesItsPane)
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), fa->activeView());
     EXPECT_EQ(app()->currentDocument.path, a->pathName());
+}
+
+// Reloading a text document in binary mode closes its text window and opens
+// the file in the binary editor: the open waits for the close, which would
+// otherwise leave the text document still open, so that nothing opened.
+TEST_F(BinaryAppTest, TextReloadInBinaryModeOpensTheBinaryEditor)
+{
+    const QString path = writeFile("reload-binary.txt", "ab\n");
+    CZnDoc *doc = mgr().openPath(path);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->onCommand(ID_FILE_RELOAD_BINARY));
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(mgr().findOpenDocument(path), nullptr);
+    CBinDoc *bin = mgr().findOpenBinary(path);
+    ASSERT_TRUE(bin);
+    EXPECT_EQ(mgr().binaryFramesOf(bin).size(), 1u);
 }

@@ -106,11 +106,21 @@ public:
     CDocAppHooks(CZnApp *app, CDocManager *mgr) : m_app(app), m_mgr(mgr) {}
     std::optional<int> executedCommands() override { return m_app->executedCommands; }
     CZnDoc *findOpenDocument(const QString &path, CZnDoc *self) override { return m_mgr->findOpenDocument(path, self); }
+    // The text document asked to close first, in a queued call: the binary
+    // open is queued behind it, so that it does not find the text document
+    // still open (and keeps the judge of the request that asked for it).
     void reopenAsBinary(const QString &path) override
     {
-        m_mgr->openAsBinary = true;
-        m_mgr->openPath(path);
-        m_mgr->openAsBinary = false;
+        CDocManager *mgr = m_mgr;
+        QMetaObject::invokeMethod(
+            mgr,
+            [mgr, path, judge = heldEffectJudge()] {
+                CEffectJudgeScope scope(judge);
+                mgr->openAsBinary = true;
+                mgr->openPath(path);
+                mgr->openAsBinary = false;
+            },
+            Qt::QueuedConnection);
     }
     void addRecentFile(const QString &path) override { m_app->AddToRecentFileList(path); }
     void addRecentFolder(const QString &folder) override
