@@ -4,6 +4,8 @@
 #include "document/docenv.h"
 #include "settings/typesettingsmgr.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace {
@@ -40,4 +42,24 @@ void takeDocumentTypesFrom(CTypeSettingsMgr *mgr)
     auto next = std::make_unique<CManagerTypes>(mgr);
     setDocTypeProvider(next.get());
     g_managerTypes = std::move(next);
+}
+
+QString qtFilterOf(const QString &filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString pats = parts[i + 1];
+        pats.replace(u';', u' ');
+        if (pats == QLatin1String("*.*"))
+            pats = QStringLiteral("*");
+        QString name = parts[i];
+        const qsizetype paren = name.indexOf(u'(');
+        if (paren > 0)
+            name = name.left(paren);
+        out << QStringLiteral("%1 (%2)").arg(name, pats);
+    }
+    return out.join(QStringLiteral(";;"));
 }

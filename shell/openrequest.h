@@ -77,10 +77,6 @@ QStringList expandFileArguments(const QStringList &files, const QString &baseDir
 // none), a line (0: none) and a shared block name (empty: none).
 QStringList newInstanceArguments(const QString &path, int line, const QString &blockName, bool empMatch);
 
-// A file dialog's filter "Name|pat;pat|…||" as Qt's "Name (pat pat);;…";
-// "*.*" is every file.
-QString qtFilterOf(const QString &filter);
-
 // The rc file to edit: homeDir/.zunorc, or homeDir/.exrc when only that exists.
 QString rcFileToEdit(const QString &homeDir);
 

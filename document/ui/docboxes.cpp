@@ -2,6 +2,7 @@
 #include "document/ui/docboxes.h"
 
 #include "document/docui.h"
+#include "document/doctypes.h"
 #include "document/recentlist.h"
 #include "engine/syserror.h"
 #include "engine/ui/desktopopen.h"
@@ -110,11 +111,17 @@ private:
 
 std::unique_ptr<CDocBoxes> g_boxes;
 
+// The file types of the open and save dialogs.
+const char16_t kDocumentFilter[] =
+    u"All File(*.*)|*.*|Text File(*.txt)|*.txt|HTML File(*.htm *.html)|*.htm;*.html|"
+    u"C/C++ File(*.c *.cpp *.cc *.h)|*.c;*.cpp;*.cc;*.h|ZunoScript File(*.zns)|*.zns|TeX File(*.tex)|*.tex|"
+    u"Java File(*.java)|*.java||";
+
 }  // namespace
 
-void installDocumentBoxes(std::function<QWidget *()> parent, const QString &saveFilter)
+void installDocumentBoxes(std::function<QWidget *()> parent)
 {
-    g_boxes = std::make_unique<CDocBoxes>(std::move(parent), saveFilter);
+    g_boxes = std::make_unique<CDocBoxes>(std::move(parent), qtFilterOf(QString::fromUtf16(kDocumentFilter)));
     setDocUi(g_boxes.get());
 }
 

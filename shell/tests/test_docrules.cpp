@@ -2,6 +2,7 @@
 // lookup and regular-expression escaping of text documents.
 #include "engine/profile.h"
 #include "document/docregistry.h"
+#include "document/doctypes.h"
 #include "document/mrufilelines.h"
 #include "shell/openrequest.h"
 #include "document/zndoc_rules.h"

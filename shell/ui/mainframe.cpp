@@ -1,5 +1,6 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+#include "frame/ui/toolicon.h"
 #include "shell/applayers.h"
 #include "shell/framecmds.h"
 #include "shell/framestatus.h"
@@ -128,28 +129,6 @@ enum : quint16 {
 int commandIdOf(const QAction *action)
 {
     return menuActionCommand(action);
-}
-
-// A tool-bar image: the theme's icon, else a small drawn label.
-QIcon toolIcon(const char *themeName, const QString &label)
-{
-    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName));
-    if (!themed.isNull())
-        return themed;
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(70, 90, 130));
-    p.setBrush(QColor(225, 234, 248));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-    QFont f = p.font();
-    f.setPixelSize(label.size() > 1 ? 10 : 14);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(30, 50, 90));
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, label);
-    return QIcon(pm);
 }
 
 QWidget *focusedChildOf(QWidget *container)

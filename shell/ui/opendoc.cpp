@@ -95,11 +95,6 @@ constexpr int kHandoverWait = 5000;
 
 CDocManager *g_manager = nullptr;
 
-const char16_t kOpenFilter[] =
-    u"All File(*.*)|*.*|Text File(*.txt)|*.txt|HTML File(*.htm *.html)|*.htm;*.html|"
-    u"C/C++ File(*.c *.cpp *.cc *.h)|*.c;*.cpp;*.cc;*.h|ZunoScript File(*.zns)|*.zns|TeX File(*.tex)|*.tex|"
-    u"Java File(*.java)|*.java||";
-
 // The application and the document manager as documents see them.
 class CDocAppHooks final : public IDocAppHooks {
 public:
@@ -1497,8 +1492,7 @@ qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
 
 void installDocumentLayer(CZnApp *app, CMainFrame *frame)
 {
-    installDocumentBoxes([] { return static_cast<QWidget *>(getMainFrame()); },
-                         qtFilterOf(QString::fromUtf16(kOpenFilter)));
+    installDocumentBoxes([] { return static_cast<QWidget *>(getMainFrame()); });
     if (app->getTypeSettingsMgr())
         takeDocumentTypesFrom(app->getTypeSettingsMgr());
     auto *mgr = new CDocManager(app);

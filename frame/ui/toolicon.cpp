@@ -1,0 +1,26 @@
+#include "frame/ui/toolicon.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+
+QIcon toolIcon(const char *themeName, const QString &label)
+{
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName));
+    if (!themed.isNull())
+        return themed;
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(70, 90, 130));
+    p.setBrush(QColor(225, 234, 248));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    QFont f = p.font();
+    f.setPixelSize(label.size() > 1 ? 10 : 14);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(30, 50, 90));
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, label);
+    return QIcon(pm);
+}
