@@ -9,6 +9,7 @@
 #include "engine/freedmemory.h"
 #include "engine/keypeek.h"
 #include "engine/linemgr.h"
+#include "engine/serialworker.h"
 #include "engine/syserror.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -331,60 +331,6 @@ private:
     QString m_file;
 };
 
-// Asks the system to start writing ranges of a file out, from a thread of
-// its own: the request waits while the disk's queue is full and allocates
-// the blocks, and the writer copies on meanwhile.
-class CWritebackStarter {
-public:
-    explicit CWritebackStarter(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
-    ~CWritebackStarter() { finish(); }
-    CWritebackStarter(const CWritebackStarter &) = delete;
-    CWritebackStarter &operator=(const CWritebackStarter &) = delete;
-
-    void post(qint64 from, qint64 to)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_ranges.emplace_back(from, to);
-        }
-        m_wake.notify_one();
-    }
-    // Returns once every posted range has been handed to the system.
-    void finish()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_ranges.empty(); });
-            if (m_ranges.empty())
-                return;
-            const auto [from, to] = m_ranges.front();
-            m_ranges.pop_front();
-            lock.unlock();
-            ::sync_file_range(m_fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
-            lock.lock();
-        }
-    }
-
-    const int m_fd;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::pair<qint64, qint64>> m_ranges;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
 // The file layer of a save. Normally the text goes to a temporary file
 // beside the target that then replaces it (a crash never leaves half a
 // file). Where that would change more than the bytes (the folder cannot be
@@ -482,7 +428,7 @@ public:
         }
         if (!m_sync && m_written > m_writebackFrom && m_writebackFrom > 0)
             startWriteback();
-        m_writeback.reset();
+        m_writeback.finish();
         const bool ok = m_inPlace ? commitInPlace() : commitByRename();
         if (!ok)
             cancel();
@@ -491,7 +437,7 @@ public:
 
     void cancel() override
     {
-        m_writeback.reset();
+        m_writeback.finish();
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
@@ -512,7 +458,7 @@ public:
         // own bytes need not reach the disk.
         if (!m_sync || m_inPlace || m_fd < 0 || m_failed)
             return true;
-        m_writeback.reset();
+        m_writeback.finish();
         return ::fsync(m_fd) == 0 || fail(errno);
     }
 
@@ -580,11 +526,15 @@ private:
         if (m_written - m_writebackFrom >= kWritebackStep)
             startWriteback();
     }
+    // The request waits while the disk's queue is full and allocates the
+    // blocks: it goes to a thread of its own, and the writer copies on
+    // meanwhile. The ranges are all handed over before the file is synced,
+    // renamed or closed.
     void startWriteback()
     {
-        if (!m_writeback)
-            m_writeback = std::make_unique<CWritebackStarter>(m_fd);
-        m_writeback->post(m_writebackFrom, m_written);
+        m_writeback.post([fd = m_fd, from = m_writebackFrom, to = m_written] {
+            ::sync_file_range(fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
+        });
         m_writebackFrom = m_written;
     }
 
@@ -690,7 +640,7 @@ private:
     bool m_sync = true;
     qint64 m_written = 0;        // bytes of the temporary file
     qint64 m_writebackFrom = 0;  // where the bytes not yet sent to the disk begin
-    std::unique_ptr<CWritebackStarter> m_writeback;
+    CSerialWorker m_writeback;
 };
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;
@@ -888,53 +838,29 @@ public:
 
     void push(SGenerationBackupJob job, GenerationBackupTask task)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable()) {
-            m_cancel = false;
-            m_stopping = false;
-            m_thread = std::thread([this] { run(); });
-        }
         // The old file kept aside outlives the save's own journal entry: it
         // gets one of its own, so that a start after a crash finds it.
-        std::unique_ptr<CSaveJournalEntry> journal;
+        auto entry = std::make_shared<SEntry>();
         if (!job.oldFile.isEmpty()) {
-            journal = std::make_unique<CSaveJournalEntry>();
+            entry->journal = std::make_unique<CSaveJournalEntry>();
             const QString target = QFileInfo(job.path).canonicalFilePath();
-            journal->write(target.isEmpty() ? job.path : target);
+            entry->journal->write(target.isEmpty() ? job.path : target);
         }
-        m_jobs.push_back({std::move(job), std::move(task), std::move(journal)});
-        ++m_pending;
-        m_wake.notify_all();
+        entry->job = std::move(job);
+        entry->task = std::move(task);
+        m_worker.post([this, entry = std::move(entry)]() mutable { take(std::move(entry)); });
     }
-    int pending()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_pending;
-    }
-    bool onBackupThread()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
-    }
+    int pending() { return m_worker.pending(); }
+    bool onBackupThread() { return m_worker.onWorkerThread(); }
     // Waits up to `ms` for the queue to run empty; true when it is.
-    bool waitIdle(int ms)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_pending == 0; });
-    }
-    // Cancels what is queued and running and ends the thread.
+    bool waitIdle(int ms) { return m_worker.waitIdle(std::chrono::milliseconds(ms)); }
+    // Cancels what is queued and running (their kept old files still go)
+    // and ends the thread; a later push starts again.
     void stop()
     {
-        std::thread thread;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_cancel = true;
-            m_stopping = true;
-            m_wake.notify_all();
-            thread = std::move(m_thread);
-        }
-        if (thread.joinable())
-            thread.join();
+        m_cancel = true;
+        m_worker.finish();
+        m_cancel = false;
     }
 
 private:
@@ -943,41 +869,23 @@ private:
         GenerationBackupTask task;
         std::unique_ptr<CSaveJournalEntry> journal;  // dropped after the old file
     };
-    void run()
+    void take(std::shared_ptr<SEntry> entry)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                return;
-            SEntry entry = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            {
-                const CNoKeyPeekScope noKeys;
-                if (!m_cancel && entry.task)
-                    entry.task(entry.job, m_cancel);
-            }
-            if (!entry.job.oldFile.isEmpty())
-                removeTemporary(entry.job.oldFile);
-            const bool large = entry.job.text && entry.job.text->lineCount() >= 65536;
-            entry = SEntry();  // the frozen text goes on this thread
-            if (large)
-                releaseFreedMemoryNow();
-            lock.lock();
-            --m_pending;
-            m_done.notify_all();
+        {
+            const CNoKeyPeekScope noKeys;
+            if (!m_cancel && entry->task)
+                entry->task(entry->job, m_cancel);
         }
+        if (!entry->job.oldFile.isEmpty())
+            removeTemporary(entry->job.oldFile);
+        const bool large = entry->job.text && entry->job.text->lineCount() >= 65536;
+        entry.reset();  // the frozen text goes on this thread
+        if (large)
+            releaseFreedMemory();
     }
-    static void releaseFreedMemoryNow() { releaseFreedMemory(); }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    std::deque<SEntry> m_jobs;
-    int m_pending = 0;
     std::atomic<bool> m_cancel{false};
-    bool m_stopping = false;
-    std::thread m_thread;
+    CSerialWorker m_worker;  // last: it ends before the flag goes
 };
 
 CBackupQueue &backupQueue()

@@ -1,87 +1,21 @@
 #include "engine/profile.h"
 
 #include "engine/profilewrites.h"
+#include "engine/serialworker.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QVariant>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
 namespace {
 
-// The writes of writeProfileIntAside, one at a time on a thread of their
-// own, each through a settings object of its own on the profile's file.
-class CAsideWriter {
-public:
-    ~CAsideWriter()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    void post(const QString &file, QSettings::Format format, const QString &key, const QVariant &value)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back({file, format, key, value});
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
-        m_wake.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
-    }
-
-private:
-    struct SJob {
-        QString file;
-        QSettings::Format format;
-        QString key;
-        QVariant value;
-    };
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                return;
-            const SJob job = m_jobs.front();
-            m_jobs.pop_front();
-            m_busy = true;
-            lock.unlock();
-            {
-                QSettings s(job.file, job.format);
-                s.setValue(job.key, job.value);
-                s.sync();
-            }
-            lock.lock();
-            m_busy = false;
-            m_idle.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_idle;
-    std::deque<SJob> m_jobs;
-    bool m_busy = false;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
-CAsideWriter &asideWriter()
+// The writes of writeProfileIntAside, one at a time in their order on a
+// thread of their own, each through a settings object of its own on the
+// profile's file; the worker's end at exit writes what is still queued.
+CSerialWorker &asideWriter()
 {
-    static CAsideWriter writer;
+    static CSerialWorker writer;
     return writer;
 }
 
@@ -285,12 +219,16 @@ bool writeProfileInt(const QString &section, const QString &entry, int value)
 void writeProfileIntAside(const QString &section, const QString &entry, int value)
 {
     const QSettings &s = CProfileStore::instance().profile();
-    asideWriter().post(s.fileName(), s.format(), keyOf(section, entry), value);
+    asideWriter().post([file = s.fileName(), format = s.format(), key = keyOf(section, entry), value] {
+        QSettings written(file, format);
+        written.setValue(key, value);
+        written.sync();
+    });
 }
 
 void waitForProfileWritesAside()
 {
-    asideWriter().wait();
+    asideWriter().waitIdle();
 }
 
 bool writeProfileString(const QString &section, const QString &entry, const QString &value)
