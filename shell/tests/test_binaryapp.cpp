@@ -225,19 +225,57 @@ TEST_F(BinaryAppTest, ActivatedFrameFocusesItsPane)
 
 // Reloading a text document in binary mode closes its text window and opens
 // the file in the binary editor: the open waits for the close, which would
-// otherwise leave the text document still open, so that nothing opened.
+// otherwise leave the text document still open, so that nothing opened. The
+// binary window is the active one afterwards; the close is a reload's, so
+// that the last text document leaves no new empty document in front of it
+// ("newdocAllclosed"), while a later close of the last one still does.
 TEST_F(BinaryAppTest, TextReloadInBinaryModeOpensTheBinaryEditor)
 {
-    const QString path = writeFile("reload-binary.txt", "ab\n");
-    CZnDoc *doc = mgr().openPath(path);
-    ASSERT_TRUE(doc);
-    ASSERT_TRUE(doc->onCommand(ID_FILE_RELOAD_BINARY));
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CGlobalSettings *gs = globalSettingsInstance();
+    const int keepNewDoc = gs->bools[GB::newdocAllclosed];
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    app()->mainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app()->mainFrame()));
+    QMdiArea *area = app()->mainFrame()->mdiArea();
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside another text document" : "the only document");
+        gs->bools[GB::newdocAllclosed] = 0;
+        mgr().closeAll(false);
+        settle();
+        ASSERT_TRUE(mgr().documents().empty());
+        gs->bools[GB::newdocAllclosed] = 1;
+        CZnDoc *other = beside ? mgr().openPath(writeFile("reload-beside.txt", "cd\n")) : nullptr;
+        const QString path = writeFile("reload-binary.txt", "ab\n");
+        CZnDoc *doc = mgr().openPath(path);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->onCommand(ID_FILE_RELOAD_BINARY));
+        settle();
+        EXPECT_EQ(mgr().findOpenDocument(path), nullptr);
+        CBinDoc *bin = mgr().findOpenBinary(path);
+        ASSERT_TRUE(bin);
+        ASSERT_EQ(mgr().binaryFramesOf(bin).size(), 1u);
+        EXPECT_EQ(mgr().documents(), beside ? std::vector<CZnDoc *>{other} : std::vector<CZnDoc *>{});
+        ASSERT_TRUE(area->activeSubWindow());
+        EXPECT_EQ(area->activeSubWindow()->widget(), mgr().binaryFramesOf(bin).front());
+        EXPECT_EQ(app()->currentDocument.path, path);
+
+        // An ordinary close of the last text document afterwards leaves
+        // the new empty one.
+        CZnDoc *last = beside ? other : mgr().openPath(writeFile("reload-after.txt", "ef\n"));
+        ASSERT_TRUE(last);
+        mgr().closeDocument(last, false);
+        settle();
+        ASSERT_EQ(mgr().documents().size(), 1u);
+        EXPECT_TRUE(mgr().documents().front()->isEmpty());
+        EXPECT_TRUE(mgr().documents().front()->pathName().isEmpty());
     }
-    EXPECT_EQ(mgr().findOpenDocument(path), nullptr);
-    CBinDoc *bin = mgr().findOpenBinary(path);
-    ASSERT_TRUE(bin);
-    EXPECT_EQ(mgr().binaryFramesOf(bin).size(), 1u);
+    gs->bools[GB::newdocAllclosed] = 0;
+    mgr().closeAll(false);
+    settle();
+    gs->bools[GB::newdocAllclosed] = keepNewDoc;
 }

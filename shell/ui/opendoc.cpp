@@ -104,12 +104,17 @@ public:
     // The text document asked to close first, in a queued call: the binary
     // open is queued behind it, so that it does not find the text document
     // still open (and keeps the judge of the request that asked for it).
+    // That close is a reload's: the last text document closed leaves no new
+    // empty one in front of the binary window.
     void reopenAsBinary(const QString &path) override
     {
         CDocManager *mgr = m_mgr;
+        CZnApp *app = m_app;
+        app->reloadingDocument = true;
         QMetaObject::invokeMethod(
             mgr,
-            [mgr, path, judge = heldEffectJudge()] {
+            [mgr, app, path, judge = heldEffectJudge()] {
+                app->reloadingDocument = false;
                 CEffectJudgeScope scope(judge);
                 mgr->openAsBinary = true;
                 mgr->openPath(path);
