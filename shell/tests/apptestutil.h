@@ -9,6 +9,7 @@
 #include "shell/ui/znapp.h"
 #include "document/zndoc.h"
 #include "dochooksspy.h"
+#include "workbound.h"
 #include "view/ui/znview.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +81,6 @@ inline bool waitForBackgroundSave(CZnDoc *doc, int ms = 20000)
         QTest::qWait(5);
     return !doc->backgroundSaveRunning();
 }
-
-// Code built with a sanitizer runs several times slower: a bound on the
-// window's work is that many times wider there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr int kWorkBoundScale = 4;
-#else
-inline constexpr int kWorkBoundScale = 1;
-#endif
 
 // The longest time the event loop did not run while measured, as a user
 // of the window would feel it: the largest gap between the ticks of a

@@ -7,6 +7,7 @@
 
 #include "privatebus.h"
 #include "privatedisplay.h"
+#include "workbound.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <string>
 
 namespace {
 
@@ -58,10 +60,18 @@ protected:
     }
 
     // The running instance's server answers once start-up has taken the lock.
-    bool waitForServer()
+    // A process that ends before (a fault at its start) fails at once; the
+    // failure carries what it wrote to its standard error.
+    ::testing::AssertionResult waitForServer(QProcess &p)
     {
         const QDir run(m_dir.filePath("run"));
         for (int i = 0; i < 200; ++i) {
+            if (p.state() == QProcess::NotRunning || p.waitForFinished(0))
+                return ::testing::AssertionFailure()
+                       << "the editor ended before its server listened ("
+                       << (p.exitStatus() == QProcess::CrashExit ? std::string("a crash")
+                                                                 : "exit code " + std::to_string(p.exitCode()))
+                       << "): " << p.readAllStandardError().toStdString();
             const QStringList socks = run.entryList(QStringList{"Zuno402001-*"}, QDir::System);
             for (const QString &s : socks) {
                 if (s.endsWith(".lock"))
@@ -69,12 +79,29 @@ protected:
                 QLocalSocket sock;
                 sock.connectToServer(run.filePath(s));
                 if (sock.waitForConnected(200))
-                    return true;
+                    return ::testing::AssertionSuccess();
             }
             QThread::msleep(50);
         }
-        return false;
+        return ::testing::AssertionFailure() << "no server answered: " << p.readAllStandardError().toStdString();
     }
+
+    // Ends the process as the session's end does (SIGTERM). Returns the time
+    // it took to end of itself, or -1 when it did not and was killed.
+    static qint64 signalSessionEnd(QProcess &p)
+    {
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QElapsedTimer t;
+        t.start();
+        if (p.waitForFinished(10000 * kWorkBoundScale))
+            return t.elapsed();
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    // The bound on that time: the session's end leaves little more than 2 s
+    // (wider where a sanitizer slows the program down).
+    static constexpr qint64 kSessionEndBound = 2000 * kWorkBoundScale;
 
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
@@ -84,7 +111,7 @@ TEST_F(ProcessTest, SecondStartIsDetectedAndTheFirstExitsCleanly)
 {
     QProcess first;
     start(first, {"-notray", "-bogusOption"});
-    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForServer(first));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // A second start hands over and ends at once.
@@ -123,7 +150,7 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
     file.close();
     QProcess first;
     start(first, {"-notray"});
-    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForServer(first));
     const QString own = m_dir.filePath("run/") + processServerFileName(first.processId());
     auto held = [&](const QString &path) { return sendHandoverTokens(own, {"o=" + path}, 3000); };
     // The process's own server starts once its frame exists.
@@ -175,7 +202,7 @@ TEST_F(ProcessTest, SessionEndWhileAModalDialogRunsExitsCleanly)
     m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
     QProcess first;
     start(first, {"-notray"});
-    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForServer(first));
     QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("process-test"));
     ASSERT_TRUE(client.isConnected());
     for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
@@ -212,7 +239,13 @@ void writeLargeText(const QString &path, qint64 bytes)
 // windows being taken apart) and the process ends of itself within 2 s.
 TEST_F(ProcessTest, SessionEndDuringALargeLoadEndsQuickly)
 {
-    // On a real display, where the boxes and window teardown are real.
+    // On a real display, where the boxes and window teardown are real, with
+    // a bus of its own: without a session bus, the bus library would try to
+    // start one through the display (and the sanitizers' leak check finds
+    // the buffers of that failed start at exit).
+    SPrivateBus bus;
+    if (bus.start())
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
     SPrivateDisplay x;
     if (x.start()) {
         m_env.insert("QT_QPA_PLATFORM", "xcb");
@@ -224,18 +257,11 @@ TEST_F(ProcessTest, SessionEndDuringALargeLoadEndsQuickly)
         SCOPED_TRACE(delay);
         QProcess p;
         start(p, {"-notray", big});
-        ASSERT_TRUE(waitForServer()) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitForServer(p));
         QThread::msleep(delay);
-        ::kill(pid_t(p.processId()), SIGTERM);
-        QElapsedTimer t;
-        t.start();
-        const bool ended = p.waitForFinished(10000);
-        if (!ended) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-        ASSERT_TRUE(ended);
-        EXPECT_LT(t.elapsed(), 2000);
+        const qint64 took = signalSessionEnd(p);
+        ASSERT_GE(took, 0);
+        EXPECT_LT(took, kSessionEndBound);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }
@@ -264,7 +290,7 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
     target.close();
     QProcess first;
     start(first, {"-notray", m_dir.filePath("target.txt")});
-    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForServer(first));
     QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("rescue-test"));
     ASSERT_TRUE(client.isConnected());
     for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
@@ -286,16 +312,9 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
     ASSERT_EQ(call(QStringLiteral("appendText"), {QStringLiteral("変更")}).type(), QDBusMessage::ReplyMessage);
     QDBusConnection::disconnectFromBus(QStringLiteral("rescue-test"));
 
-    ::kill(pid_t(first.processId()), SIGTERM);
-    QElapsedTimer t;
-    t.start();
-    const bool ended = first.waitForFinished(10000);
-    if (!ended) {
-        first.kill();
-        first.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended);
-    EXPECT_LT(t.elapsed(), 2000);
+    const qint64 took = signalSessionEnd(first);
+    ASSERT_GE(took, 0);
+    EXPECT_LT(took, kSessionEndBound);
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     // The file is as it was; the text is beside the settings.
@@ -320,7 +339,7 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
     // the list.
     QProcess second;
     start(second, {"-notray"});
-    ASSERT_TRUE(waitForServer()) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForServer(second));
     bool told = false;
     for (int i = 0; i < 100 && !told; ++i) {
         QThread::msleep(50);
