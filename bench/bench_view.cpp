@@ -92,9 +92,9 @@ SFigures measure(int lines, int enters)
         using clock = std::chrono::steady_clock;
         clock::duration spent{};
         clock::time_point heard;
-        boost::signals2::scoped_connection before = engine.changeSignal().connect(
-            boost::signals2::at_front, [&](const STextChange &) { heard = clock::now(); });
-        boost::signals2::scoped_connection after =
+        CScopedSignalConnection before = engine.changeSignal().connect(
+            signalAtFront, [&](const STextChange &) { heard = clock::now(); });
+        CScopedSignalConnection after =
             engine.changeSignal().connect([&](const STextChange &) { spent += clock::now() - heard; });
         for (int i = 0; i < enters; ++i) {
             const SLayoutPos pos(10 + (i % 5), 3);

@@ -4,15 +4,15 @@
 
 #include "engine/textchange.h"
 
-#include <boost/signals2/signal.hpp>
+#include "engine/changesignal.h"
 
 class CEditEngine;
 
 // A change that stays within one line, made through the change API
 // (position, units removed, units inserted), as it happens.
-using EngineTextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
+using EngineTextChangedSignal = CChangeSignal<const STextPos &, int, int>;
 // Every change of the text, whatever made it, once per operation.
-using EngineChangeSignal = boost::signals2::signal<void(const STextChange &)>;
+using EngineChangeSignal = CChangeSignal<const STextChange &>;
 
 // The engine's change signal and its single-line signal
 // (CEditEngine::changeSignal(), textChangedSignal(); engine/editengine.cpp).

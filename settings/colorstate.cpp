@@ -21,7 +21,7 @@ constexpr int kNotComputed = LineFlags::ColorStateUnknown;
 
 // What the colouring keeps with an engine.
 struct SColorStateAttachment : IEngineAttachment {
-    boost::signals2::scoped_connection keeper;  // keepColorStatesCurrent()
+    CScopedSignalConnection keeper;  // keepColorStatesCurrent()
     const CMapStringToDefInfo *defines = nullptr;
 };
 
@@ -175,7 +175,7 @@ void keepColorStatesCurrent(CEditEngine &engine)
         return;
     CEditEngine *e = &engine;
     const CEngineLines *lines = engineSide<CEngineLines>(e);
-    kept.keeper = engineChangeSignal(engine).connect(boost::signals2::at_front, [e, lines](const STextChange &c) {
+    kept.keeper = engineChangeSignal(engine).connect(signalAtFront, [e, lines](const STextChange &c) {
         if (!lines->typeSettings())
             return;
         if (c.reason == ETextChangeReason::Load || c.reason == ETextChangeReason::Reload)

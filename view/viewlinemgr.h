@@ -18,7 +18,7 @@
 #include "view/layoutparams.h"
 #include "view/layouttable.h"
 
-#include <boost/signals2/connection.hpp>
+#include "engine/changesignal.h"
 
 #include <QString>
 #include <QStringList>
@@ -376,7 +376,7 @@ private:
     bool m_paramsFixed = false;
     int m_ownEdits = 0;
     SOwnEditHint m_ownHint;
-    boost::signals2::scoped_connection m_changeConnection;
+    CScopedSignalConnection m_changeConnection;
 };
 
 // Links two managers with the link kind and aligns their layout lines for a

@@ -626,9 +626,9 @@ TEST(ExTable, GlobalRunIsOneChangeForListeners)
         if (row.wrapped)
             h.view().wrap(6);
         int changes = 0, lineSignals = 0;
-        boost::signals2::scoped_connection a =
+        CScopedSignalConnection a =
             h.engine().changeSignal().connect([&](const STextChange &) { ++changes; });
-        boost::signals2::scoped_connection b =
+        CScopedSignalConnection b =
             h.engine().textChangedSignal().connect([&](const STextPos &, int, int) { ++lineSignals; });
         h.keys(viKeys(row.keys));
         if (row.wrapped)
@@ -671,7 +671,7 @@ TEST(ExTable, GlobalMoveToTopOrEndIsTheLineByLineMove)
         for (int perLine = 0; perLine < 2; ++perLine) {
             CViHarness h(before);
             int changes = 0;
-            boost::signals2::scoped_connection heard =
+            CScopedSignalConnection heard =
                 h.engine().changeSignal().connect([&](const STextChange &) { ++changes; });
             h.keys(viKeys(perLine ? row.perLine : row.batch));
             if (!perLine) {
@@ -752,7 +752,7 @@ TEST(ExTable, LongGlobalRunPaintsBetweenSlicesAsOneUndoStep)
         ASSERT_EQ(before[keptLine - 1], kept.back());
         h.keys(viKeys(QStringLiteral("%1Gma%2Gmbgg").arg(keptLine).arg(markedLine).toUtf8().constData()));
         int changes = 0;
-        boost::signals2::scoped_connection heard =
+        CScopedSignalConnection heard =
             h.engine().changeSignal().connect([&](const STextChange &) { ++changes; });
         h.pause = row.pause;
         h.serialBefore = h.engine().changeSerial();

@@ -13,7 +13,7 @@ struct SCounter : IEngineAttachment {
 
 // Listens to the engine's changes and tells when it goes.
 struct SListener : IEngineAttachment {
-    boost::signals2::scoped_connection connection;
+    CScopedSignalConnection connection;
     int changes = 0;
     int *destroyed = nullptr;
     ~SListener() override

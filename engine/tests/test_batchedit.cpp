@@ -585,9 +585,9 @@ TEST(BatchRewrite, ListenersHearTheBatchOnce)
         ASSERT_TRUE(e.insertText(start, QStringLiteral("aa\nbb\ncc\ndd\nee\n")));
         std::vector<STextChange> changes;
         int lineSignals = 0;
-        boost::signals2::scoped_connection a =
+        CScopedSignalConnection a =
             e.changeSignal().connect([&](const STextChange &c) { changes.push_back(c); });
-        boost::signals2::scoped_connection b =
+        CScopedSignalConnection b =
             e.textChangedSignal().connect([&](const STextPos &, int, int) { ++lineSignals; });
         ASSERT_TRUE(e.rewriteLines(row.rewrites, row.texts));
         ASSERT_EQ(changes.size(), 1u);

@@ -65,7 +65,7 @@ struct SignalLog {
         int inserted;
     };
     std::vector<Entry> entries;
-    boost::signals2::scoped_connection conn;
+    CScopedSignalConnection conn;
     explicit SignalLog(CEditEngine &e)
         : conn(e.textChangedSignal().connect([this](const STextPos &s, int r, int i) {
               entries.push_back({s, r, i});
@@ -779,7 +779,7 @@ TEST(EditEngineEdit, ManyLinesGoInAsOneRunAndOutAsOne)
         };
         const std::vector<int> directivesBefore = directives(*e);
         std::vector<STextChange> changes;
-        boost::signals2::scoped_connection conn =
+        CScopedSignalConnection conn =
             e->changeSignal().connect([&](const STextChange &c) { changes.push_back(c); });
 
         STextPos p = row.at;
@@ -889,7 +889,7 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
     ASSERT_EQ(e->lineCount(), 4);
     QString model = e->text();
     int signalCount = 0;
-    boost::signals2::scoped_connection c =
+    CScopedSignalConnection c =
         e->textChangedSignal().connect([&](const STextPos &, int, int) { ++signalCount; });
     for (int step = 0; step < 4000; ++step) {
         const int op = int(m.rng() % 4) - 1;

@@ -159,7 +159,7 @@ bool CShellCommandRunner::run(const SShellWindow &window, const QString &command
     QPointer<CZnView> view = window.view;
     const bool hadView = view;
     bool changed = false;
-    boost::signals2::scoped_connection watch;
+    CScopedSignalConnection watch;
     if (engine)
         watch = engineChangeSignal(*engine).connect([&changed](const STextChange &) { changed = true; });
     m_host.setStatusText(QStringLiteral("外部コマンド実行中（Esc で中止）"));

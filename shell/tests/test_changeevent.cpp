@@ -142,7 +142,7 @@ protected:
 TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
 {
     std::vector<STextChange> heard;
-    boost::signals2::scoped_connection log =
+    CScopedSignalConnection log =
         engine().changeSignal().connect([&](const STextChange &c) { heard.push_back(c); });
     expectCurrent("start", false);
 
@@ -233,7 +233,7 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
 TEST_F(ChangeEventTest, TheMergeOfABackgroundReadRepairsEveryPane)
 {
     std::vector<STextChange> heard;
-    boost::signals2::scoped_connection log =
+    CScopedSignalConnection log =
         engine().changeSignal().connect([&](const STextChange &c) { heard.push_back(c); });
     // The text read so far ends inside a line; the read continues it.
     STextPos end = engine().endPosition();
@@ -265,7 +265,7 @@ TEST_F(ChangeEventTest, ALoadRepairsEveryPaneAndLeavesTheFlagClear)
         f.write("/* a file\nwith a comment */\nint main() { return 0; }\n");
     }
     std::vector<STextChange> heard;
-    boost::signals2::scoped_connection log =
+    CScopedSignalConnection log =
         engine().changeSignal().connect([&](const STextChange &c) { heard.push_back(c); });
     ASSERT_TRUE(engine().resetAndLoad(nullptr, path, 0));
     ASSERT_EQ(heard.size(), 1u);

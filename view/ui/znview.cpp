@@ -68,7 +68,7 @@ const CKeyMapSet &defaultKeyMaps()
 
 // The connection to the engine's change signal lives beside the window.
 struct SZnViewEngineLink {
-    boost::signals2::scoped_connection connection;
+    CScopedSignalConnection connection;
 };
 
 CZnView::CZnView(QWidget *parent) : CZnView(parent, true) {}
