@@ -246,8 +246,10 @@ bool CEditOps::deleteRange(const SLayoutPos &from, const SLayoutPos &to, bool to
     CViewLineMgr *m = lineMgr();
     SLayoutPos element;
     QString tail;
-    if (settingOn(GB::keisenProtect) && from.line == to.line && from < to && !isAllRuled(*m, from, to)
-        && blanksTail(to, element, tail)) {
+    // (The ruled line after the range is looked for first: most lines have
+    // none, and then the range need not be read.)
+    if (settingOn(GB::keisenProtect) && from.line == to.line && from < to && blanksTail(to, element, tail)
+        && !isAllRuled(*m, from, to)) {
         QString deleted;
         m->getText(from, to, deleted);
         if (!(to == element && deleted.endsWith(QChar(u' ')))) {
@@ -605,7 +607,8 @@ bool CEditOps::openLinesBelowWith(const QString &text, int times, int mergeKind,
     if (!isEditable() || times <= 0 || m_core->selectionKind != SelectionNone)
         return false;
     CViewLineMgr *m = lineMgr();
-    const int line = std::max(1, m->lastSegmentOf(std::clamp(m_core->getCursorPos().line, 1, std::max(1, m->lastLine()))));
+    const int line =
+        std::max(1, m->lastSegmentOf(std::clamp(m_core->getCursorPos().line, 1, std::max(1, m->lastLine()))));
     if (m->isFoldedAt(line))
         return false;
     QString indent;

@@ -322,11 +322,34 @@ void CViEngine::pushNumberedRegister(const QString &text, int kind, const std::v
     registers[1].folds = folds;
 }
 
-// (The number put in front by hand: arg() costs more than the yank of a
-// character it reports.)
+// A yank's message: the count and the words after it. The last message of
+// each kind is kept and handed out again for the same count (a shared
+// string, no allocation), since a run of x, dd or yy reports the same count
+// on every key.
+static QString countMessage(qsizetype n, QStringView words, int kind)
+{
+    struct SKept {
+        qsizetype count = -1;
+        QString text;
+    };
+    thread_local SKept kept[2];
+    SKept &k = kept[kind];
+    if (k.count != n || k.text.isEmpty()) {
+        k.count = n;
+        k.text = QString::number(n);
+        k.text += words;
+    }
+    return k.text;
+}
+
 static QString yankedLinesMessage(int n)
 {
-    return QString::number(n) + QStringLiteral(" 行ヤンクしました。");
+    return countMessage(n, u" 行ヤンクしました。", 0);
+}
+
+static QString yankedCharsMessage(qsizetype n)
+{
+    return countMessage(n, u" 文字ヤンクしました。", 1);
 }
 
 // The document lines from `from` up to `to`: a line counts when the range
@@ -399,7 +422,7 @@ void CViEngine::yankRange(const SLayoutPos &fromIn, const SLayoutPos &toIn, bool
         }
     } else {
         c->lineMgr->getText(from, to, text);
-        message = QString::number(text.size()) + QStringLiteral(" 文字ヤンクしました。");
+        message = yankedCharsMessage(text.size());
     }
     storeToRegister(text);
     if (gbool(GB::commonCbYb) && registerName == 0 && view())
@@ -715,7 +738,12 @@ void CViEngine::startDotRecord(char16_t ch, int count)
 {
     dotCount = count;
     dotCountFlags = quint8(flags & 3);
-    dotRecord = QString(QChar(ch));
+    // Room for the keys that follow, so that they go in without a new
+    // allocation each.
+    QString keys;
+    keys.reserve(15);
+    keys += QChar(ch);
+    dotRecord = keys;
     dotRecording = true;
     dotRegister = registerName;
 }
@@ -965,11 +993,16 @@ void CViEngine::applyOperator()
         }
         const QChar *lt = nullptr, *lce = nullptr;
         int llen = 0;
-        CViewCursor nextLineWord = *cur;
-        nextLineWord.moveTo(cp.line + 1, 0);
-        nextLineWord.moveToFirstNonBlank(false);
-        if ((op == u'd' || op == u'y') && cur->line == cp.line + 1 && !(nextLineWord.pos() < cur->pos())
-            && cp.offset == 0 && m->getLineTrimmed(cp.line, lt, llen, lce) && lce == lt) {
+        // The first word of the next line, found only for a motion that
+        // ended on that line.
+        const auto endsBeforeNextLineWord = [&] {
+            CViewCursor nextLineWord = *cur;
+            nextLineWord.moveTo(cp.line + 1, 0);
+            nextLineWord.moveToFirstNonBlank(false);
+            return !(nextLineWord.pos() < cur->pos());
+        };
+        if ((op == u'd' || op == u'y') && cur->line == cp.line + 1 && cp.offset == 0
+            && m->getLineTrimmed(cp.line, lt, llen, lce) && lce == lt && endsBeforeNextLineWord()) {
             // One word from an empty line ends at the next line's start:
             // the empty line goes (or is yanked) as a line, and the caret
             // goes to the next line's first non-blank. A count goes on over

@@ -23,6 +23,14 @@ void CHistoryList::add(const QString &text, bool skipEmpty)
 {
     if (skipEmpty && text.isEmpty())
         return;
+    // A command repeated, or two taking turns, leave the list as it is or
+    // exchange its first two entries (the common cases, key after key).
+    if (!m_entries.isEmpty() && m_entries.first() == text)
+        return;
+    if (m_entries.size() >= 2 && m_entries[1] == text) {
+        m_entries.swapItemsAt(0, 1);
+        return;
+    }
     const qsizetype i = m_entries.indexOf(text);
     if (i >= 0)
         m_entries.removeAt(i);

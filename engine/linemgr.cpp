@@ -367,6 +367,12 @@ int CLineMgrImpl::locate(int index, int &offset) const
             return p;
         }
     }
+    // The last page (the end of the text is read often beside the lines
+    // worked on) is found without a search and leaves the hint where it is.
+    if (n > 0 && index >= m_first[size_t(n - 1)]) {
+        offset = index - m_first[size_t(n - 1)];
+        return n - 1;
+    }
     // The last page starting at or before the index: an empty page shares
     // its first line with the page after it, so it is never the one found.
     p = int(std::upper_bound(m_first.begin(), m_first.end(), index) - m_first.begin()) - 1;

@@ -62,9 +62,12 @@ void CPositionHistory::push(const STextPos &pos, const QString &rawPath, CEditEn
         }
     }
     const int last = k >= 0 ? k : PositionHistorySize - 1;
+    // Moved, not copied: an edit pushes its place on every key.
     for (int i = last; i > 0; --i)
-        entries[i] = entries[i - 1];
-    entries[0] = SMarkEntry{pos, path, engine};
+        entries[i] = std::move(entries[i - 1]);
+    entries[0].pos = pos;
+    entries[0].path = std::move(path);
+    entries[0].engine = engine;
     if (engine)
         engine->noteInMarkTables();
     current = -1;
@@ -429,15 +432,19 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
     CPositionHistory &h = CPositionHistory::instance();
     bool globalChanged = false;
 
+    // A mark on a line before the change (or unset, on line 0) stays where
+    // it is; most marks are, so they are passed over before any other test.
+    const int firstLine = from.line;
     if (!deletion) {
         for (STextPos &m : m_marks)
-            shiftForInsert(m, from, to, keepAtStart);
+            if (m.line >= firstLine)
+                shiftForInsert(m, from, to, keepAtStart);
         for (SMarkEntry &e : g.entries) {
-            if (e.engine == this && shiftForInsert(e.pos, from, to, keepAtStart))
+            if (e.pos.line >= firstLine && e.engine == this && shiftForInsert(e.pos, from, to, keepAtStart))
                 globalChanged = true;
         }
         for (SMarkEntry &e : h.entries) {
-            if (e.engine == this)
+            if (e.pos.line >= firstLine && e.engine == this)
                 shiftForInsert(e.pos, from, to, keepAtStart);
         }
         if (saved && putBackSavedMarks(this, m_marks, *saved))
@@ -449,12 +456,14 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
         }
         for (int i = 0; i < LocalMarkCount; ++i) {
             const STextPos old = m_marks[size_t(i)];
+            if (old.line < firstLine)
+                continue;
             if (shiftForDelete(m_marks[size_t(i)], from, to, keepAtStart, fromAfter) == EDeleteEffect::Removed && saved)
                 saved->push_back(SSavedMark{false, quint16(i), old});
         }
         for (int i = 0; i < GlobalMarkCount; ++i) {
             SMarkEntry &e = g.entries[i];
-            if (e.engine != this)
+            if (e.pos.line < firstLine || e.engine != this)
                 continue;
             const STextPos old = e.pos;
             const EDeleteEffect eff = shiftForDelete(e.pos, from, to, keepAtStart, fromAfter);
@@ -464,7 +473,7 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
                 saved->push_back(SSavedMark{true, quint16(i), old});
         }
         for (SMarkEntry &e : h.entries) {
-            if (e.engine == this)
+            if (e.pos.line >= firstLine && e.engine == this)
                 shiftForDelete(e.pos, from, to, keepAtStart, fromAfter);
         }
         if (keepAtStart && saved)

@@ -572,9 +572,12 @@ SLayoutPos CViewCore::clampPos(const SLayoutPos &pos) const
     if (!lineMgr)
         return SLayoutPos(1, 0);
     const int dlc = lineMgr->displayLineCount();
-    const SLayoutPos endOfDisplay(dlc, std::max(0, lineMgr->lineLength(dlc)));
-    if (pos >= endOfDisplay)
-        return endOfDisplay;
+    // (The last line is read only for a position on or after it.)
+    if (pos.line >= dlc) {
+        const SLayoutPos endOfDisplay(dlc, std::max(0, lineMgr->lineLength(dlc)));
+        if (pos >= endOfDisplay)
+            return endOfDisplay;
+    }
     SLayoutPos p = pos;
     if (p.line < 1)
         p = SLayoutPos(1, 0);

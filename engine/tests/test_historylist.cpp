@@ -55,6 +55,30 @@ TEST(HistoryList, AddKeepsNewestFirstWithoutDuplicates)
     EXPECT_EQ(h.getAt(1), S("Ab"));
 }
 
+TEST(HistoryList, AddingAnEntryAgainMovesItToTheFront)
+{
+    // The list "c b a" (newest first), then the entry added; the list after.
+    struct SCase {
+        const char *added;
+        const char *after;
+    } const cases[] = {
+        {"c", "c b a"},  // the newest again
+        {"b", "b c a"},  // the second: the first two change places
+        {"a", "a c b"},
+        {"d", "d c b"},  // new: the oldest goes (three at most)
+    };
+    for (const SCase &c : cases) {
+        CHistoryList h(3);
+        for (const char *e : {"a", "b", "c"})
+            h.add(S(e));
+        h.add(S(c.added));
+        QStringList got;
+        for (int i = 0; i < h.count(); ++i)
+            got << h.getAt(i);
+        EXPECT_EQ(got.join(u' '), S(c.after)) << c.added;
+    }
+}
+
 TEST(HistoryList, NextPrevAndPrefixSearchWrap)
 {
     CHistoryList h(20);
