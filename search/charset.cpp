@@ -1,6 +1,7 @@
 #include "search/charset.h"
 
 #include <algorithm>
+#include <bit>
 
 CCharset::SPage &CCharset::pageFor(uint8_t high, int lo, int hi)
 {
@@ -65,6 +66,20 @@ bool CCharset::contains(char16_t u) const
         return false;
     const int off = low - it->low;
     return (it->bits[off >> 3] & (0x80 >> (off & 7))) != 0;
+}
+
+void CCharset::pageMembers(uint8_t high, uint64_t (&bits)[4]) const
+{
+    std::fill(std::begin(bits), std::end(bits), 0);
+    auto it =
+        std::lower_bound(m_pages.begin(), m_pages.end(), high, [](const SPage &p, uint8_t h) { return p.high < h; });
+    if (it == m_pages.end() || it->high != high)
+        return;
+    for (size_t i = 0; i < it->bits.size(); ++i)
+        for (uint8_t b = it->bits[i]; b; b &= uint8_t(b - 1)) {
+            const int low = it->low + int(i) * 8 + (7 - std::countr_zero(b));
+            bits[low / 64] |= uint64_t(1) << (low % 64);
+        }
 }
 
 std::vector<uint8_t> CCharset::pagesInUse() const

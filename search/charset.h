@@ -11,6 +11,9 @@ public:
     // Adds [a, b]; nothing when b < a.
     void addRange(char16_t a, char16_t b);
     bool contains(char16_t u) const;
+    // The members whose high byte is high: bit (lo % 64) of bits[lo / 64]
+    // for the unit (high << 8) | lo.
+    void pageMembers(uint8_t high, uint64_t (&bits)[4]) const;
     bool isEmpty() const { return m_pages.empty(); }
     // High bytes of the pages in use, ascending.
     std::vector<uint8_t> pagesInUse() const;

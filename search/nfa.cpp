@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -54,6 +56,109 @@ namespace {
 // From this size on a page is mapped on its own (its untouched memory stays
 // unmade); smaller ones come from the heap.
 constexpr size_t kMappedPageBytes = size_t(1) << 20;
+
+// What every pattern needs of one page under the folding flags: the units
+// folded and widened, the units by each of those keys (chained by the key's
+// low byte, so that a plain character finds its units without reading the
+// page) and, for each kind of item that needs no set, the units it matches.
+// Made once a process for each page and flags in use.
+struct SPageUnits {
+    using SBits = std::array<uint64_t, 4>;  // one bit a unit of the page
+
+    SPageUnits(int h, uint32_t flags)
+    {
+        head[0].fill(-1);
+        head[1].fill(-1);
+        for (int lo = 0; lo < 256; ++lo) {
+            const char16_t u = char16_t((h << 8) | lo);
+            keys[0][lo] = foldChar(u, flags);
+            keys[1][lo] = u;
+            if (flags & FlagIgnoreWidth)
+                keys[1][lo] = u < 0x80 ? widthFold(u) : halfKanaToFull(u);
+        }
+        for (int lo = 0; lo < 256; ++lo)
+            if (keys[1][lo] != char16_t((h << 8) | lo))
+                widened.push_back(uint8_t(lo));
+        // From the top down, so that each chain lists its units ascending.
+        for (int k = 0; k < 2; ++k) {
+            for (int lo = 255; lo >= 0; --lo) {
+                next[k][size_t(lo)] = head[k][keys[k][lo] & 0xFF];
+                head[k][keys[k][lo] & 0xFF] = int16_t(lo);
+            }
+        }
+        for (uint8_t kind = SCharItem::Any; kind < kinds.size(); ++kind) {
+            if (kind == SCharItem::Set || kind == SCharItem::NegSet)
+                continue;
+            SCharItem it;
+            it.kind = kind;
+            kinds[kind] = unitsMatching(h, it);
+        }
+    }
+    // The units of the page the item matches: the unit itself, or its wide
+    // form, under the unit's fold. A set's members come from its own page.
+    SBits unitsMatching(int h, const SCharItem &it) const
+    {
+        SBits bits{};
+        if (it.kind == SCharItem::Set || it.kind == SCharItem::NegSet) {
+            uint64_t members[4] = {};
+            if (it.charset)
+                it.charset->pageMembers(uint8_t(h), members);
+            for (size_t k = 0; k < bits.size(); ++k)
+                bits[k] = it.kind == SCharItem::Set ? members[k] : ~members[k];
+            if (it.kind == SCharItem::NegSet && h == 0)
+                bits[0] &= ~((uint64_t(1) << 10) | (uint64_t(1) << 13));
+            for (const uint8_t lo : widened)
+                if (itemMatches(it, keys[1][lo], keys[0][lo]))
+                    bits[lo / 64] |= uint64_t(1) << (lo % 64);
+            return bits;
+        }
+        for (int lo = 0; lo < 256; ++lo) {
+            const char16_t u = char16_t((h << 8) | lo);
+            const char16_t wide = keys[1][lo];
+            if (itemMatches(it, u, keys[0][lo]) || (wide != u && itemMatches(it, wide, keys[0][lo])))
+                bits[size_t(lo) / 64] |= uint64_t(1) << (lo % 64);
+        }
+        return bits;
+    }
+    // Appends to out the units (low bytes, ascending) whose fold (k 0) or
+    // wide form (k 1) is key.
+    void unitsOf(int k, char16_t key, std::vector<int> &out) const
+    {
+        for (int lo = head[k][key & 0xFF]; lo >= 0; lo = next[k][size_t(lo)])
+            if (keys[k][lo] == key)
+                out.push_back(lo);
+    }
+
+    char16_t keys[2][256];
+    std::array<int16_t, 256> head[2];
+    std::array<int16_t, 256> next[2];
+    std::array<SBits, SCharItem::NotSpace + 1> kinds{};
+    std::vector<uint8_t> widened;  // the units whose wide form is another
+};
+
+const SPageUnits &pageUnits(int h, uint32_t flags)
+{
+    flags &= FlagIgnoreCase | FlagIgnoreWidth;
+    static std::atomic<const SPageUnits *> made[4][256];
+    std::atomic<const SPageUnits *> &slot =
+        made[(flags & FlagIgnoreCase ? 1 : 0) | (flags & FlagIgnoreWidth ? 2 : 0)][h];
+    if (const SPageUnits *known = slot.load(std::memory_order_acquire))
+        return *known;
+    auto fresh = std::make_unique<SPageUnits>(h, flags);
+    const SPageUnits *expected = nullptr;
+    // Two threads may make the same page; the first one's stays.
+    if (slot.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel))
+        return *fresh.release();
+    return *expected;
+}
+
+// Sets the item's bit (bit, in column) in the rows of the units.
+void setRows(uint64_t *column, int w, uint64_t bit, const SPageUnits::SBits &units)
+{
+    for (size_t k = 0; k < units.size(); ++k)
+        for (uint64_t m = units[k]; m; m &= m - 1)
+            column[(k * 64 + size_t(std::countr_zero(m))) * size_t(w)] |= bit;
+}
 }  // namespace
 
 void SMaskPageRelease::operator()(uint64_t *p) const
@@ -119,23 +224,9 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
             continue;
         }
         auto page = allocateMaskPage(size_t(256) * w);
-        // The page's units folded and widened once; then item by item, a
-        // plain character by comparison alone.
-        char16_t folded[256], widened[256];
-        // The page's units by their fold and by their wide form, so that a
-        // plain character finds its units without reading the whole page.
-        std::array<std::pair<char16_t, int>, 256> byFold, byWide;
-        for (int lo = 0; lo < 256; ++lo) {
-            const char16_t u = char16_t((h << 8) | lo);
-            folded[lo] = foldChar(u, flags);
-            widened[lo] = u;
-            if (flags & FlagIgnoreWidth)
-                widened[lo] = u < 0x80 ? widthFold(u) : halfKanaToFull(u);
-            byFold[size_t(lo)] = {folded[lo], lo};
-            byWide[size_t(lo)] = {widened[lo], lo};
-        }
-        std::sort(byFold.begin(), byFold.end());
-        std::sort(byWide.begin(), byWide.end());
+        // Item by item: a plain character by its units' keys, a kind of unit
+        // by the page's own bits, a set by each unit.
+        const SPageUnits &units = pageUnits(h, flags);
         // The units of the page that the last plain character matched (the
         // next item is often the same character).
         std::vector<int> los;
@@ -152,11 +243,8 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
                     los.clear();
                     if ((it.ch >> 8) == h)
                         los.push_back(it.ch & 0xFF);
-                    for (const auto &[units, key] : {std::pair{&byFold, it.folded}, std::pair{&byWide, it.ch}}) {
-                        auto at = std::lower_bound(units->begin(), units->end(), std::pair<char16_t, int>{key, 0});
-                        for (; at != units->end() && at->first == key; ++at)
-                            los.push_back(at->second);
-                    }
+                    units.unitsOf(0, it.folded, los);
+                    units.unitsOf(1, it.ch, los);
                     losCh = it.ch;
                     losFolded = it.folded;
                     losValid = true;
@@ -165,12 +253,10 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
                     column[size_t(lo) * w] |= bit;
                 continue;
             }
-            for (int lo = 0; lo < 256; ++lo) {
-                const char16_t u = char16_t((h << 8) | lo);
-                const char16_t wide = widened[lo];
-                if (itemMatches(it, u, folded[lo]) || (wide != u && itemMatches(it, wide, folded[lo])))
-                    column[size_t(lo) * w] |= bit;
-            }
+            if (it.kind == SCharItem::Set || it.kind == SCharItem::NegSet || it.kind >= units.kinds.size())
+                setRows(column, w, bit, units.unitsMatching(h, it));
+            else
+                setRows(column, w, bit, units.kinds[it.kind]);
         }
         table->pages[h] = page.get();
         table->storage.push_back(std::move(page));

@@ -213,6 +213,9 @@ std::vector<SCharItem> itemsOfEveryKind(uint32_t flags)
         s.addRange(u'a', u'f');
         s.addRange(0x3041, 0x3096);
         s.addChar(0xFF76);
+        // Full-width digits: with width folding the ASCII digits meet them
+        // through their wide forms.
+        s.addRange(0xFF10, 0xFF19);
         return s;
     }();
     std::vector<SCharItem> items;
