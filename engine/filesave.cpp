@@ -653,6 +653,12 @@ std::atomic<int> g_savesInProgress{0};
 // calling thread meanwhile turns the save pump (the window paints).
 void runBesideWindow(const std::vector<std::function<void()>> &jobs, bool pump = true)
 {
+    // A program without an application and pump (a tool, a fuzz target)
+    // runs a single job on the calling thread, which would only wait for it.
+    if (jobs.size() == 1 && !g_savePump && !QCoreApplication::instance()) {
+        jobs.front()();
+        return;
+    }
     std::mutex mutex;
     std::condition_variable ended;
     size_t left = jobs.size();
@@ -1101,7 +1107,12 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
     // The bytes go out in blocks of about 256 KB through one buffer, from a
     // thread of their own; the backup is prepared beside them.
     const qsizetype flushAt = qsizetype(256) << 10;
-    out.reserve(2 * flushAt + 64);
+    // Room for a block and the run that passes it; a short text takes what
+    // its lines may encode to (the buffer grows past that when it must).
+    qsizetype units = 0;
+    for (int line = first; line < end && units < flushAt; ++line)
+        units += src.lineLength(line);
+    out.reserve(std::min(2 * flushAt, 4 * units) + 64);
     // Lines that follow one another in memory (those of a load that were
     // not changed) are encoded as one run. Every line of a run but its last
     // ends with a line end, which ends any look-ahead of the encoders; JIS

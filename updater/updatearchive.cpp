@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,10 @@
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
+// The pieces a decompression reads and writes (zlib's buffers are this and
+// twice this): small enough to be used again by the allocator, not mapped
+// afresh for each archive.
+constexpr qint64 kInflateChunk = 64 * 1024;
 constexpr qsizetype kMaxNameBytes = 4096;
 
 QByteArray local(const QString &path)
@@ -196,7 +201,7 @@ bool decompressArchive(const QString &archivePath, QString &plainPath, QString &
         error = openError;
         return false;
     }
-    gzbuffer(gz, unsigned(kChunk));
+    gzbuffer(gz, unsigned(kInflateChunk));
 
     const QByteArray plainLocal = local(plainPath);
     ::unlink(plainLocal.constData());
@@ -206,17 +211,17 @@ bool decompressArchive(const QString &archivePath, QString &plainPath, QString &
         error = QStringLiteral("非圧縮書庫のオープンに失敗しました。");
         return false;
     }
-    std::vector<char> buffer(static_cast<size_t>(kChunk));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(kInflateChunk));
     qint64 total = 0;
     int n = 0;
     bool tooBig = false, writeFailed = false;
-    while ((n = gzread(gz, buffer.data(), unsigned(buffer.size()))) > 0) {
+    while ((n = gzread(gz, buffer.get(), unsigned(kInflateChunk))) > 0) {
         total += n;
         if (total > options.maxPlainBytes) {
             tooBig = true;
             break;
         }
-        if (!writeAll(out.fd, buffer.data(), n)) {
+        if (!writeAll(out.fd, buffer.get(), n)) {
             writeFailed = true;
             break;
         }
