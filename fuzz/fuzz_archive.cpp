@@ -6,6 +6,7 @@
 // other without gaps, and every accepted name is relative with no empty, "."
 // or ".." part.
 
+#include "fuzz/scratchfolder.h"
 #include "updater/updatearchive.h"
 
 #include <QCryptographicHash>
@@ -84,9 +85,7 @@ QByteArray gzipped(const QByteArray &data)
 void decompressFile(const QByteArray &fileBytes, bool plainLimitSmall)
 {
     // Memory-backed when the system has it: the files are rewritten per input.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/zn-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/zn-fuzz-XXXXXX"));
+    static QTemporaryDir dir(scratchFolderTemplate());
     const QString gz = dir.filePath(QStringLiteral("zn1.za.gz"));
     {
         QFile f(gz);

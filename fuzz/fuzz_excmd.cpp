@@ -8,6 +8,7 @@
 #include "edit/viharness.h"
 #include "engine/fileload.h"
 #include "engine/profile.h"
+#include "fuzz/scratchfolder.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,7 +37,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const bool ready = [] {
-        static QTemporaryDir dir;
+        static QTemporaryDir dir(scratchFolderTemplate());
         g_runFolder = dir.path();
         g_ownFolder = QDir::currentPath();
         CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("zuno.ini")),

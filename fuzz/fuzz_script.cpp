@@ -6,6 +6,7 @@
 // crash, hang or report to the sanitizers.
 
 #include "engine/lockedstring.h"
+#include "fuzz/scratchfolder.h"
 #include "script/scriptbuiltins.h"
 #include "script/scriptrunner.h"
 
@@ -62,7 +63,7 @@ void runBounded(CScriptRunner &runner)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static CDenyingHost *host = [] {
-        static QTemporaryDir dir;
+        static QTemporaryDir dir(scratchFolderTemplate());
         g_runFolder = dir.path();
         g_ownFolder = QDir::currentPath();
         installScriptBuiltins();

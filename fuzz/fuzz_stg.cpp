@@ -11,6 +11,7 @@
 // writing all the defaults and reading them back again.
 
 #include "engine/profile.h"
+#include "fuzz/scratchfolder.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings_store.h"
 #include "settings/typesettings.h"
@@ -35,8 +36,7 @@
 namespace {
 
 struct SFirstStart {
-    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/zn-fuzz-XXXXXX")
-                                                                : QDir::tempPath() + QStringLiteral("/zn-fuzz-XXXXXX")};
+    QTemporaryDir dir{scratchFolderTemplate()};
     QByteArray profile;   // zuno.ini
     QByteArray registry;  // registry.ini
     std::unique_ptr<CTypeSettingsMgr> settings;

@@ -5,6 +5,7 @@
 // may crash or hang; the index's search finds the rows of a name that the
 // plain walk finds, and a match carries the name asked for.
 
+#include "fuzz/scratchfolder.h"
 #include "search/tags.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ QStringList namesOf(const CTagsFileIndex &index)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir *dir = new QTemporaryDir();
+    static QTemporaryDir *dir = new QTemporaryDir(scratchFolderTemplate());
     if (size > 256 * 1024)
         return 0;
     // A NUL splits the input into the tags file and the generator's output.
