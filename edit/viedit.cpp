@@ -844,10 +844,17 @@ void CViEngine::numberCommand(char16_t ch, int n)
         dotRecord += QChar(ch);
 }
 
+namespace {
+// The last ex command keeps a command for the '&' key (engine/plantedkeys.h).
+CPlantedStore g_lastExCommandStore("last ex command");
+}  // namespace
+
 void CViEngine::kAmpersand(int)
 {
     if (!lastExCommand.isEmpty()) {
         const QString again = lastExCommand;
+        // The command runs again as whoever ran it first.
+        const CReplayScope asRun(g_lastExCommandStore, lastExCommand.judge());
         executeExCommand(again);
     }
 }

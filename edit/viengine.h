@@ -524,7 +524,9 @@ public:
         QString text;
         int cursor = -1;
     } commandLineShownByKey;
-    QString lastExCommand;
+    // What '&' runs again, unseen: it keeps the provenance of the run that
+    // gave it (engine/plantedkeys.h).
+    CPlantedText lastExCommand;
     int historyIndex = -1;
     // What was typed when Up or Down started stepping through a history.
     QString historyPrefix;

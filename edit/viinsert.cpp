@@ -19,9 +19,6 @@
 
 namespace {
 
-// The abbreviations keep keys for a later word typed (engine/plantedkeys.h).
-CPlantedStore g_abbreviationStore("abbreviations");
-
 bool isIdentifier(QStringView s)
 {
     if (s.isEmpty())
@@ -612,7 +609,8 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
     QString expansion;
     EffectJudgeRef provenance;
     if (ts && ts->lookupAbbreviation(word, expansion)) {
-        // From the type's abbreviation file, which only the user names.
+        // From the type's abbreviation files, which only a privileged change
+        // names or writes (engine/plantedkeys.h: planted files).
     } else if (gs && lookupGlobalAbbreviation(*gs, word, expansion)) {
         provenance = globalAbbreviationJudge(*gs, word);
     } else {
@@ -642,7 +640,7 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
     o.replaceRange(wordStart, c->getCursorPos(), docText, nullptr, false);
     if (!later.isEmpty()) {
         // The keys after the Esc run as whoever made the abbreviation.
-        CReplayScope asWritten(g_abbreviationStore, provenance);
+        CReplayScope asWritten(globalAbbreviationStore(), provenance);
         sendKeys(later, false);
     }
     if (ch == 0x1B && mode == ModeInsert)

@@ -1,5 +1,7 @@
 #include "engine/effectgate.h"
 
+#include "engine/plantedkeys.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -14,6 +16,10 @@ bool effectAllowed(EEffect effect, const QString &what)
     // The question itself may run keys or dialogs; nothing it does is
     // judged again.
     CEffectJudgeScope none(nullptr);
+    // A file the program later reads commands or settings from is a
+    // privileged setting too (engine/plantedkeys.h).
+    if (effect == EEffect::File && isPlantedFile(what) && !judge->allowEffect(EEffect::Setting, what))
+        return false;
     return judge->allowEffect(effect, what);
 }
 
@@ -41,6 +47,10 @@ bool fileWriteAllowed(const QString &path, const QString &ownPath)
 {
     if (!effectJudgeActive())
         return true;
+    // A file read later as commands or settings is never the document's own
+    // to write back freely (engine/plantedkeys.h).
+    if (isPlantedFile(path))
+        return effectAllowed(EEffect::File, path);
     if (!ownPath.isEmpty()) {
         const QFileInfo target(path), own(ownPath);
         const QString a = target.canonicalFilePath(), b = own.canonicalFilePath();

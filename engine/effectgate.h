@@ -22,7 +22,10 @@
 //   the file, the process table, the network or the setting, and reports a
 //   failure.
 // - Writing a file back to the path it was read from is the document's own
-//   path and needs no question; every other write or creation asks. The
+//   path and needs no question; every other write or creation asks. A file
+//   the program later reads commands or settings from (a planted file,
+//   engine/plantedkeys.h) asks the Setting capability as well, whoever
+//   touches it and however. The
 //   generation backup of such a save goes where the user's settings put it
 //   (a script cannot move it: those settings are privileged) and needs none
 //   either.

@@ -1,5 +1,7 @@
 #include "engine/plantedkeys.h"
 
+#include <QFileInfo>
+
 #include <mutex>
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 struct SStoreList {
     std::mutex lock;
     std::vector<const CPlantedStore *> stores;
+    std::vector<const CPlantedFiles *> files;
 };
 
 SStoreList &storeList()
@@ -53,6 +56,48 @@ CPlantedStore::CPlantedStore(const char *name) : m_name(name)
     SStoreList &list = storeList();
     std::lock_guard guard(list.lock);
     list.stores.push_back(this);
+}
+
+CPlantedFiles::CPlantedFiles(const char *name, std::function<QStringList()> paths)
+    : m_name(name), m_paths(std::move(paths))
+{
+    SStoreList &list = storeList();
+    std::lock_guard guard(list.lock);
+    list.files.push_back(this);
+}
+
+bool isPlantedFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    std::vector<const CPlantedFiles *> files;
+    {
+        SStoreList &list = storeList();
+        std::lock_guard guard(list.lock);
+        files = list.files;
+    }
+    // Both by the path as written and through its links.
+    const QFileInfo target(path);
+    const QString absolute = target.absoluteFilePath(), canonical = target.canonicalFilePath();
+    for (const CPlantedFiles *f : files)
+        for (const QString &p : f->paths()) {
+            if (p.isEmpty())
+                continue;
+            // A folder (ending in '/') holds its whole tree.
+            if (p.endsWith(u'/')) {
+                const QFileInfo folder(p.chopped(1));
+                const QString dir = folder.absoluteFilePath() + u'/', canonicalDir = folder.canonicalFilePath() + u'/';
+                if (absolute.startsWith(dir)
+                    || (!canonical.isEmpty() && canonicalDir.size() > 1 && canonical.startsWith(canonicalDir)))
+                    return true;
+                continue;
+            }
+            const QFileInfo planted(p);
+            if (planted.absoluteFilePath() == absolute
+                || (!canonical.isEmpty() && planted.canonicalFilePath() == canonical))
+                return true;
+        }
+    return false;
 }
 
 std::vector<const CPlantedStore *> plantedStores()

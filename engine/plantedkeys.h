@@ -28,15 +28,31 @@
 //   asks as the judge does for the script's own run.
 // - Replacing a command the user relies on (an ex alias under the name of a
 //   built-in command) and changing the key or menu assignments are
-//   privileged settings, judged when they are made.
-// - What the user recalls from a history (the ex line, the vi commands) is
-//   shown on the command line before Enter runs it: it is the user's.
+//   privileged settings, judged when they are made. The key assignments
+//   keep one provenance for all keys; a menu keeps one per item (the items
+//   a change placed or altered take its judge, the others keep theirs).
+// - What runs again unseen from a history is a store: the last ex command
+//   that '&' repeats, the recent commands. What the user recalls from a
+//   history onto the command line (the ex lines, the searches) is shown
+//   there before Enter runs it: it is the user's. A search pattern that 'n'
+//   repeats finds text and runs nothing.
+// - A file the program reads keys, commands or settings from later (the rc
+//   file at start-up, a type's abbreviation files, the settings files that
+//   hold the key and menu assignments and the capability policies) keeps no
+//   provenance on disk. Touching one while a judge is installed (reading,
+//   creating or writing it, back to the document's own path too) is a
+//   privileged change: effectAllowed(File) and fileWriteAllowed ask the
+//   Setting capability as well. The code that reads such files names them
+//   (CPlantedFiles).
 
 #include "engine/effectgate.h"
 
 #include <QString>
 
+#include <QStringList>
+
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +73,27 @@ private:
     const char *m_name;
     std::atomic<int> m_replays{0};
 };
+
+// Files the program reads keys, commands or settings from later, named by
+// the code that reads them: paths() gives them as they stand now (they
+// need not exist; a path ending in '/' names a folder's whole tree). Objects live for the program's whole run; paths() is
+// called on the thread that asks (a judge is installed there).
+class CPlantedFiles {
+public:
+    CPlantedFiles(const char *name, std::function<QStringList()> paths);
+    CPlantedFiles(const CPlantedFiles &) = delete;
+    CPlantedFiles &operator=(const CPlantedFiles &) = delete;
+    const char *name() const { return m_name; }
+    QStringList paths() const { return m_paths ? m_paths() : QStringList(); }
+
+private:
+    const char *m_name;
+    std::function<QStringList()> m_paths;
+};
+
+// Whether path (absolute or relative to the current folder, existing or
+// not, through links) is one of the planted files.
+bool isPlantedFile(const QString &path);
 
 // Every store made so far, in the order they were made.
 std::vector<const CPlantedStore *> plantedStores();

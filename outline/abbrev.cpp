@@ -52,8 +52,15 @@ bool expandAbbreviation(ICompletionView &view)
     if (key.isEmpty())
         return false;
     QString expansion;
-    if (!(ts && ts->lookupAbbreviation(key, expansion)) && !(g && lookupGlobalAbbreviation(*g, key, expansion)))
+    EffectJudgeRef provenance;
+    if (ts && ts->lookupAbbreviation(key, expansion)) {
+        // From the type's abbreviation files, which only a privileged change
+        // names or writes (engine/plantedkeys.h: planted files).
+    } else if (g && lookupGlobalAbbreviation(*g, key, expansion)) {
+        provenance = globalAbbreviationJudge(*g, key);
+    } else {
         return false;
+    }
     view.endUndoGroup();
     const qsizetype esc = expansion.indexOf(QChar(0x1b));
     QString text = esc < 0 ? expansion : expansion.left(esc);
@@ -62,7 +69,10 @@ bool expandAbbreviation(ICompletionView &view)
         text.replace(u'\r', engine->newlineString());
         view.replaceRange(from, to, text);
     }
-    if (!keys.isEmpty())
+    if (!keys.isEmpty()) {
+        // The keys after the Esc run as whoever made the abbreviation.
+        const CReplayScope asWritten(globalAbbreviationStore(), provenance);
         view.sendViKeys(keys);
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "edit/textconv.h"
 #include "engine/lockedstring.h"
+#include "engine/plantedkeys.h"
 #include "script/scriptgate.h"
 #include "script/scriptregistry.h"
 #include "script/scriptrunner.h"
@@ -1186,6 +1187,10 @@ void bFileOpen(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
     if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::File))
         return;
     const QString path = argText(args, 0);
+    // A file the program later reads commands or settings from is a
+    // privileged setting too (engine/plantedkeys.h).
+    if (isPlantedFile(path) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+        return;
     const int flags = argInt(args, 1);
     const int access = flags & 3;
     const bool create = flags & 0x1000, keep = flags & 0x2000;

@@ -267,6 +267,16 @@ bool lookupGlobalAbbreviation(const CGlobalValues &values, const QString &word, 
     return values.lookupAbbreviation(word, out);
 }
 
+namespace {
+// The abbreviations keep keys for a later word typed (engine/plantedkeys.h).
+CPlantedStore g_abbreviationStore("abbreviations");
+}  // namespace
+
+CPlantedStore &globalAbbreviationStore()
+{
+    return g_abbreviationStore;
+}
+
 EffectJudgeRef globalAbbreviationJudge(const CGlobalValues &values, const QString &word)
 {
     return values.abbreviationJudge(word);

@@ -531,7 +531,8 @@ bool parseVersioned(const QStringList &lines, qsizetype bodyLine, const QString 
 CMenuItem::CMenuItem(quint16 k, char16_t m, quint32 id) : kind(k), mnemonic(m), cmdId(id) {}
 
 CMenuItem::CMenuItem(const CMenuItem &other)
-    : kind(other.kind), mnemonic(other.mnemonic), cmdId(other.cmdId), ownText(other.ownText)
+    : kind(other.kind), mnemonic(other.mnemonic), cmdId(other.cmdId), ownText(other.ownText),
+      provenance(other.provenance)
 {
     if (other.m_children)
         m_children = std::make_unique<CMenuItemList>(*other.m_children);
@@ -729,6 +730,25 @@ QString applyMenuMnemonic(const QString &text, char16_t mnemonic)
 QString menuItemLabel(const CMenuItem &item)
 {
     return applyMenuMnemonic(item.displayText(), item.mnemonic);
+}
+
+// ------------------------------------------------------------ provenance
+
+void adoptMenuProvenance(CMenuItemList &now, const CMenuItemList *before, const EffectJudgeRef &judge)
+{
+    for (const auto &item : now) {
+        const CMenuItem *kept = nullptr;
+        if (before)
+            for (const auto &old : *before)
+                if (old->kind == item->kind && old->mnemonic == item->mnemonic && old->cmdId == item->cmdId
+                    && old->ownText == item->ownText) {
+                    kept = old.get();
+                    break;
+                }
+        item->provenance = kept ? kept->provenance : judge;
+        if (item->children())
+            adoptMenuProvenance(*item->children(), kept ? kept->children() : nullptr, judge);
+    }
 }
 
 // ------------------------------------------------------------ CUserMenu

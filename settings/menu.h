@@ -3,6 +3,8 @@
 // (".mnu") and the "[menuSettings]" section of settings files.
 #pragma once
 
+#include "engine/effectgate.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -61,6 +63,11 @@ public:
     quint32 cmdId = 0;
     std::optional<QString> ownText;   // absent: a command shows its catalogue name
     CMenuItemList *parent = nullptr;  // the list that holds the item
+    // The judge that was installed when the item was placed (a script's
+    // request behind the menu customisation or the settings file; see
+    // engine/plantedkeys.h), null when the user placed it: a pick of the
+    // item runs its command under it. Copies keep it; sameAs ignores it.
+    EffectJudgeRef provenance;
 
     bool isCommand() const { return kind == MenuItemCommand; }
     bool isPopup() const { return kind == MenuItemPopup; }
@@ -139,6 +146,13 @@ constexpr int kMenuBlobTextMax = 255;
 // Popups nest no deeper than this in a menu file or the stored blob (the
 // readers, writers and copies recurse once per level).
 constexpr int kMaxMenuDepth = 64;
+
+// Gives each item of `now` its provenance as the definition replaces
+// `before` (null: a definition without provenance): an item that `before`
+// already held in the same place (the same kind, mnemonic, id and own text,
+// in the popup of the same text) keeps that item's, every other item (new,
+// changed or moved elsewhere) takes `judge`, the judge of the change.
+void adoptMenuProvenance(CMenuItemList &now, const CMenuItemList *before, const EffectJudgeRef &judge);
 
 // The holder of one definition.
 class CUserMenu {

@@ -2,6 +2,8 @@
 
 #include "outline/ui/viewcompletion.h"
 
+#include "engine/effectgate.h"
+
 #include "edit/editops.h"
 #include "engine/enginelines.h"
 #include "outline/ui/abbrevfiledlg.h"
@@ -558,7 +560,9 @@ void CViewCompletion::editAbbreviationFile()
     if (ts->strings[TS::abFile].isEmpty()) {
         CAbbrevFileDlg dlg(view() ? view()->window() : nullptr);
         dlg.fileName = QStringLiteral("ab") + ts->name + QStringLiteral(".txt");
-        if (!abbrevFileDialog(dlg))
+        // The file name is a privileged setting: a script's request that
+        // brought up the dialog may not name it.
+        if (!abbrevFileDialog(dlg) || !effectAllowed(EEffect::Setting, QStringLiteral("abFile")))
             return;
         ts->strings[TS::abFile] = dlg.fileName;
         ts->save();

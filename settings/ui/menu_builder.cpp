@@ -1,5 +1,6 @@
 #include "settings/ui/menu_builder.h"
 
+#include "engine/plantedkeys.h"
 #include "settings/keymap.h"
 
 #include <QAction>
@@ -8,6 +9,9 @@
 
 namespace {
 
+// The menu items keep commands for a later pick (engine/plantedkeys.h).
+CPlantedStore g_menuItemStore("menu assignments");
+
 QAction *makeCommandAction(const CMenuItem &item, QObject *parent, bool noKeys, const SMenuBuildHooks &hooks)
 {
     const quint16 cmd = quint16(item.cmdId);
@@ -15,7 +19,12 @@ QAction *makeCommandAction(const CMenuItem &item, QObject *parent, bool noKeys, 
     action->setData(int(cmd));
     if (hooks.dispatch) {
         auto dispatch = hooks.dispatch;
-        QObject::connect(action, &QAction::triggered, action, [dispatch, cmd] { dispatch(cmd); });
+        // The pick runs as whoever placed the item.
+        const EffectJudgeRef provenance = item.provenance;
+        QObject::connect(action, &QAction::triggered, action, [dispatch, cmd, provenance] {
+            const CReplayScope asPlaced(g_menuItemStore, provenance);
+            dispatch(cmd);
+        });
     }
     if (hooks.actionCreated)
         hooks.actionCreated(action, cmd);

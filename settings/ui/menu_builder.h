@@ -21,7 +21,9 @@ struct SMenuBuildHooks {
     std::function<QString(quint16 cmd)> keyTextForCommand;
     // Called for every command action created (to register it for updates).
     std::function<void(QAction *action, quint16 cmd)> actionCreated;
-    // Called with the command id when a command action is triggered.
+    // Called with the command id when a command action is triggered, under
+    // the provenance of the item (CMenuItem::provenance): a dispatch that
+    // runs the command later keeps heldEffectJudge() for it.
     std::function<void(quint16 cmd)> dispatch;
 };
 

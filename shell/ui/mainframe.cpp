@@ -1293,15 +1293,22 @@ bool CMainFrame::trackUserPopup(int popupIndex, const QPoint &globalPos)
 {
     QMenu popup(this);
     int chosen = 0;
-    if (!appendUserPopup(popupIndex, &popup, [&chosen](quint16 cmd) { chosen = cmd; }))
+    EffectJudgeRef chosenJudge;
+    if (!appendUserPopup(popupIndex, &popup, [&chosen, &chosenJudge](quint16 cmd) {
+            chosen = cmd;
+            chosenJudge = heldEffectJudge();
+        }))
         return false;
     updateCommandActions(popup.actions());
     for (QMenu *sub : popup.findChildren<QMenu *>())
         connect(sub, &QMenu::aboutToShow, this, [this, sub] { updateCommandActions(sub->actions()); });
     popup.exec(globalPos);
     // The command runs once the menu is gone, with the focus back where it was.
-    if (chosen)
+    if (chosen) {
+        // As whoever placed the item (the judge its pick ran under).
+        const CEffectJudgeScope asPlaced(chosenJudge);
         runCommand(chosen);
+    }
     return true;
 }
 

@@ -2,6 +2,10 @@
 #include "shell/ui/znapp.h"
 
 #include "engine/appservices.h"
+#include "engine/plantedkeys.h"
+#include "engine/profile.h"
+#include "settings/colorrules.h"
+#include "settings/globalsettings_store.h"
 #include "settings/cmdids_file.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -166,6 +170,34 @@ void CZnApp::onDocumentDestroyed(QObject *doc)
 }
 
 // ---------------------------------------------------------------- rc file
+
+namespace {
+
+// The files the program reads commands, keys or settings from later
+// (engine/plantedkeys.h): the rc files, each type's abbreviation files and
+// the settings stores (the key and menu assignments, the capability
+// policies, the type settings).
+CPlantedFiles g_plantedFiles("rc, abbreviation and settings files", [] {
+    QStringList paths;
+    auto *app = qobject_cast<CZnApp *>(QCoreApplication::instance());
+    if (!app)
+        return paths;
+    const QString home = app->homeDir.isEmpty() ? QDir::homePath() : app->homeDir;
+    for (const char *name : {"/.zunorc", "/.exrc"})
+        paths << home + QLatin1String(name);
+    if (CTypeSettingsMgr *types = app->getTypeSettingsMgr())
+        for (const auto &[name, ts] : types->types)
+            if (ts)
+                for (const QString &file : splitFieldList(ts->strings[TS::abFile]))
+                    if (!file.trimmed().isEmpty())
+                        paths << programRelativePath(file.trimmed());
+    CProfileStore &store = CProfileStore::instance();
+    paths << store.profile().fileName() << store.registry().fileName() << QSettings().fileName();
+    paths << CSettingsStore::instance().typeSettingsDir();
+    return paths;
+});
+
+}  // namespace
 
 void CZnApp::runRcFile()
 {
