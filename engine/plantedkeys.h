@@ -76,8 +76,11 @@ private:
 
 // Files the program reads keys, commands or settings from later, named by
 // the code that reads them: paths() gives them as they stand now (they
-// need not exist; a path ending in '/' names a folder's whole tree). Objects live for the program's whole run; paths() is
-// called on the thread that asks (a judge is installed there).
+// need not exist; a path ending in '/' names a folder's whole tree).
+// Objects live for the program's whole run. isPlantedFile() and paths() are
+// asked on the user-interface thread, where the judges of requests are
+// installed and the program's settings live (a script's own thread asks
+// through its host).
 class CPlantedFiles {
 public:
     CPlantedFiles(const char *name, std::function<QStringList()> paths);

@@ -2,7 +2,6 @@
 
 #include "edit/textconv.h"
 #include "engine/lockedstring.h"
-#include "engine/plantedkeys.h"
 #include "script/scriptgate.h"
 #include "script/scriptregistry.h"
 #include "script/scriptrunner.h"
@@ -1189,7 +1188,7 @@ void bFileOpen(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
     const QString path = argText(args, 0);
     // A file the program later reads commands or settings from is a
     // privileged setting too (engine/plantedkeys.h).
-    if (isPlantedFile(path) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+    if (host()->readsCommandsFrom(path) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
         return;
     const int flags = argInt(args, 1);
     const int access = flags & 3;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "engine/plantedkeys.h"
 #include "script/scriptvalue.h"
 
 class CScriptRunner;
@@ -196,6 +197,9 @@ public:
         (void)keys;
         (void)viCommand;
     }
+    // Whether the program reads commands, keys or settings from the file
+    // later (engine/plantedkeys.h), asked where the program's state lives.
+    virtual bool readsCommandsFrom(const QString &path) { return isPlantedFile(path); }
     // Global settings by kind and name ("bool", "int", "text", "enum").
     virtual QString getSetting(const QString &kind, const QString &name)
     {

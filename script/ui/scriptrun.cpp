@@ -748,6 +748,12 @@ public:
         keyCommandQueue.appendString(keys);
         onUi([&] { sendToFrame({viCommand ? EFrameMsg::ViCommandKeys : EFrameMsg::SendKeys}); });
     }
+    bool readsCommandsFrom(const QString &path) override
+    {
+        bool planted = false;
+        onUi([&] { planted = isPlantedFile(path); });
+        return planted;
+    }
     QString getSetting(const QString &kind, const QString &name) override
     {
         QString r;

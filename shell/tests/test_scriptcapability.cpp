@@ -1291,6 +1291,12 @@ TEST(ScriptCapability, PlantedFilesArePrivilegedSettings)
          false,
          "thisView.viCommand('ggdG');\nthisView.insertText('qz x');\nthisView.viCommand(':w %1\\r');\n",
          "qz x"},
+        // The script's own file object.
+        {"rc file made by the file object",
+         ".zunorc",
+         false,
+         "var f = stdioFile();\nf.open('%1', 0x1001);\nf.writeString('map Z @u\\n');\nf.close();\n",
+         "map Z @u\n"},
     };
     for (const SFileRoute &r : routes)
         for (const auto &c : kPolicyCases) {
@@ -1356,6 +1362,8 @@ TEST(ScriptCapability, PlantedFilesArePrivilegedSettings)
             EXPECT_EQ(typeHelpOf(ts)->abbrevMap.count(QStringLiteral("qz")) == 1,
                       c.happens && QLatin1String(r.file) == QLatin1String("ab.txt"));
 
+            // A Z that found no map waits for its second key.
+            vi->sendKeysAsViCommand(QStringLiteral("\x1b"));
             vi->removeMapping(QStringLiteral("Z"));
             ts->strings[TS::abFile] = abBefore;
             ts->loadHelpFiles();
