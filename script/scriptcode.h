@@ -121,11 +121,16 @@ public:
 
 private:
     friend class CFastCompiler;
+    friend struct SFastRun;
     bool compileBody(uint16_t root);
     uint8_t runCompiled(CScriptValue &r);
     // The same on the runner that runs it (its runner) with the call's
-    // locals (R->locals, not null).
+    // locals (R->locals, not null): a lean body (m_fastLean) by the lean
+    // loop, any other by the whole one (runWhole).
     uint8_t runCompiled(CScriptValue &r, CScriptRunner *R, CScriptObject *L);
+    uint8_t runWhole(CScriptValue &r, CScriptRunner *R, CScriptObject *L);
+    uint8_t runOperations(CScriptValue &r, CScriptRunner *R, CScriptObject *L, CScriptValue *T, const SFastOp *op,
+                          uint8_t entry);
     uint8_t callSaving(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function, CScriptValue *args,
                        int count);
     uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);
@@ -167,6 +172,7 @@ private:
     std::vector<SFastOp> m_fast;
     uint8_t m_fastState = 0;  // 0 not compiled yet, 1 compiled, 2 walked
     uint8_t m_fastTemps = 0;
+    bool m_fastLean = false;  // every operation is one of the lean loop's
     uint16_t m_fastRoot = 0;
 };
 

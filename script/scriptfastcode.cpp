@@ -59,6 +59,18 @@ enum EFastContext : uint8_t { FC_STATEMENT, FC_OPERAND, FC_ARGUMENT };
 
 enum EFastMode : uint8_t { FM_REGISTER, FM_LOCAL, FM_LITERAL };
 
+// What + (kind 115) or - (113) of a literal b adds, wrapping.
+inline int32_t addend(uint8_t kind, int32_t b)
+{
+    return kind == 115 ? b : int32_t(0u - uint32_t(b));
+}
+
+// A value that holds an integer made null (nothing to release).
+__attribute__((always_inline)) inline void dropInt(CScriptValue &v)
+{
+    memset(static_cast<void *>(&v), 0, sizeof(CScriptValue));  // a null value is all zero bits
+}
+
 __attribute__((always_inline)) inline bool settle(uint8_t context, uint8_t &st)
 {
     if (context == FC_STATEMENT)
@@ -426,6 +438,10 @@ void CFastCompiler::binary(uint16_t n, uint8_t op, uint16_t dst, uint8_t context
     o.a = a;
     o.bmode = bm;
     o.b = b;
+    if (o.op == FO_ARITHLK)
+        o.c = addend(nd.kind, b);
+    else if (o.op == FO_ARITHRR)
+        o.c = nd.kind == 115 ? 0 : -1;  // the sign mask of the right operand
     close(h);
 }
 
@@ -511,6 +527,7 @@ bool CFastCompiler::leafArguments(uint16_t n, uint16_t dst, uint8_t context, con
                    && leaf(nd.c2, d.bmode, d.b) && d.amode == FM_LOCAL && d.bmode == FM_LITERAL) {
             d.op = FO_ARITHLK;
             d.kind = nd.kind;
+            d.c = addend(nd.kind, d.b);
         } else {
             return false;
         }
@@ -543,6 +560,14 @@ bool CScriptCode::compileBody(uint16_t root)
     }
     m_fastTemps = uint8_t(compiler.maxTemps);
     m_fastRoot = root;
+    m_fastLean = true;
+    for (size_t i = 0; i < m_fast.size(); ++i) {
+        const uint8_t op = m_fast[i].op;
+        if (op == FO_ARITH || op == FO_EVAL || op == FO_WALKCALL || op == FO_CALLEE || op == FO_CALL)
+            m_fastLean = false;
+        if (op == FO_CALLLEAVES)
+            i += size_t(m_fast[i].b);  // its argument entries
+    }
     return true;
 }
 
@@ -608,34 +633,29 @@ void fastValue(uint8_t mode, int32_t a, CScriptValue *temps, const CScriptObject
 __attribute__((always_inline)) inline void leafValue(CScriptValue &out, const SFastOp &d, const CScriptObject *locals)
 {
     if (d.op == FO_LITERAL) {
-        out.setInt(d.a);
+        out.initInt(d.a);
         return;
     }
-    const CScriptValue *e = locals->elements.at(d.a);
+    const CScriptValueVector &v = locals->elements;
+    const bool present = uint32_t(d.a) < uint32_t(v.count());
     if (d.op == FO_LOCAL) {
-        if (e)
-            out = *e;
+        if (present)
+            new (&out) CScriptValue(v.data()[d.a]);
         else
-            out.setInt(0);
+            out.initInt(0);
         return;
     }
-    if (!e || e->tag == ST_INT) {
-        const int a = e ? e->i : 0;
-        out.setInt(int(d.kind == 115 ? uint32_t(a) + uint32_t(d.b) : uint32_t(a) - uint32_t(d.b)));
+    const CScriptValue *e = present ? v.data() + d.a : nullptr;
+    if (!present || e->tag == ST_INT) {
+        const int a = present ? e->i : 0;
+        out.initInt(int(uint32_t(a) + uint32_t(d.c)));
         return;
     }
-    const CScriptValue l(*e), v(d.b);
+    const CScriptValue l(*e), r(d.b);
     if (d.kind == 115)
-        scriptAdd(out, l, v);
+        scriptAdd(out, l, r);
     else
-        scriptSubtract(out, l, v);
-}
-
-// The element a direct call's callee variable reads (the walk's variable()
-// of the callee node, resolved at compilation).
-__attribute__((always_inline)) inline const CScriptValue *calleeVariable(const SFastOp &o, const CScriptObject *locals)
-{
-    return (o.ptr ? static_cast<const CScriptObject *>(o.ptr) : locals)->elements.at(o.c);
+        scriptSubtract(out, l, r);
 }
 
 // A direct call's callee when its variable holds a script function of this
@@ -654,10 +674,15 @@ __attribute__((always_inline)) inline CScriptFunction *directCallee(const SFastO
                                                                     const CScriptRunner *R)
 {
     CScriptFunction *const f = o.callee;
-    const CScriptValue *e = calleeVariable(o, locals);
-    if (__builtin_expect(e && e->tag == ST_FUNCTION && e->f == f && f && f->runner == R, 1))
+    const CScriptValueVector &v = (o.ptr ? static_cast<const CScriptObject *>(o.ptr) : locals)->elements;
+    if (__builtin_expect(uint32_t(o.c) >= uint32_t(v.count()), 0))
+        return directCalleeSlow(o, nullptr, R);
+    const CScriptValue &e = v.data()[o.c];
+    // The kept function, still in the variable, in one branch.
+    if (__builtin_expect(((uint32_t(e.tag) ^ ST_FUNCTION) | uint32_t(e.f != f) | uint32_t(f == nullptr)) == 0, 1)
+        && __builtin_expect(f->runner == R, 1))
         return f;
-    return directCalleeSlow(o, e, R);
+    return directCalleeSlow(o, &e, R);
 }
 
 __attribute__((always_inline)) inline void releaseTemp(uint8_t mode, int32_t a, CScriptValue *temps)
@@ -679,13 +704,27 @@ struct STempFrame {
         if (!clean)
             for (int i = 0; i < count; ++i)
                 values[i].release();
-        R->dropTemps(count);
+        R->dropTemps(values);
     }
 };
 
 __attribute__((always_inline)) inline int addOrSubtract(uint8_t kind, int a, int b)
 {
     return int(kind == 115 ? uint32_t(a) + uint32_t(b) : uint32_t(a) - uint32_t(b));
+}
+
+// The integer of local slot a (0 when it is missing); false when it holds
+// anything else.
+__attribute__((always_inline)) inline bool localInt(const CScriptObject *L, int32_t a, int &out)
+{
+    const CScriptValueVector &v = L->elements;
+    if (uint32_t(a) >= uint32_t(v.count())) {
+        out = 0;
+        return true;
+    }
+    const CScriptValue &e = v.data()[a];
+    out = e.i;
+    return e.tag == ST_INT;
 }
 }  // namespace
 
@@ -704,23 +743,24 @@ __attribute__((always_inline)) inline void moveArguments(CScriptObject *locals, 
 // callFunction's frame and function entry in one, for a callee of this
 // runner (no count of its own, its code already on this runner: only a
 // paused run lends it to another) called without a receiver while the
-// caller's this is null. Undone however the call ends.
+// caller's this is null; made once the native call level is entered
+// (enterCall), undone however the call ends.
 struct SFastCall {
     CScriptRunner *R;
     CScriptObject *locals;
     CScriptObject *callerLocals;
     CScriptFunction *callerFunction;
-    bool entered = false;
 
     __attribute__((always_inline)) SFastCall(CScriptRunner *runner, CScriptObject *caller)
         : R(runner), locals(runner->takeLocals()), callerLocals(caller), callerFunction(runner->currentFunction)
     {
     }
-    __attribute__((always_inline)) uint8_t enter(CScriptFunction *function)
+    // After the arguments: the call depth with its warning and the
+    // function entry; a status that ends the call, else 0. containerChecked:
+    // the caller found no pending receiver (lastContainer null) just before,
+    // and nothing ran since.
+    __attribute__((always_inline)) uint8_t enter(CScriptFunction *function, bool containerChecked)
     {
-        if (!R->enterCall())
-            return scriptCallTooDeep(R);
-        entered = true;
         const int depth = R->callDepth.load(kRelaxed) + 1;
         R->callDepth.store(depth, kRelaxed);
         if (depth > 255) {
@@ -730,25 +770,73 @@ struct SFastCall {
         R->lastPausedLine = 0;
         R->locals = locals;
         R->currentFunction = function;
-        if (R->lastContainer.tag != ST_NULL)
+        if (!containerChecked && R->lastContainer.tag != ST_NULL)
             R->lastContainer.release();
         return 0;
     }
     __attribute__((always_inline)) ~SFastCall()
     {
-        if (entered) {
-            R->currentFunction = callerFunction;
-            R->locals = callerLocals;
-            if (R->lastContainer.tag != ST_NULL)
-                R->lastContainer.release();
-            if (R->thisValue.tag != ST_NULL)
-                R->thisValue.release();  // the callee made its null this an object
-            R->leaveCall();
+        R->currentFunction = callerFunction;
+        R->locals = callerLocals;
+        if (__builtin_expect((R->lastContainer.tag | R->thisValue.tag) != ST_NULL, 0)) {
+            R->lastContainer.release();
+            R->thisValue.release();  // the callee made its null this an object
         }
+        R->leaveCall();
         R->returnLocals(locals);
     }
 };
 }  // namespace
+
+// The parts of an operation both loops run (the lean loop of runCompiled
+// and the whole one of runOperations).
+struct SFastRun {
+    // The callee of a call of leaves when it is a script function of this
+    // runner and no receiver is pending or set, else null (the walk's call).
+    __attribute__((always_inline)) static CScriptFunction *leavesCallee(const SFastOp *op, const CScriptObject *L,
+                                                                        const CScriptRunner *R)
+    {
+        // One branch for the three.
+        if (((uint64_t(R->lastContainer.tag) | uint64_t(R->thisValue.tag)) | uint64_t(R->lastMemberName.size())) == 0)
+            return directCallee(*op, L, R);
+        return nullptr;
+    }
+    // The call of a call of leaves to function into d: its arguments read in
+    // place into the callee's locals, the frame entered, the body run and
+    // the frame left; the call's status.
+    __attribute__((always_inline)) static uint8_t callLeaves(const SFastOp *op, CScriptFunction *function,
+                                                             CScriptValue &d, CScriptRunner *R, CScriptObject *L)
+    {
+        if (op->a)
+            R->currentLine.store(uint16_t(op->a), kRelaxed);
+        if (!R->enterCall())
+            return scriptCallTooDeep(R);
+        SFastCall call(R, L);
+        const int count = op->b;
+        if (count == 1) {
+            leafValue(*call.locals->elements.startWith(1), op[1], L);
+        } else if (count > 0) {
+            CScriptValue *slots = call.locals->elements.startWith(count);
+            for (int i = 0; i < count; ++i)
+                leafValue(slots[i], op[1 + i], L);
+        }
+        uint8_t st = call.enter(function, true);
+        if (!st) {
+            st = runCallee(d, function, R, call.locals);
+            st = scriptCallLeave(R, op->target, d, st == SS_RETURN ? 0 : st);
+        }
+        return st;
+    }
+    // A callee's body with its entry made.
+    __attribute__((always_inline)) static uint8_t runCallee(CScriptValue &d, CScriptFunction *function,
+                                                            CScriptRunner *R, CScriptObject *locals)
+    {
+        CScriptCode &code = function->code;
+        if (code.m_fastState == 1)
+            return code.m_fastLean ? code.runCompiled(d, R, locals) : code.runWhole(d, R, locals);
+        return code.runBody(d, function->root);
+    }
+};
 
 // The call of a compiled body's direct callee while the caller's this is
 // set: callFunction's own frame, which saves it.
@@ -765,10 +853,265 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r)
     CScriptObject *const L = m_runner->locals;
     if (!L)
         return evaluate(r, m_fastRoot);
-    return runCompiled(r, m_runner, L);
+    return m_fastLean ? runCompiled(r, m_runner, L) : runWhole(r, m_runner, L);
 }
 
+// The whole loop from its first operation, with the body's temporaries.
+uint8_t CScriptCode::runWhole(CScriptValue &r, CScriptRunner *const R, CScriptObject *const L)
+{
+    if (!R->stackFits(__builtin_frame_address(0)))
+        return SS_STOP;
+    const int tempCount = m_fastTemps;
+    CScriptValue *T;
+    if (__builtin_expect(!R->takeTempsInPlace(tempCount, T), 0)) {
+        T = R->takeTemps(tempCount);  // allocates the stack the first time
+        if (!T)
+            return evaluate(r, m_fastRoot);
+    }
+    STempFrame frame{R, T, tempCount};
+    return runOperations(r, R, L, T, m_fast.data(), m_fast.data()->entry);
+}
+
+// The lean loop: the operations whose common case needs nothing but the
+// call's registers (literals, locals, integer arithmetic and comparisons,
+// jumps, returns and calls of leaves), a body made of nothing else. Any
+// other case of them (a request, a value of another type, a callee that is
+// no function of this runner) goes on in the whole loop at the same
+// operation and entry, which makes the same decision from there.
 uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScriptObject *const L)
+{
+    static const void *const kLean[(FE_LINE + 1) * FO_COUNT] = {
+        // plain entries
+        &&lean_nop,
+        &&lean_literal,
+        &&lean_local,
+        &&lean_global,
+        &&whole,
+        &&lean_arithlk,
+        &&lean_arithrr,
+        &&lean_compare,
+        &&lean_jumpcmp,
+        &&lean_jumpcmplk,
+        &&lean_jumpfalse,
+        &&lean_jump,
+        &&lean_return,
+        &&lean_returnzero,
+        &&lean_end,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&lean_callleaves,
+        // with checks
+        &&lean_nop_check,
+        &&lean_literal_check,
+        &&lean_local_check,
+        &&lean_global_check,
+        &&whole,
+        &&lean_arithlk_check,
+        &&lean_arithrr_check,
+        &&lean_compare_check,
+        &&lean_jumpcmp_check,
+        &&lean_jumpcmplk_check,
+        &&lean_jumpfalse_check,
+        &&lean_jump_check,
+        &&lean_return_check,
+        &&lean_returnzero_check,
+        &&lean_end_check,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&lean_callleaves_check,
+        // with checks and line
+        &&lean_nop_checkline,
+        &&lean_literal_checkline,
+        &&lean_local_checkline,
+        &&lean_global_checkline,
+        &&whole,
+        &&lean_arithlk_checkline,
+        &&lean_arithrr_checkline,
+        &&lean_compare_checkline,
+        &&lean_jumpcmp_checkline,
+        &&lean_jumpcmplk_checkline,
+        &&lean_jumpfalse_checkline,
+        &&lean_jump_checkline,
+        &&lean_return_checkline,
+        &&lean_returnzero_checkline,
+        &&lean_end_checkline,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&lean_callleaves_checkline,
+        // with the line
+        &&lean_nop_line,
+        &&lean_literal_line,
+        &&lean_local_line,
+        &&lean_global_line,
+        &&whole,
+        &&lean_arithlk_line,
+        &&lean_arithrr_line,
+        &&lean_compare_line,
+        &&lean_jumpcmp_line,
+        &&lean_jumpcmplk_line,
+        &&lean_jumpfalse_line,
+        &&lean_jump_line,
+        &&lean_return_line,
+        &&lean_returnzero_line,
+        &&lean_end_line,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&whole,
+        &&lean_callleaves_line,
+    };
+    if (!R->stackFits(__builtin_frame_address(0)))
+        return SS_STOP;
+    const int tempCount = m_fastTemps;
+    CScriptValue *T;
+    if (__builtin_expect(!R->takeTempsInPlace(tempCount, T), 0)) {
+        T = R->takeTemps(tempCount);  // allocates the stack the first time
+        if (!T)
+            return evaluate(r, m_fastRoot);
+    }
+    STempFrame frame{R, T, tempCount};
+    const SFastOp *op = m_fast.data();
+    uint8_t st;
+#define ZN_REG(i) ((i) ? T[(i)-1] : r)
+    static_assert(SR_RUN == 0, "one test of the request word and the run-to line");
+#define ZN_REQUESTED() __builtin_expect((R->request.load(kRelaxed) | R->runToLine.load(kRelaxed)) != 0, 0)
+// An operation's labels: with checks (a request goes to the whole loop at
+// the same entry, which takes it), with checks and line, with the line.
+#define ZN_LEAN(name)                                                                                                  \
+    lean_##name##_check : if (ZN_REQUESTED()) goto whole;                                                              \
+    goto lean_##name;                                                                                                  \
+    lean_##name##_checkline : if (ZN_REQUESTED()) goto whole;                                                          \
+    lean_##name##_line : R->currentLine.store(op->line, kRelaxed);                                                     \
+    lean_##name
+#define ZN_NEXT()                                                                                                      \
+    do {                                                                                                               \
+        ++op;                                                                                                          \
+        goto *kLean[op->entry];                                                                                        \
+    } while (0)
+#define ZN_JUMP()                                                                                                      \
+    do {                                                                                                               \
+        op = m_fast.data() + op->target;                                                                               \
+        goto *kLean[op->entry];                                                                                        \
+    } while (0)
+    goto *kLean[op->entry];
+whole:
+    // The operation's entry as dispatched, checks included.
+    return runOperations(r, R, L, T, op, op->entry);
+plain:
+    // The operation itself, its checks made.
+    return runOperations(r, R, L, T, op, op->op);
+
+    ZN_LEAN(nop) : ZN_NEXT();
+    ZN_LEAN(literal) : ZN_REG(op->dst).setInt(op->a);
+    ZN_NEXT();
+    ZN_LEAN(local) :
+    {
+        const CScriptValueVector &v = L->elements;
+        if (uint32_t(op->a) < uint32_t(v.count()))
+            ZN_REG(op->dst) = v.data()[op->a];
+        else
+            ZN_REG(op->dst).setInt(0);
+        ZN_NEXT();
+    }
+    ZN_LEAN(global) :
+    {
+        const CScriptValueVector &v = static_cast<CScriptObject *>(op->ptr)->elements;
+        if (uint32_t(op->a) < uint32_t(v.count()))
+            ZN_REG(op->dst) = v.data()[op->a];
+        else
+            ZN_REG(op->dst).setInt(0);
+        ZN_NEXT();
+    }
+    ZN_LEAN(arithlk) :
+    {
+        int a;
+        if (!localInt(L, op->a, a))
+            goto plain;
+        ZN_REG(op->dst).setInt(int(uint32_t(a) + uint32_t(op->c)));
+        ZN_NEXT();
+    }
+    ZN_LEAN(arithrr) :
+    {
+        CScriptValue &l = T[op->a - 1], &v = T[op->b - 1];
+        if ((l.tag ^ ST_INT) | (v.tag ^ ST_INT))
+            goto plain;
+        const uint32_t mask = uint32_t(op->c);
+        const int sum = int(uint32_t(l.i) + ((uint32_t(v.i) ^ mask) - mask));
+        dropInt(l);
+        dropInt(v);
+        ZN_REG(op->dst).setInt(sum);
+        ZN_NEXT();
+    }
+    ZN_LEAN(jumpcmplk) :
+    {
+        int a;
+        if (!localInt(L, op->a, a))
+            goto plain;
+        if ((a < op->c) != bool(op->dst))
+            ZN_NEXT();
+        ZN_JUMP();
+    }
+    ZN_LEAN(compare) : goto lean_jumpcmp;
+    ZN_LEAN(jumpcmp) :
+    {
+        int a, b;
+        if (!fastInt(op->amode, op->a, T, L, a) || !fastInt(op->bmode, op->b, T, L, b))
+            goto plain;
+        const bool truth = scriptCompareInts(op->kind, a, b);
+        releaseTemp(op->amode, op->a, T);
+        releaseTemp(op->bmode, op->b, T);
+        if (op->op == FO_COMPARE)
+            ZN_REG(op->dst).setInt(truth ? 1 : 0);
+        else if (!truth)
+            ZN_JUMP();
+        ZN_NEXT();
+    }
+    ZN_LEAN(jumpfalse) :
+    {
+        CScriptValue &v = T[op->a - 1];
+        const bool truth = v.isTrue();
+        v.release();
+        if (truth)
+            ZN_NEXT();
+        ZN_JUMP();
+    }
+    ZN_LEAN(jump) : ZN_JUMP();
+    ZN_LEAN(return ) : frame.clean = true;
+    return SS_RETURN;
+    ZN_LEAN(returnzero) : frame.clean = true;
+    r.setInt(0);
+    return SS_RETURN;
+    ZN_LEAN(end) : frame.clean = true;
+    return 0;
+    ZN_LEAN(callleaves) :
+    {
+        CScriptFunction *const function = SFastRun::leavesCallee(op, L, R);
+        if (!function)
+            goto plain;
+        st = SFastRun::callLeaves(op, function, ZN_REG(op->dst), R, L);
+        if (settle(op->ctx, st))
+            return st;
+        op += 1 + op->b;
+        goto *kLean[op->entry];
+    }
+#undef ZN_REG
+#undef ZN_NEXT
+#undef ZN_JUMP
+#undef ZN_LEAN
+#undef ZN_REQUESTED
+}
+
+// The whole loop: every operation from op, entered at entry, with the
+// body's temporaries T (taken by the caller, which releases what they hold
+// afterwards).
+uint8_t CScriptCode::runOperations(CScriptValue &r, CScriptRunner *const R, CScriptObject *const L,
+                                   CScriptValue *const T, const SFastOp *op, uint8_t entry)
 {
     static const void *const kHandlers[(FE_LINE + 1) * FO_COUNT] = {
         &&op_nop,
@@ -852,18 +1195,8 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScrip
         &&op_call_line,
         &&op_callleaves_line,
     };
-    if (!R->stackFits(__builtin_frame_address(0)))
-        return SS_STOP;
-    CScriptValue *T = nullptr;
-    if (m_fastTemps) {
-        T = R->takeTemps(m_fastTemps);
-        if (!T)
-            return evaluate(r, m_fastRoot);
-    }
-    STempFrame frame{R, T, m_fastTemps};
     CScriptFunction *callees[kFastMaxNesting];
     const SFastOp *const ops = m_fast.data();
-    const SFastOp *op = ops;
     uint8_t st;
 #define ZN_REG(i) ((i) ? T[(i)-1] : r)
     static_assert(SR_RUN == 0, "one test of the request word and the run-to line");
@@ -881,7 +1214,7 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScrip
         ++op;                                                                                                          \
         goto *kHandlers[op->entry];                                                                                    \
     } while (0)
-    goto *kHandlers[op->entry];
+    goto *kHandlers[entry];
 fallback:
     st = evaluate(ZN_REG(op->guardDst), op->guardNode);
     if (settle(op->guardCtx, st))
@@ -990,13 +1323,10 @@ fallback:
     }
     ZN_OP(jump) : op = ops + op->target;
     goto *kHandlers[op->entry];
-    ZN_OP(return ) : frame.clean = true;
+    ZN_OP(return ) : return SS_RETURN;
+    ZN_OP(returnzero) : r.setInt(0);
     return SS_RETURN;
-    ZN_OP(returnzero) : frame.clean = true;
-    r.setInt(0);
-    return SS_RETURN;
-    ZN_OP(end) : frame.clean = true;
-    return 0;
+    ZN_OP(end) : return 0;
     ZN_OP(eval) : st = evaluate(ZN_REG(op->dst), op->node);
     if (settle(op->ctx, st))
         return st;
@@ -1033,12 +1363,19 @@ fallback:
         if (__builtin_expect(R->thisValue.tag != ST_NULL, 0)) {
             st = callSaving(d, m_slots[op->node], function, args, op->b);
         } else {
+            if (!R->enterCall()) {
+                for (int i = 0; i < op->b; ++i)
+                    args[i].release();
+                st = scriptCallTooDeep(R);
+                if (settle(op->ctx, st))
+                    return st;
+                ZN_NEXT();
+            }
             SFastCall call(R, L);
             moveArguments(call.locals, args, op->b);
-            st = call.enter(function);
+            st = call.enter(function, false);
             if (!st) {
-                CScriptCode &code = function->code;
-                st = code.m_fastState == 1 ? code.runCompiled(d, R, call.locals) : code.runBody(d, function->root);
+                st = SFastRun::runCallee(d, function, R, call.locals);
                 st = scriptCallLeave(R, m_slots[op->node].line, d, st == SS_RETURN ? 0 : st);
             }
         }
@@ -1050,35 +1387,14 @@ fallback:
     {
         // CALLEE, the arguments and CALL in one: the walk's call() when the
         // callee is no function of this runner or this is set.
-        const SScriptNode &nd = m_slots[op->node];
-        const int count = op->b;
-        CScriptFunction *function = nullptr;
-        if (R->lastContainer.tag == ST_NULL && R->lastMemberName.isEmpty() && R->thisValue.tag == ST_NULL)
-            function = directCallee(*op, L, R);
         CScriptValue &d = ZN_REG(op->dst);
-        if (!function) {
-            st = call(d, nd);
-        } else {
-            if (op->a)
-                R->currentLine.store(uint16_t(op->a), kRelaxed);
-            SFastCall call(R, L);
-            if (count == 1) {
-                leafValue(*call.locals->elements.ensure(0), op[1], L);
-            } else if (count > 0) {
-                CScriptValue *slots = call.locals->elements.ensure(count - 1) - (count - 1);
-                for (int i = 0; i < count; ++i)
-                    leafValue(slots[i], op[1 + i], L);
-            }
-            st = call.enter(function);
-            if (!st) {
-                CScriptCode &code = function->code;
-                st = code.m_fastState == 1 ? code.runCompiled(d, R, call.locals) : code.runBody(d, function->root);
-                st = scriptCallLeave(R, op->target, d, st == SS_RETURN ? 0 : st);
-            }
-        }
+        if (CScriptFunction *const function = SFastRun::leavesCallee(op, L, R))
+            st = SFastRun::callLeaves(op, function, d, R, L);
+        else
+            st = call(d, m_slots[op->node]);
         if (settle(op->ctx, st))
             return st;
-        op += 1 + count;
+        op += 1 + op->b;
         goto *kHandlers[op->entry];
     }
 #undef ZN_REG

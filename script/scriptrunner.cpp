@@ -178,8 +178,10 @@ CScriptValue *CScriptRunner::growTemps(int count)
     // beyond it bodies are walked.
     if (m_temps)
         return nullptr;
-    m_tempsCapacity = 1 << 14;
-    m_temps.reset(new CScriptValue[size_t(m_tempsCapacity)]);
+    constexpr int kCapacity = 1 << 14;
+    m_temps.reset(new CScriptValue[size_t(kCapacity)]);
+    m_tempsTop = m_temps.get();
+    m_tempsEnd = m_tempsTop + kCapacity;
     return takeTemps(count);
 }
 

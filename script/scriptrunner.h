@@ -140,8 +140,12 @@ public:
     }
     __attribute__((always_inline)) void returnLocals(CScriptObject *object)
     {
-        if (object && object->refCount == 1 && m_localsPoolCount < kLocalsPoolLimit && !object->hasNames()
-            && object->elements.capacity() <= 64) {
+        // One branch for the usual case: held by the call alone, room in the
+        // pool, no names, a small capacity.
+        if (object
+            && ((uint32_t(object->refCount) ^ 1u) | uint32_t(m_localsPoolCount >= kLocalsPoolLimit)
+                | uint32_t(object->hasNames()) | uint32_t(object->elements.capacity() > 64))
+                   == 0) {
             object->elements.clearKeepingCapacity();
             m_localsPool[m_localsPoolCount++] = object;
             return;
@@ -180,15 +184,28 @@ public:
     bool budgeted() const { return m_budget >= 0; }
     // Temporaries of compiled bodies: a stack of values kept null while
     // unused; null when the next count would not fit.
-    CScriptValue *takeTemps(int count)
+    __attribute__((always_inline)) CScriptValue *takeTemps(int count)
     {
-        if (m_tempsUsed + count > m_tempsCapacity)
+        CScriptValue *const t = m_tempsTop;
+        const uintptr_t end = uintptr_t(t) + uintptr_t(count) * sizeof(CScriptValue);
+        if (__builtin_expect(end > uintptr_t(m_tempsEnd), 0))
             return growTemps(count);
-        CScriptValue *t = m_temps.get() + m_tempsUsed;
-        m_tempsUsed += count;
+        m_tempsTop = reinterpret_cast<CScriptValue *>(end);
         return t;
     }
-    void dropTemps(int count) { m_tempsUsed -= count; }
+    // The same while they fit in the stack as it is: false leaves t unset.
+    __attribute__((always_inline)) bool takeTempsInPlace(int count, CScriptValue *&t)
+    {
+        CScriptValue *const top = m_tempsTop;
+        const uintptr_t end = uintptr_t(top) + uintptr_t(count) * sizeof(CScriptValue);
+        if (__builtin_expect(end > uintptr_t(m_tempsEnd), 0))
+            return false;
+        m_tempsTop = reinterpret_cast<CScriptValue *>(end);
+        t = top;
+        return true;
+    }
+    // Gives back the temporaries t taken last.
+    void dropTemps(CScriptValue *t) { m_tempsTop = t; }
     void markStackBase();
     // Whether the native stack still has room at frame (false also stops
     // the run with the depth message, once).
@@ -211,8 +228,8 @@ private:
     std::vector<CScriptFunction *> m_functions;
     int m_realDepth = 0;
     std::unique_ptr<CScriptValue[]> m_temps;
-    int m_tempsUsed = 0;
-    int m_tempsCapacity = 0;
+    CScriptValue *m_tempsTop = nullptr;
+    CScriptValue *m_tempsEnd = nullptr;
     CScriptValue *growTemps(int count);
     const char *m_stackLimit = nullptr;
     qint64 m_budget = -1;

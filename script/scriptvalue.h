@@ -22,6 +22,7 @@
 #include <QString>
 #include <QHash>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class CScriptObject;
@@ -185,6 +186,16 @@ public:
         bits = 0;
     }
     void setNull() { release(); }
+    // Makes a null value (nothing to release) the integer v.
+    __attribute__((always_inline)) void initInt(int v)
+    {
+        tag = ST_INT;
+        flags = 0;
+        spare = 0;
+        aux = 0;
+        bits = 0;
+        i = v;
+    }
     __attribute__((always_inline)) void setInt(int v)
     {
         if (tag > ST_REAL)
@@ -299,14 +310,26 @@ public:
         return ensureSlow(i);
     }
     CScriptValue *ensureSlow(int i);
+    // The first n elements (n > 0) of an empty vector, created null.
+    __attribute__((always_inline)) CScriptValue *startWith(int n)
+    {
+        if (n > m_capacity)
+            return ensureSlow(n - 1) - (n - 1);
+        m_count = n;
+        return m_data;
+    }
     void assign(const CScriptValueVector &other);
     void appendAll(const CScriptValueVector &other);
     // Releases every element and keeps the capacity.
     __attribute__((always_inline)) void clearKeepingCapacity()
     {
         CScriptValue *const end = m_data + m_count;
-        for (CScriptValue *v = m_data; v != end; ++v)
-            v->release();
+        for (CScriptValue *v = m_data; v != end; ++v) {
+            if (v->tag > ST_REAL)
+                v->release();
+            else
+                memset(static_cast<void *>(v), 0, sizeof(CScriptValue));  // a null value is all zero bits
+        }
         m_count = 0;
     }
     // Releases every element; keeps the capacity when keepCapacity is set,

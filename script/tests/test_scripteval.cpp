@@ -120,6 +120,16 @@ const SEvalCase kFunctionCases[] = {
      "12"},
     {"function g(n) { return n * 10; } function f(n) { return g(n + 1) + g(g(n)); } print(f(1));", "120"},
     {"var k = 3; function f(a, b, c) { return a + b + c + k; } print(f(1, k, k - 1));", "9"},
+    // bodies of integer operations and calls of leaves only, given other values
+    {"function g(n) { if (n < 2) return n; return g(n - 1) + g(n - 2); }\n"
+     "print(g(10), ',', g('4'), ',', g(2.5), ',', g(), ',', g('a'));",
+     "55,3,2,0,-3"},
+    {"function h(n) { return n + 1; } function k(a, b) { if (b < 1) return a; return k(a, b - 1); }\n"
+     "print(h('a'), ',', h(), ',', h(2147483647), ',', h(1.5), ',', k(5), ',', k('s', 3), ',', k(7, '2'));",
+     "a1,1,-2147483648,2.5,5,s,7"},
+    {"function p(a, b) { if (a >= b) return a; return p(b, a); } function q(x) { return p(x, 3) + p(3, x); }\n"
+     "print(q(5), ',', q('5'), ',', q(0.5), ',', q([1]));",
+     "10,55,6,6"},
     {"function f(n) { if (n < 1) return 'end'; return f(n - 1); } print(f(50));", "end"},
     {"function f(n) { return; } function g() { return f(1) + 1; } print(f(1), ',', g());", "0,1"},
     {"function h(x) { return x + 1; } class C { function C() { this.v = 3; } function m() { return h(this.v); } }\n"

@@ -20,13 +20,15 @@ const char *const kScript = "var x = 1;\n"        // 1
 
 class CThreadRun {
 public:
-    explicit CThreadRun(const char *source, bool stepFirst = true)
+    // compiled false walks every function body.
+    explicit CThreadRun(const char *source, bool stepFirst = true, bool compiled = true)
     {
         installTestHost();
         setScriptHostContext(&host, &scriptOutputQueue, QString());
         scriptOutputQueue.clear();
         const QString text = QString::fromUtf8(source);
         runner.reset(createScriptRunner(&text, QStringLiteral("run.zns"), int(text.size()), 0, 0, 0, 0, true));
+        runner->compileBodies = compiled;
         thread = std::thread([this, stepFirst] {
             runner->run(stepFirst);
             done = true;
@@ -152,6 +154,43 @@ TEST(ScriptRunner, SteppingInsideACompiledFunction)
     EXPECT_EQ(value, QStringLiteral("5"));
     run.resume(SR_RUN);
     EXPECT_TRUE(run.finish().contains(QStringLiteral("x=15正常に終了しました。\n")));
+}
+
+// The same for a body of integer operations and calls of leaves only,
+// which the lean loop runs: each request goes to the whole loop there, and
+// the pauses are those of the walk.
+TEST(ScriptRunner, SteppingInsideALeanFunction)
+{
+    const char *const source = "function f(n) {\n"                // 1
+                               "  if (n < 2)\n"                   // 2
+                               "    return n;\n"                  // 3
+                               "  return f(n - 1) + f(n - 2);\n"  // 4
+                               "}\n"                              // 5
+                               "var x = f(3) + f(4);\n"           // 6
+                               "x = x + f(5);\n"                  // 7
+                               "print('x=', x);\n";               // 8
+    for (const bool compiled : {true, false}) {
+        CThreadRun run(source, true, compiled);
+        EXPECT_EQ(run.pauseLine(1), 6);
+        run.resume(SR_RUN, 7);
+        EXPECT_EQ(run.pauseLine(2), 7);  // f ran 14 times without a pause
+        run.resume(SR_STEP_IN);
+        EXPECT_EQ(run.pauseLine(3), 2);
+        run.resume(SR_STEP_OVER);
+        EXPECT_EQ(run.pauseLine(4), 4);
+        run.resume(SR_RUN, 3);
+        EXPECT_EQ(run.pauseLine(5), 3);  // f(1), four calls down
+        QString value;
+        const QString nName = QStringLiteral("n");
+        formatScriptVariables(run.runner.get(), value, &nName);
+        EXPECT_EQ(value, QStringLiteral("1"));
+        run.resume(SR_RUN_TO_RETURN);
+        EXPECT_EQ(run.pauseLine(6), 4);  // back in f(2)
+        formatScriptVariables(run.runner.get(), value, &nName);
+        EXPECT_EQ(value, QStringLiteral("2"));
+        run.resume(SR_RUN);
+        EXPECT_TRUE(run.finish().contains(QStringLiteral("x=10正常に終了しました。\n"))) << compiled;
+    }
 }
 
 TEST(ScriptRunner, StopWhilePausedAndBreakWhileRunning)
