@@ -2,9 +2,9 @@
 // Provenance of what runs later at the user's keys: the redo record, the vi
 // maps and ex aliases, the abbreviations, the registers that '@' or a map
 // replays, the keyboard macro and the recent commands the dynamic macro
-// repeats, the key assignments. A script's
-// request that writes into one of them leaves commands behind that the user
-// runs later without seeing them; they stay the script's work (see
+// repeats, the last ex command that '&' repeats, the key assignments and the
+// menu items. A script's request that writes into one of them leaves
+// commands behind that the user runs later without seeing them; they stay the script's work (see
 // engine/effectgate.h). Each item keeps the effect judge that was installed
 // when it was written (its provenance) and runs under it again when a key
 // replays it; what the user typed, the rc file or a dialog wrote keeps none.
@@ -48,7 +48,6 @@
 #include "engine/effectgate.h"
 
 #include <QString>
-
 #include <QStringList>
 
 #include <atomic>

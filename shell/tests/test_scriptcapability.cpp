@@ -2,8 +2,9 @@
 // program, a new file and the network by routes whose keys never show it
 // (a map the user made, a register replayed as keys, ex commands that write,
 // documents opened by address or by name, the desktop's opener, settings
-// and maps that act at the user's next command, work left for a later
-// paint). Under each policy the file system, a loopback server, the
+// and maps that act at the user's next command, menu items and the command
+// '&' repeats, files the program reads commands from later, work left for a
+// later paint). Under each policy the file system, a loopback server, the
 // desktop opener's hand and a watch on the child processes tell what really
 // happened.
 
