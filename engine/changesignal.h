@@ -96,18 +96,24 @@ public:
         ++m_telling;
         // By index and up to the sizes at the start: a listener connected
         // now goes on the end of a list (the front list is told from its
-        // end) and waits for the next telling.
+        // end) and waits for the next telling. Disconnected listeners met
+        // on the way are let go once no telling runs.
+        bool gone = false;
         for (size_t i = m_front.size(); i-- > 0;) {
             SSlotBody *s = m_front[i].get();
             if (s->connected)
                 s->fn(args...);
+            else
+                gone = true;
         }
         for (size_t i = 0, n = m_back.size(); i < n; ++i) {
             SSlotBody *s = m_back[i].get();
             if (s->connected)
                 s->fn(args...);
+            else
+                gone = true;
         }
-        if (--m_telling == 0)
+        if (--m_telling == 0 && gone)
             dropDisconnected();
     }
 

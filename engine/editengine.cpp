@@ -30,14 +30,32 @@ int columnIndexViaServices(const CTypeSettings *ts, const QChar *first, const QC
 int nextLineEnd(const QString &text, int from)
 {
     const int n = int(text.size());
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
     for (int i = from; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n'))
+        const char16_t c = t[i];
+        if (c > u'\r')
+            continue;
+        if (c == u'\n')
             return i + 1;
-        if (c == QLatin1Char('\r'))
-            return (i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? i + 2 : i + 1;
+        if (c == u'\r')
+            return (i + 1 < n && t[i + 1] == u'\n') ? i + 2 : i + 1;
     }
     return -1;
+}
+
+// Whether text put in at `at` leaves the lines in their canonical split, as
+// they were: text without a line end put into a line's content (`within`:
+// before its line end), or one whole line that ends with its only line end,
+// an LF, and does not start with it, put in at a line's start (the line
+// before it ends as it did, the lines after start as they did).
+bool keepsSplit(const QString &text, const STextPos &at, bool within)
+{
+    if (within)
+        return true;
+    const qsizetype n = text.size();
+    if (at.offset != 0 || n < 2 || text.back() != QLatin1Char('\n'))
+        return false;
+    return nextLineEnd(text, 0) == int(n);
 }
 
 // The text cut after each line end; a rest without line end comes last.
@@ -968,8 +986,8 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
         // an LF of the lines around. The end first, so that the start stays.
         canonicalizeLines(pos.line, pos.line, {&pos});
         canonicalizeLines(start.line, start.line, {&s, &pos});
-    } else {
-        canonicalizeLines(start.line, pos.line, {&s, &pos}, within && pos.line == start.line);
+    } else if (!keepsSplit(text, start, within)) {
+        canonicalizeLines(start.line, pos.line, {&s, &pos});
     }
     // A position after a newline is the start of the next line.
     normalizeEnd(s);
@@ -1096,10 +1114,23 @@ bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QStrin
     STextPos end = toIn;
     normalizeEnd(end);
     const bool withinLine = end.line == fromIn.line;
+    // Units taken from the content of a line with a line end keep the
+    // split as it was, unless all of it goes and an LF then starts the line
+    // (after a line that may end with a lone CR).
+    bool keepsSplit = false;
+    if (withinLine) {
+        int len = 0;
+        const QChar *t = getLineText(fromIn.line, len);
+        const int content = t ? lengthWithoutLineEnd(t, len) : 0;
+        keepsSplit =
+            t && content < len && end.offset <= content
+            && !(fromIn.line > 1 && fromIn.offset == 0 && end.offset == content && t[content] == QLatin1Char('\n'));
+    }
     if (!deleteNaive(fromIn, toIn, removed))
         return false;
     STextPos f = fromIn;
-    canonicalizeLines(fromIn.line, fromIn.line, {&f}, withinLine);
+    if (!keepsSplit)
+        canonicalizeLines(fromIn.line, fromIn.line, {&f}, withinLine);
     normalizeEnd(f);
     if (fromAfter)
         *fromAfter = f;
@@ -1618,9 +1649,8 @@ void CEditEngine::exchangeRewrites(CUndoItemRewriteLines &item, bool backwards,
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const std::vector<int> markLines = linesWithMarks();
     const bool images = imagesShown();
-    item.exchangeAll(backwards, [&](CUndoItemRewriteLines::SEntry &e) {
-        exchangeRewrite(e, backwards, markLines, images, hook);
-    });
+    item.exchangeAll(backwards,
+                     [&](CUndoItemRewriteLines::SEntry &e) { exchangeRewrite(e, backwards, markLines, images, hook); });
 }
 
 void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwards, const std::vector<int> &markLines,

@@ -348,7 +348,7 @@ void CLineMgrImpl::renumberFrom(int p)
     }
 }
 
-int CLineMgrImpl::locate(int index, int &offset) const
+int CLineMgrImpl::locateFrom(int index, int &offset) const
 {
     // The page found last, or the next one: a walk from line to line finds
     // its pages without searching.
@@ -1716,17 +1716,6 @@ bool CLineMgrImpl::copyRecord(int line, SLineText &record) const
     }
     record.flags = r.flags;
     return true;
-}
-
-const QChar *CLineMgrImpl::getLineText(int line, int &length) const
-{
-    if (line < 1 || line > nLines) {
-        length = 0;
-        return nullptr;
-    }
-    int offset = 0;
-    const SPage &page = m_pages[size_t(locate(line - 1, offset))];
-    return textOf(page.base, page.recs[offset], length);
 }
 
 int CLineMgrImpl::lineLength(int line) const

@@ -316,7 +316,16 @@ public:
     bool findRecord(int line, SLineRecord *&record);
     // A copy of a line's text and flags (a shared text gains a reference).
     bool copyRecord(int line, SLineText &record) const;
-    const QChar *getLineText(int line, int &length) const;
+    const QChar *getLineText(int line, int &length) const
+    {
+        if (line < 1 || line > nLines) {
+            length = 0;
+            return nullptr;
+        }
+        int offset = 0;
+        const SPage &page = m_pages[size_t(locate(line - 1, offset))];
+        return textOf(page.base, page.recs[offset], length);
+    }
     int lineLength(int line) const;
     QString lineString(int line) const;
 
@@ -420,8 +429,21 @@ private:
     void rebase(SPage &page, SLineRecord *at, int count, const QChar *from);
 
     // The page holding 0-based line index `index` (below nLines) and the
-    // index's offset in it.
-    int locate(int index, int &offset) const;
+    // index's offset in it. The page found last is tried in place (a key's
+    // work reads the same line many times); locateFrom() does the rest.
+    int locate(int index, int &offset) const
+    {
+        const int p = m_hint.load(std::memory_order_relaxed);
+        if (size_t(p) < m_pages.size()) {
+            const int first = m_first[size_t(p)];
+            if (index >= first && index < first + m_pages[size_t(p)].count) {
+                offset = index - first;
+                return p;
+            }
+        }
+        return locateFrom(index, offset);
+    }
+    int locateFrom(int index, int &offset) const;
     SLineRecord *recordAt(int index) const
     {
         int offset = 0;

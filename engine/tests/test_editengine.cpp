@@ -495,6 +495,51 @@ TEST(EditEngineEdit, DeleteCases)
     }
 }
 
+// Edits inside one line next to a line that ends with a lone CR: the lines
+// after them are the text cut after every line end, joined where an LF
+// comes to follow the CR.
+TEST(EditEngineEdit, OneLineEditsKeepTheSplitNextToALoneCr)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        STextPos from, to;  // from == to: text put in at from
+        QString text;
+        std::vector<QString> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a line's whole content before its LF", "a\rx\n", {2, 0}, {2, 1}, {}, {"a\r\n"}},
+        {"a line's whole content before its CR LF", "a\rx\r\n", {2, 0}, {2, 1}, {}, {"a\r", "\r\n"}},
+        {"part of a line's content", "a\rxy\n", {2, 0}, {2, 1}, {}, {"a\r", "y\n"}},
+        {"the first line's whole content", "ab\n", {1, 0}, {1, 2}, {}, {"\n"}},
+        {"a whole line at a line start", "a\rb\n", {2, 0}, {2, 0}, "x\n", {"a\r", "x\n", "b\n"}},
+        {"an LF alone at a line start", "a\rb\n", {2, 0}, {2, 0}, "\n", {"a\r\n", "b\n"}},
+        {"a CR LF alone at a line start", "a\rb\n", {2, 0}, {2, 0}, "\r\n", {"a\r", "\r\n", "b\n"}},
+        {"a character at a line start", "a\rb\n", {2, 0}, {2, 0}, "x", {"a\r", "xb\n"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Typed in, so that the lone CR ends a line of its own.
+        auto e = engineOf(QString());
+        STextPos start(1, 0);
+        ASSERT_TRUE(e->insertText(start, c.before));
+        ASSERT_TRUE(wellFormed(*e));
+        const QString before = e->text();
+        if (c.from == c.to) {
+            STextPos at = c.from;
+            ASSERT_TRUE(e->insertText(at, c.text));
+        } else {
+            ASSERT_TRUE(e->deleteText(c.from, c.to));
+        }
+        EXPECT_EQ(linesOf(*e), c.lines);
+        EXPECT_TRUE(wellFormed(*e));
+        STextPos cur, f, t;
+        ASSERT_TRUE(e->undo(cur, f, t));
+        EXPECT_EQ(e->text(), before);
+        EXPECT_TRUE(wellFormed(*e));
+    }
+}
+
 TEST(EditEngineEdit, ReplaceCases)
 {
     struct Case {
@@ -779,8 +824,7 @@ TEST(EditEngineEdit, ManyLinesGoInAsOneRunAndOutAsOne)
         };
         const std::vector<int> directivesBefore = directives(*e);
         std::vector<STextChange> changes;
-        CScopedSignalConnection conn =
-            e->changeSignal().connect([&](const STextChange &c) { changes.push_back(c); });
+        CScopedSignalConnection conn = e->changeSignal().connect([&](const STextChange &c) { changes.push_back(c); });
 
         STextPos p = row.at;
         ASSERT_TRUE(e->insertText(p, row.text));
@@ -889,8 +933,7 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
     ASSERT_EQ(e->lineCount(), 4);
     QString model = e->text();
     int signalCount = 0;
-    CScopedSignalConnection c =
-        e->textChangedSignal().connect([&](const STextPos &, int, int) { ++signalCount; });
+    CScopedSignalConnection c = e->textChangedSignal().connect([&](const STextPos &, int, int) { ++signalCount; });
     for (int step = 0; step < 4000; ++step) {
         const int op = int(m.rng() % 4) - 1;
         if (op <= 0) {
