@@ -343,12 +343,13 @@ void CEditOps::deleteForward(int count, bool viStyle, bool clampToLastChar)
     const SLayoutPos start = c.pos();
     if (viStyle) {
         // Stop at the line end: count characters, not past the content.
-        CViewCursor e = c;
-        e.moveToLineEnd(true);
-        for (int i = 0; i < count && c.pos() < e.pos(); ++i)
+        const SLayoutPos end = c.lineEndPos(true);
+        for (int i = 0; i < count && c.pos() < end; ++i)
             c.moveRight(1, true, false);
-        if (e.pos() < c.pos())
-            c = e;
+        if (end < c.pos()) {
+            c = *m_core->cursor;
+            c.moveToLineEnd(true);
+        }
     } else {
         c.moveRight(count, false, false);
     }

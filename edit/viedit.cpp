@@ -231,12 +231,11 @@ void CViEngine::kDeleteToEnd(int)
             view()->redraw();
         return;
     }
-    CViewCursor e = *c->cursor;
-    e.moveToLineEnd(true);
+    const SLayoutPos end = c->cursor->lineEndPos(true);
     const SLayoutPos from = c->getCursorPos();
-    if (from < e.pos()) {
-        yankRange(from, e.pos(), false, false);
-        o.deleteRange(from, e.pos(), false);
+    if (from < end) {
+        yankRange(from, end, false, false);
+        o.deleteRange(from, end, false);
         c->setCursorPos(from);
     }
     if (CViewCursor *v = vc()) {
@@ -254,13 +253,12 @@ void CViEngine::kChangeToEnd(int)
     if (!c || !editable())
         return;
     CEditOps o = ops();
-    CViewCursor e = *c->cursor;
-    e.moveToLineEnd(true);
+    const SLayoutPos end = c->cursor->lineEndPos(true);
     const SLayoutPos from = c->getCursorPos();
     o.beginUndoGroup();
-    if (from < e.pos()) {
-        yankRange(from, e.pos(), false, false);
-        o.deleteRange(from, e.pos(), false);
+    if (from < end) {
+        yankRange(from, end, false, false);
+        o.deleteRange(from, end, false);
         c->setCursorPos(from);
     }
     autoIndentLine = 0;
@@ -534,7 +532,9 @@ void CViEngine::putSource(QString &text, int &kind, std::vector<int> &folds)
     }
     // Line and box texts take the document's line ends when the setting asks.
     if (!text.isEmpty() && kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+        // (Looked for first: a replacement copies the register's text.)
+        if (text.contains(QChar(u'\r')))
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar(u'\r'), QChar(u'\n'));
         ops().toDocumentNewlines(text);
     }
 }
@@ -585,9 +585,7 @@ void CViEngine::putAfter(int n)
     }
     if (kind == 0) {
         CViewCursor t = *c->cursor;
-        CViewCursor e = t;
-        e.moveToLineEnd(false);
-        if (t.pos() < e.pos())
+        if (t.pos() < t.lineEndPos(false))
             t.moveRight(1, true);
         c->setCursorPos(t.pos());
         const SLayoutPos before = t.pos();

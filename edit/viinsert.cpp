@@ -816,7 +816,8 @@ void CViEngine::escInsert()
     // An automatic indent with nothing typed after it goes away.
     o.removeUnusedAutoIndent(autoIndentLine, autoIndentText);
     QString h = dotRecord + insertedText + QChar(0x1B);
-    h.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (h.contains(QChar(u'\r')))
+        h.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (commandCount > 1)
         h = QString::number(commandCount) + h;
     if (!inMapExpansion)

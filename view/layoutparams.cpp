@@ -74,9 +74,21 @@ int indexAtColumnText(const SLayoutParams &p, const QChar *first, const QChar *l
     int col = startColumn + 1;
     int i = 0;
     const int len = (first && last > first) ? int(last - first) : 0;
+    // unitWidthAt() and charUnitsAt() of each character, read in place.
+    static const quint8 *const widths = unitWidthTable();
+    const char16_t *t = reinterpret_cast<const char16_t *>(first);
     while (i < len) {
-        const int units = charUnitsAt(first, i, len);
-        const int next = col + unitWidthAt(p, first, i, len, col);
+        const char16_t u = t[i];
+        int units = 1, w = 0;
+        if (u == u'\t') {
+            w = p.nextTabStop(col) - col;
+        } else if (isHighSurrogateUnit(u) && i + 1 < len && isLowSurrogateUnit(t[i + 1])) {
+            units = 2;
+            w = widths[u] + widths[t[i + 1]];
+        } else {
+            w = widths[u];
+        }
+        const int next = col + w;
         if (next > column)
             break;
         col = next;

@@ -97,6 +97,17 @@ int CViewCursor::columnOf(int n, int off, bool countQuotes) const
     return lineMgr->offsetToColumn(n, off, countQuotes);
 }
 
+int CViewCursor::columnOf(int n, const SLineView &lv, int off, bool countQuotes) const
+{
+    // Cells of separated values keep to the whole reckoning.
+    if (!lineMgr || lineMgr->params().csvViewMode)
+        return columnOf(n, off, countQuotes);
+    if (lv.length == 0)
+        return 1;
+    return lineMgr->textOffsetToColumn(
+        n, lv.text, lv.text + lv.length, std::clamp(off, 0, lv.length), countQuotes, lv.indent);
+}
+
 // ---------------------------------------------------------------------------
 // Position and access
 
@@ -128,7 +139,7 @@ void CViewCursor::updateColumn(bool flag)
     if (readLine(line, lv) && offset > 0 && offset < lv.length && isLowSurrogateUnit(lv.text[offset].unicode())
         && isHighSurrogateUnit(lv.text[offset - 1].unicode()))
         --offset;
-    column = columnOf(line, offset, flag);
+    column = columnOf(line, lv, offset, flag);
     resetWantedColumns();
 }
 
@@ -367,7 +378,7 @@ bool CViewCursor::stepLeft(int count, bool stopAtLineStart, bool boxMode)
                 break;
             }
             offset = lv.contentLength;
-            column = columnOf(line, offset);
+            column = columnOf(line, lv, offset);
             if (!lv.hasNewline && offset > 0)
                 --i;  // a wrapped segment's end is no resting place: the step goes on
             continue;
@@ -418,9 +429,23 @@ bool CViewCursor::moveToLineHead(bool logical)
     }
     line = target;
     offset = n;
-    column = columnOf(line, offset);
+    column = columnOf(line, lv, offset);
     resetWantedColumns();
     return true;
+}
+
+SLayoutPos CViewCursor::lineEndPos(bool logical) const
+{
+    if (!lineMgr)
+        return pos();
+    int l = line;
+    if (logical) {
+        const int last = lineMgr->lastSegmentOf(line);
+        if (last > 0)
+            l = last;
+    }
+    SLineView lv;
+    return SLayoutPos(l, readLine(l, lv) ? lv.contentLength : 0);
 }
 
 bool CViewCursor::moveToLineEnd(bool logical)
@@ -435,7 +460,7 @@ bool CViewCursor::moveToLineEnd(bool logical)
     SLineView lv;
     if (readLine(line, lv)) {
         offset = lv.contentLength;
-        column = columnOf(line, offset);
+        column = columnOf(line, lv, offset);
     } else {
         offset = 0;
         column = 1;
@@ -498,21 +523,24 @@ bool CViewCursor::moveToFirstNonBlank(bool logical)
     int n = 0;
     while (n < lv.contentLength && isSpaceOrTab(lv.text[n].unicode()))
         ++n;
+    // (After blanks, never inside a surrogate pair: updateColumn() without
+    // reading the line again.)
     offset = n;
-    updateColumn(false);
+    column = columnOf(line, lv, offset, false);
+    resetWantedColumns();
     return true;
 }
 
 bool CViewCursor::clampToLastChar()
 {
     SLineView lv;
-    if (!readLine(line, lv) || offset <= 0 || offset < lv.contentLength)
+    if (offset <= 0 || !readLine(line, lv) || offset < lv.contentLength)
         return false;
     const int w = wantedColumn, wl = wantedLogicalColumn;
     offset = std::min(offset, lv.contentLength);
     if (offset > 0) {
         offset -= charUnitsBefore(lv.text, offset);
-        column = columnOf(line, offset);
+        column = columnOf(line, lv, offset);
     }
     wantedColumn = w;
     wantedLogicalColumn = wl;
@@ -612,7 +640,7 @@ void CViewCursor::applyWantedColumn(bool viStyle, bool boxMode)
         return;
     }
     int c = sought;
-    offset = lineMgr->columnToOffset(line, c);
+    offset = lineMgr->textColumnToOffset(line, lv.text, lv.text + lv.contentLength, c, lv.indent);
     column = c;
     if (!boxMode) {
         const bool pastLast = offset >= lv.contentLength && lv.contentLength > 0;
@@ -620,7 +648,7 @@ void CViewCursor::applyWantedColumn(bool viStyle, bool boxMode)
             // Onto the last character: vi never rests past it, and the end of
             // a wrapped segment is the start of the next one.
             offset = lv.contentLength - charUnitsBefore(lv.text, lv.contentLength);
-            column = columnOf(line, offset);
+            column = columnOf(line, lv, offset);
         }
     } else {
         if (wantedColumn == kWantLineEnd)

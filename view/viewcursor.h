@@ -93,6 +93,8 @@ public:
     bool moveLeft(int count = 1, bool stopAtLineStart = false, bool boxMode = false);
     bool moveToLineHead(bool logical);
     bool moveToLineEnd(bool logical);
+    // Where moveToLineEnd(logical) would put the caret, without its column.
+    SLayoutPos lineEndPos(bool logical) const;
     bool moveToLogicalLineStart();
     bool moveToFirstNonBlank(bool logical);
     bool clampToLastChar();
@@ -272,6 +274,8 @@ private:
     // told otherwise); in insert mode a separator after a cell stands right
     // after the cell's text.
     int columnOf(int n, int off, bool countQuotes = true) const;
+    // The same for the line n as readLine() gave it, without reading it again.
+    int columnOf(int n, const SLineView &lv, int off, bool countQuotes = true) const;
     bool logicalLayout() const;
     // The runs of the word motions, each layout line's text scanned once
     // and the column worked out once at the end, so that a word of many
