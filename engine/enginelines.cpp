@@ -76,6 +76,23 @@ bool CEngineLines::getText(const STextPos &from, const STextPos &to, QString &ou
         return true;
     }
 
+    if (end.line == from.line + 1 && end.offset == 0) {
+        // The rest of one line with its line end (the yank of a line): as
+        // below, without the walk over the lines.
+        const int content = lengthWithoutLineEnd(first, firstLen);
+        if (!crlf || content == firstLen) {
+            out.append(first + from.offset, firstLen - from.offset);
+        } else {
+            out.reserve(qMax(0, content - from.offset) + 2);
+            if (from.offset < content)
+                out.append(first + from.offset, content - from.offset);
+            out.append(crlfText);
+        }
+        if (lineCountOut)
+            *lineCountOut = 1;
+        return true;
+    }
+
     const int n = lineCount();
     if (end.line == n && endsWithNewline() && end.offset >= lineLength(n))
         return false;

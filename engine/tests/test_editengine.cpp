@@ -222,6 +222,10 @@ TEST(EditEngineRead, GetTextCases)
         {{1, 1}, {2, 2}, true, true, QStringLiteral("bc\r\nde"), 2},
         {{1, 1}, {9, 0}, false, true, QStringLiteral("bc\ndef\n"), 2},
         {{1, 3}, {2, 0}, false, true, QStringLiteral("\n"), 1},
+        // The rest of a line with its line end, as a line's yank takes it.
+        {{1, 1}, {2, 0}, false, true, QStringLiteral("bc\n"), 1},
+        {{1, 1}, {2, 0}, true, true, QStringLiteral("bc\r\n"), 1},
+        {{2, 0}, {3, 0}, false, true, QStringLiteral("def\n"), 1},
         {{1, 0}, {1, 4}, true, true, QStringLiteral("abc\r\n"), 1},
         {{1, 4}, {2, 1}, false, false, QString(), 0},  // from after the newline
         {{2, 1}, {2, 1}, false, false, QString(), 0},  // empty range
