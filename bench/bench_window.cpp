@@ -61,7 +61,8 @@
 // up, on the generated file as generated (short ASCII lines) and on one of
 // 20,000 long Japanese lines (every row full of Japanese); their "ours" is
 // the same mean. Goals: 2 ms on short lines, 4 ms on Japanese.
-// ZN_BENCH_KEY_PAINT_ONLY set: only those rows.
+// ZN_BENCH_KEY_PAINT_ONLY set: only those rows. ZN_BENCH_SEARCH_ONLY set:
+// only the load and the typed search rows, no vim (a profiler's run).
 //
 // Each file size runs in a process of its own, started afresh as the user
 // starts the editor on a file (and as each vim run starts): what the
@@ -371,6 +372,11 @@ public:
             writeFile(m_file, text);
             writeFile(m_source, text);
         }
+        if (qEnvironmentVariableIsSet("ZN_BENCH_SEARCH_ONLY")) {
+            runOurs();
+            print();
+            return;
+        }
         if (!qEnvironmentVariableIsSet("ZN_BENCH_KEY_PAINT_ONLY")) {
             runOurs();
             runKeyPaint();
@@ -396,6 +402,9 @@ private:
                 QTest::keyClicks(m_view, QString(ch));
         }
     }
+    // The measured key of the typed search rounds, out of line: a profiler
+    // singles it out by its name (callgrind --toggle-collect='*typeMeasured*').
+    __attribute__((noinline)) void typeMeasured(QChar ch) { type(QString(ch)); }
     // Runs work, then lets the window finish what it queued.
     void step(const std::string &name, int keys, const std::function<void()> &work)
     {
@@ -532,7 +541,7 @@ private:
                 const long long i0 = g_counter->read();
                 const double c0 = threadCpuSeconds();
                 const auto t0 = Clock::now();
-                type(QString(ch));
+                typeMeasured(ch);
                 s.ours += secondsSince(t0);
                 cpu += threadCpuSeconds() - c0;
                 const long long i1 = g_counter->read();
@@ -622,6 +631,13 @@ private:
         keyToPaint("/alpha<CR> (per key)", 20, QStringLiteral("gg"), QStringLiteral("/alpha\r"));
         typedSearchRounds(50);
         typedSearchReplay(50);
+        if (qEnvironmentVariableIsSet("ZN_BENCH_SEARCH_ONLY")) {
+            doc->setModifiedFlag(false);
+            mgr->closeAll(false);
+            QApplication::processEvents();
+            m_view = nullptr;
+            return;
+        }
         type(QStringLiteral("gg"));
         step("n x1000 (per key)", 1000, [&] {
             for (int i = 0; i < 1000; ++i)
