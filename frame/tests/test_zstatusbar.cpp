@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 namespace {
 
@@ -106,4 +109,66 @@ TEST(ZStatusBar, EditOutOfSightShowsTheLastTextWhenShownOrFocused)
     bar.focusEdit();
     QApplication::processEvents();
     EXPECT_EQ(bar.edit()->text(), QStringLiteral(":wq"));
+}
+
+// The command line in caret notation in pane 0 and the edit; a text of
+// basic Latin is laid out without shaping where the font sets it the same
+// (the status bar's fixed font does), any other text is shaped, and either
+// way the edit's glyphs are those shaping gives.
+TEST(ZStatusBar, CommandLineLaidOutWithoutShapingLooksAsShaped)
+{
+    app();
+    CZStatusBar bar(nullptr);
+    bar.resize(400, 24);
+    bar.show();
+    bar.showEdit(true);
+    QApplication::processEvents();  // the edit learns whether its font needs shaping
+    CSBEdit *edit = bar.edit();
+    const QFont shaped = bar.font();
+    const auto glyphs = [](const QString &text, const QFont &font) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(10000);
+        layout.endLayout();
+        QList<QPair<QList<quint32>, QList<QPointF>>> runs;
+        for (const QGlyphRun &r : layout.glyphRuns())
+            runs.append({r.glyphIndexes(), r.positions()});
+        return runs;
+    };
+    struct {
+        const char16_t *text;
+        int caret;
+        const char16_t *display;
+        int displayCaret;
+        bool basicLatin;
+    } cases[] = {
+        {u"/alpha", -1, u"/alpha", 6, true},
+        {u"/alpha", 3, u"/alpha", 3, true},
+        {u":%s/fi/ffl/g", -1, u":%s/fi/ffl/g", 12, true},
+        {u":a\x01z", -1, u":a^Az", 5, true},
+        {u":a\x7fz", 2, u":a^?z", 2, true},
+        {u"/e\u0301t\u0301e", -1, u"/e\u0301t\u0301e", 6, false},
+        {u"/\u304b\u3099", -1, u"/\u304b\u3099", 3, false},
+        {u":s/\u0627\u0644\u0639/x/", -1, u":s/\u0627\u0644\u0639/x/", 9, false},
+        {u"/日本語", -1, u"/日本語", 4, false},
+        {u"/ok", -1, u"/ok", 3, true},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text), display = QString::fromUtf16(c.display);
+        bar.showCommandLineText(text, c.caret);
+        EXPECT_EQ(bar.getEditText(), text);
+        EXPECT_EQ(bar.paneText(ZnPane::Message), display.mid(bar.firstShown()));
+        EXPECT_EQ(edit->text(), display);
+        EXPECT_EQ(edit->cursorPosition(), c.displayCaret);
+        EXPECT_EQ(edit->laysOutPlainly(), c.basicLatin && basicLatinSetsPlainly(shaped)) << display.toStdString();
+        EXPECT_EQ(glyphs(display, edit->font()), glyphs(display, shaped)) << display.toStdString();
+    }
+    // A monospaced font without ligatures sets basic Latin plainly; a
+    // proportional one kerns or joins some pairs and is always shaped.
+    for (const auto &[family, plainly] : {std::pair{"DejaVu Sans Mono", true}, {"DejaVu Sans", false}}) {
+        const QFont font(QString::fromLatin1(family), 12);
+        if (QFontInfo(font).family() == font.family()) {
+            EXPECT_EQ(basicLatinSetsPlainly(font), plainly) << family;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,6 +97,20 @@ bool surelyNarrower(const QFont &font, QStringView text, int limit)
     return w + spare < limit;
 }
 
+bool printableBasicLatin(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+QList<QGlyphRun> lineGlyphs(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e9);
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
 QFont statusFont()
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -103,6 +119,43 @@ QFont statusFont()
 }
 
 }  // namespace
+
+QFont unshapedFont(const QFont &font)
+{
+    QFont f = font;
+    f.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return f;
+}
+
+bool basicLatinSetsPlainly(const QFont &font)
+{
+    // Kept by the font's key: a QFont may not outlive the application.
+    static QString askedFor;
+    static bool plainly = false;
+    if (!askedFor.isEmpty() && askedFor == font.key())
+        return plainly;
+    // Every ordered pair of the 95 characters side by side once: a de
+    // Bruijn sequence, the words of one character and of two ascending ones
+    // in order, then the first character again.
+    QString pairs;
+    pairs.reserve(95 * 95 + 1);
+    for (char16_t a = 0x20; a < 0x7f; ++a) {
+        pairs += QChar(a);
+        for (char16_t b = a + 1; b < 0x7f; ++b) {
+            pairs += QChar(a);
+            pairs += QChar(b);
+        }
+    }
+    pairs += QChar(u' ');
+    const QList<QGlyphRun> shaped = lineGlyphs(pairs, font), unshaped = lineGlyphs(pairs, unshapedFont(font));
+    bool same = shaped.size() == unshaped.size();
+    for (qsizetype i = 0; same && i < shaped.size(); ++i)
+        same =
+            shaped[i].glyphIndexes() == unshaped[i].glyphIndexes() && shaped[i].positions() == unshaped[i].positions();
+    askedFor = font.key();
+    plainly = same;
+    return plainly;
+}
 
 CMessagePane::CMessagePane(QWidget *parent) : QWidget(parent)
 {
@@ -195,11 +248,37 @@ CSBEdit::CSBEdit(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textEdited, this, &CSBEdit::onEdited);
 }
 
-void CSBEdit::setTextAndCaret(const QString &text, int caret)
+void CSBEdit::setCommandFont(const QFont &font)
+{
+    m_shapedFont = font;
+    m_basicLatinPlain = false;
+    setFont(font);
+}
+
+void CSBEdit::learnPlainSetting()
+{
+    m_basicLatinPlain = basicLatinSetsPlainly(m_shapedFont);
+    useFontFor(text());
+}
+
+void CSBEdit::useFontFor(const QString &text)
+{
+    const bool plain = m_basicLatinPlain && printableBasicLatin(text);
+    if (plain != laysOutPlainly())
+        setFont(plain ? unshapedFont(m_shapedFont) : m_shapedFont);
+}
+
+void CSBEdit::record(const QString &text, int caret)
 {
     m_text = text;
     m_caret = caret < 0 ? int(text.size()) : qMin(caret, int(text.size()));
+    m_display = displayForm(m_text, m_caret, &m_displayCaret);
     m_behind = true;
+}
+
+void CSBEdit::setTextAndCaret(const QString &text, int caret)
+{
+    record(text, caret);
     if (m_inSight || hasFocus())
         catchUp();
 }
@@ -209,19 +288,22 @@ void CSBEdit::catchUp()
     if (!m_behind)
         return;
     m_behind = false;
-    int displayCaret = 0;
-    m_display = displayForm(m_text, m_caret, &displayCaret);
     m_filling = true;
-    setText(m_display);
-    setSelection(displayCaret, 0);
-    setCursorPosition(displayCaret);
+    // Every typed key of a command line comes here while the edit is in
+    // sight, and the line edit lays out every new text: a text it shows
+    // already is not given again, a caret that a new text leaves where it
+    // belongs (at the end) is not placed again, and a text of basic Latin
+    // is not shaped where the font sets it the same without.
+    if (text() != m_display) {
+        useFontFor(m_display);
+        setText(m_display);
+        if (m_displayCaret != int(m_display.size()))
+            setCursorPosition(m_displayCaret);
+    } else if (hasSelectedText() || cursorPosition() != m_displayCaret) {
+        setSelection(m_displayCaret, 0);
+        setCursorPosition(m_displayCaret);
+    }
     m_filling = false;
-}
-
-bool CSBEdit::shows(const QString &display, int caret) const
-{
-    int shownCaret = 0;
-    return displayForm(m_text, m_caret, &shownCaret) == display && shownCaret == caret;
 }
 
 void CSBEdit::setInSight(bool inSight)
@@ -299,6 +381,7 @@ void CSBEdit::mouseReleaseEvent(QMouseEvent *e)
         start = 1;
     }
     m_caret = start;
+    m_displayCaret = start;
     if (m_host)
         m_host->setCommandLineCursor(start);
 }
@@ -324,6 +407,8 @@ void CSBEdit::inputMethodEvent(QInputMethodEvent *e)
         e->accept();
         return;
     }
+    // A composition is shaped unless it is basic Latin too.
+    useFontFor(text() + e->preeditString());
     QLineEdit::inputMethodEvent(e);
 }
 
@@ -348,6 +433,7 @@ void CSBEdit::onEdited(const QString &text)
     m_text = text;
     m_display = text;
     m_caret = cursorPosition();
+    m_displayCaret = m_caret;
     if (m_host)
         m_host->commandLineTextChanged(m_text, m_caret);
 }
@@ -380,12 +466,15 @@ CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
         m_panes.push_back({p.id, label});
     }
     m_edit = new CSBEdit(this);
-    m_edit->setFont(font());
+    m_edit->setCommandFont(font());
     m_edit->installEventFilter(this);
     paneLabel(ZnPane::EditProtect)->installEventFilter(this);
     showEdit(false);
     // Once the window is up and the event loop idle.
-    QTimer::singleShot(0, this, [this] { measureBasicLatin(font()); });
+    QTimer::singleShot(0, this, [this] {
+        measureBasicLatin(font());
+        m_edit->learnPlainSetting();
+    });
 }
 
 void CZStatusBar::setHost(ICommandLineInput *host)
@@ -487,6 +576,12 @@ void CZStatusBar::showCommandLine(const QString &display, int caret)
     // The edit shows the same line, unless its text was given already.
     if (!m_edit->shows(display, caret))
         m_edit->setTextAndCaret(display, caret);
+}
+
+void CZStatusBar::showCommandLineText(const QString &text, int caret)
+{
+    m_edit->setTextAndCaret(text, caret);
+    showCommandLine(m_edit->displayText(), m_edit->displayCaret());
 }
 
 void CZStatusBar::placeImeWindow()

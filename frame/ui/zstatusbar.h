@@ -68,15 +68,32 @@ enum : int {
 };
 }
 
+// Whether font sets every pair of printable basic Latin characters (U+0020
+// to U+007E) the same with shaping as without it: no ligature, kerning pair
+// or contextual form among them. A text of those characters then looks the
+// same laid out with QFont::PreferNoShaping, at less cost. The answer for
+// the font asked last is kept (the first asking lays out some 9,000
+// characters twice).
+bool basicLatinSetsPlainly(const QFont &font);
+
 class CSBEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit CSBEdit(QWidget *parent);
+    // The edit's font. Once learnPlainSetting found that the font sets
+    // basic Latin the same without shaping, a text of printable basic Latin
+    // is laid out without; any other text, and a composition of the input
+    // method that is not basic Latin, is shaped.
+    void setCommandFont(const QFont &font);
+    void learnPlainSetting();
+    bool laysOutPlainly() const { return font().styleStrategy() & QFont::PreferNoShaping; }
     // Records text and caret (negative: the end), shows the display form and
     // puts the caret there without reporting a change. While the edit is
     // parked out of sight and has no focus the line edit itself is filled
     // only when it is shown or focused (every typed key of a command line
     // comes here; laying out a line edit nobody sees is most of its cost).
+    // In sight, the line edit is laid out again only when the display form
+    // changed; a caret that moved alone is only placed.
     void setTextAndCaret(const QString &text, int caret);
     // The edit is in sight (shown over pane 0): it follows every change.
     void setInSight(bool inSight);
@@ -84,9 +101,13 @@ public:
     void catchUp();
     // Whether the recorded text shows as display with the caret at the
     // display index caret.
-    bool shows(const QString &display, int caret) const;
+    bool shows(const QString &display, int caret) const { return display == m_display && caret == m_displayCaret; }
     QString commandText() const { return m_text; }
     int caretIndex() const { return m_caret; }
+    // The recorded text in caret notation (control characters as ^A, DEL
+    // as ^?) and the caret's index in it.
+    const QString &displayText() const { return m_display; }
+    int displayCaret() const { return m_displayCaret; }
     void setHost(ICommandLineInput *host) { m_host = host; }
 
 protected:
@@ -99,12 +120,17 @@ protected:
 
 private:
     void onEdited(const QString &text);
+    void record(const QString &text, int caret);
+    void useFontFor(const QString &text);
 
     ICommandLineInput *m_host = nullptr;
     bool m_filling = false;
     bool m_inSight = false;
     bool m_behind = false;
+    bool m_basicLatinPlain = false;
     int m_caret = 0;
+    int m_displayCaret = 0;
+    QFont m_shapedFont;
     QString m_text;
     QString m_display;
 };
@@ -138,6 +164,9 @@ public:
     int getCaretPos() const { return m_edit->caretIndex(); }
     void getEditSel(int &start, int &end) const;
     void showCommandLine(const QString &display, int caret);
+    // Records the command line's text and caret in the edit and shows it
+    // in caret notation (showCommandLine with the edit's display form).
+    void showCommandLineText(const QString &text, int caret);
     void placeImeWindow();
     CSBEdit *edit() const { return m_edit; }
     int firstShown() const { return m_firstShown; }

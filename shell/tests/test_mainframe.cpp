@@ -396,6 +396,9 @@ TEST_F(MainFrameTest, StatusPanes)
     }
     frame()->setBinaryOffsetPane(0x1234, 0x41);
     EXPECT_EQ(sb->paneText(ZnPane::LineColumn), "00001234:41(65)");
+    // The line and column told last before the binary offset come back.
+    frame()->setLineColumnPane(-1, -20);
+    EXPECT_EQ(sb->paneText(ZnPane::LineColumn), "      -1,  -20");
 
     struct {
         int mode;

@@ -80,6 +80,46 @@ TEST_F(ViViewHostTest, ViCommandsNoteTheCaretMove)
     EXPECT_FALSE(view->argListShown());
 }
 
+// The incremental search moves the caret while the search line is open;
+// the edit after the line closed is measured against the words where the
+// caret was left: at the match after Enter, back where it was after Esc.
+TEST_F(ViViewHostTest, EditAfterASearchLineRecordsTheWordWhereTheCaretWasLeft)
+{
+    app();
+    CGlobalSettings *gs = globalSettingsInstance();
+    const int incSearch = gs->bools[GB::incSearch];
+    gs->bools[GB::incSearch] = 1;
+    struct {
+        const char *keys;
+        int line;  // of the word changed from foo to bar
+    } cases[] = {
+        {"/foo\rcwbar\x1b", 2},
+        {"G?foo\rcwbar\x1b", 2},
+        {"j/z\x1b"
+         "cwbar\x1b",
+         2},
+        {"/foo\x1b"
+         "cwbar\x1b",
+         1},
+        {"jj?x\x1b"
+         "cwbar\x1b",
+         3},
+    };
+    for (const auto &c : cases) {
+        open("foo x\nfoo y\nfoo z\n");
+        wordEditHistory().clear();
+        app()->viEngine()->sendKeys(QString::fromLatin1(c.keys));
+        ASSERT_EQ(doc->engine()->lineString(c.line).left(3), QStringLiteral("bar")) << c.keys;
+        ASSERT_EQ(wordEditHistory().entries().size(), 1u) << c.keys;
+        const SWordEdit &e = wordEditHistory().entries().back();
+        EXPECT_EQ(e.start, STextPos(c.line, 0)) << c.keys;
+        EXPECT_EQ(e.before, QStringLiteral("foo")) << c.keys;
+        EXPECT_EQ(e.after, QStringLiteral("bar")) << c.keys;
+        doc->setModifiedFlag(false);
+    }
+    gs->bools[GB::incSearch] = incSearch;
+}
+
 TEST_F(ViViewHostTest, HFoldsTheBlockStartingAtTheLine)
 {
     open("int f()\n{\n    a();\n    b();\n}\nint x;\n");

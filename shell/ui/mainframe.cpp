@@ -676,6 +676,9 @@ void CMainFrame::discardPendingMessageStrings()
 
 void CMainFrame::setLineColumnPane(int line, int column)
 {
+    if (m_lineColumnShown == std::pair(line, column))
+        return;
+    m_lineColumnShown = std::pair(line, column);
     // "%8d, %4d", told at every caret move: written without printf.
     const auto put = [](QString &out, int value, int width) {
         char16_t digits[12];
@@ -703,6 +706,7 @@ void CMainFrame::setLineColumnPane(int line, int column)
 
 void CMainFrame::setBinaryOffsetPane(qint64 offset, int byte)
 {
+    m_lineColumnShown.reset();
     m_statusBar->setPaneText(
         ZnPane::LineColumn, QString::asprintf("%08llx:%02x(%d)", (unsigned long long)offset, byte & 0xFF, byte & 0xFF));
 }

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,8 @@ public:
     // The active text document's engine and its change count (null: none).
     std::function<std::pair<const void *, quint64>()> activeTextSerial;
     void discardPendingMessageStrings();
+    // "%8d, %4d" in the line and column pane; the same numbers as the pane
+    // shows already (told at every caret move) change nothing.
     void setLineColumnPane(int line, int column);
     void setBinaryOffsetPane(qint64 offset, int byte);
     void updateModePanes();
@@ -319,6 +322,8 @@ private:
     QStringList m_pendingOutput;  // queued output-text messages, merged on delivery
     bool m_outputDeliveryQueued = false;
     int m_keyModeIndex = ZnKeyMode::Insert;
+    // The line and column the pane shows (none: it shows something else).
+    std::optional<std::pair<int, int>> m_lineColumnShown;
     QString m_captionTitle;  // the document title the caption was last built for
     int m_captionWindow = 0;
     QString m_caption;  // the caption so built

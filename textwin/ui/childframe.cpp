@@ -272,8 +272,12 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         // The word-edit tip waits for the caret to rest; the prediction
         // popup's flag goes with every move.
         m_view->lastMoveTick = CZnView::tickCount();
-        // The document notes the words around the caret for word-edit recording.
-        if (m_doc && m_view->lineMgr())
+        // The document notes the words around the caret for word-edit
+        // recording: the next edit is measured against them. While a command
+        // line is open the caret only shows where the search typed so far
+        // matches; the key that closes the line gives it back or moves it,
+        // and tells that once the line is closed.
+        if (m_doc && m_view->lineMgr() && m_view->viMode() != EViMode::CommandLine)
             m_doc->noteCursorWords(m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()));
         ITextWinFrame *f = textWinApp() ? textWinApp()->frame() : nullptr;
         if (f && m_view->hasFocus()) {

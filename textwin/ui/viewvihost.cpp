@@ -293,26 +293,8 @@ void CViewViHost::showCommandLineAt(const QString &text, int caret)
 {
     ITextWinFrame *f = mainWindow();
     CZStatusBar *bar = f ? f->statusBar() : nullptr;
-    if (!bar || text.isEmpty())
-        return;
-    int shown = 0;
-    QString display;
-    for (int i = 0; i < text.size(); ++i) {
-        if (i == caret)
-            shown = int(display.size());
-        const char16_t c = text[i].unicode();
-        if (c < 0x20) {
-            display += QChar(u'^');
-            display += QChar(char16_t(c + 0x40));
-        } else {
-            display += text[i];
-        }
-    }
-    if (caret >= text.size())
-        shown = int(display.size());
-    if (CSBEdit *edit = bar->edit())
-        edit->setTextAndCaret(text, caret);
-    bar->showCommandLine(display, shown);
+    if (bar && !text.isEmpty())
+        bar->showCommandLineText(text, caret);
 }
 
 void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
