@@ -10,9 +10,10 @@
 // the limits are lower there, so that one input asks for milliseconds and
 // the fuzzer tries a thousand a second, while work that grows faster than
 // the text (a pass over the line for each unit typed) still takes seconds
-// at these sizes and meets its time limit. The normal build runs the
-// fuzzer's seeds at the full limits.
-inline constexpr int kViMaxCount = 2000;
+// at these sizes and meets its time limit. A count repeats a whole command
+// (each pass over a long line again), so it is the lower of the two. The
+// normal build runs the fuzzer's seeds at the full limits.
+inline constexpr int kViMaxCount = 200;
 inline constexpr qint64 kViMaxRepeatUnits = 64 * 1024;
 #else
 inline constexpr int kViMaxCount = 1000000;

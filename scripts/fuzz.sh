@@ -42,6 +42,18 @@ seed() {
     done < fuzz/seeds.list
 }
 
+# libFuzzer's options for every target: leaks are not looked for (see
+# ASAN_OPTIONS), so libFuzzer need not run an input a second time when its
+# allocations and frees differ in number.
+common=(-timeout=10 -rss_limit_mb=2048 -detect_leaks=0)
+# A target's own, where its profile asks for them. -entropic=0: the entropic
+# schedule counts every feature of every run, which cost the targets that
+# run the most code per input a third of their time.
+declare -A own=(
+    [excmd]="-entropic=0"
+    [display]="-entropic=0"
+)
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
@@ -49,15 +61,19 @@ run() {
     local t=$1 corpus="$build/corpus/$1" findings="$build/findings/$1"
     seed "$t" "$corpus"   # the seeds join what earlier runs found
     mkdir -p "$findings"
-    nice -n 10 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # shellcheck disable=SC2086  # a target's own options are words
+    nice -n 10 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" "${common[@]}" ${own[$t]:-} \
         -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" > "$build/fuzz_$t.log" 2>&1
+}
+figure() {   # one of libFuzzer's final figures of a target's run
+    grep -o "stat::$1: *[0-9]*" "$build/fuzz_$2.log" | grep -o '[0-9]*$' || echo '?'
 }
 declare -A pids=()
 failed=0
 finish() {   # waits for one running target and reports it
     local pid=$1 t=${pids[$1]}
     if wait "$pid"; then
-        echo "fuzz_$t passed ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz_$t.log" | grep -o '[0-9]*$' || echo '?') runs)"
+        echo "fuzz_$t passed ($(figure number_of_executed_units "$t") runs, $(figure average_exec_per_sec "$t") a second)"
     else
         echo "fuzz_$t FAILED: see $build/fuzz_$t.log and $build/findings/$t/"
         tail -n 30 "$build/fuzz_$t.log"
