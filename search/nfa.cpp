@@ -152,6 +152,25 @@ const SPageUnits &pageUnits(int h, uint32_t flags)
     return *expected;
 }
 
+// Sets the bits of items [from, to) in the rows of the units.
+void setRowRuns(uint64_t *page, int w, int from, int to, const SPageUnits::SBits &units)
+{
+    const int firstWord = from / 64, lastWord = (to - 1) / 64;
+    const uint64_t firstMask = ~uint64_t(0) << (from % 64);
+    const uint64_t lastMask = ~uint64_t(0) >> (63 - (to - 1) % 64);
+    for (size_t k = 0; k < units.size(); ++k)
+        for (uint64_t m = units[k]; m; m &= m - 1) {
+            uint64_t *row = page + (k * 64 + size_t(std::countr_zero(m))) * size_t(w);
+            if (firstWord == lastWord) {
+                row[firstWord] |= firstMask & lastMask;
+                continue;
+            }
+            row[firstWord] |= firstMask;
+            std::fill(row + firstWord + 1, row + lastWord, ~uint64_t(0));
+            row[lastWord] |= lastMask;
+        }
+}
+
 // Sets the item's bit (bit, in column) in the rows of the units.
 void setRows(uint64_t *column, int w, uint64_t bit, const SPageUnits::SBits &units)
 {
@@ -225,13 +244,18 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
         }
         auto page = allocateMaskPage(size_t(256) * w);
         // Item by item: a plain character by its units' keys, a kind of unit
-        // by the page's own bits, a set by each unit.
+        // by the page's own bits, a set by its members on the page.
         const SPageUnits &units = pageUnits(h, flags);
         // The units of the page that the last plain character matched (the
         // next item is often the same character).
         std::vector<int> los;
         char16_t losCh = 0, losFolded = 0;
         bool losValid = false;
+        // The same for the last set (the copies of a repeated operand).
+        SPageUnits::SBits setUnits{};
+        uint8_t setKind = 0;
+        const CCharset *setCharset = nullptr;
+        bool setValid = false;
         for (int i = 0; i < n; ++i) {
             const SCharItem &it = items[i];
             const uint64_t bit = uint64_t(1) << (i % 64);
@@ -253,10 +277,24 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
                     column[size_t(lo) * w] |= bit;
                 continue;
             }
-            if (it.kind == SCharItem::Set || it.kind == SCharItem::NegSet || it.kind >= units.kinds.size())
-                setRows(column, w, bit, units.unitsMatching(h, it));
+            // A run of equal items (the copies of a repeated class or set)
+            // takes its units once and its bits row by row, a word at a time.
+            int last = i;
+            while (last + 1 < n && items[last + 1].kind == it.kind && items[last + 1].charset == it.charset)
+                ++last;
+            const bool own = it.kind == SCharItem::Set || it.kind == SCharItem::NegSet || it.kind >= units.kinds.size();
+            if (own && (!setValid || it.kind != setKind || it.charset != setCharset)) {
+                setUnits = units.unitsMatching(h, it);
+                setKind = it.kind;
+                setCharset = it.charset;
+                setValid = true;
+            }
+            const SPageUnits::SBits &matched = own ? setUnits : units.kinds[it.kind];
+            if (last == i)
+                setRows(column, w, bit, matched);
             else
-                setRows(column, w, bit, units.kinds[it.kind]);
+                setRowRuns(page.get(), w, i, last + 1, matched);
+            i = last;
         }
         table->pages[h] = page.get();
         table->storage.push_back(std::move(page));

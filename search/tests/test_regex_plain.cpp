@@ -226,6 +226,12 @@ std::vector<SCharItem> itemsOfEveryKind(uint32_t flags)
             items.push_back(item(k, 0, flags));
     items.push_back(item(SCharItem::Set, 0, flags, &set));
     items.push_back(item(SCharItem::NegSet, 0, flags, &set));
+    // Runs of equal items, as the copies of a repeated operand give: one
+    // across a word of the rows, one of a class.
+    for (int k = 0; k < 70; ++k)
+        items.push_back(item(SCharItem::NegSet, 0, flags, &set));
+    for (int k = 0; k < 3; ++k)
+        items.push_back(item(SCharItem::Word, 0, flags));
     return items;
 }
 
