@@ -29,8 +29,9 @@
 // - Replacing a command the user relies on (an ex alias under the name of a
 //   built-in command) and changing the key or menu assignments are
 //   privileged settings, judged when they are made. The key assignments
-//   keep one provenance for all keys; a menu keeps one per item (the items
-//   a change placed or altered take its judge, the others keep theirs).
+//   keep a provenance per binding and a menu one per item: the bindings or
+//   items a change placed or altered take its judge, the others keep theirs
+//   (settings/keyassignjudge.h).
 // - What runs again unseen from a history is a store: the last ex command
 //   that '&' repeats, the recent commands. What the user recalls from a
 //   history onto the command line (the ex lines, the searches) is shown

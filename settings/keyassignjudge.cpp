@@ -1,7 +1,62 @@
 #include "settings/keyassignjudge.h"
 
-EffectJudgeRef &keyAssignmentJudge()
+#include "engine/plantedkeys.h"
+#include "settings/keymap.h"
+
+#include <QHash>
+
+namespace {
+
+CPlantedStore g_keyAssignmentStore("key assignments");
+
+struct SBindingJudge {
+    quint16 cmd = 0;
+    EffectJudgeRef judge;
+};
+
+// A binding's identity within the set: its map, whole flag byte and key.
+quint32 bindingId(int mapIndex, const SKeyBinding &b)
 {
-    static EffectJudgeRef judge;
-    return judge;
+    return (quint32(mapIndex) << 24) | (quint32(b.fVirt) << 16) | b.key;
+}
+
+QHash<quint32, SBindingJudge> &judges()
+{
+    static QHash<quint32, SBindingJudge> table;
+    return table;
+}
+
+}  // namespace
+
+CPlantedStore &keyAssignmentStore()
+{
+    return g_keyAssignmentStore;
+}
+
+EffectJudgeRef keyBindingJudge(int mapIndex, const SKeyBinding *binding)
+{
+    if (!binding)
+        return nullptr;
+    const auto it = judges().constFind(bindingId(mapIndex, *binding));
+    return it != judges().cend() && it->cmd == binding->cmd ? it->judge : nullptr;
+}
+
+void noteKeyAssignmentChange(const CKeyMapSet &before, const CKeyMapSet &after, const EffectJudgeRef &judge)
+{
+    QHash<quint32, SBindingJudge> next;
+    for (int i = 0; i < KeyMapCount; ++i) {
+        const SKeyMap &old = before.map(i);
+        for (const SKeyBinding &b : after.map(i).bindings) {
+            const bool unchanged = old.commandOfKey(b.fVirt, b.key) == b.cmd;
+            const EffectJudgeRef own = unchanged ? keyBindingJudge(i, &b) : judge;
+            if (own)
+                next.insert(bindingId(i, b), {b.cmd, own});
+        }
+    }
+    judges() = std::move(next);
+}
+
+void clearKeyAssignmentJudges()
+{
+    judges().clear();
 }

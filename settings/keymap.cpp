@@ -332,21 +332,33 @@ int SKeyMap::keyTextsOfCommand(quint16 cmd, QStringList &out) const
     return n;
 }
 
-quint16 SKeyMap::commandForVirtualKey(quint16 vk, quint8 modifiers) const
+const SKeyBinding *SKeyMap::bindingForVirtualKey(quint16 vk, quint8 modifiers) const
 {
     const quint8 want = FVIRTKEY | (modifiers & FMODIFIERS);
     for (const SKeyBinding &b : bindings)
         if (b.key == vk && (b.fVirt & (FVIRTKEY | FMODIFIERS)) == want)
-            return b.cmd;
-    return 0;
+            return &b;
+    return nullptr;
+}
+
+const SKeyBinding *SKeyMap::bindingForCharacter(char16_t ch, quint8 modifiers) const
+{
+    for (const SKeyBinding &b : bindings)
+        if (!(b.fVirt & FVIRTKEY) && b.key == ch && (b.fVirt & FALT) == (modifiers & FALT))
+            return &b;
+    return nullptr;
+}
+
+quint16 SKeyMap::commandForVirtualKey(quint16 vk, quint8 modifiers) const
+{
+    const SKeyBinding *b = bindingForVirtualKey(vk, modifiers);
+    return b ? b->cmd : 0;
 }
 
 quint16 SKeyMap::commandForCharacter(char16_t ch, quint8 modifiers) const
 {
-    for (const SKeyBinding &b : bindings)
-        if (!(b.fVirt & FVIRTKEY) && b.key == ch && (b.fVirt & FALT) == (modifiers & FALT))
-            return b.cmd;
-    return 0;
+    const SKeyBinding *b = bindingForCharacter(ch, modifiers);
+    return b ? b->cmd : 0;
 }
 
 QByteArray SKeyMap::toRecords() const

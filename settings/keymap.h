@@ -91,6 +91,9 @@ struct SKeyMap {
     // First character binding of ch with that Alt state (Shift and Ctrl are
     // part of the character); 0 when none.
     quint16 commandForCharacter(char16_t ch, quint8 modifiers) const;
+    // The bindings those two find; null when none.
+    const SKeyBinding *bindingForVirtualKey(quint16 vk, quint8 modifiers) const;
+    const SKeyBinding *bindingForCharacter(char16_t ch, quint8 modifiers) const;
 
     // The stored form: "keyCount" + name and "keyListEx" + name in the
     // settings key. Loading fails (map unchanged) when a value is missing or

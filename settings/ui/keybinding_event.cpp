@@ -9,15 +9,22 @@ SVirtualKeyStroke translateKeyEvent(const QKeyEvent &event)
     return translateQtKey(event.key(), quint32(event.modifiers().toInt()), event.nativeScanCode());
 }
 
-quint16 commandForKeyEvent(const SKeyMap &map, const QKeyEvent &event)
+const SKeyBinding *bindingForKeyEvent(const SKeyMap &map, const QKeyEvent &event)
 {
     const SVirtualKeyStroke stroke = translateKeyEvent(event);
     if (stroke.isValid()) {
-        if (quint16 cmd = map.commandForVirtualKey(stroke.vk, stroke.modifiers))
-            return cmd;
+        const SKeyBinding *b = map.bindingForVirtualKey(stroke.vk, stroke.modifiers);
+        if (b && b->cmd)
+            return b;
     }
     const QString text = event.text();
     if (text.size() == 1 && text[0].unicode() >= 32)
-        return map.commandForCharacter(text[0].unicode(), stroke.modifiers);
-    return 0;
+        return map.bindingForCharacter(text[0].unicode(), stroke.modifiers);
+    return nullptr;
+}
+
+quint16 commandForKeyEvent(const SKeyMap &map, const QKeyEvent &event)
+{
+    const SKeyBinding *b = bindingForKeyEvent(map, event);
+    return b ? b->cmd : 0;
 }

@@ -263,9 +263,11 @@ bool CSettingsCommands::importSettingsFrom(const QString &path)
     if (!mgr || !effectAllowed(EEffect::File, path) || !assignmentsMayChange("key and menu assignments")
         || !mgr->importStg(path))
         return false;
+    CKeyMapSet before;
+    copyKeyMaps(before, m_host.keyMaps());
     m_host.keyMaps().readKeySettingsSections(path);
-    // The sections overlay the bindings: those before keep their provenance.
-    keyAssignmentJudge() = taintedJudge(keyAssignmentJudge());
+    // The sections overlay the bindings: those they leave keep their provenance.
+    noteKeyAssignmentChange(before, m_host.keyMaps(), plantedJudge());
     // Imported bindings take effect at once.
     m_host.keyMaps().saveKeyMapsToRegistry();
     m_host.rebuildKeyTables();
@@ -293,8 +295,8 @@ void CSettingsCommands::customizeKeys()
     dlg.refreshKeys();
     if (dlg.exec() != QDialog::Accepted || !assignmentsMayChange("key assignments"))
         return;
+    noteKeyAssignmentChange(m_host.keyMaps(), dlg.maps(), plantedJudge());
     copyKeyMaps(m_host.keyMaps(), dlg.maps());
-    keyAssignmentJudge() = plantedJudge();
     m_host.rebuildKeyTables();
     m_host.keyMaps().saveKeyMapsToRegistry();
     m_host.rebuildMainMenu();

@@ -54,6 +54,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -1082,7 +1083,7 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
                 a->keyMaps().saveKeyMapsToRegistry();
                 a->rebuildAccelerators();
                 a->mainFrame()->selectAccelTableForMode();
-                keyAssignmentJudge() = nullptr;
+                clearKeyAssignmentJudges();
                 restoreDefaultMenu(a);
             }
             vi->setMode(EViMode::Command);
@@ -1104,6 +1105,136 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
     a->getGlobalSettings()->bools[GB::vi] = viOn;
     for (const QString &s : settings)
         QSettings().remove(s);
+}
+
+// The key assignments keep a judge per binding: after the user allowed a
+// script's key customisation that added one binding, the user's own key
+// (bound before, to the same command) still runs unjudged, and only the
+// binding the script placed runs under the script's judge.
+TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    CViEngine *vi = a->viEngine();
+    const QStringList effects{QStringLiteral("Settings/scriptAllowProgram"),
+                              QStringLiteral("Settings/scriptAllowFile"),
+                              QStringLiteral("Settings/scriptAllowNetwork")};
+    const QString privileged = QStringLiteral("Settings/scriptAllowPrivilegedSettings");
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList requests;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s, &requests] {
+            requests.append(QString::fromLatin1(s->readAll().split(' ').value(1)));
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            s->disconnectFromHost();
+        });
+    });
+    const int viOn = std::exchange(a->getGlobalSettings()->bools[GB::vi], 1);
+    // Ctrl+Alt+K is the user's own key; the script adds Ctrl+Alt+J. Both
+    // play the keyboard macro, which replays the user's register.
+    constexpr quint8 userFlags = FVIRTKEY | FNOINVERT | FCONTROL | FALT;
+    const quint16 userBefore = a->keyMaps()[KeyMapVicmd].commandOfKey(userFlags, 'K');
+    const quint16 scriptBefore = a->keyMaps()[KeyMapVicmd].commandOfKey(kRouteKeyFlags, kRouteKey);
+    const auto restoreKeys = [&] {
+        for (auto [flags, key, cmd] :
+             {std::tuple{userFlags, quint16('K'), userBefore}, std::tuple{kRouteKeyFlags, kRouteKey, scriptBefore}}) {
+            if (cmd)
+                a->keyMaps()[KeyMapVicmd].setBinding(flags, key, cmd);
+            else
+                a->keyMaps()[KeyMapVicmd].removeBinding(flags, key);
+        }
+        a->keyMaps().saveKeyMapsToRegistry();
+        a->rebuildAccelerators();
+        a->mainFrame()->selectAccelTableForMode();
+        clearKeyAssignmentJudges();
+    };
+    // The key change itself is allowed; the fetch the key reaches is judged.
+    QSettings().setValue(privileged, QStringLiteral("allow"));
+    for (const auto &c : kPolicyCases) {
+        for (const QString &s : effects)
+            QSettings().setValue(s, QLatin1String(c.policy));
+        const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
+        SCOPED_TRACE(label.toStdString());
+        const QString url = QStringLiteral("http://127.0.0.1:%1/keyed").arg(server.serverPort());
+        QTemporaryDir dir;
+        QString script;
+        CZnDoc *doc = openTargetForScript(dir, QString(), script);
+        ASSERT_TRUE(doc);
+        a->keyMaps()[KeyMapVicmd].setBinding(userFlags, 'K', quint16(ID_MACRO_PLAY));
+        a->rebuildAccelerators();
+        a->mainFrame()->selectAccelTableForMode();
+        {
+            QTimer filler;
+            QObject::connect(&filler, &QTimer::timeout, [&] {
+                auto *d = qobject_cast<CKeyCustomizeDlg *>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible())
+                    return;
+                d->maps()[KeyMapVicmd].setBinding(kRouteKeyFlags, kRouteKey, quint16(ID_MACRO_PLAY));
+                d->accept();
+            });
+            filler.start(10);
+            CScriptRunner runner;
+            runner.scriptFileName = script;
+            const CEffectJudgeScope request(std::make_shared<CScriptEffectJudge>(&runner));
+            a->mainFrame()->runCommand(ID_CUSTOMIZE_KEYS);
+        }
+        ASSERT_EQ(a->keyMaps()[KeyMapVicmd].commandOfKey(kRouteKeyFlags, kRouteKey), quint16(ID_MACRO_PLAY));
+        ASSERT_FALSE(effectJudgeActive());
+        vi->setRegister(u'u', QStringLiteral(":e %1\n").arg(url), 1);
+        const QString refusal = QStringLiteral("は許可されていません。");
+        struct SKey {
+            Qt::Key key;
+            bool judged;
+        };
+        for (const SKey &k : {SKey{Qt::Key_K, false}, SKey{Qt::Key_J, true}}) {
+            const bool happens = !k.judged || c.happens;
+            SCOPED_TRACE(k.judged ? "the script's key" : "the user's key");
+            CDocManager::instance()->activate(doc);
+            QApplication::processEvents();
+            vi->setMode(EViMode::Command);
+            QTest::qWait(100);
+            out.clear();
+            requests.clear();
+            CQuestionAnswerer answerer(c.answer);
+            std::vector<uint32_t> codes;
+            for (QChar ch : QStringLiteral("@u"))
+                codes.push_back(CCmdHistory::keyCode(1, ch.unicode()));
+            a->keyboardMacro.setFromCodes(codes, focusedView());
+            QTest::keyClick(focusedView(), k.key, Qt::ControlModifier | Qt::AltModifier);
+            if (happens) {
+                ZN_EXPECT_EVENTUALLY(!requests.isEmpty(), 5000);
+                QTest::qWait(100);
+                EXPECT_FALSE(out.contains(refusal)) << out.toStdString();
+            } else {
+                ZN_EXPECT_EVENTUALLY(out.contains(refusal), 3000);
+                QTest::qWait(200);
+                EXPECT_TRUE(requests.isEmpty()) << requests.join(u' ').toStdString();
+            }
+            EXPECT_EQ(answerer.questions.size(), k.judged ? c.questions : 0)
+                << answerer.questions.join(u'|').toStdString();
+            closeHtmlFrames();
+            for (CZnDoc *d : CDocManager::instance()->documents())
+                if (d != doc && d->pathName().startsWith(QLatin1String("http://"))) {
+                    d->setModifiedFlag(false);
+                    CDocManager::instance()->closeDocument(d, false);
+                }
+            QApplication::processEvents();
+        }
+        restoreKeys();
+        a->keyboardMacro.codes.clear();
+        for (CZnDoc *d : CDocManager::instance()->documents()) {
+            d->setModifiedFlag(false);
+            CDocManager::instance()->closeDocument(d, false);
+        }
+        closeHtmlFrames();
+        QApplication::processEvents();
+    }
+    a->getGlobalSettings()->bools[GB::vi] = viOn;
+    for (const QString &s : effects)
+        QSettings().remove(s);
+    QSettings().remove(privileged);
 }
 
 // A script that replaces a built-in command under an alias (":w" opening

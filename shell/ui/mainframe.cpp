@@ -162,10 +162,12 @@ public:
         if (CMainFrame *f = getMainFrame())
             f->updateModePanes();
     }
-    int commandForKeyEvent(const QKeyEvent *event) override
+    bool runKeyEvent(const QKeyEvent *event) override
     {
-        CMainFrame *f = getMainFrame();
-        return f ? f->commandForKeyEvent(event) : 0;
+        bool bound = false;
+        if (CMainFrame *f = getMainFrame())
+            f->runKeyEvent(event, &bound);
+        return bound;
     }
     void runCommand(int id, bool fromKey) override
     {
@@ -797,6 +799,14 @@ int CMainFrame::commandForKeyEvent(const QKeyEvent *e) const
     return ::commandForKeyEvent(m_app->accelTable(m_keyModeIndex), *e);
 }
 
+bool CMainFrame::runKeyEvent(const QKeyEvent *e, bool *bound)
+{
+    const SKeyBinding *b = m_app ? bindingForKeyEvent(m_app->accelTable(m_keyModeIndex), *e) : nullptr;
+    if (bound)
+        *bound = b;
+    return b && runCommand(b->cmd, true, keyBindingJudge(m_keyModeIndex, b));
+}
+
 bool CMainFrame::onTabBarWheel(const QPoint &globalPos, int delta, Qt::KeyboardModifiers modifiers)
 {
     if (!m_mdiTabs || !m_mdiTabs->isVisible() || !m_mdiTabs->rect().contains(m_mdiTabs->mapFromGlobal(globalPos)))
@@ -902,11 +912,9 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         for (QWidget *p = w; p; p = p->parentWidget())
             if (qobject_cast<CBinView *>(p))
                 return false;
-    const int cmd = commandForKeyEvent(e);
-    if (!cmd)
-        return false;
-    runCommand(cmd, true);
-    return true;
+    bool bound = false;
+    runKeyEvent(e, &bound);
+    return bound;
 }
 
 // ---------------------------------------------------------------- bars and placement
@@ -1089,17 +1097,12 @@ void CMainFrame::addClipboardTextToHistory(const QString &text)
 
 // ---------------------------------------------------------------- commands
 
-namespace {
-// The key assignments keep commands for a later key (engine/plantedkeys.h).
-CPlantedStore g_keyAssignmentStore("key assignments");
-}  // namespace
-
-bool CMainFrame::runCommand(int id, bool fromKey)
+bool CMainFrame::runCommand(int id, bool fromKey, const EffectJudgeRef &provenance)
 {
-    // A key's command runs as whoever assigned the keys.
+    // A key's command runs as whoever assigned its key.
     std::optional<CReplayScope> asAssigned;
     if (fromKey)
-        asAssigned.emplace(g_keyAssignmentStore, keyAssignmentJudge());
+        asAssigned.emplace(keyAssignmentStore(), provenance);
     ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
     if (m_app) {
         ++m_app->executedCommands;

@@ -4,6 +4,7 @@
 // bar's place, the tray icon; window placement; the key tables of the five
 // key modes; command routing; timers and private messages.
 
+#include "engine/effectgate.h"
 #include "settings/keymap.h"
 #include "frame/cmddispatcher.h"
 #include "frame/commandtarget.h"
@@ -90,6 +91,10 @@ public:
     const SKeyBinding *findModeKeyForCommand(int id) const;
     // The command the installed table binds to a key event; 0 when none.
     int commandForKeyEvent(const QKeyEvent *e) const;
+    // Runs that command as a key does, under the provenance of the binding
+    // the key hit (settings/keyassignjudge.h); false when the key has none
+    // or nothing ran it. bound: whether the key has a command.
+    bool runKeyEvent(const QKeyEvent *e, bool *bound = nullptr);
 
     // ---- caption and child frames ----
     void setFrameTitle(const QString &documentTitle = QString(), int windowNumber = 0);
@@ -145,8 +150,9 @@ public:
     // ---- commands ----
     CCommandDispatcher &dispatcher() { return m_dispatcher; }
     // Counts and routes a command (focused bar, view, document, frame,
-    // application); fromKey tells a command of the key table.
-    bool runCommand(int id, bool fromKey = false);
+    // application); fromKey tells a command of the key table, which runs
+    // under the provenance of its binding.
+    bool runCommand(int id, bool fromKey = false, const EffectJudgeRef &provenance = nullptr);
     // The action of a command id (one per id, shared by menus and the tool bar).
     QAction *commandAction(int id, const QString &label = QString());
     void updateCommandActions(const QList<QAction *> &actions);

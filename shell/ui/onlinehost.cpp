@@ -64,8 +64,7 @@ public:
         CMainFrame *f = appMainFrame();
         if (!f)
             return false;
-        const int cmd = f->commandForKeyEvent(e);
-        return cmd && f->runCommand(cmd, true);
+        return f->runKeyEvent(e);
     }
     void showStatusText(const QString &text) override
     {

@@ -15,7 +15,6 @@
 #include "views/ui/outputpanes.h"
 #include "views/ui/viewshost.h"
 
-
 #include <memory>
 
 namespace {
@@ -33,10 +32,10 @@ public:
         CMainFrame *f = getMainFrame();
         return f && f->runCommand(id, fromKey);
     }
-    int commandForKey(const QKeyEvent *e) const override
+    bool runKeyEvent(const QKeyEvent *e) override
     {
         CMainFrame *f = getMainFrame();
-        return f ? f->commandForKeyEvent(e) : 0;
+        return f && f->runKeyEvent(e);
     }
     bool trackUserPopup(int popupIndex, const QPoint &globalPos) override
     {
@@ -156,7 +155,6 @@ public:
         CDocManager *mgr = CDocManager::instance();
         return mgr && mgr->addFilesToProject(paths, owner);
     }
-
 };
 
 std::unique_ptr<CAppViewsHost> g_viewsHost;

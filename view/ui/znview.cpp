@@ -16,9 +16,11 @@
 #include "engine/enginecsv.h"
 #include "engine/engineio.h"
 #include "engine/engineside.h"
+#include "engine/plantedkeys.h"
 #include "engine/enginesignals.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
+#include "settings/keyassignjudge.h"
 #include "settings/keymap.h"
 #include "settings/typesettings.h"
 #include "settings/ui/displaymetrics_qt.h"
@@ -1106,9 +1108,13 @@ bool CZnView::handleKeyCommand(QKeyEvent *event, bool &bound)
     const int index = keyMapIndexForViMode(m_viMode, m_ruledLineMode);
     if (index < 0 || index >= KeyMapCount)
         return false;
-    const quint16 cmd = commandForKeyEvent(maps.map(index), *event);
-    bound = cmd != 0;
-    return bound && runCommand(cmd);
+    const SKeyBinding *b = bindingForKeyEvent(maps.map(index), *event);
+    bound = b != nullptr;
+    if (!b)
+        return false;
+    // The command runs as whoever assigned its key.
+    const CReplayScope asAssigned(keyAssignmentStore(), keyBindingJudge(index, b));
+    return runCommand(b->cmd);
 }
 
 namespace {

@@ -229,8 +229,7 @@ void COutputEditCtrl::keyPressEvent(QKeyEvent *event)
         return;
     }
     // The frame's key table, routed to the bar first.
-    if (const int cmd = m_host.commandForKeyEvent(event)) {
-        m_host.runCommand(cmd, true);
+    if (m_host.runKeyEvent(event)) {
         event->accept();
         return;
     }

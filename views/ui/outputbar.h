@@ -37,9 +37,10 @@ public:
     virtual void setOutputPaneFocused(bool focused) = 0;
     // The mode panes of the status bar, after a key went to the command line.
     virtual void updateModePanes() = 0;
-    // The main window's key table: the command of a key (0: none); running
-    // a command (as a key does when fromKey) and its menu state.
-    virtual int commandForKeyEvent(const QKeyEvent *event) = 0;
+    // The main window's key table: running the command of a key as a key
+    // does (true when the key has one, whether or not it ran); running a
+    // command (as a key does when fromKey) and its menu state.
+    virtual bool runKeyEvent(const QKeyEvent *event) = 0;
     virtual void runCommand(int id, bool fromKey) = 0;
     virtual void updateCommandUI(int id, SCmdUIState &state) = 0;
     // The active view (Escape gives it the focus back) and the parent of

@@ -37,8 +37,7 @@ bool CViewViLink::commandLineOpen() const
 
 bool CViewViLink::runKeyTable(QKeyEvent *e)
 {
-    const int cmd = m_host.frame->commandForKey(e);
-    return cmd && m_host.frame->runCommand(cmd, true);
+    return m_host.frame->runKeyEvent(e);
 }
 
 void CViewViLink::recordCommandCode(quint32 code)

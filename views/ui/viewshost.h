@@ -35,8 +35,9 @@ public:
     // An application command; false when nothing ran it. fromKey: the key
     // table ran it.
     virtual bool runCommand(int id, bool fromKey = false) = 0;
-    // The command the main frame's key table binds to the key; 0: none.
-    virtual int commandForKey(const QKeyEvent *e) const = 0;
+    // Runs the command the main frame's key table binds to the key, as a
+    // key does; false when it binds none.
+    virtual bool runKeyEvent(const QKeyEvent *e) = 0;
     // The user menu's popup at a screen position; false when it has none.
     virtual bool trackUserPopup(int popupIndex, const QPoint &globalPos) = 0;
     // The global settings dialog at a page.
