@@ -7,6 +7,7 @@
 #include "settings/colornames.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
+#include "settings/settingfiles.h"
 #include "settings/typesettings.h"
 
 #include <QDir>
@@ -24,6 +25,16 @@ enum : quint8 { SetSpecialNone = 0, SetSpecialLayout = 1, SetSpecialAutoLength =
 bool settingChangeAllowed(const QString &setting)
 {
     return !isPrivilegedSettingName(setting) || effectAllowed(EEffect::Setting, setting);
+}
+
+// A setting that names files the program reads by itself later changes under
+// a script only as reading each of them is allowed (settings/settingfiles.h).
+bool namedFilesAllowed(const QStringList &files)
+{
+    for (const QString &f : files)
+        if (!effectAllowed(EEffect::File, f))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -564,7 +575,8 @@ void CViEngine::setOptions(SExCommandArgs &a, CTypeSettings *given)
                 printToOutput(text + QChar(u'\n'));
             return;
         }
-        if (!settingChangeAllowed(QLatin1String(e->setting)))
+        if (!settingChangeAllowed(QLatin1String(e->setting))
+            || !namedFilesAllowed(filesReadBySetting(QLatin1String(e->setting), value)))
             return;
         switch (e->kind) {
         case SetBool:
@@ -623,6 +635,11 @@ void CViEngine::setOptions(SExCommandArgs &a, CTypeSettings *given)
         return;
     }
     if (!settingChangeAllowed(QLatin1String(e->setting)))
+        return;
+    // A highlight rule's keyword file is read at once and by the completion.
+    const QString keywordFile = e->kind == SetRuleList && i == 0 ? keywordFileOfRule(value) : QString();
+    if (!namedFilesAllowed(filesReadBySetting(QLatin1String(e->setting), value))
+        || (!keywordFile.isEmpty() && !namedFilesAllowed({keywordFile})))
         return;
     bool relayout = false;
     switch (e->kind) {

@@ -557,17 +557,20 @@ void CCompletion::collectStatic()
     const CTypeRules *ts = typeRulesOf(settings);
     if (!ts)
         return;
+    // The keyword files where the highlighter reads them (its folders only),
+    // then the dictionaries.
     QStringList files;
     for (const auto &list : ts->ruleLists)
         for (const auto &rule : list)
             if (const auto *h = dynamic_cast<const CStgHighlight *>(rule.get()); h && h->isKeywordFile)
-                files.append(h->target);
-    files += splitFieldList(ts->strings[TS::abbrevFile]);
+                files.append(keywordFilePath(h->target));
+    for (const QString &f : splitFieldList(ts->strings[TS::abbrevFile]))
+        files.append(programRelativePath(f.trimmed()));
     for (const QString &f : files) {
-        if (f.trimmed().isEmpty())
+        if (f.isEmpty())
             continue;
         QString text;
-        if (!readTextFileAutoCode(programRelativePath(f.trimmed()), text))
+        if (!readTextFileAutoCode(f, text))
             continue;
         CEngineOwner temp(text.constData(), int(text.size()), const_cast<CTypeSettings *>(settings));
         scanWordsForCompletion(temp.edit(), m_prefix, 0, true, true, STextPos(0, 0));

@@ -1076,13 +1076,21 @@ QString settingValueText(CScriptValueVector &args, const QString &kind)
         return QString::number(argInt(args, 1));
     return argText(args, 1);
 }
+// A privileged setting needs its capability; one that names files the
+// program reads later needs the file capability, as reading them would.
+bool settingMayChange(CScriptRunner *r, const QString &name)
+{
+    if (host()->isPrivilegedSetting(name) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+        return false;
+    return !host()->namesReadFiles(name) || CScriptCapabilityGate::allow(r, CScriptCapabilityGate::File);
+}
 void settingSet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, const QString &kind)
 {
     result.setInt(0);
     if (args.count() < 2 || !host())
         return;
     const QString name = argText(args, 0);
-    if (host()->isPrivilegedSetting(name) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+    if (!settingMayChange(r, name))
         return;
     host()->setSetting(kind, name, settingValueText(args, kind));
 }
@@ -1127,7 +1135,7 @@ template <int Kind> void bTypeSet(CScriptRunner *r, CScriptValue &result, CScrip
     if (!ts || args.count() < 2)
         return;
     const QString name = argText(args, 0);
-    if (host()->isPrivilegedSetting(name) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+    if (!settingMayChange(r, name))
         return;
     host()->setTypeSetting(ts, kindName<Kind>(), name, settingValueText(args, kindName<Kind>()));
 }

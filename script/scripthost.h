@@ -218,6 +218,14 @@ public:
         (void)name;
         return false;
     }
+    // Whether the setting names files the program reads by itself later
+    // (settings/settingfiles.h): a script sets it only with the file
+    // capability.
+    virtual bool namesReadFiles(const QString &name)
+    {
+        (void)name;
+        return false;
+    }
     // Asks the user whether the running script may use a capability.
     virtual bool askCapability(const QString &script, const QString &capability)
     {

@@ -24,6 +24,7 @@
 #include "settings/cmdids_script.h"
 #include "settings/globalsettings.h"
 #include "settings/keymap.h"
+#include "settings/settingfiles.h"
 #include "settings/typesettings.h"
 #include "document/docenv.h"
 #include "document/zndoc.h"
@@ -789,6 +790,7 @@ public:
         });
     }
     bool isPrivilegedSetting(const QString &name) override { return isPrivilegedSettingName(name); }
+    bool namesReadFiles(const QString &name) override { return ::namesReadFiles(name); }
     bool askCapability(const QString &script, const QString &capability) override
     {
         bool r = false;

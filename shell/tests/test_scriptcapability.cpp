@@ -17,11 +17,13 @@
 #include "engine/plantedkeys.h"
 #include "script/scriptgate.h"
 #include "script/scriptrunner.h"
+#include "outline/ui/popupwnd.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_script.h"
 #include "settings/cmdids_settings.h"
 #include "settings/keyassignjudge.h"
 #include "settings/keymap.h"
+#include "settings/colorrules.h"
 #include "settings/menu.h"
 #include "settings/typehelp.h"
 #include "settings/typeindex.h"
@@ -1371,6 +1373,115 @@ TEST(ScriptCapability, KeyAssignmentsChangedUnderAScript)
         QApplication::processEvents();
     }
     QSettings().remove(QStringLiteral("Settings/scriptAllowPrivilegedSettings"));
+}
+
+// A setting that names a file the program reads by itself later (the
+// completion dictionary, the help files, the tags, the romaji dictionary,
+// a highlight rule's keyword file) is set by a script only as a read of
+// that file is allowed: under "deny" the setting stays, and the secret the
+// file holds never reaches the script through the completion.
+TEST(ScriptCapability, FileNamingSettingsNeedTheFileCapability)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    CViEngine *vi = a->viEngine();
+    CGlobalSettings *gs = a->getGlobalSettings();
+    // What a row's setting holds now (it changed when it differs from before).
+    using SettingNow = std::function<QString(CTypeSettings *)>;
+    const auto typeString = [](int index) -> SettingNow {
+        return [index](CTypeSettings *ts) { return ts->strings[index]; };
+    };
+    const auto globalString = [gs](int index) -> SettingNow {
+        return [gs, index](CTypeSettings *) { return gs->strings[index]; };
+    };
+    struct SFileSettingRow {
+        const char *name;
+        const char *script;  // %1 the secret file
+        SettingNow now;
+        bool completes;  // the script asks for the completions of "zq"
+    };
+    const SFileSettingRow rows[] = {
+        {":set abbrevFile", "thisView.viCommand(':set abbrevFile=%1\\r');\n", typeString(TS::abbrevFile), true},
+        {"type abbrevFile",
+         "thisView.getTypeSettings().setTextValue('abbrevFile', '%1');\n",
+         typeString(TS::abbrevFile),
+         true},
+        {"type funcArgsFile",
+         "thisView.getTypeSettings().setTextValue('funcArgsFile', '%1');\n",
+         typeString(TS::funcArgsFile),
+         false},
+        {"type tagHelpFile",
+         "thisView.getTypeSettings().setTextValue('tagHelpFile', '%1');\n",
+         typeString(TS::tagHelpFile),
+         false},
+        {"type cssHelpFile",
+         "thisView.getTypeSettings().setTextValue('cssHelpFile', '%1');\n",
+         typeString(TS::cssHelpFile),
+         false},
+        {":set tags", "thisView.viCommand(':set tags=%1\\r');\n", globalString(GS::tags), false},
+        {"global tags", "globalSettings.setTextValue('tags', '%1');\n", globalString(GS::tags), false},
+        {"global romajiSearchDic",
+         "globalSettings.setTextValue('romajiSearchDic', '%1');\n", globalString(GS::romajiSearchDic), false},
+        {":set highlight keyword file",
+         "thisView.viCommand(':set hl=red,f,%1\\r');\n",
+         [](CTypeSettings *ts) { return QString::number(ts->ruleLists[0].size()); },
+         false},
+    };
+    const QString secretWord = QStringLiteral("zqsecretword");
+    for (const SFileSettingRow &r : rows)
+        for (const auto &c : kPolicyCases) {
+            const QString label =
+                QStringLiteral("%1 %2/%3").arg(QLatin1String(r.name), QLatin1String(c.policy)).arg(c.answer);
+            SCOPED_TRACE(label.toStdString());
+            QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QLatin1String(c.policy));
+            QTemporaryDir dir;
+            const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+            QFile f(secret);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(secretWord.toUtf8() + "\n");
+            f.close();
+            QString text = QString::fromLatin1(r.script).replace(QStringLiteral("%1"), secret);
+            if (r.completes)
+                text += QStringLiteral("thisView.viCommand('ggdG');\nthisView.insertText('zq');\n"
+                                       "thisView.doCommand(%1);\n")
+                            .arg(int(ID_COMPLETE_STATIC));
+            QString script;
+            CZnDoc *target = openTargetForScript(dir, text + QStringLiteral("writeln('done');\n"), script);
+            ASSERT_TRUE(target);
+            CTypeSettings *ts = target->typeSettings();
+            ASSERT_TRUE(ts);
+            const QStringList typeStrings(std::begin(ts->strings), std::end(ts->strings));
+            const QStringList globalStrings(std::begin(gs->strings), std::end(gs->strings));
+            const size_t highlights = ts->ruleLists[0].size();
+            const QString before = r.now(ts);
+            vi->setMode(EViMode::Command);
+            out.clear();
+            CQuestionAnswerer answerer(c.answer);
+            runScriptFile(script, false);
+            ASSERT_TRUE(waitIdle());
+            ZN_EXPECT_EVENTUALLY(out.contains(QStringLiteral("done")), 5000);
+            EXPECT_EQ(r.now(ts) != before, c.happens) << r.now(ts).toStdString();
+            EXPECT_EQ(answerer.questions.size(), c.questions) << answerer.questions.join(u'|').toStdString();
+            EXPECT_EQ(out.contains(QStringLiteral("は許可されていません。")), !c.happens) << out.toStdString();
+            // The completion list offers what the file holds.
+            if (r.completes) {
+                CPopupWnd *popup = CPopupWnd::instance();
+                const QString offered = popup && popup->isShown() ? popup->getSelectedText() : QString();
+                EXPECT_EQ(offered == secretWord, c.happens) << offered.toStdString();
+                if (popup)
+                    popup->hidePopup();
+            }
+
+            for (int i = 0; i < int(typeStrings.size()); ++i)
+                ts->strings[i] = typeStrings[i];
+            for (int i = 0; i < int(globalStrings.size()); ++i)
+                gs->strings[i] = globalStrings[i];
+            ts->ruleLists[0].resize(highlights);
+            target->setModifiedFlag(false);
+            CDocManager::instance()->closeDocument(target, false);
+            QApplication::processEvents();
+        }
+    QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
 }
 
 // The files the program reads commands, keys or settings from later keep no
