@@ -916,29 +916,11 @@ std::shared_ptr<CEditEngine> frozenShell(const CEditEngine &engine)
 
 void fillFrozenLines(CEditEngine &copy, const CEditEngine &engine, int first, int last)
 {
-    if (last < first)
-        return;
-    // In runs of a few thousand lines: no table of the whole text's records
-    // is held beside the copy's own.
-    constexpr int kRun = 4096;
-    const int n = last - first + 1;
+    // Page by page: no search for each line, no table of the records beside
+    // the copy's own.
     CLineMgrImpl &table = copy.lineTable();
-    table.reset(std::min(n, kRun));
-    std::vector<SLineText> records;
-    std::vector<int> lines;
-    for (int at = 0; at < n; at += kRun) {
-        const int count = std::min(kRun, n - at);
-        records.assign(size_t(count), SLineText());
-        lines.resize(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            engine.lineTable().copyRecord(first + at + i, records[size_t(i)]);
-            lines[size_t(i)] = at + i + 1;
-        }
-        table.putLines(lines, records);
-    }
-    int len = 0;
-    const QChar *t = engine.getLineText(last, len);
-    table.endsWithNewline = t && len > 0 && (t[len - 1] == u'\n' || t[len - 1] == u'\r');
+    table.reset();
+    table.appendCopyOf(engine.lineTable(), first, last);
 }
 
 }  // namespace

@@ -1239,6 +1239,78 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
     return true;
 }
 
+bool CLineMgrImpl::appendCopyOf(const CLineMgrImpl &source, int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, source.nLines);
+    if (last < first || (nLines > 0 && !endsWithNewline) || &source == this)
+        return false;
+    const int count = last - first + 1;
+    // The lines go in pages of PageLines records; each page takes the
+    // lowest of its borrowed texts for its origin where all of them then
+    // fit in offsets (an edited text's lines lie in other buffers than the
+    // loaded ones), else the first.
+    struct SLine {
+        const QChar *chars;
+        int length;
+        quint32 flags;
+        const SLineText *shared;
+    };
+    std::vector<SLine> lines;
+    lines.reserve(size_t(std::min(count, int(PageLines))));
+    std::vector<SPage> run;
+    const auto putPage = [&] {
+        const QChar *low = nullptr, *high = nullptr;
+        for (const SLine &l : lines)
+            if (!l.shared && l.chars) {
+                low = !low || l.chars < low ? l.chars : low;
+                high = !high || l.chars + l.length > high ? l.chars + l.length : high;
+            }
+        SPage page = newPage(int(lines.size()));
+        page.base = low && high - low < OffsetLimit ? low : nullptr;
+        page.count = int(lines.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            SLineRecord &r = *new (page.recs + k) SLineRecord;
+            r.flags = lines[k].flags;
+            if (lines[k].shared)
+                r.ref = newSide(SLineText(*lines[k].shared));
+            else
+                setBorrowedText(page, r, lines[k].chars, lines[k].length);
+        }
+        run.push_back(page);
+        lines.clear();
+    };
+    int offset = 0;
+    for (int p = source.locate(first - 1, offset), left = count; left > 0; ++p, offset = 0) {
+        const SPage &from = source.m_pages[size_t(p)];
+        for (; offset < from.count && left > 0; ++offset, --left) {
+            const SLineRecord &r = from.recs[offset];
+            SLine l{nullptr, 0, r.flags, nullptr};
+            if (r.ref & SideBit) {
+                const SLineText &t = source.m_side[r.ref & ~SideBit];
+                if (t.isShared())
+                    l.shared = &t;
+                else
+                    l.chars = t.text, l.length = t.length;
+            } else if (r.ref) {
+                l.chars = from.base + (r.ref >> LengthBits);
+                l.length = int(r.ref & LengthMask);
+            }
+            lines.push_back(l);
+            if (int(lines.size()) == PageLines)
+                putPage();
+        }
+    }
+    if (!lines.empty())
+        putPage();
+    const int at = runPlace(nLines);
+    placeRun(at, run, count);
+    int length = 0;
+    const QChar *text = source.getLineText(last, length);
+    endsWithNewline = text && length > 0 && isNewlineChar(text[length - 1]);
+    return true;
+}
+
 bool CLineMgrImpl::appendBorrowedRun(const QChar *text, const qint32 *lengths, int count, quint32 flags)
 {
     return insertBorrowedRun(nLines, text, lengths, count, flags);

@@ -228,6 +228,14 @@ public:
     // Moves every line of `other` after the last one: its pages join this
     // table's as they are (no record is copied) and other is left empty.
     bool appendAll(CLineMgrImpl &other);
+    // Copies lines first … last (1-based) of `source` after the last line,
+    // walking its pages (no search for each line): a borrowed text is
+    // borrowed from where the source's lies, a text of its own is shared
+    // and gains a reference, and the flags go along. `source` is only read,
+    // and may be read beside other readers; the characters it borrows must
+    // outlive the copy. False (nothing done) for an empty range, for the
+    // table itself, or when the last line here has no line end.
+    bool appendCopyOf(const CLineMgrImpl &source, int first, int last);
     // A loader's lines after the last one: `count` lines whose texts follow
     // one another from `text` on, lengths[i] units each (line end included),
     // borrowed, with the given flags; the last line decides endsWithNewline.

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -1170,4 +1172,71 @@ TEST(LineMgr, NewOrdersOfFarApartLinesNeedNoSideTexts)
     std::stable_sort(sorted.begin(), sorted.end());
     EXPECT_EQ(linesOf(lm), sorted);
     EXPECT_TRUE(lm.isConsistent());
+}
+
+// A copy of a range of lines (a save's frozen text) holds the source's
+// texts and flags: borrowed lines from loaded text past the offsets' reach,
+// lines of their own after edits, long lines kept aside and lines moved far
+// from their neighbours. Edits of the source and its end leave the copy as
+// it was.
+TEST(LineMgr, CopyOfLinesHoldsTheSourceAndOutlivesIt)
+{
+    constexpr int kLines = 300'000;  // 3,000,000 units: past the offsets' reach
+    QString text;
+    for (int i = 0; i < kLines; ++i)
+        text += i % 1000 == 7 ? QString(1500, QLatin1Char('L')) + QLatin1Char('\n')
+                              : QStringLiteral("%1\n").arg(i, 9, 10, QLatin1Char('0'));
+    text += QStringLiteral("last line without an end");
+    auto source = std::make_unique<CLineMgrImpl>();
+    ASSERT_TRUE(source->appendBorrowedText(text.constData(), text.size(), LineFlags::Default));
+    const int lines = source->lineCount();
+    ASSERT_EQ(lines, kLines + 1);
+    QString old;
+    for (int l = 5; l <= lines; l += 4999)
+        ASSERT_TRUE(source->setLineText(l, QStringLiteral("edited %1\n").arg(l), old));
+    // Every tenth line of the second half to the top.
+    std::vector<int> order;
+    for (int l = lines - 1; l > lines / 2; l -= 10)
+        order.push_back(l);
+    for (int l = 1; l <= lines; ++l)
+        if (l <= lines / 2 || (lines - 1 - l) % 10)
+            order.push_back(l);
+    ASSERT_TRUE(source->permuteLines(1, lines + 1, order, false));
+    const std::vector<QString> all = linesOf(*source);
+
+    struct SRange {
+        int first, last;
+    };
+    const SRange ranges[] = {{1, lines}, {1, 1}, {2047, 2049}, {lines / 2 - 3000, lines / 2 + 3000}, {lines, lines}};
+    std::vector<std::unique_ptr<CLineMgrImpl>> copies;
+    for (const SRange &r : ranges) {
+        SCOPED_TRACE(std::to_string(r.first) + ".." + std::to_string(r.last));
+        auto copy = std::make_unique<CLineMgrImpl>();
+        ASSERT_TRUE(copy->appendCopyOf(*source, r.first, r.last));
+        const std::vector<QString> want(all.begin() + (r.first - 1), all.begin() + r.last);
+        EXPECT_EQ(linesOf(*copy), want);
+        EXPECT_TRUE(copy->isConsistent());
+        EXPECT_EQ(copy->endsWithNewline, r.last < lines);
+        int own = 0;
+        for (int l = r.first; l <= r.last; ++l) {
+            own += all[size_t(l - 1)].startsWith(QLatin1String("edited")) ? 1 : 0;
+            bool sourceLoad = false, sourceSave = false, copyLoad = false, copySave = false;
+            ASSERT_TRUE(source->getChangeMarks(l, sourceLoad, sourceSave));
+            ASSERT_TRUE(copy->getChangeMarks(l - r.first + 1, copyLoad, copySave));
+            ASSERT_EQ(copyLoad, sourceLoad) << l;
+            ASSERT_EQ(copySave, sourceSave) << l;
+        }
+        EXPECT_EQ(copy->use().ownLines, own);
+        copies.push_back(std::move(copy));
+    }
+    EXPECT_FALSE(CLineMgrImpl().appendCopyOf(*source, 3, 2));
+    EXPECT_FALSE(copies.back()->appendCopyOf(*source, 1, 1)) << "after a last line without an end";
+
+    for (int l = 1; l <= lines; l += 997)
+        ASSERT_TRUE(source->setLineText(l, QStringLiteral("later\n"), old));
+    source.reset();
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const std::vector<QString> want(all.begin() + (ranges[i].first - 1), all.begin() + ranges[i].last);
+        EXPECT_EQ(linesOf(*copies[i]), want) << i;
+    }
 }
