@@ -41,6 +41,8 @@
 #include "views/ui/dirframe.h"
 #include "views/ui/dirview.h"
 #include "views/ui/htmlview.h"
+#include "shell/ui/exappwiring.h"
+#include "edit/exapp.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -1421,7 +1423,9 @@ TEST(ScriptCapability, FileNamingSettingsNeedTheFileCapability)
         {":set tags", "thisView.viCommand(':set tags=%1\\r');\n", globalString(GS::tags), false},
         {"global tags", "globalSettings.setTextValue('tags', '%1');\n", globalString(GS::tags), false},
         {"global romajiSearchDic",
-         "globalSettings.setTextValue('romajiSearchDic', '%1');\n", globalString(GS::romajiSearchDic), false},
+         "globalSettings.setTextValue('romajiSearchDic', '%1');\n",
+         globalString(GS::romajiSearchDic),
+         false},
         {":set highlight keyword file",
          "thisView.viCommand(':set hl=red,f,%1\\r');\n",
          [](CTypeSettings *ts) { return QString::number(ts->ruleLists[0].size()); },
@@ -1623,3 +1627,54 @@ TEST(ScriptCapability, PlantedFilesArePrivilegedSettings)
 }
 
 #include "test_scriptcapability.moc"
+
+// A command the ex layer posts (":xa" saves everything and quits on the
+// next turn) runs after the request that posted it has ended, and still
+// under its judge: posted under a judge that refuses, the desktop's opener
+// is never started; posted by the user, it is.
+TEST(ScriptCapability, APostedCommandKeepsTheRequestsJudge)
+{
+    class CRefusingJudge : public IEffectJudge {
+    public:
+        int asked = 0;
+        bool allowEffect(EEffect, const QString &) override
+        {
+            ++asked;
+            return false;
+        }
+    };
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("posted.html"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>posted</p>\n");
+    }
+    CZnDoc *doc = CDocManager::instance()->openPath(path);
+    ASSERT_TRUE(doc);
+    CDocManager::instance()->activate(doc);
+    QApplication::processEvents();
+    CDesktopOpenLog desktop;
+    IExApplication *ex = zunoExApplication(a);
+    ASSERT_TRUE(ex);
+    for (const bool judged : {true, false}) {
+        SCOPED_TRACE(judged ? "posted under a refusing judge" : "posted by the user");
+        desktop.opened.clear();
+        auto judge = std::make_shared<CRefusingJudge>();
+        {
+            std::optional<CEffectJudgeScope> scope;
+            if (judged)
+                scope.emplace(judge);
+            ex->postCommand(ID_VIEW_IN_BROWSER);
+        }
+        QTest::qWait(100);
+        EXPECT_EQ(desktop.opened, judged ? QStringList() : QStringList{QStringLiteral("posted.html")})
+            << desktop.opened.join(u'|').toStdString();
+        EXPECT_EQ(judge->asked > 0, judged);
+    }
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
+    QApplication::processEvents();
+}

@@ -4,6 +4,7 @@
 #include "shell/ui/exappwiring.h"
 
 #include "edit/cmdhistory.h"
+#include "engine/effectgate.h"
 #include "engine/appservices.h"
 #include "edit/editops.h"
 #include "edit/vistate.h"
@@ -288,8 +289,11 @@ public:
     }
     void postCommand(int id) override
     {
+        // The command runs on a later turn, where the request that posted
+        // it is over: it takes the request's judge along.
         QPointer<CMainFrame> f = frame();
-        QTimer::singleShot(0, [f, id] {
+        QTimer::singleShot(0, [f, id, judge = heldEffectJudge()] {
+            CEffectJudgeScope scope(judge);
             if (f)
                 f->runCommand(id, true);
         });
