@@ -156,6 +156,26 @@ public Q_SLOTS:
     }
 };
 
+// A web server on the loopback address that answers every request with
+// "ok" and keeps the path it asked for.
+class CLoopbackLog : public QTcpServer {
+public:
+    CLoopbackLog()
+    {
+        if (!listen(QHostAddress::LocalHost))
+            return;
+        QObject::connect(this, &QTcpServer::newConnection, [this] {
+            QTcpSocket *s = nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, this] {
+                requests.append(QString::fromLatin1(s->readAll().split(' ').value(1)));
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                s->disconnectFromHost();
+            });
+        });
+    }
+    QStringList requests;
+};
+
 // The privileged settings the routes change, kept and put back around a run.
 class CPrivilegedSettingsKeeper {
 public:
@@ -367,17 +387,9 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         for (const QString &s : settings)
             QSettings().setValue(s, QLatin1String(c.policy));
         QFile::remove(mapDir.filePath(QStringLiteral("ran-map")));
-        QTcpServer server;
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-        QStringList requests;
-        QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            QTcpSocket *s = server.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &requests] {
-                requests.append(QString::fromLatin1(s->readAll().split(' ').value(1)));
-                s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-                s->disconnectFromHost();
-            });
-        });
+        CLoopbackLog server;
+        ASSERT_TRUE(server.isListening());
+        QStringList &requests = server.requests;
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target.txt"));
         QFile t(target);
@@ -993,17 +1005,9 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
                                QStringLiteral("Settings/scriptAllowFile"),
                                QStringLiteral("Settings/scriptAllowNetwork"),
                                QStringLiteral("Settings/scriptAllowPrivilegedSettings")};
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QStringList requests;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket *s = server.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [s, &requests] {
-            requests.append(QString::fromLatin1(s->readAll().split(' ').value(1)));
-            s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-            s->disconnectFromHost();
-        });
-    });
+    CLoopbackLog server;
+    ASSERT_TRUE(server.isListening());
+    QStringList &requests = server.requests;
     // The user types vi commands, and abbreviations expand as they type.
     const int autoAbbrev = std::exchange(a->getGlobalSettings()->bools[GB::autoAbbrev], 1);
     const int viOn = std::exchange(a->getGlobalSettings()->bools[GB::vi], 1);
@@ -1124,17 +1128,9 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
                               QStringLiteral("Settings/scriptAllowFile"),
                               QStringLiteral("Settings/scriptAllowNetwork")};
     const QString privileged = QStringLiteral("Settings/scriptAllowPrivilegedSettings");
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QStringList requests;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket *s = server.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [s, &requests] {
-            requests.append(QString::fromLatin1(s->readAll().split(' ').value(1)));
-            s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-            s->disconnectFromHost();
-        });
-    });
+    CLoopbackLog server;
+    ASSERT_TRUE(server.isListening());
+    QStringList &requests = server.requests;
     const int viOn = std::exchange(a->getGlobalSettings()->bools[GB::vi], 1);
     // Ctrl+Alt+K is the user's own key; the script adds Ctrl+Alt+J. Both
     // play the keyboard macro, which replays the user's register.
@@ -1499,17 +1495,9 @@ TEST(ScriptCapability, PlantedFilesArePrivilegedSettings)
     QString out;
     CZnApp *a = scriptApp(&out);
     CViEngine *vi = a->viEngine();
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QStringList requests;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket *s = server.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [s, &requests] {
-            requests.append(QString::fromLatin1(s->readAll().split(' ').value(1)));
-            s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-            s->disconnectFromHost();
-        });
-    });
+    CLoopbackLog server;
+    ASSERT_TRUE(server.isListening());
+    QStringList &requests = server.requests;
     const QString homeBefore = a->homeDir;
     QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QStringLiteral("allow"));
     QSettings().setValue(QStringLiteral("Settings/scriptAllowNetwork"), QStringLiteral("allow"));
