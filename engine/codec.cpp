@@ -716,6 +716,9 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
             }
             w = std::copy(st.jisLineEnds.cbegin(), st.jisLineEnds.cend(), w);
             st.jisLineEnds.clear();
+            // A line end is never part of a pair: a lone kept byte before
+            // it ends there, and the next byte starts a pair of its own.
+            st.jisHalf = false;
         }
         if (mode != m) {
             escape(m);
