@@ -878,6 +878,20 @@ uint8_t CScriptCode::runWhole(CScriptValue &r, CScriptRunner *const R, CScriptOb
 // other case of them (a request, a value of another type, a callee that is
 // no function of this runner) goes on in the whole loop at the same
 // operation and entry, which makes the same decision from there.
+// What both dispatch loops below share: a register of the frame (0 is the
+// result), the test of the request word and the run-to line, and an
+// operation's labels after its entries with checks (a request leaves for
+// `away`), with checks and line, and with the line alone.
+static_assert(SR_RUN == 0, "one test of the request word and the run-to line");
+#define ZN_REG(i) ((i) ? T[(i)-1] : r)
+#define ZN_REQUESTED() __builtin_expect((R->request.load(kRelaxed) | R->runToLine.load(kRelaxed)) != 0, 0)
+#define ZN_ENTRIES(loop, name, away)                                                                                   \
+    loop##_##name##_check : if (ZN_REQUESTED()) goto away;                                                             \
+    goto loop##_##name;                                                                                                \
+    loop##_##name##_checkline : if (ZN_REQUESTED()) goto away;                                                         \
+    loop##_##name##_line : R->currentLine.store(op->line, kRelaxed);                                                   \
+    loop##_##name
+
 uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScriptObject *const L)
 {
     static const void *const kLean[(FE_LINE + 1) * FO_COUNT] = {
@@ -978,17 +992,9 @@ uint8_t CScriptCode::runCompiled(CScriptValue &r, CScriptRunner *const R, CScrip
     STempFrame frame{R, T, tempCount};
     const SFastOp *op = m_fast.data();
     uint8_t st;
-#define ZN_REG(i) ((i) ? T[(i)-1] : r)
-    static_assert(SR_RUN == 0, "one test of the request word and the run-to line");
-#define ZN_REQUESTED() __builtin_expect((R->request.load(kRelaxed) | R->runToLine.load(kRelaxed)) != 0, 0)
 // An operation's labels: with checks (a request goes to the whole loop at
 // the same entry, which takes it), with checks and line, with the line.
-#define ZN_LEAN(name)                                                                                                  \
-    lean_##name##_check : if (ZN_REQUESTED()) goto whole;                                                              \
-    goto lean_##name;                                                                                                  \
-    lean_##name##_checkline : if (ZN_REQUESTED()) goto whole;                                                          \
-    lean_##name##_line : R->currentLine.store(op->line, kRelaxed);                                                     \
-    lean_##name
+#define ZN_LEAN(name) ZN_ENTRIES(lean, name, whole)
 #define ZN_NEXT()                                                                                                      \
     do {                                                                                                               \
         ++op;                                                                                                          \
@@ -1100,11 +1106,9 @@ plain:
         op += 1 + op->b;
         goto *kLean[op->entry];
     }
-#undef ZN_REG
 #undef ZN_NEXT
 #undef ZN_JUMP
 #undef ZN_LEAN
-#undef ZN_REQUESTED
 }
 
 // The whole loop: every operation from op, entered at entry, with the
@@ -1198,17 +1202,7 @@ uint8_t CScriptCode::runOperations(CScriptValue &r, CScriptRunner *const R, CScr
     CScriptFunction *callees[kFastMaxNesting];
     const SFastOp *const ops = m_fast.data();
     uint8_t st;
-#define ZN_REG(i) ((i) ? T[(i)-1] : r)
-    static_assert(SR_RUN == 0, "one test of the request word and the run-to line");
-#define ZN_REQUESTED() __builtin_expect((R->request.load(kRelaxed) | R->runToLine.load(kRelaxed)) != 0, 0)
-// An operation's label after its entries with checks, with checks and line,
-// and with the line alone.
-#define ZN_OP(name)                                                                                                    \
-    op_##name##_check : if (ZN_REQUESTED()) goto fallback;                                                             \
-    goto op_##name;                                                                                                    \
-    op_##name##_checkline : if (ZN_REQUESTED()) goto fallback;                                                         \
-    op_##name##_line : R->currentLine.store(op->line, kRelaxed);                                                       \
-    op_##name
+#define ZN_OP(name) ZN_ENTRIES(op, name, fallback)
 #define ZN_NEXT()                                                                                                      \
     do {                                                                                                               \
         ++op;                                                                                                          \
@@ -1401,6 +1395,7 @@ fallback:
 #undef ZN_NEXT
 #undef ZN_OP
 #undef ZN_REQUESTED
+#undef ZN_ENTRIES
 }
 
 void CScriptCode::dropCompiled()
