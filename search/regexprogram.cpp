@@ -393,67 +393,60 @@ void collectSelects(CNFA *n, std::vector<CNFA_select *> &out)
     }
 }
 
-// Whether a match of the automaton can take a CR or an LF.
-bool takesNewline(const CNFA &n)
+// Whether some part of the automaton answers `leaf`: sequences,
+// alternatives and repeats are walked, any other node is asked.
+template <typename Leaf> bool anyPart(const CNFA &n, Leaf leaf)
 {
     switch (n.kind) {
     case CNFA::Connect:
         for (const auto &c : static_cast<const CNFA_connect &>(n).children)
-            if (takesNewline(*c))
+            if (anyPart(*c, leaf))
                 return true;
         return false;
     case CNFA::Select:
         for (const auto &c : static_cast<const CNFA_select &>(n).children)
-            if (takesNewline(*c))
+            if (anyPart(*c, leaf))
                 return true;
         return false;
     case CNFA::Star:
     case CNFA::Plus:
     case CNFA::Question:
-        return takesNewline(*static_cast<const CNFA_repeat &>(n).child);
-    case CNFA::Anchor:
-        return false;
-    case CNFA::LongStr: {
-        const auto &run = static_cast<const CNFA_longStr &>(n);
-        if (!run.masks)
-            return true;
-        for (const ZUnit u : {ZUnit(10), ZUnit(13)}) {
-            const uint64_t *row = run.masks->row(u);
-            for (int w = 0; w < run.masks->words; ++w)
-                if (row[w])
-                    return true;
-        }
-        return false;
-    }
+        return anyPart(*static_cast<const CNFA_repeat &>(n).child, leaf);
     default:
-        return true;
+        return leaf(n);
     }
+}
+
+// Whether a match of the automaton can take a CR or an LF.
+bool takesNewline(const CNFA &n)
+{
+    return anyPart(n, [](const CNFA &part) {
+        switch (part.kind) {
+        case CNFA::Anchor:
+            return false;
+        case CNFA::LongStr: {
+            const auto &run = static_cast<const CNFA_longStr &>(part);
+            if (!run.masks)
+                return true;
+            for (const ZUnit u : {ZUnit(10), ZUnit(13)}) {
+                const uint64_t *row = run.masks->row(u);
+                for (int w = 0; w < run.masks->words; ++w)
+                    if (row[w])
+                        return true;
+            }
+            return false;
+        }
+        default:
+            return true;
+        }
+    });
 }
 
 // Whether the automaton holds a zero-width condition (line or word start
 // or end).
 bool hasAnchor(const CNFA &n)
 {
-    switch (n.kind) {
-    case CNFA::Connect:
-        for (const auto &c : static_cast<const CNFA_connect &>(n).children)
-            if (hasAnchor(*c))
-                return true;
-        return false;
-    case CNFA::Select:
-        for (const auto &c : static_cast<const CNFA_select &>(n).children)
-            if (hasAnchor(*c))
-                return true;
-        return false;
-    case CNFA::Star:
-    case CNFA::Plus:
-    case CNFA::Question:
-        return hasAnchor(*static_cast<const CNFA_repeat &>(n).child);
-    case CNFA::LongStr:
-        return false;
-    default:
-        return true;
-    }
+    return anyPart(n, [](const CNFA &part) { return part.kind != CNFA::LongStr; });
 }
 
 int countUnitsBefore(const ZUnit *p, const ZUnit *begin, char16_t u)
