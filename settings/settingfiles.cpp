@@ -19,6 +19,10 @@ const SFileSetting kFileSettings[] = {
     {"abFile", true, true},
     {"tags", true, false},
     {"romajiSearchDic", false, false},
+    // Folders: the completion lists their names, the tag jump opens files
+    // in them.
+    {"includePath", true, false},
+    {"htdocsPath", true, false},
 };
 
 const SFileSetting *fileSetting(const QString &name)

@@ -3,11 +3,14 @@
 // script can read back: the completion dictionaries ("abbrevFile"), the
 // help files ("funcArgsFile", "tagHelpFile", "cssHelpFile"), the
 // abbreviation files ("abFile"), the keyword files of highlight rules, the
-// tags files ("tags") and the romaji dictionary ("romajiSearchDic").
+// tags files ("tags"), the romaji dictionary ("romajiSearchDic") and the
+// folders whose names the completion lists and whose files the tag jump
+// finds ("includePath", "htdocsPath").
 //
 // Contract: a script's request sets one of them only as a read of every file
-// it names is allowed (effectAllowed(EEffect::File, path), as ":e FILE"
-// would be judged); the later reads keep no provenance and ask nothing.
+// or folder it names is allowed (effectAllowed(EEffect::File, path), as
+// ":e FILE" would be judged); the later reads keep no provenance and ask
+// nothing.
 // A name that is none of them names no file.
 
 #include <QString>

@@ -1375,9 +1375,11 @@ TEST(ScriptCapability, KeyAssignmentsChangedUnderAScript)
 
 // A setting that names a file the program reads by itself later (the
 // completion dictionary, the help files, the tags, the romaji dictionary,
-// a highlight rule's keyword file) is set by a script only as a read of
-// that file is allowed: under "deny" the setting stays, and the secret the
-// file holds never reaches the script through the completion.
+// a highlight rule's keyword file) or a folder whose names the completion
+// lists (the include and document-root folders) is set by a script only as
+// a read of that file or folder is allowed: under "deny" the setting stays,
+// and the secret the file or folder holds never reaches the script through
+// the completion.
 TEST(ScriptCapability, FileNamingSettingsNeedTheFileCapability)
 {
     QString out;
@@ -1392,42 +1394,62 @@ TEST(ScriptCapability, FileNamingSettingsNeedTheFileCapability)
     const auto globalString = [gs](int index) -> SettingNow {
         return [gs, index](CTypeSettings *) { return gs->strings[index]; };
     };
+    // What the script then types on an emptied line and the completion it
+    // asks for, and what the completion offers when the setting changed.
+    struct SCompletion {
+        const char *typed;
+        int command;
+        const char *offered;
+    };
+    const SCompletion none{nullptr, 0, nullptr};
+    const SCompletion fileWord{"zq", ID_COMPLETE_STATIC, "zqsecretword"};
+    const SCompletion folderName{"#include <zq", ID_COMPLETE_BACKWARD, "zqsecret.h"};
     struct SFileSettingRow {
         const char *name;
-        const char *script;  // %1 the secret file
+        const char *script;  // %1 the secret file, %2 the secret folder
         SettingNow now;
-        bool completes;  // the script asks for the completions of "zq"
+        SCompletion completion;
     };
     const SFileSettingRow rows[] = {
-        {":set abbrevFile", "thisView.viCommand(':set abbrevFile=%1\\r');\n", typeString(TS::abbrevFile), true},
+        {":set abbrevFile", "thisView.viCommand(':set abbrevFile=%1\\r');\n", typeString(TS::abbrevFile), fileWord},
         {"type abbrevFile",
          "thisView.getTypeSettings().setTextValue('abbrevFile', '%1');\n",
          typeString(TS::abbrevFile),
-         true},
+         fileWord},
         {"type funcArgsFile",
          "thisView.getTypeSettings().setTextValue('funcArgsFile', '%1');\n",
          typeString(TS::funcArgsFile),
-         false},
+         none},
         {"type tagHelpFile",
          "thisView.getTypeSettings().setTextValue('tagHelpFile', '%1');\n",
          typeString(TS::tagHelpFile),
-         false},
+         none},
         {"type cssHelpFile",
          "thisView.getTypeSettings().setTextValue('cssHelpFile', '%1');\n",
          typeString(TS::cssHelpFile),
-         false},
-        {":set tags", "thisView.viCommand(':set tags=%1\\r');\n", globalString(GS::tags), false},
-        {"global tags", "globalSettings.setTextValue('tags', '%1');\n", globalString(GS::tags), false},
+         none},
+        {":set tags", "thisView.viCommand(':set tags=%1\\r');\n", globalString(GS::tags), none},
+        {"global tags", "globalSettings.setTextValue('tags', '%1');\n", globalString(GS::tags), none},
         {"global romajiSearchDic",
          "globalSettings.setTextValue('romajiSearchDic', '%1');\n",
          globalString(GS::romajiSearchDic),
-         false},
+         none},
         {":set highlight keyword file",
          "thisView.viCommand(':set hl=red,f,%1\\r');\n",
          [](CTypeSettings *ts) { return QString::number(ts->ruleLists[0].size()); },
-         false},
+         none},
+        // The completion of an include line lists the names in these folders.
+        {"global includePath",
+         "globalSettings.setTextValue('includePath', '%2');\n",
+         globalString(GS::includePath),
+         folderName},
+        {"global includePath list",
+         "globalSettings.setTextValue('includePath', '/usr/include,%2');\n",
+         globalString(GS::includePath),
+         folderName},
+        {"global htdocsPath", "globalSettings.setTextValue('htdocsPath', '%2');\n", globalString(GS::htdocsPath), none},
     };
-    const QString secretWord = QStringLiteral("zqsecretword");
+    const QString secretWord = QString::fromLatin1(fileWord.offered);
     for (const SFileSettingRow &r : rows)
         for (const auto &c : kPolicyCases) {
             const QString label =
@@ -1440,11 +1462,19 @@ TEST(ScriptCapability, FileNamingSettingsNeedTheFileCapability)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(secretWord.toUtf8() + "\n");
             f.close();
-            QString text = QString::fromLatin1(r.script).replace(QStringLiteral("%1"), secret);
-            if (r.completes)
-                text += QStringLiteral("thisView.viCommand('ggdG');\nthisView.insertText('zq');\n"
-                                       "thisView.doCommand(%1);\n")
-                            .arg(int(ID_COMPLETE_STATIC));
+            const QString folder = dir.filePath(QStringLiteral("private"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile named(folder + QStringLiteral("/zqsecret.h"));
+            ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+            named.close();
+            QString text = QString::fromLatin1(r.script)
+                               .replace(QStringLiteral("%1"), secret)
+                               .replace(QStringLiteral("%2"), folder);
+            if (r.completion.typed)
+                text += QStringLiteral("thisView.viCommand('ggdG');\nthisView.insertText('%1');\n"
+                                       "thisView.doCommand(%2);\n")
+                            .arg(QLatin1String(r.completion.typed))
+                            .arg(r.completion.command);
             QString script;
             CZnDoc *target = openTargetForScript(dir, text + QStringLiteral("writeln('done');\n"), script);
             ASSERT_TRUE(target);
@@ -1463,11 +1493,11 @@ TEST(ScriptCapability, FileNamingSettingsNeedTheFileCapability)
             EXPECT_EQ(r.now(ts) != before, c.happens) << r.now(ts).toStdString();
             EXPECT_EQ(answerer.questions.size(), c.questions) << answerer.questions.join(u'|').toStdString();
             EXPECT_EQ(out.contains(QStringLiteral("は許可されていません。")), !c.happens) << out.toStdString();
-            // The completion list offers what the file holds.
-            if (r.completes) {
+            // The completion list offers what the file or folder holds.
+            if (r.completion.typed) {
                 CPopupWnd *popup = CPopupWnd::instance();
                 const QString offered = popup && popup->isShown() ? popup->getSelectedText() : QString();
-                EXPECT_EQ(offered == secretWord, c.happens) << offered.toStdString();
+                EXPECT_EQ(offered == QLatin1String(r.completion.offered), c.happens) << offered.toStdString();
                 if (popup)
                     popup->hidePopup();
             }
