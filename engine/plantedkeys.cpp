@@ -41,6 +41,29 @@ private:
     EffectJudgeRef m_outer, m_inner;
 };
 
+std::function<EffectJudgeRef()> &savedJudgeMaker()
+{
+    static std::function<EffectJudgeRef()> maker;
+    return maker;
+}
+
+// Makes its judge when first asked, from any thread.
+class CSavedScriptJudge : public IEffectJudge {
+public:
+    bool allowEffect(EEffect effect, const QString &what) override
+    {
+        std::call_once(m_made, [this] {
+            if (savedJudgeMaker())
+                m_judge = savedJudgeMaker()();
+        });
+        return m_judge && m_judge->allowEffect(effect, what);
+    }
+
+private:
+    std::once_flag m_made;
+    EffectJudgeRef m_judge;
+};
+
 bool contains(const EffectJudgeRef &a, const EffectJudgeRef &b)
 {
     if (a == b)
@@ -105,6 +128,16 @@ std::vector<const CPlantedStore *> plantedStores()
     SStoreList &list = storeList();
     std::lock_guard guard(list.lock);
     return list.stores;
+}
+
+EffectJudgeRef savedScriptJudge()
+{
+    return std::make_shared<CSavedScriptJudge>();
+}
+
+void setSavedScriptJudgeMaker(std::function<EffectJudgeRef()> maker)
+{
+    savedJudgeMaker() = std::move(maker);
 }
 
 EffectJudgeRef joinedEffectJudge(const EffectJudgeRef &a, const EffectJudgeRef &b)

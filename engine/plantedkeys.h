@@ -31,7 +31,11 @@
 //   privileged settings, judged when they are made. The key assignments
 //   keep a provenance per binding and a menu one per item: the bindings or
 //   items a change placed or altered take its judge, the others keep theirs
-//   (settings/keyassignjudge.h).
+//   (settings/keyassignjudge.h). The settings store that keeps them keeps a
+//   mark beside each binding or item that had a judge when it was saved;
+//   reading the store gives every marked one savedScriptJudge() and every
+//   other none, so a script's binding stays the script's work after the
+//   next start. A store without marks reads as the user's own.
 // - What runs again unseen from a history is a store: the last ex command
 //   that '&' repeats, the recent commands. What the user recalls from a
 //   history onto the command line (the ex lines, the searches) is shown
@@ -100,6 +104,14 @@ bool isPlantedFile(const QString &path);
 
 // Every store made so far, in the order they were made.
 std::vector<const CPlantedStore *> plantedStores();
+
+// The judge of the items a settings store marks as a script's, made once per
+// reading of the store (its items share it): it answers as a script's run
+// that starts now, from the capability policies as they stand when it is
+// first asked (the script layer makes that judge,
+// setSavedScriptJudgeMaker); without a maker it refuses everything.
+EffectJudgeRef savedScriptJudge();
+void setSavedScriptJudgeMaker(std::function<EffectJudgeRef()> maker);
 
 // Both judges must allow; either may be null (the other answers alone).
 EffectJudgeRef joinedEffectJudge(const EffectJudgeRef &a, const EffectJudgeRef &b);

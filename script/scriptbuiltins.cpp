@@ -2253,6 +2253,11 @@ CScriptEffectJudge::CScriptEffectJudge(CScriptRunner *runner)
 {
 }
 
+CScriptEffectJudge::CScriptEffectJudge(const QString &script)
+    : m_answers(std::make_shared<SScriptCapabilityAnswers>()), m_script(script), m_foreground(false)
+{
+}
+
 bool CScriptEffectJudge::allowEffect(EEffect effect, const QString &)
 {
     static const CScriptCapabilityGate::ECapability capabilities[] = {

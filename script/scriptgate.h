@@ -50,6 +50,9 @@ public:
 class CScriptEffectJudge : public IEffectJudge {
 public:
     explicit CScriptEffectJudge(CScriptRunner *runner);
+    // A run of its own, named script in the questions, with no answers yet
+    // (what a settings store marks as a script's answers this way).
+    explicit CScriptEffectJudge(const QString &script);
     bool allowEffect(EEffect effect, const QString &what) override;
 
 private:

@@ -56,6 +56,30 @@ void noteKeyAssignmentChange(const CKeyMapSet &before, const CKeyMapSet &after, 
     judges() = std::move(next);
 }
 
+QByteArray judgedKeyBindingRecords(int mapIndex, const SKeyMap &map)
+{
+    SKeyMap judged;
+    for (const SKeyBinding &b : map.bindings)
+        if (keyBindingJudge(mapIndex, &b))
+            judged.bindings.append(b);
+    return judged.toRecords();
+}
+
+void restoreKeyAssignmentJudges(const CKeyMapSet &maps, const QByteArray (&records)[KeyMapCount],
+                                const EffectJudgeRef &judge)
+{
+    QHash<quint32, SBindingJudge> next;
+    for (int i = 0; i < KeyMapCount; ++i) {
+        SKeyMap marked;
+        if (records[i].isEmpty() || !marked.fromRecords(records[i]))
+            continue;
+        for (const SKeyBinding &b : marked.bindings)
+            if (maps.map(i).commandOfKey(b.fVirt, b.key) == b.cmd && b.cmd)
+                next.insert(bindingId(i, b), {b.cmd, judge});
+    }
+    judges() = std::move(next);
+}
+
 void clearKeyAssignmentJudges()
 {
     judges().clear();

@@ -6,16 +6,22 @@
 // made. A command a key of the key maps runs goes under the judge of the
 // binding that key hit.
 //
+// The settings store keeps beside each map the bindings that had a judge when
+// it was saved ("keyScriptListEx" + the map's name, in the records of the
+// map's own list); reading the store gives each of them savedScriptJudge()
+// (engine/plantedkeys.h) and every other binding none.
+//
 // A change of the maps names them before and after: a binding that is new
 // or binds another command takes the change's judge, an unchanged one
 // keeps its own, a removed one drops it. A binding changed by any other
 // way (not noted) has no judge once its command differs from the noted one.
 
 #include "engine/effectgate.h"
+#include "settings/keymap.h"
 
-class CKeyMapSet;
+#include <QByteArray>
+
 class CPlantedStore;
-struct SKeyBinding;
 
 // The store the key bindings are (replayed when a key runs a command).
 CPlantedStore &keyAssignmentStore();
@@ -25,6 +31,15 @@ EffectJudgeRef keyBindingJudge(int mapIndex, const SKeyBinding *binding);
 
 // The maps changed from before to after while judge was installed.
 void noteKeyAssignmentChange(const CKeyMapSet &before, const CKeyMapSet &after, const EffectJudgeRef &judge);
+
+// The bindings of map mapIndex that have a judge, as records
+// (SKeyMap::toRecords), for the store.
+QByteArray judgedKeyBindingRecords(int mapIndex, const SKeyMap &map);
+
+// The maps were read from the store: the bindings each map's records name
+// take judge, every other binding has none.
+void restoreKeyAssignmentJudges(const CKeyMapSet &maps, const QByteArray (&records)[KeyMapCount],
+                                const EffectJudgeRef &judge);
 
 // Every binding the user's (tests, a fresh set of maps).
 void clearKeyAssignmentJudges();

@@ -1,7 +1,9 @@
 #include "settings/keymap.h"
 
+#include "engine/plantedkeys.h"
 #include "engine/profile.h"
 #include "settings/cmdcatalog.h"
+#include "settings/keyassignjudge.h"
 #include "settings/commands_env.h"
 
 #include <QDateTime>
@@ -526,19 +528,36 @@ void CKeyMapSet::nameStandardMaps()
         m_maps[size_t(i)].name = standardKeyMapName(i);
 }
 
+namespace {
+
+// Beside a map's list: the bindings a script's judge placed.
+QString judgedListName(const SKeyMap &m)
+{
+    return QStringLiteral("keyScriptListEx") + m.name;
+}
+
+}  // namespace
+
 void CKeyMapSet::loadKeyMaps(QSettings &key)
 {
     // An unreadable store is reported once; every map then gets its default.
     const bool readable = settingsStoreUsable(key);
     if (!readable)
         showSettingsMessage(registryMessage());
+    QByteArray judged[KeyMapCount];
+    bool anyJudged = false;
     for (int i = 0; i < KeyMapCount; ++i) {
         SKeyMap &m = m_maps[size_t(i)];
         if (m.name.isEmpty())
             m.name = standardKeyMapName(i);
-        if (!readable || !m.loadFromRegistry(key))
+        if (!readable || !m.loadFromRegistry(key)) {
             buildDefaultKeyMap(m, i, false);
+            continue;
+        }
+        judged[i] = key.value(judgedListName(m)).toByteArray();
+        anyJudged = anyJudged || !judged[i].isEmpty();
     }
+    restoreKeyAssignmentJudges(*this, judged, anyJudged ? savedScriptJudge() : nullptr);
 }
 
 void CKeyMapSet::loadKeyMaps()
@@ -554,13 +573,24 @@ void CKeyMapSet::loadKeyMaps()
             m_maps[size_t(i)].name = standardKeyMapName(i);
         buildDefaultKeyMap(m_maps[size_t(i)], i, false);
     }
+    clearKeyAssignmentJudges();
 }
 
 bool CKeyMapSet::saveKeyMapsToRegistry(QSettings &key) const
 {
     bool ok = true;
-    for (const SKeyMap &m : m_maps)
+    for (int i = 0; i < KeyMapCount; ++i) {
+        const SKeyMap &m = m_maps[size_t(i)];
+        // The marks go first: the map's own save writes the store out.
+        if (settingsStoreUsable(key)) {
+            const QByteArray judged = judgedKeyBindingRecords(i, m);
+            if (judged.isEmpty())
+                key.remove(judgedListName(m));
+            else
+                key.setValue(judgedListName(m), judged);
+        }
         ok = m.saveToRegistry(key) && ok;
+    }
     return ok;
 }
 

@@ -140,6 +140,8 @@ public:
 
     // Loads each map from the settings key; one that cannot be read becomes
     // its default (without the UNIX vi overlays). Unnamed maps are named first.
+    // The program's maps: the saving marks the bindings that have a judge
+    // and the loading gives the marked ones theirs (settings/keyassignjudge.h).
     void loadKeyMaps();
     void loadKeyMaps(QSettings &key);
     bool saveKeyMapsToRegistry() const;

@@ -1,5 +1,6 @@
 #include "settings/menu.h"
 
+#include "engine/plantedkeys.h"
 #include "engine/profile.h"
 
 #include "engine/asciichar.h"
@@ -21,6 +22,9 @@ const QString kMenu12 = QStringLiteral("menu1.2");
 const QString kMenu11 = QStringLiteral("menu1.1");
 const QString kMenu10 = QStringLiteral("menu");
 const QString kMenuVersion = QStringLiteral("menuVersion");
+// Beside "menu1.2": the items a script's judge placed, by their place in the
+// definition (items numbered depth first from 0), comma-separated.
+const QString kMenu12Judged = QStringLiteral("menu1.2script");
 
 QString registryMessage()
 {
@@ -524,6 +528,30 @@ bool parseVersioned(const QStringList &lines, qsizetype bodyLine, const QString 
     return true;
 }
 
+// The places (depth first) of the items that have a judge.
+void judgedItemPlaces(const CMenuItemList &list, int &place, QStringList &out)
+{
+    for (const auto &item : list) {
+        if (item->provenance)
+            out << QString::number(place);
+        ++place;
+        if (item->children())
+            judgedItemPlaces(*item->children(), place, out);
+    }
+}
+
+// The items at those places take judge.
+void judgeItemsAt(const CMenuItemList &list, int &place, const QList<int> &places, const EffectJudgeRef &judge)
+{
+    for (const auto &item : list) {
+        if (places.contains(place))
+            item->provenance = judge;
+        ++place;
+        if (item->children())
+            judgeItemsAt(*item->children(), place, places, judge);
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ CMenuItem
@@ -745,7 +773,8 @@ void adoptMenuProvenance(CMenuItemList &now, const CMenuItemList *before, const 
                     kept = old.get();
                     break;
                 }
-        item->provenance = kept ? kept->provenance : judge;
+        // An item read from the store keeps the judge its mark gave it.
+        item->provenance = kept ? kept->provenance : joinedEffectJudge(judge, item->provenance);
         if (item->children())
             adoptMenuProvenance(*item->children(), kept ? kept->children() : nullptr, judge);
     }
@@ -825,6 +854,14 @@ bool CUserMenu::loadFromRegistry(QSettings &key)
         auto list = parseBlob(blob, true);
         if (!list)
             return false;
+        QList<int> places;
+        for (const QString &p : key.value(kMenu12Judged).toString().split(u',', Qt::SkipEmptyParts))
+            if (bool ok = false; p.toInt(&ok) >= 0 && ok)
+                places << p.toInt();
+        if (!places.isEmpty()) {
+            int place = 0;
+            judgeItemsAt(*list, place, places, savedScriptJudge());
+        }
         m_items = std::move(list);
         return true;
     }
@@ -869,6 +906,13 @@ bool CUserMenu::saveToRegistry(QSettings &key) const
         return false;
     }
     key.setValue(kMenu12, blob);
+    QStringList judged;
+    int place = 0;
+    judgedItemPlaces(*m_items, place, judged);
+    if (judged.isEmpty())
+        key.remove(kMenu12Judged);
+    else
+        key.setValue(kMenu12Judged, judged.join(u','));
     key.setValue(kMenuVersion, QStringLiteral("4"));
     key.sync();
     if (const QString failure = settingsWriteFailure(key); !failure.isEmpty()) {
@@ -895,6 +939,7 @@ bool CUserMenu::deleteMenuRegistryValue(QSettings &key)
         return false;
     }
     key.remove(kMenu12);
+    key.remove(kMenu12Judged);
     key.sync();
     return true;
 }

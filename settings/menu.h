@@ -151,7 +151,8 @@ constexpr int kMaxMenuDepth = 64;
 // `before` (null: a definition without provenance): an item that `before`
 // already held in the same place (the same kind, mnemonic, id and own text,
 // in the popup of the same text) keeps that item's, every other item (new,
-// changed or moved elsewhere) takes `judge`, the judge of the change.
+// changed or moved elsewhere) takes `judge`, the judge of the change, joined
+// with any it brings (an item read from the store's marks).
 void adoptMenuProvenance(CMenuItemList &now, const CMenuItemList *before, const EffectJudgeRef &judge);
 
 // The holder of one definition.
@@ -178,7 +179,9 @@ public:
 
     // The stored form, in the settings key. loadFromRegistry returns false
     // when there is no usable definition (the caller then assigns the
-    // default). A definition of another version is read only when the user
+    // default). The saving marks the items that have a judge ("menu1.2script")
+    // and the loading gives the marked ones savedScriptJudge()
+    // (engine/plantedkeys.h). A definition of another version is read only when the user
     // answers Yes; otherwise it is left in place and not used.
     bool loadFromRegistry();
     bool loadFromRegistry(QSettings &key);

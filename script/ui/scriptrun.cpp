@@ -13,6 +13,7 @@
 #include "script/scriptbuiltins.h"
 #include "script/scriptconsole.h"
 #include "script/scriptextensions.h"
+#include "engine/plantedkeys.h"
 #include "script/scriptgate.h"
 #include "script/scriptlexer.h"
 #include "script/scriptcode.h"
@@ -1559,6 +1560,10 @@ void installScriptRuns(IScriptRunHost *host, IScriptDocumentHost *documents)
     g_alive = true;
     installScriptBuiltins();
     setScriptHostContext(&editorHost(), &scriptOutputQueue, QString());
+    // The keys and menu items a script placed before this run of the program
+    // answer as a script's run does now.
+    setSavedScriptJudgeMaker(
+        [] { return std::make_shared<CScriptEffectJudge>(QStringLiteral("保存されたキー割り当て・メニュー")); });
     qApp->installEventFilter(new CConsoleKeyFilter(qApp));
     CEditOps::consolePasteHook = [](const QString &text) { return feedConsoleText(text); };
     CExCommandRegistry::instance().installOnce("scripts", registerScriptExCommands);

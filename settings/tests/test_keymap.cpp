@@ -1,7 +1,9 @@
 // Key maps: defaults, key texts, stored form, key-definition files,
 // settings sections and the translation of Qt keys.
+#include "engine/plantedkeys.h"
 #include "settings/cmdcatalog.h"
 #include "settings/commands_env.h"
+#include "settings/keyassignjudge.h"
 #include "settings/keybinding_qt.h"
 #include "settings/keymap.h"
 #include "settings/ui/keymap_filedialogs.h"
@@ -292,6 +294,67 @@ TEST_F(KeyMapFixture, RegistryRoundTripAndRecordLayout)
     loaded.loadKeyMaps();
     EXPECT_TRUE(sameMaps(loaded, set));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The store marks the bindings that had a judge (a script's request placed
+// them): read again, those take a judge of their own, which refuses while
+// no script layer answers for it; the user's bindings and a store without
+// the marks read as the user's.
+TEST_F(KeyMapFixture, JudgedBindingsStayMarkedInTheStore)
+{
+    struct SAllow : IEffectJudge {
+        bool allowEffect(EEffect, const QString &) override { return true; }
+    };
+    const CKeyMapSet before = defaultSet(true);
+    CKeyMapSet set = defaultSet(true);
+    struct SRow {
+        int map;
+        quint8 fVirt;
+        quint16 key;
+        quint16 cmd;
+        bool judged;  // placed under the judge
+    };
+    const SRow rows[] = {
+        {KeyMapVicmd, V | FCONTROL | FALT, 'J', 33308, true},
+        {KeyMapEx, V | FALT, 'Q', 33309, true},
+        {KeyMapInsert, V | FALT, 'U', 33310, false},
+    };
+    for (const SRow &r : rows)
+        if (r.judged)
+            set.map(r.map).setBinding(r.fVirt, r.key, r.cmd);
+    noteKeyAssignmentChange(before, set, std::make_shared<SAllow>());
+    for (const SRow &r : rows)
+        if (!r.judged)
+            set.map(r.map).setBinding(r.fVirt, r.key, r.cmd);
+    ASSERT_TRUE(set.saveKeyMapsToRegistry());
+    clearKeyAssignmentJudges();
+
+    // A store of an older program has no marks.
+    for (bool marks : {true, false}) {
+        SCOPED_TRACE(marks ? "marked" : "without marks");
+        if (!marks)
+            for (int i = 0; i < KeyMapCount; ++i)
+                QSettings(iniPath, QSettings::IniFormat)
+                    .remove(QStringLiteral("Settings/keyScriptListEx") + standardKeyMapName(i));
+        CKeyMapSet loaded = CKeyMapSet::withStandardNames();
+        loaded.loadKeyMaps();
+        EXPECT_TRUE(sameMaps(loaded, set));
+        for (const SRow &r : rows) {
+            const SKeyBinding *b = loaded.map(r.map).bindingForVirtualKey(r.key, r.fVirt & FMODIFIERS);
+            ASSERT_TRUE(b);
+            const EffectJudgeRef judge = keyBindingJudge(r.map, b);
+            EXPECT_EQ(judge != nullptr, r.judged && marks) << r.key;
+            if (judge) {
+                EXPECT_FALSE(judge->allowEffect(EEffect::Program, QString()));
+            }
+        }
+        int judgedDefaults = 0;
+        for (int i = 0; i < KeyMapCount; ++i)
+            for (const SKeyBinding &b : loaded.map(i).bindings)
+                judgedDefaults += keyBindingJudge(i, &b) ? 1 : 0;
+        EXPECT_EQ(judgedDefaults, marks ? 2 : 0);
+    }
+    clearKeyAssignmentJudges();
 }
 
 TEST_F(KeyMapFixture, UnreadableStoredMapsFallBackToTheirDefaults)

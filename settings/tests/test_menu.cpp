@@ -1,5 +1,6 @@
 // Menu model: default definition, stored blob and its older forms, menu
 // files, settings sections, labels and the Qt menus built from it.
+#include "engine/plantedkeys.h"
 #include "settings/cmdcatalog.h"
 #include "settings/commands_env.h"
 #include "settings/keymap.h"
@@ -314,6 +315,67 @@ TEST_F(MenuFixture, RegistryRoundTrip)
     EXPECT_FALSE(empty.saveToRegistry());
 }
 
+// The store marks the items that had a judge (a script's request placed
+// them): read again, those take a judge of their own, which refuses while no
+// script layer answers for it; the other items and a store without the
+// marks read as the user's.
+TEST_F(MenuFixture, JudgedItemsStayMarkedInTheStore)
+{
+    struct SAllow : IEffectJudge {
+        bool allowEffect(EEffect, const QString &) override { return true; }
+    };
+    CUserMenu m = defaultMenu();
+    // Placed items: a command deep in the first popup, a popup of the main
+    // frame's menu with a command in it.
+    CMenuItemList *first = m.topLevelPopup(0)->children()->at(0)->children();
+    CMenuItem *deep = first->append(CMenuItem::command(57600));
+    deep->provenance = std::make_shared<SAllow>();
+    CMenuItem *popup = m.items()->at(MenuMainFrame)->children()->append(CMenuItem::popup(QStringLiteral("planted")));
+    popup->provenance = deep->provenance;
+    popup->ensureChildren().append(CMenuItem::command(57603))->provenance = deep->provenance;
+    ASSERT_TRUE(m.saveToRegistry());
+    EXPECT_TRUE(raw(QStringLiteral("menu1.2script")).isValid());
+
+    const auto judgedTexts = [](const CUserMenu &menu) {
+        QStringList out;
+        const std::function<void(const CMenuItemList &)> walk = [&](const CMenuItemList &list) {
+            for (const auto &item : list) {
+                if (item->provenance) {
+                    out << item->displayText();
+                    EXPECT_FALSE(item->provenance->allowEffect(EEffect::Network, QString()));
+                }
+                if (item->children())
+                    walk(*item->children());
+            }
+        };
+        walk(*menu.items());
+        return out.join(u'|');
+    };
+    CUserMenu back;
+    ASSERT_TRUE(back.loadFromRegistry());
+    QByteArray saved, read;
+    ASSERT_TRUE(m.toBlob(&saved));
+    ASSERT_TRUE(back.toBlob(&read));
+    EXPECT_EQ(read, saved);
+    EXPECT_EQ(judgedTexts(back), QStringLiteral("新規作成|planted|上書き保存"));
+
+    // Saved again without a judge anywhere, the marks go.
+    CUserMenu plain = defaultMenu();
+    ASSERT_TRUE(plain.saveToRegistry());
+    EXPECT_FALSE(raw(QStringLiteral("menu1.2script")).isValid());
+
+    // A store of an older program has no marks.
+    ASSERT_TRUE(m.saveToRegistry());
+    QSettings(iniPath, QSettings::IniFormat).remove(QStringLiteral("Settings/menu1.2script"));
+    CUserMenu older;
+    ASSERT_TRUE(older.loadFromRegistry());
+    EXPECT_EQ(judgedTexts(older), QString());
+
+    ASSERT_TRUE(m.saveToRegistry());
+    ASSERT_TRUE(CUserMenu::deleteMenuRegistryValue());
+    EXPECT_FALSE(raw(QStringLiteral("menu1.2script")).isValid());
+}
+
 TEST_F(MenuFixture, LegacyBlobsStillRead)
 {
     // "menu1.1": commands without texts.
@@ -489,7 +551,10 @@ TEST_F(MenuFixture, MenuFileTextsAndSpecialItems)
     CUserMenu back;
     ASSERT_TRUE(back.readMenuFileText(text));
     giveCommandsTheirNames(*m.items());
-    EXPECT_TRUE(back.items()->sameAs(*m.items()));
+    QByteArray saved, read;
+    ASSERT_TRUE(m.toBlob(&saved));
+    ASSERT_TRUE(back.toBlob(&read));
+    EXPECT_EQ(read, saved);
     EXPECT_EQ(back.menuFileText().mid(60), m.menuFileText().mid(60));
 }
 

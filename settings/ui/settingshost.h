@@ -60,10 +60,12 @@ public:
     virtual void updateModePanes() = 0;
 
     // Keys and menus: the key tables built again from the key maps, the
-    // main menu built again, a user menu applied.
+    // main menu built again, a user menu applied (its items take their
+    // provenance), the user menu in use (what the store keeps).
     virtual void rebuildKeyTables() = 0;
     virtual void rebuildMainMenu() = 0;
     virtual void applyUserMenu(const CUserMenu &menu) = 0;
+    virtual const CUserMenu &userMenu() = 0;
 
     virtual void showHelpTopic(const QString &topic) = 0;
 };

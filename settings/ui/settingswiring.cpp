@@ -273,8 +273,9 @@ bool CSettingsCommands::importSettingsFrom(const QString &path)
     m_host.rebuildKeyTables();
     CUserMenu menu;
     if (menu.readFromFile(path) && menu.hasList() && !menu.items()->isEmpty()) {
-        menu.saveToRegistry();
+        // The menu applied carries the provenance of its items into the store.
         m_host.applyUserMenu(menu);
+        m_host.userMenu().saveToRegistry();
     }
     m_host.applyOutlineBarColors();
     m_host.reloadOutputBar(true, false);
@@ -320,7 +321,7 @@ void CSettingsCommands::customizeMenus()
     if (dlg.changeState() == CMenuCustomizeModel::Reset)
         CUserMenu::deleteMenuRegistryValue();
     else if (dlg.changeState() == CMenuCustomizeModel::Changed)
-        menu.saveToRegistry();
+        m_host.userMenu().saveToRegistry();
 }
 
 // ---------------------------------------------------------------- colours

@@ -1237,6 +1237,120 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
     QSettings().remove(privileged);
 }
 
+// The key and menu assignments a script's request placed keep their mark in
+// the settings store: read again as at the next start (the program's maps
+// and menu taken from the store afresh), the binding and the item still run
+// as a script's work, under the capability policies as they stand then.
+TEST(ScriptCapability, SavedAssignmentsStayTheScripts)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    CViEngine *vi = a->viEngine();
+    const QStringList effects{QStringLiteral("Settings/scriptAllowProgram"),
+                              QStringLiteral("Settings/scriptAllowFile"),
+                              QStringLiteral("Settings/scriptAllowNetwork")};
+    const QString privileged = QStringLiteral("Settings/scriptAllowPrivilegedSettings");
+    CLoopbackLog server;
+    ASSERT_TRUE(server.isListening());
+    QStringList &requests = server.requests;
+    const int viOn = std::exchange(a->getGlobalSettings()->bools[GB::vi], 1);
+    const quint16 keyBefore = a->keyMaps()[KeyMapVicmd].commandOfKey(kRouteKeyFlags, kRouteKey);
+    // What the program holds goes; the store is read as at a start.
+    struct SRestart {
+        const char *store;
+        std::function<void(CZnApp *)> restart;
+    };
+    const SRestart restarts[] = {
+        {"key assignments",
+         [](CZnApp *a) {
+             clearKeyAssignmentJudges();
+             a->keyMaps().loadKeyMaps();
+             a->rebuildAccelerators();
+             a->mainFrame()->selectAccelTableForMode();
+         }},
+        {"menu assignments",
+         [](CZnApp *a) {
+             CUserMenu builtIn;
+             builtIn.assign();
+             a->applyUserMenu(builtIn);
+             CUserMenu stored;
+             stored.loadOrDefault();
+             a->applyUserMenu(stored);
+         }},
+    };
+    // The change itself is allowed; the fetch the key reaches is judged.
+    QSettings().setValue(privileged, QStringLiteral("allow"));
+    for (const SRestart &restart : restarts) {
+        const SPlantedRoute *route = nullptr;
+        for (const SPlantedRoute &r : plantedRoutes())
+            if (QLatin1String(r.store) == QLatin1String(restart.store))
+                route = &r;
+        ASSERT_TRUE(route && route->plant);
+        for (const auto &c : kPolicyCases) {
+            for (const QString &s : effects)
+                QSettings().setValue(s, QLatin1String(c.policy));
+            const QString label =
+                QStringLiteral("%1 %2/%3").arg(QLatin1String(restart.store), QLatin1String(c.policy)).arg(c.answer);
+            SCOPED_TRACE(label.toStdString());
+            const QString url = QStringLiteral("http://127.0.0.1:%1/saved").arg(server.serverPort());
+            QTemporaryDir dir;
+            QString script;
+            CZnDoc *doc = openTargetForScript(dir, QString(), script);
+            ASSERT_TRUE(doc);
+            vi->setMode(EViMode::Command);
+            vi->setRegister(u'u', QStringLiteral(":e %1\n").arg(url), 1);
+            {
+                CScriptRunner runner;
+                runner.scriptFileName = script;
+                const CEffectJudgeScope request(std::make_shared<CScriptEffectJudge>(&runner));
+                route->plant(a, url);
+            }
+            restart.restart(a);
+            ASSERT_FALSE(effectJudgeActive());
+            CDocManager::instance()->activate(doc);
+            QApplication::processEvents();
+            vi->setMode(EViMode::Command);
+            QTest::qWait(100);
+            out.clear();
+            requests.clear();
+            CQuestionAnswerer answerer(c.answer);
+            route->replay(a);
+            const QString refusal = QStringLiteral("は許可されていません。");
+            if (c.happens) {
+                ZN_EXPECT_EVENTUALLY(!requests.isEmpty(), 5000);
+                QTest::qWait(100);
+                EXPECT_FALSE(out.contains(refusal)) << out.toStdString();
+            } else {
+                ZN_EXPECT_EVENTUALLY(out.contains(refusal), 3000);
+                QTest::qWait(200);
+                EXPECT_TRUE(requests.isEmpty()) << requests.join(u' ').toStdString();
+            }
+            EXPECT_EQ(answerer.questions.size(), c.questions) << answerer.questions.join(u'|').toStdString();
+
+            if (keyBefore)
+                a->keyMaps()[KeyMapVicmd].setBinding(kRouteKeyFlags, kRouteKey, keyBefore);
+            else
+                a->keyMaps()[KeyMapVicmd].removeBinding(kRouteKeyFlags, kRouteKey);
+            a->keyMaps().saveKeyMapsToRegistry();
+            a->rebuildAccelerators();
+            a->mainFrame()->selectAccelTableForMode();
+            clearKeyAssignmentJudges();
+            restoreDefaultMenu(a);
+            a->keyboardMacro.codes.clear();
+            for (CZnDoc *d : CDocManager::instance()->documents()) {
+                d->setModifiedFlag(false);
+                CDocManager::instance()->closeDocument(d, false);
+            }
+            closeHtmlFrames();
+            QApplication::processEvents();
+        }
+    }
+    a->getGlobalSettings()->bools[GB::vi] = viOn;
+    for (const QString &s : effects)
+        QSettings().remove(s);
+    QSettings().remove(privileged);
+}
+
 // A script that replaces a built-in command under an alias (":w" opening
 // the desktop's opener instead of saving) changes a privileged setting.
 TEST(ScriptCapability, AliasOverBuiltInCommandIsPrivileged)

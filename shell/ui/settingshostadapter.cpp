@@ -118,6 +118,7 @@ public:
     }
     void rebuildMainMenu() override { m_frame->rebuildMainMenu(); }
     void applyUserMenu(const CUserMenu &menu) override { m_app->applyUserMenu(menu); }
+    const CUserMenu &userMenu() override { return m_app->userMenu(); }
     void showHelpTopic(const QString &topic) override { m_frame->showHelpTopic(topic, false); }
 
 private:
