@@ -273,8 +273,8 @@ bool CEngineState::isEditable() const
 CEngineEdit::CChangeScope::CChangeScope(CEngineEdit &engine, ETextChangeReason reason) : m_engine(engine)
 {
     auto &e = static_cast<CEditEngine &>(m_engine);
-    // A save in the background reads the lines until it holds a copy of
-    // them: a change waits for that copy, not for the writing.
+    // A save in the background reads the lines until a change comes: the
+    // change waits for a copy of them, not for the writing.
     if (e.m_changeDepth == 0)
         e.waitForBackgroundCopy();
     if (e.m_changeDepth++ == 0 && !e.m_pending.any)
@@ -1559,6 +1559,8 @@ bool CEditEngine::doRewriteLines(const std::vector<SLineRewrite> &rewrites, cons
 
 void CEngineEdit::reserveRewrites(size_t lines)
 {
+    // The side list may move: not while a save reads the lines.
+    static_cast<CEditEngine &>(*this).waitForBackgroundCopy();
     static_cast<CEditEngine &>(*this).lineTable().reserveSideTexts(lines);
 }
 

@@ -251,8 +251,10 @@ private:
     // Waits for a save writing in the background and takes its result
     // (report: its caller is told).
     void doFinishBackgroundSave(bool report);
-    // Waits until a background save holds its copy of the lines (the text
-    // may change from then on; the file is written from the copy).
+    // Frees the lines from a background save that still reads them: its
+    // copy of them is taken (or waited for) and its writing goes over to it;
+    // the text may change from then on. Nothing to do once the save has
+    // read them all.
     void waitForBackgroundCopy();
     // The steps of a save around its writing (filesave.cpp).
     std::unique_ptr<SSaveRun> prepareSave(int first, int end, const QString &path, bool markSaved,

@@ -979,9 +979,11 @@ bool waitForGenerationBackups(bool quitting)
 // handed over, the file's time read, or the temporary files removed) runs
 // off that thread again (settleSaveRun), before the text is marked saved on
 // it. A save that waits opens its file while it is prepared and runs the
-// other steps beside the window's painting; one in the background takes a
-// copy of the lines on its own thread first and does everything but the
-// question and the marking there, while the window runs on.
+// other steps beside the window's painting; one in the background does
+// everything but the question and the marking on a thread of its own, while
+// the window runs on. It reads the engine's lines where they are while
+// nothing changes them, and a copy of them once an edit comes (see
+// CSaveLines).
 
 struct SSaveRun {
     QString path;
@@ -1002,6 +1004,8 @@ struct SSaveRun {
     bool fillFrozen = false;  // frozen is filled beside the writing, from the engine's lines below
     int fillFirst = 1;
     int fillLast = 0;
+    // The save in the background this run is (null: a save that waits).
+    SBackgroundSave *job = nullptr;
     int sourceCode = 0;
     CCodecForms forms;
     QByteArray jisBytes;  // a JIS text read whole: written back as read when the text is the same
@@ -1051,20 +1055,147 @@ struct SSaveRun {
     }
 };
 
-// A save running in the background: its run, its thread, whether it holds
-// its copy of the lines (the engine's text may change from then on) and
-// whether the writing is over.
+// A save running in the background: its run, its thread, whether it still
+// reads the engine's lines, how far its copy of them is, and whether the
+// writing is over. The engine's lines may change once nothing of the save
+// reads them: its writing has read its last line or gone over to the copy,
+// and no copy is being taken from them.
 struct SBackgroundSave {
+    enum ECopy { NoCopy, Copying, Copied };
     std::unique_ptr<SSaveRun> run;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable written;
-    bool copied = false;
+    bool reading = true;  // the writing may still read the engine's lines
+    ECopy copy = NoCopy;  // the run's frozen copy of the lines
     bool done = false;
+    // Held by the writing while it reads the engine's lines (let go while
+    // the bytes go to the disk): an edit that has set `handOver` passes it
+    // once, and the writing reads the copy from then on.
+    std::mutex live;
+    std::atomic<bool> handOver{false};
     std::function<void(bool ok)> report;
 };
 
 namespace {
+
+// Waits until `reached` holds for a save in the background, `lock` (on
+// its mutex) held; the window paints meanwhile when the wait is on its
+// thread.
+template <typename P> void waitForBackgroundSave(SBackgroundSave &job, std::unique_lock<std::mutex> &lock, P reached)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool pump = g_savePump && app && QThread::currentThread() == app->thread();
+    while (!job.written.wait_for(lock, std::chrono::milliseconds(10), reached)) {
+        if (!pump)
+            continue;
+        lock.unlock();
+        g_savePump();
+        lock.lock();
+    }
+}
+
+// Fills the run's frozen copy of its lines from `engine`, once. For a save
+// in the background the first to need it takes it (the writing's thread
+// for the backup after the save, or an edit on the window's thread) and
+// the others wait for it; with `edit`, only while the writing still reads
+// the engine's lines: false when it no longer needs a copy.
+bool takeSaveCopy(SSaveRun &r, const CEditEngine &engine, bool edit)
+{
+    SBackgroundSave *job = r.job;
+    if (!job) {
+        fillFrozenLines(*r.frozen, engine, r.fillFirst, r.fillLast);
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(job->mutex);
+    if (edit && !job->reading)
+        return false;
+    if (job->copy != SBackgroundSave::NoCopy) {
+        waitForBackgroundSave(*job, lock, [job] { return job->copy == SBackgroundSave::Copied; });
+        return true;
+    }
+    job->copy = SBackgroundSave::Copying;
+    const std::shared_ptr<CEditEngine> copy = r.frozen;
+    lock.unlock();
+    fillFrozenLines(*copy, engine, r.fillFirst, r.fillLast);
+    lock.lock();
+    job->copy = SBackgroundSave::Copied;
+    job->written.notify_all();
+    return true;
+}
+
+// The lines a save's writing reads: the engine's own, or the run's frozen
+// copy (from the start for a save that reads a copy, and for a save in the
+// background once an edit has asked for it). While the writing of a save
+// in the background reads the engine's lines it holds the save's `live`
+// lock; it lets it go around every step that does not read them (the
+// bytes going to the disk) and for good after its last line or when it
+// goes over to the copy, and it looks for an edit's request at each line
+// and whenever it takes the lock again. Lines are numbered as in the
+// engine.
+class CSaveLines {
+public:
+    explicit CSaveLines(SSaveRun &r) : m_run(r), m_text(r.source)
+    {
+        if (r.job && r.source != r.frozen.get()) {
+            m_lock = std::unique_lock<std::mutex>(r.job->live);
+            lookForHandOver();
+        }
+    }
+    ~CSaveLines() { finish(); }
+    CSaveLines(const CSaveLines &) = delete;
+    CSaveLines &operator=(const CSaveLines &) = delete;
+
+    // The text read now: the engine, or the copy of the lines it saves.
+    const CEditEngine &text() const { return *m_text; }
+    const QChar *line(int line, int &length)
+    {
+        if (m_lock.owns_lock() && m_run.job->handOver.load(std::memory_order_acquire))
+            goOver();
+        return m_text->getLineText(line - m_shift, length);
+    }
+    int lineLength(int line) { return m_text->lineLength(line - m_shift); }
+    // Runs f(), which reads no line, with the lines free to change meanwhile.
+    template <typename F> auto aside(F f)
+    {
+        if (!m_lock.owns_lock())
+            return f();
+        m_lock.unlock();
+        auto result = f();
+        m_lock.lock();
+        lookForHandOver();
+        return result;
+    }
+    // No line is read any more.
+    void finish()
+    {
+        if (m_lock.owns_lock())
+            m_lock.unlock();
+        if (SBackgroundSave *job = m_run.job) {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->reading = false;
+        }
+    }
+
+private:
+    void lookForHandOver()
+    {
+        if (m_run.job->handOver.load(std::memory_order_acquire))
+            goOver();
+    }
+    // The edit that asked took the copy first.
+    void goOver()
+    {
+        m_text = m_run.frozen.get();
+        m_shift = m_run.fillFirst - 1;
+        m_lock.unlock();
+    }
+
+    SSaveRun &m_run;
+    const CEditEngine *m_text;
+    int m_shift = 0;
+    std::unique_lock<std::mutex> m_lock;
+};
 
 // Encodes the run's text and writes it (the backup prepared and the frozen
 // copy filled beside it); `pump` turns the save pump meanwhile. Commits
@@ -1072,53 +1203,59 @@ namespace {
 void writeSaveRun(SSaveRun &r, bool pump, bool commit)
 {
     ISaveFileWriter &writer = *r.writer;
-    const CEditEngine &src = *r.source;
-    int first = r.first;
-    int end = r.last + 1;
-    QByteArray out;
-    if (r.bom)
-        out.append(bomBytes(r.code));
     CTextEncoder encoder(r.code, r.sourceCode, &r.forms);
-    // A JIS text saved whole as it was read goes back in the bytes it was
-    // read from, escapes and all.
-    const bool asRead = !r.jisBytes.isEmpty() && decodeText(r.jisBytes, CharCodeJis).text == src.text();
-    if (asRead) {
-        out = r.jisBytes;
-        end = first;  // nothing left to encode
-    }
-    // The bytes go out in blocks of about 256 KB through one buffer, from a
-    // thread of their own; the backup is prepared beside them.
-    const qsizetype flushAt = qsizetype(256) << 10;
-    // Room for a block and the run that passes it; a short text takes what
-    // its lines may encode to (the buffer grows past that when it must).
-    qsizetype units = 0;
-    for (int line = first; line < end && units < flushAt; ++line)
-        units += src.lineLength(line);
-    out.reserve(std::min(2 * flushAt, 4 * units) + 64);
-    // Lines that follow one another in memory (those of a load that were
-    // not changed) are encoded as one run. Every line of a run but its last
-    // ends with a line end, which ends any look-ahead of the encoders; JIS
-    // goes line by line all the same.
-    const qsizetype runLimit = r.code == CharCodeJis ? 0 : flushAt / 4;
-    const QChar *run = nullptr;
-    qsizetype runLength = 0;
     bool &ok = r.ok;
-    auto encodeRun = [&] {
-        if (runLength == 0)
-            return;
-        encoder.encode(QStringView(run, runLength), out);
-        runLength = 0;
-        if (out.size() >= flushAt) {
-            ok = writer.write(out.constData(), out.size());
-            out.resize(0);
-        }
-    };
-    const int last = src.lineCount() > 0 ? end - 1 : 0;
-    const QString &newline = r.newline;
+    // On the thread that reads the lines (the lock it may hold is its own).
     auto encodeAll = [&] {
+        CSaveLines src(r);
+        int first = r.first;
+        int end = r.last + 1;
+        QByteArray out;
+        if (r.bom)
+            out.append(bomBytes(r.code));
+        // A JIS text saved whole as it was read goes back in the bytes it
+        // was read from, escapes and all.
+        bool asRead = false;
+        if (!r.jisBytes.isEmpty()) {
+            const QString read = src.aside([&r] { return decodeText(r.jisBytes, CharCodeJis).text; });
+            asRead = read == src.text().text();
+        }
+        if (asRead) {
+            out = r.jisBytes;
+            end = first;  // nothing left to encode
+        }
+        // The bytes go out in blocks of about 256 KB through one buffer;
+        // the backup is prepared beside them.
+        const qsizetype flushAt = qsizetype(256) << 10;
+        // Room for a block and the run that passes it; a short text takes
+        // what its lines may encode to (the buffer grows past that when it
+        // must).
+        qsizetype units = 0;
+        for (int line = first; line < end && units < flushAt; ++line)
+            units += src.lineLength(line);
+        out.reserve(std::min(2 * flushAt, 4 * units) + 64);
+        // Lines that follow one another in memory (those of a load that
+        // were not changed) are encoded as one run. Every line of a run but
+        // its last ends with a line end, which ends any look-ahead of the
+        // encoders; JIS goes line by line all the same.
+        const qsizetype runLimit = r.code == CharCodeJis ? 0 : flushAt / 4;
+        const QChar *run = nullptr;
+        qsizetype runLength = 0;
+        auto encodeRun = [&] {
+            if (runLength == 0)
+                return;
+            encoder.encode(QStringView(run, runLength), out);
+            runLength = 0;
+            if (out.size() >= flushAt) {
+                ok = src.aside([&] { return writer.write(out.constData(), out.size()); });
+                out.resize(0);
+            }
+        };
+        const int last = src.text().lineCount() > 0 ? end - 1 : 0;
+        const QString &newline = r.newline;
         for (int line = first; ok && line <= last; ++line) {
             int len = 0;
-            const QChar *t = src.getLineText(line, len);
+            const QChar *t = src.line(line, len);
             if (!t || len == 0)
                 break;
             if (!newline.isEmpty()) {
@@ -1146,6 +1283,8 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
         }
         if (ok)
             encodeRun();
+        // Every line is read: the engine's lines are free to change.
+        src.finish();
         if (ok && !asRead)
             encoder.finish(out);
         if (ok && !out.isEmpty())
@@ -1161,13 +1300,13 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
                 const_cast<CEditEngine &>(*r.source), r.logPath, r.first, r.last, r.path, r.backupTime, r.comment);
         });
     // The text a backup after the save records, taken beside the writing
-    // (both only read the engine; nothing changes it meanwhile).
+    // (both only read the engine; an edit meanwhile waits for the copy).
     if (r.fillFrozen)
-        jobs.push_back([&r] { fillFrozenLines(*r.frozen, *r.source, r.fillFirst, r.fillLast); });
+        jobs.push_back([&r] { takeSaveCopy(r, *r.source, false); });
     runBesideWindow(jobs, pump);
     // The backup of a long text freed tens of megabytes on its own thread,
     // which the allocator would keep for that thread: they go back now.
-    if (r.prepareBackup && src.lineCount() >= kTrimAfterLines)
+    if (r.prepareBackup && r.last - r.first + 1 >= kTrimAfterLines)
         releaseFreedMemory();
     r.unmappable = encoder.unmappableCount();
     r.ambiguous = encoder.ambiguousCount();
@@ -1250,13 +1389,14 @@ void settleSaveRun(SSaveRun &r)
     r.settled = true;
 }
 
-// Takes the frozen copy of a save's lines and makes it the text the save
-// writes: the engine's text is free to change from then on.
+// Takes the frozen copy of a save's lines (unless an edit took it first)
+// and makes it the text the save writes and the backup prepared beside the
+// writing reads.
 void freezeSaveRun(SSaveRun &r)
 {
     if (!r.fillFrozen)
         return;
-    fillFrozenLines(*r.frozen, *r.source, r.fillFirst, r.fillLast);
+    takeSaveCopy(r, *r.source, false);
     r.fillFrozen = false;
     r.source = r.frozen.get();
     r.first = 1;
@@ -1359,10 +1499,11 @@ std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QSt
         r->jisBytes = m_load.jisReadBytes;
     if (m_convertNewlinesAtSave)
         r->newline = newlineString();
-    // A save that waits reads the lines where they are (nothing changes
-    // them meanwhile), and a backup after it takes a frozen copy of them
-    // beside the writing. One in the background writes from that copy,
-    // taken first on its own thread (see freezeSaveRun).
+    // A save reads the lines where they are while nothing changes them,
+    // and a backup after it takes a frozen copy of them beside the writing.
+    // One in the background has that copy taken by the first edit that
+    // comes meanwhile, if the backup has not taken it yet, and writes the
+    // rest from it (see CSaveLines).
     r->source = this;
     r->first = first;
     r->last = last;
@@ -1483,24 +1624,35 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
     // The engine holds the job until it takes the result: a job still
     // there means its engine is.
     std::weak_ptr<SBackgroundSave> weak = job;
+    job->run->job = job.get();
     job->thread = std::thread([job = job.get(), weak, app, this] {
         SSaveRun &r = *job->run;
-        freezeSaveRun(r);
+        if (openSaveRun(r)) {
+            // A backup prepared beside the writing reads the copy, taken
+            // first; one after the save takes it beside the writing.
+            if (r.prepareBackup)
+                freezeSaveRun(r);
+            else
+                r.fillFrozen = r.backupAfter;
+            writeSaveRun(r, false, true);
+        }
+        std::shared_ptr<CEditEngine> copy;
         {
             std::lock_guard<std::mutex> lock(job->mutex);
-            job->copied = true;
+            job->reading = false;
+            // The copy goes on this thread, unless a backup after the save
+            // still has to take it.
+            if (!r.backupAfter)
+                copy = std::move(r.frozen);
         }
         job->written.notify_all();
-        if (openSaveRun(r))
-            writeSaveRun(r, false, true);
         // What goes to the disk after the writing is done here too, unless
         // the user is asked about characters the code cannot hold first.
         if (!r.ok || r.committed)
             settleSaveRun(r);
-        // The copy goes on this thread, unless a backup after the save
-        // still has to take it.
-        if (r.settled || !r.backupAfter)
+        if (r.settled)
             r.frozen.reset();
+        copy.reset();
         {
             std::lock_guard<std::mutex> lock(job->mutex);
             job->done = true;
@@ -1518,34 +1670,29 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
     return true;
 }
 
-namespace {
-
-// Waits for a save in the background to reach a point (the window paints
-// meanwhile).
-void waitForBackgroundSave(SBackgroundSave &job, bool SBackgroundSave::*reached)
-{
-    std::unique_lock<std::mutex> lock(job.mutex);
-    while (!job.written.wait_for(lock, std::chrono::milliseconds(10), [&] { return job.*reached; })) {
-        if (!g_savePump)
-            continue;
-        lock.unlock();
-        g_savePump();
-        lock.lock();
-    }
-}
-
-}  // namespace
-
 void CEditEngine::waitForBackgroundCopy()
 {
-    if (SBackgroundSave *job = m_load.backgroundSave.get())
-        waitForBackgroundSave(*job, &SBackgroundSave::copied);
+    SBackgroundSave *job = m_load.backgroundSave.get();
+    if (!job)
+        return;
+    // While the writing still reads the lines, the copy is taken (or its
+    // taking waited for) and the writing goes over to it at its next line,
+    // or when it comes back from the disk.
+    if (takeSaveCopy(*job->run, *this, true)) {
+        job->handOver.store(true, std::memory_order_release);
+        const std::lock_guard<std::mutex> passed(job->live);
+    }
+    // A copy being taken beside the writing reads the lines as well.
+    std::unique_lock<std::mutex> lock(job->mutex);
+    waitForBackgroundSave(*job, lock, [job] { return job->copy != SBackgroundSave::Copying; });
 }
 
 void CEditEngine::doFinishBackgroundSave(bool report)
 {
-    if (SBackgroundSave *job = m_load.backgroundSave.get())
-        waitForBackgroundSave(*job, &SBackgroundSave::done);
+    if (SBackgroundSave *job = m_load.backgroundSave.get()) {
+        std::unique_lock<std::mutex> lock(job->mutex);
+        waitForBackgroundSave(*job, lock, [job] { return job->done; });
+    }
     std::shared_ptr<SBackgroundSave> job = std::move(m_load.backgroundSave);
     if (!job)
         return;

@@ -20,14 +20,17 @@ using namespace loadsave_test;
 
 namespace {
 
-// The system's writer, held at its first write until released or 10 s
-// passed (a test that goes wrong never waits for ever); it notes the thread
-// that writes and whether the writing went on, and can fail the writing.
+// The system's writer, held at one of its writes (the first unless set)
+// until released or 10 s passed (a test that goes wrong never waits for
+// ever); it notes the thread that writes and whether the writing went on,
+// and can fail the writing.
 class CGatedWriter : public ISaveFileWriter {
 public:
     struct SShared {
         std::mutex mutex;
         std::condition_variable cv;
+        int holdAt = 1;  // the write held
+        int writes = 0;
         bool open = false;
         bool reached = false;
         bool passed = false;
@@ -59,6 +62,8 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
         m_shared->writer = std::this_thread::get_id();
+        if (++m_shared->writes < m_shared->holdAt)
+            return m_inner->write(data, size);
         m_shared->reached = true;
         m_shared->cv.notify_all();
         m_shared->cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_shared->open; });
@@ -328,6 +333,138 @@ TEST_F(BackgroundSave, FailedSaveLeavesNoEmptyLogFolder)
         EXPECT_FALSE(e.lastSaveError().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("difflog"))));
     }
+}
+
+// Edits while a save in the background is part way through the lines (its
+// writing held at a write in the middle of a text of many blocks) go on at
+// once, wherever they fall: the file gets the text as it was when the save
+// began, so does a generation backup after the save or one prepared beside
+// the writing, and the text keeps the edit.
+TEST_F(BackgroundSave, EditsWhileTheLinesAreWrittenGoOnAndTheSaveKeepsItsText)
+{
+    // About 1.4 MB of UTF-8: six blocks of writing.
+    QString loaded;
+    for (int i = 1; i <= 60000; ++i)
+        loaded += QStringLiteral("line %1 行の文字\n").arg(i, 5, 10, QLatin1Char('0'));
+    STextPos cursor, from, to;
+    const auto insertAt = [](int line) {
+        return [line](CEditEngine &e) {
+            STextPos at(line, 2);
+            EXPECT_TRUE(e.insertText(at, QStringLiteral("挿入")));
+        };
+    };
+    const auto takeOut = [](int first, int end) {
+        return [first, end](CEditEngine &e) { EXPECT_TRUE(e.deleteText(STextPos(first, 0), STextPos(end, 0))); };
+    };
+    // Every line taken out: the pages the writing was reading go.
+    const auto clear = [](CEditEngine &e) {
+        const int last = e.lineCount();
+        EXPECT_TRUE(e.deleteText(STextPos(1, 0), STextPos(last, e.lineLength(last))));
+        EXPECT_LE(e.lineCount(), 1);
+    };
+    enum EBackup { NoBackup, AfterTheSave, BesideTheWriting };
+    const struct {
+        const char *name;
+        int holdAt;
+        EBackup backup;
+        std::function<void(CEditEngine &)> meanwhile;
+        bool modified;  // once the save has reported
+    } cases[] = {
+        {"nothing", 2, NoBackup, nullptr, false},
+        {"a line ahead of the writing", 1, NoBackup, insertAt(59000), true},
+        {"a line behind the writing", 4, NoBackup, insertAt(2), true},
+        {"lines taken out across the rest", 2, NoBackup, takeOut(20000, 59990), true},
+        {"every line taken out", 1, NoBackup, clear, true},
+        {"edited and undone",
+         3,
+         NoBackup,
+         [&](CEditEngine &e) {
+             insertAt(40000)(e);
+             takeOut(100, 50000)(e);
+             EXPECT_TRUE(e.undo(cursor, from, to));
+             EXPECT_TRUE(e.undo(cursor, from, to));
+         },
+         false},
+        {"nothing, backup after the save", 2, AfterTheSave, nullptr, false},
+        {"a line ahead, backup after the save", 1, AfterTheSave, insertAt(59000), true},
+        {"every line taken out, backup after the save", 3, AfterTheSave, clear, true},
+        {"a line ahead, backup beside the writing", 1, BesideTheWriting, insertAt(59000), true},
+    };
+    const QString log = dir.filePath(QStringLiteral("t.txt.difflog"));
+    services.globalStrings[QStringLiteral("diffLogExt")] = QStringLiteral("difflog");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QStringLiteral("t.txt"));
+        ASSERT_TRUE(writeBytes(target, "old\n"));
+        gate = std::make_shared<CGatedWriter::SShared>();
+        gate->holdAt = c.holdAt;
+        useGatedWriter();
+        // The text the backup records, as it gets it.
+        std::mutex backupMutex;
+        QString backup;
+        int backups = 0;
+        setGenerationBackupTask(c.backup == AfterTheSave ? GenerationBackupTask(
+                                    [&](const SGenerationBackupJob &job, const std::atomic<bool> &) {
+                                        std::lock_guard<std::mutex> lock(backupMutex);
+                                        backup = job.text->text();
+                                        ++backups;
+                                    })
+                                                         : GenerationBackupTask());
+        setGenerationBackupWriter(c.backup == BesideTheWriting ? GenerationBackupWriter([&](CEditEngine &e,
+                                                                                            const QString &,
+                                                                                            int first,
+                                                                                            int last,
+                                                                                            const QString &,
+                                                                                            const QDateTime &,
+                                                                                            const QString &) {
+            std::lock_guard<std::mutex> lock(backupMutex);
+            backup.clear();
+            for (int line = first; line <= last; ++line)
+                backup += e.lineString(line);
+            ++backups;
+            return GenerationBackupFinish();
+        })
+                                                               : GenerationBackupWriter());
+        services.diffLogPath = c.backup == NoBackup ? QString() : log;
+
+        CEditEngine e(loaded.constData(), int(loaded.size()));
+        e.setCharCode(CharCodeUtf8);
+        e.setHasBom(false);
+        e.setBackupAllowed(c.backup != NoBackup);
+        // Lines of their own among the loaded ones.
+        for (int line : {1, 3, 20000, 45000, 59999}) {
+            STextPos at(line, 0);
+            ASSERT_TRUE(e.insertText(at, QStringLiteral("编")));
+        }
+        const QString saved = e.text();
+        ASSERT_TRUE(e.startSaveWholeFile(target, true, QString(), nullptr, [](bool) {}));
+        {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            ASSERT_TRUE(gate->cv.wait_for(lock, std::chrono::seconds(10), [&] { return gate->reached; }));
+        }
+        QString edited = saved;
+        if (c.meanwhile) {
+            c.meanwhile(e);
+            edited = e.text();
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            EXPECT_FALSE(gate->passed) << "the edit waited for the writing";
+        }
+        EXPECT_NE(edited == saved, c.modified);
+        gate->release();
+        runEventsUntil([&] { return !e.backgroundSaveRunning(); });
+        ASSERT_FALSE(e.backgroundSaveRunning());
+        EXPECT_TRUE(waitForGenerationBackups());
+        EXPECT_TRUE(readBytes(target) == saved.toUtf8()) << "the file is not the text of the save";
+        EXPECT_TRUE(e.text() == edited) << "the edit was not kept";
+        EXPECT_EQ(e.isModified(), c.modified);
+        std::lock_guard<std::mutex> lock(backupMutex);
+        EXPECT_EQ(backups, c.backup == NoBackup ? 0 : 1);
+        if (c.backup != NoBackup) {
+            EXPECT_TRUE(backup == saved) << "the backup is not the text of the save";
+        }
+    }
+    setGenerationBackupTask(nullptr);
+    setGenerationBackupWriter(nullptr);
 }
 
 }  // namespace
