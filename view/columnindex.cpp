@@ -86,6 +86,12 @@ int CColumnIndex::nextMarked(const QChar *text, int length, int from, quint8 mar
 
 void CColumnIndex::clear()
 {
+    dropBlocks();
+    m_answer.key = SColumnKey();
+}
+
+void CColumnIndex::dropBlocks()
+{
     m_line = 0;
     m_from = 0;
     m_serial = 0;
@@ -108,7 +114,7 @@ void CColumnIndex::prepare(const SLayoutParams &p, const SColumnKey &key)
 {
     if (matches(p, key))
         return;
-    clear();
+    dropBlocks();
     m_line = key.line;
     m_from = key.from;
     m_length = key.lineLength;
@@ -196,24 +202,52 @@ int CColumnIndex::columnAfterBlock(const SLayoutParams &p, const QChar *block, c
     return columnAfterText(p, block, b.units, col - 1);
 }
 
+int CColumnIndex::walk(const SLayoutParams &p, const QChar *text, int count, int startColumn)
+{
+    m_walked += count;
+    return columnAfterText(p, text, count, startColumn);
+}
+
 int CColumnIndex::columnAfter(const SLayoutParams &p, const QChar *text, int length, int count, int startColumn,
                               const SColumnKey &key)
 {
-    if (!text || count < kDirect || count > length || key.line <= 0)
-        return columnAfterText(p, text, count, startColumn);
-    prepare(p, key);
-    const int tw = p.tabWidth > 0 ? p.tabWidth : 1;
-    extend(text, length, count, tw);
-    const int lastStop = p.tabStops.empty() ? 0 : *std::max_element(p.tabStops.begin(), p.tabStops.end());
-    int col = startColumn + 1;
-    int off = 0;
-    for (const SBlock &b : m_blocks) {
-        if (off + b.units > count)
-            break;
-        col = columnAfterBlock(p, text + off, b, col, lastStop);
-        off += b.units;
+    if (!text || count > length || key.line <= 0)
+        return walk(p, text, count, startColumn);
+    // On from the last answer when it is about the same text and no farther.
+    SAnswer &a = m_answer;
+    const bool fromAnswer = a.key.line > 0 && a.key.line == key.line && a.key.from == key.from
+                            && a.key.lineLength == key.lineLength && a.key.serial == key.serial
+                            && a.startColumn == startColumn && a.count <= count && a.tabWidth == p.tabWidth
+                            && a.tabStops == p.tabStops;
+    int col = 0;
+    // Walked on unless the summaries answer with less: a walk of a block at most.
+    if (fromAnswer && (count < kDirect || count - a.count < kBlock)) {
+        col = walk(p, text + a.count, count - a.count, a.column - 1);
+    } else if (count < kDirect) {
+        col = walk(p, text, count, startColumn);
+    } else {
+        prepare(p, key);
+        const int tw = p.tabWidth > 0 ? p.tabWidth : 1;
+        extend(text, length, count, tw);
+        const int lastStop = p.tabStops.empty() ? 0 : *std::max_element(p.tabStops.begin(), p.tabStops.end());
+        col = startColumn + 1;
+        int off = 0;
+        for (const SBlock &b : m_blocks) {
+            if (off + b.units > count)
+                break;
+            col = columnAfterBlock(p, text + off, b, col, lastStop);
+            off += b.units;
+        }
+        col = walk(p, text + off, count - off, col - 1);
     }
-    return columnAfterText(p, text + off, count - off, col - 1);
+    a.key = key;
+    a.startColumn = startColumn;
+    a.count = count;
+    a.column = col;
+    a.tabWidth = p.tabWidth;
+    if (a.tabStops != p.tabStops)
+        a.tabStops = p.tabStops;
+    return col;
 }
 
 int CColumnIndex::indexAtColumn(const SLayoutParams &p, const QChar *text, int length, int &column, int startColumn,
@@ -253,8 +287,34 @@ int CColumnIndex::indexAtColumn(const SLayoutParams &p, const QChar *text, int l
     return off + i;
 }
 
+void CColumnIndex::followAnswer(quint64 serial, int first, int removed, int inserted, int keepUpTo, int lineLength)
+{
+    SColumnKey &k = m_answer.key;
+    if (k.line <= 0)
+        return;
+    if (first > k.line) {
+        k.serial = serial;
+    } else if (first + removed <= k.line) {
+        k.line += inserted - removed;
+        k.serial = serial;
+    } else if (first == k.line && keepUpTo >= 0 && k.from + m_answer.count <= keepUpTo) {
+        k.lineLength = lineLength;
+        k.serial = serial;
+    } else {
+        k = SColumnKey();
+    }
+}
+
 void CColumnIndex::followEdit(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
                               int insertedUnits, const QChar *text, int lineLength)
+{
+    // Units before an edit within one line are as they were.
+    followAnswer(serial, first, removed, inserted, removed == 1 && inserted == 1 && text ? offset : -1, lineLength);
+    followBlocks(serial, first, removed, inserted, offset, removedUnits, insertedUnits, text, lineLength);
+}
+
+void CColumnIndex::followBlocks(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
+                                int insertedUnits, const QChar *text, int lineLength)
 {
     if (m_line == 0)
         return;
@@ -269,7 +329,7 @@ void CColumnIndex::followEdit(quint64 serial, int first, int removed, int insert
     }
     if (first != m_line || removed != 1 || inserted != 1 || m_from != 0 || offset < 0 || removedUnits < 0
         || insertedUnits < 0 || !text) {
-        clear();
+        dropBlocks();
         return;
     }
     m_serial = serial;
@@ -297,7 +357,7 @@ void CColumnIndex::followEdit(quint64 serial, int first, int removed, int insert
     }
     const int units = end - start - removedUnits + insertedUnits;
     if (units < 0 || start + units > lineLength) {
-        clear();
+        dropBlocks();
         return;
     }
     // The mended stretch is summarised again in blocks of at most kBlock units.
@@ -315,12 +375,20 @@ void CColumnIndex::followEdit(quint64 serial, int first, int removed, int insert
 
 void CColumnIndex::followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength)
 {
+    // As the blocks: the unit in front of the change may have joined a line
+    // end put after it.
+    followAnswer(serial,
+                 first,
+                 removed,
+                 inserted,
+                 offset >= 1 && inserted >= 1 && lineLength >= offset ? offset - 1 : -1,
+                 lineLength);
     if (m_line == 0 || first != m_line) {
-        followEdit(serial, first, removed, inserted, -1, -1, -1, nullptr, lineLength);
+        followBlocks(serial, first, removed, inserted, -1, -1, -1, nullptr, lineLength);
         return;
     }
     if (m_from != 0 || offset < 0 || inserted < 1 || lineLength < offset) {
-        clear();
+        dropBlocks();
         return;
     }
     // Only blocks that end before the unit in front of the change: a line

@@ -21,6 +21,14 @@
 // lines keeps it (moved with its line), an edit of several lines that
 // starts in it keeps the blocks before the edit (followLinesFrom), anything
 // else drops it.
+//
+// Apart from the blocks, the index remembers its last answer of a line of
+// any length: the column after `count` units of the text a key names. The
+// next question about the same text that asks as far or farther walks on
+// from there, so typing at the end of a line of thousands of units reads
+// only what was typed. An edit of that line at or after the answered
+// units keeps it (the units before are the same), an edit of other lines
+// keeps it (moved with its line), anything else drops it.
 
 #pragma once
 
@@ -44,10 +52,14 @@ public:
     static constexpr int kBlock = 4096;
     // Below this many units the plain walk answers directly.
     static constexpr int kDirect = 4 * kBlock;
+    // Below this many units a walk is cheaper than the key of the text: a
+    // question about fewer units need not name its text.
+    static constexpr int kRemembered = 256;
 
     // The column after `count` units of text (text has `length` units and is
     // what `key` says) that start at column startColumn + 1:
-    // columnAfterText(p, text, count, startColumn).
+    // columnAfterText(p, text, count, startColumn). Without a key (line 0)
+    // the text is walked.
     int columnAfter(const SLayoutParams &p, const QChar *text, int length, int count, int startColumn,
                     const SColumnKey &key);
     // The offset of the first unit of text that ends after `column`, as
@@ -87,6 +99,8 @@ public:
     // index was made (for tests and paint statistics).
     int summarisedUnits() const;
     qint64 unitsRead() const { return m_read; }
+    // Units walked to answer columnAfter() since the index was made.
+    qint64 unitsWalked() const { return m_walked; }
 
 private:
     struct SBlock {
@@ -96,7 +110,26 @@ private:
         int firstTab = -1;       // offset of the first tab in the block
         quint8 marks = 0;        // EMark bits of the units it holds
     };
+    // The last answer of columnAfter(): the column after `count` units of
+    // the text `key` names, from startColumn (line 0: none).
+    struct SAnswer {
+        SColumnKey key;
+        int startColumn = 0;
+        int count = 0;
+        int column = 0;
+        int tabWidth = 0;
+        std::vector<int> tabStops;
+    };
+    // Lines [first, first + removed) became [first, first + inserted) as of
+    // edit serial `serial`. When first is the answer's line, the answer is
+    // kept if the units it covers end at or before unit keepUpTo of that
+    // line (-1: none is kept), which is lineLength units long now.
+    void followAnswer(quint64 serial, int first, int removed, int inserted, int keepUpTo, int lineLength);
+    int walk(const SLayoutParams &p, const QChar *text, int count, int startColumn);
     bool matches(const SLayoutParams &p, const SColumnKey &key) const;
+    void dropBlocks();
+    void followBlocks(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
+                      int insertedUnits, const QChar *text, int lineLength);
     void prepare(const SLayoutParams &p, const SColumnKey &key);
     SBlock summarise(const QChar *block, int units, int tabWidth) const;
     // Summaries up to at least `count` units of text (length units).
@@ -113,4 +146,6 @@ private:
     std::vector<SBlock> m_blocks;
     int m_units = 0;  // units the blocks cover
     mutable qint64 m_read = 0;
+    qint64 m_walked = 0;
+    SAnswer m_answer;
 };

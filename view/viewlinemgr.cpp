@@ -1058,7 +1058,7 @@ int CViewLineMgr::textOffsetToColumn(int n, const QChar *text, const QChar *end,
         }
     }
     const int length = end ? int(end - text) : count;
-    const SColumnKey key = count >= CColumnIndex::kDirect ? originOf(n, text) : SColumnKey();
+    const SColumnKey key = count >= CColumnIndex::kRemembered ? originOf(n, text) : SColumnKey();
     const int col = m_columns.columnAfter(m_params, text, length, count, startColumn, key);
     if (columnOut)
         *columnOut = col;

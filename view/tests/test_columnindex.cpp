@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -267,4 +269,121 @@ TEST(ColumnIndex, ASplitOrJoinOfItsLineKeepsTheBlocksBeforeTheChange)
     // From above, taking the line in: dropped.
     index.followLinesFrom(++serial, lineNo - 1, 2, 1, 0, 10);
     EXPECT_EQ(index.lineLength(), -1);
+}
+
+// The last answer about a line: typing on at the caret walks only what was
+// typed, on lines below and above the summarised length, and what the edit
+// changed before the answered units is never answered from it.
+TEST(ColumnIndex, TypingOnFromTheLastAnswerWalksOnlyWhatWasTyped)
+{
+    const struct {
+        const char *name;
+        SLayoutParams params;
+        int units, startColumn;
+    } lines[] = {
+        {"short line", paramsOf(4, {}), 6000, 0},
+        {"summarised line, indented", paramsOf(8, {}), CColumnIndex::kDirect + 3000, 2},
+        {"explicit stops", paramsOf(4, {9, 300, 5001}), 5200, 0},
+    };
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.name);
+        QString line = mixedLine(l.units, 40, 13);
+        quint64 serial = 1;
+        CColumnIndex index;
+        auto key = [&] { return SColumnKey{2, 0, int(line.size()), serial}; };
+        int caret = l.units - 100;
+        const int c0 = index.columnAfter(l.params, line.constData(), int(line.size()), caret, l.startColumn, key());
+        EXPECT_EQ(c0, columnAfterText(l.params, line.constData(), caret, l.startColumn));
+        const qint64 before = index.unitsWalked();
+        const QString typed = QStringLiteral("a\tあb");
+        for (int k = 0; k < 200; ++k) {
+            const QString put = typed.mid(k % typed.size(), 1);
+            line.insert(caret, put);
+            index.followEdit(++serial, 2, 1, 1, caret, 0, 1, line.constData(), int(line.size()));
+            caret += 1;
+            ASSERT_EQ(index.columnAfter(l.params, line.constData(), int(line.size()), caret, l.startColumn, key()),
+                      columnAfterText(l.params, line.constData(), caret, l.startColumn))
+                << "after " << k + 1 << " units";
+        }
+        EXPECT_EQ(index.unitsWalked() - before, 200);
+    }
+}
+
+// Whether an edit keeps the last answer: what the next question walks, and
+// that it always equals the walk from the line's start.
+TEST(ColumnIndex, TheLastAnswerOutlivesOnlyEditsAfterIt)
+{
+    const SLayoutParams p = paramsOf(4, {});
+    constexpr int kAnswered = 3000, kAsked = 3010;
+    enum EEdit { InLine, Split, OtherLine };
+    const struct {
+        const char *what;
+        EEdit kind;
+        int first, removed, inserted;  // lines, for Split and OtherLine
+        int offset, removedUnits;      // in the line
+        const char16_t *put;
+        int lineNo;  // the answered line after the edit
+        int walked;  // units walked by the next question
+    } rows[] = {
+        {"typed at the answered units' end", InLine, 0, 0, 0, kAnswered, 0, u"あ", 5, kAsked - kAnswered},
+        {"typed after them", InLine, 0, 0, 0, kAnswered + 5, 0, u"\t", 5, kAsked - kAnswered},
+        {"units after them deleted", InLine, 0, 0, 0, kAnswered, 4, u"", 5, kAsked - kAnswered},
+        {"typed one unit before their end", InLine, 0, 0, 0, kAnswered - 1, 0, u"あ", 5, kAsked},
+        {"a unit among them replaced", InLine, 0, 0, 0, 10, 1, u"\t", 5, kAsked},
+        {"a deletion across their end", InLine, 0, 0, 0, kAnswered - 2, 4, u"", 5, kAsked},
+        {"split after them", Split, 5, 1, 2, kAnswered + 20, 0, u"", 5, kAsked - kAnswered},
+        {"split right at their end", Split, 5, 1, 2, kAnswered, 0, u"", 5, kAsked},
+        {"a line below changed", OtherLine, 6, 1, 1, 0, 0, u"", 5, kAsked - kAnswered},
+        {"lines put in above", OtherLine, 2, 0, 3, 0, 0, u"", 8, kAsked - kAnswered},
+        {"two lines above joined", OtherLine, 1, 2, 1, 0, 0, u"", 4, kAsked - kAnswered},
+        {"a change that takes the line in", OtherLine, 4, 2, 1, 0, 0, u"", 4, kAsked},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QString line = mixedLine(8000, 30, 21);
+        CColumnIndex index;
+        quint64 serial = 1;
+        int lineNo = 5;
+        auto key = [&] { return SColumnKey{lineNo, 0, int(line.size()), serial}; };
+        index.columnAfter(p, line.constData(), int(line.size()), kAnswered, 0, key());
+        ++serial;
+        if (r.kind == InLine) {
+            line.remove(r.offset, r.removedUnits);
+            line.insert(r.offset, QString::fromUtf16(r.put));
+            index.followEdit(serial,
+                             5,
+                             1,
+                             1,
+                             r.offset,
+                             r.removedUnits,
+                             int(QString::fromUtf16(r.put).size()),
+                             line.constData(),
+                             int(line.size()));
+        } else if (r.kind == Split) {
+            line.truncate(r.offset);
+            index.followLinesFrom(serial, r.first, r.removed, r.inserted, r.offset, int(line.size()));
+        } else {
+            index.followEdit(serial, r.first, r.removed, r.inserted, -1, 0, 0, nullptr, 0);
+        }
+        lineNo = r.lineNo;
+        const int asked = std::min<int>(kAsked, int(line.size()));
+        const qint64 before = index.unitsWalked();
+        EXPECT_EQ(index.columnAfter(p, line.constData(), int(line.size()), asked, 0, key()),
+                  columnAfterText(p, line.constData(), asked, 0));
+        EXPECT_EQ(index.unitsWalked() - before, r.walked == kAsked ? asked : r.walked);
+    }
+    // Another start column or tab width, or fewer units, is not answered from it.
+    QString line = mixedLine(8000, 30, 21);
+    CColumnIndex index;
+    const SColumnKey key{1, 0, int(line.size()), 1};
+    for (const auto &[params, start, asked] : {std::tuple{p, 1, kAsked},
+                                               std::tuple{paramsOf(8, {}), 0, kAsked},
+                                               std::tuple{paramsOf(4, {7}), 0, kAsked},
+                                               std::tuple{p, 0, kAnswered - 1}}) {
+        index.columnAfter(p, line.constData(), int(line.size()), kAnswered, 0, key);
+        const qint64 before = index.unitsWalked();
+        EXPECT_EQ(index.columnAfter(params, line.constData(), int(line.size()), asked, start, key),
+                  columnAfterText(params, line.constData(), asked, start));
+        EXPECT_EQ(index.unitsWalked() - before, asked) << "start " << start << ", asked " << asked;
+    }
 }
