@@ -44,14 +44,24 @@ seed() {
 
 # libFuzzer's options for every target: leaks are not looked for (see
 # ASAN_OPTIONS), so libFuzzer need not run an input a second time when its
-# allocations and frees differ in number.
-common=(-timeout=10 -rss_limit_mb=2048 -detect_leaks=0)
+# allocations and frees differ in number; no other process writes to a
+# target's corpus while it runs, so it is not read again every few seconds.
+common=(-timeout=10 -rss_limit_mb=2048 -detect_leaks=0 -reload=0)
 # A target's own, where its profile asks for them. -entropic=0: the entropic
 # schedule counts every feature of every run, which cost the targets that
 # run the most code per input a third of their time.
 declare -A own=(
     [excmd]="-entropic=0"
     [display]="-entropic=0"
+)
+# A target's own sanitizer options. malloc_context_size: each allocation
+# records the stack it came from, 30 frames deep by default, and the ex
+# target allocates for every key it types (a tenth of its time went to
+# those records); two frames still name the allocating function and its
+# caller, and a finding run again by hand (build-fuzz/fuzz/fuzz_<target>
+# FILE, without these options) shows the whole stacks.
+declare -A ownAsan=(
+    [excmd]="malloc_context_size=2"
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
@@ -62,7 +72,8 @@ run() {
     seed "$t" "$corpus"   # the seeds join what earlier runs found
     mkdir -p "$findings"
     # shellcheck disable=SC2086  # a target's own options are words
-    nice -n 10 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" "${common[@]}" ${own[$t]:-} \
+    ASAN_OPTIONS="$ASAN_OPTIONS${ownAsan[$t]:+:${ownAsan[$t]}}" \
+        nice -n 10 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" "${common[@]}" ${own[$t]:-} \
         -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" > "$build/fuzz_$t.log" 2>&1
 }
 figure() {   # one of libFuzzer's final figures of a target's run
