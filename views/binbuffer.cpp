@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,17 @@ bool CBinFileSource::intact()
     if (::fstat(m_fd, &st) != 0 || st.st_size != m_size || mtimeNs(st) != m_mtimeNs || st.st_ino != m_inode)
         m_failed = true;
     return !m_failed;
+}
+
+std::shared_ptr<const quint8> CBinFileSource::mapHead(qint64 n)
+{
+    if (n <= 0 || n > m_size || !intact())
+        return nullptr;
+    void *at = ::mmap(nullptr, size_t(n), PROT_READ, MAP_PRIVATE, m_fd, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+    return std::shared_ptr<const quint8>(static_cast<const quint8 *>(at),
+                                         [n](const quint8 *p) { ::munmap(const_cast<quint8 *>(p), size_t(n)); });
 }
 
 bool CBinFileSource::readDirect(qint64 off, quint8 *dst, qint64 n)

@@ -70,6 +70,11 @@ public:
     qint64 size() const { return m_size; }
     int descriptor() const { return m_fd; }
     const QString &path() const { return m_path; }
+    // The first n bytes of the file (n at most its size) where they lie: a
+    // read-only mapping, unmapped when the last holder lets it go, so that a
+    // look at the head touches only the pages it reads. Null when the file
+    // cannot be mapped or is no longer intact.
+    std::shared_ptr<const quint8> mapHead(qint64 n);
 
 private:
     CBinFileSource() = default;

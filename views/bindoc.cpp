@@ -65,10 +65,15 @@ bool CBinDoc::onOpenDocument(const QString &path)
     }
     // The code of the text column comes from the first MiB, read as grep
     // reads a file's text: runs of NUL bytes in data (an archive's headers)
-    // make no UTF-16 text of it.
-    const std::vector<quint8> head = buffer.bytes(0, std::min<qint64>(size, 1 << 20));
-    const char *p = reinterpret_cast<const char *>(head.data());
-    const int code = dataTextCode(p, int(head.size()), SCharCodeDetectSettings());
+    // make no UTF-16 text of it. The detector reads only as far as it
+    // needs, so the head is looked at where it lies in the file (and read
+    // only where it cannot be mapped).
+    const qint64 headSize = std::min<qint64>(size, 1 << 20);
+    const std::shared_ptr<CBinFileSource> file = buffer.fileSource();
+    const std::shared_ptr<const quint8> mapped = file ? file->mapHead(headSize) : nullptr;
+    const std::vector<quint8> read = mapped ? std::vector<quint8>() : buffer.bytes(0, headSize);
+    const char *p = reinterpret_cast<const char *>(mapped ? mapped.get() : read.data());
+    const int code = dataTextCode(p, int(headSize), SCharCodeDetectSettings());
     m_code = isConcreteCharCode(code) ? code : 1;
     setPathName(path);
     return true;
