@@ -3,7 +3,9 @@
 // the tree named by ZN_BENCH_TAGS_DIR (default /usr/include; it sorts by
 // default). 200 names taken at random places of the file; for each, a fresh
 // tags database (nothing held from the last name) answers the name as a jump
-// does (loadTagMatches), and readtags answers it in a process of its own.
+// does (loadTagMatches), and readtags answers it in a process of its own (a
+// name ending in * is a look-up of every name it starts, for both: readtags
+// -p).
 // Both answers must be the same rows (cut before ;"). Printed: the process's
 // first look-up, the medians and the slowest of the others, our resident
 // memory's peak growth during the first look-up and the largest during one
@@ -196,8 +198,20 @@ int main()
         peakGrowthKb = std::max(peakGrowthKb, growthKb);
         found += !matches.empty();
         const QStringList ourRows = cutRows(tagsRowsOfName(tagsFile, name));
-        const SChildRun r = runChild({"readtags", "-t", tagsFile.toStdString(), "-", name.toStdString()});
+        // A name that ends in * asks a jump for every name it starts
+        // (C++'s "operator *" asks for every operator): readtags is asked
+        // the same (-p, the name without the *), and its rows of the whole
+        // name come from a run of its own.
+        const bool prefix = name.endsWith(u'*');
+        std::vector<std::string> ask{"readtags", "-t", tagsFile.toStdString()};
+        if (prefix)
+            ask.push_back("-p");
+        ask.push_back("-");
+        ask.push_back((prefix ? name.chopped(1) : name).toStdString());
+        SChildRun r = runChild(ask);
         theirs.push_back(r.seconds);
+        if (prefix)
+            r.out = runChild({"readtags", "-t", tagsFile.toStdString(), "-", name.toStdString()}).out;
         const SChildRun start = runChild({"readtags", "-t", emptyTags.toStdString(), "-", name.toStdString()});
         starts.push_back(start.seconds);
         theirRssKb = std::max(theirRssKb, r.maxRssKb);
