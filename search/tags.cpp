@@ -13,7 +13,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -249,13 +254,23 @@ bool isScopeKey(QStringView key)
     return key == u"class" || key == u"struct" || key == u"namespace";
 }
 
-// The first place of a unit in s from `from` on, or -1: a plain loop over
-// the units (a row is looked at thousands of times a look-up, and its fields
-// are short: a library search costs more to set up than to scan them).
+// The first place of a unit in s from `from` on, or -1: eight units at a
+// time, then one by one (a row is looked at thousands of times a look-up,
+// and its fields are short: a library search costs more to set up than to
+// scan them).
 qsizetype indexOfUnit(QStringView s, char16_t u, qsizetype from = 0)
 {
     const char16_t *const b = s.utf16(), *const e = b + s.size();
-    const char16_t *const p = std::find(b + std::min(from, s.size()), e, u);
+    const char16_t *p = b + std::min(from, s.size());
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(short(u));
+    for (; e - p >= 8; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int hit = _mm_movemask_epi8(_mm_cmpeq_epi16(units, want)))
+            return (p - b) + std::countr_zero(unsigned(hit)) / 2;
+    }
+#endif
+    p = std::find(p, e, u);
     return p == e ? -1 : p - b;
 }
 
@@ -413,17 +428,6 @@ void CTagsFileIndex::forEachCandidate(QStringView name, bool prefix, const std::
         else
             hi = start;
     }
-    if (expect) {
-        // The rows of a name come together: counted by a read of them
-        // before they are read again and visited.
-        qsizetype count = 0;
-        reader.scanRows(lo, kLinearSpan, kRunBlock, [&](QByteArrayView row, qint64) {
-            const int c = compare(row);
-            count += c == 0 && !row.isEmpty() && row[0] != '!';
-            return c <= 0;
-        });
-        expect(count);
-    }
     reader.scanRows(lo, kLinearSpan, kRunBlock, [&](QByteArrayView row, qint64) {
         const int c = compare(row);
         if (c == 0 && !take(row))
@@ -508,7 +512,9 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
         out.push_back({lastName, lastFile, std::move(address)});
         return true;
     };
-    // Room for every row at once: the matches of a name may fill megabytes.
+    // Room for every row at once where the index tells their number: the
+    // matches of a name may fill megabytes. (A sorted file's rows are read
+    // once: a count of them first cost a tenth of the look-up.)
     forEachCandidate(name, prefix, take, [&](qsizetype rows) { out.reserve(out.size() + rows); });
     if (malformed && error)
         *error = QStringLiteral("'%1' の内容が不正です。").arg(m_path);

@@ -70,8 +70,8 @@ private:
     // with name (prefix) or equals it, in the file's order, until visit
     // returns false; a sorted file may give more (rows equal under folding).
     // Before them, expect (if any) is told how many rows at most will be
-    // visited where the file's order or index tells it without a scan of
-    // every row.
+    // visited where an unsorted file's index tells it; a sorted file's rows
+    // are visited in the one read of them, untold.
     void forEachCandidate(QStringView name, bool prefix, const std::function<bool(QByteArrayView)> &visit,
                           const std::function<void(qsizetype)> &expect = {}) const;
     bool indexRows();
