@@ -206,6 +206,61 @@ SMaskPage allocateMaskPage(size_t words)
     return SMaskPage(static_cast<uint64_t *>(p), SMaskPageRelease{bytes});
 }
 
+namespace {
+
+// The pages that need rows of their own: those of the plain characters and
+// their folds, those a set has members on, and the first and last page.
+void markSpecialPages(const std::vector<SCharItem> &items, bool (&special)[256])
+{
+    special[0x00] = special[0xFF] = true;
+    const CCharset *lastCharset = nullptr;
+    for (const SCharItem &it : items) {
+        if (it.kind == SCharItem::Char) {
+            special[it.ch >> 8] = true;
+            special[it.folded >> 8] = true;
+        }
+        // The copies of a repeated set follow each other.
+        if (it.charset && it.charset != lastCharset)
+            for (uint8_t h : it.charset->pagesInUse())
+                special[h] = true;
+        lastCharset = it.charset;
+    }
+}
+
+// Calls visit(first, last, units) for each run of equal items that are no
+// plain character (one item, or the copies of a repeated class or set), with
+// the units of page h they match; a false answer ends the walk.
+template <typename Visit>
+void forEachClassRun(const std::vector<SCharItem> &items, int h, const SPageUnits &units, Visit &&visit)
+{
+    // The units of the last set (the copies of a repeated operand).
+    SPageUnits::SBits setUnits{};
+    uint8_t setKind = 0;
+    const CCharset *setCharset = nullptr;
+    bool setValid = false;
+    const int n = int(items.size());
+    for (int i = 0; i < n; ++i) {
+        const SCharItem &it = items[i];
+        if (it.kind == SCharItem::Char)
+            continue;
+        int last = i;
+        while (last + 1 < n && items[last + 1].kind == it.kind && items[last + 1].charset == it.charset)
+            ++last;
+        const bool own = it.kind == SCharItem::Set || it.kind == SCharItem::NegSet || it.kind >= units.kinds.size();
+        if (own && (!setValid || it.kind != setKind || it.charset != setCharset)) {
+            setUnits = units.unitsMatching(h, it);
+            setKind = it.kind;
+            setCharset = it.charset;
+            setValid = true;
+        }
+        if (!visit(i, last, own ? setUnits : units.kinds[it.kind]))
+            return;
+        i = last;
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, uint32_t flags)
 {
     auto table = std::make_shared<SMaskTable>();
@@ -214,20 +269,13 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
     table->words = w;
 
     bool special[256] = {};
-    special[0x00] = special[0xFF] = true;
+    markSpecialPages(items, special);
+    const bool anyClass =
+        std::any_of(items.begin(), items.end(), [](const SCharItem &it) { return it.kind != SCharItem::Char; });
     std::vector<uint64_t> defaults(w, 0);
-    for (int i = 0; i < n; ++i) {
-        const SCharItem &it = items[i];
-        if (itemDefaultOutsidePages(it))
+    for (int i = 0; i < n; ++i)
+        if (itemDefaultOutsidePages(items[i]))
             defaults[i / 64] |= uint64_t(1) << (i % 64);
-        if (it.kind == SCharItem::Char) {
-            special[it.ch >> 8] = true;
-            special[it.folded >> 8] = true;
-        }
-        if (it.charset)
-            for (uint8_t h : it.charset->pagesInUse())
-                special[h] = true;
-    }
 
     auto defaultPage = allocateMaskPage(size_t(256) * w);
     if (std::any_of(defaults.begin(), defaults.end(), [](uint64_t d) { return d != 0; }))
@@ -243,63 +291,76 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
             continue;
         }
         auto page = allocateMaskPage(size_t(256) * w);
-        // Item by item: a plain character by its units' keys, a kind of unit
-        // by the page's own bits, a set by its members on the page.
+        // A plain character by its units' keys, a kind of unit by the page's
+        // own bits, a set by its members on the page.
         const SPageUnits &units = pageUnits(h, flags);
         // The units of the page that the last plain character matched (the
         // next item is often the same character).
         std::vector<int> los;
         char16_t losCh = 0, losFolded = 0;
         bool losValid = false;
-        // The same for the last set (the copies of a repeated operand).
-        SPageUnits::SBits setUnits{};
-        uint8_t setKind = 0;
-        const CCharset *setCharset = nullptr;
-        bool setValid = false;
         for (int i = 0; i < n; ++i) {
             const SCharItem &it = items[i];
-            const uint64_t bit = uint64_t(1) << (i % 64);
-            uint64_t *column = page.get() + i / 64;
-            if (it.kind == SCharItem::Char) {
-                // u == ch, its fold equal to the item's, or its wide form
-                // equal to ch (the fold is the unit's own either way).
-                if (!losValid || it.ch != losCh || it.folded != losFolded) {
-                    los.clear();
-                    if ((it.ch >> 8) == h)
-                        los.push_back(it.ch & 0xFF);
-                    units.unitsOf(0, it.folded, los);
-                    units.unitsOf(1, it.ch, los);
-                    losCh = it.ch;
-                    losFolded = it.folded;
-                    losValid = true;
-                }
-                for (const int lo : los)
-                    column[size_t(lo) * w] |= bit;
+            if (it.kind != SCharItem::Char)
                 continue;
+            // u == ch, its fold equal to the item's, or its wide form equal
+            // to ch (the fold is the unit's own either way).
+            if (!losValid || it.ch != losCh || it.folded != losFolded) {
+                los.clear();
+                if ((it.ch >> 8) == h)
+                    los.push_back(it.ch & 0xFF);
+                units.unitsOf(0, it.folded, los);
+                units.unitsOf(1, it.ch, los);
+                losCh = it.ch;
+                losFolded = it.folded;
+                losValid = true;
             }
-            // A run of equal items (the copies of a repeated class or set)
-            // takes its units once and its bits row by row, a word at a time.
-            int last = i;
-            while (last + 1 < n && items[last + 1].kind == it.kind && items[last + 1].charset == it.charset)
-                ++last;
-            const bool own = it.kind == SCharItem::Set || it.kind == SCharItem::NegSet || it.kind >= units.kinds.size();
-            if (own && (!setValid || it.kind != setKind || it.charset != setCharset)) {
-                setUnits = units.unitsMatching(h, it);
-                setKind = it.kind;
-                setCharset = it.charset;
-                setValid = true;
-            }
-            const SPageUnits::SBits &matched = own ? setUnits : units.kinds[it.kind];
-            if (last == i)
-                setRows(column, w, bit, matched);
-            else
-                setRowRuns(page.get(), w, i, last + 1, matched);
-            i = last;
+            uint64_t *column = page.get() + i / 64;
+            for (const int lo : los)
+                column[size_t(lo) * w] |= uint64_t(1) << (i % 64);
         }
+        // A run of equal items takes its bits row by row, a word at a time.
+        if (anyClass)
+            forEachClassRun(items, h, units, [&](int first, int last, const SPageUnits::SBits &matched) {
+                if (last == first)
+                    setRows(page.get() + first / 64, w, uint64_t(1) << (first % 64), matched);
+                else
+                    setRowRuns(page.get(), w, first, last + 1, matched);
+                return true;
+            });
         table->pages[h] = page.get();
         table->storage.push_back(std::move(page));
     }
     return table;
+}
+
+size_t maskTableClassBytes(const std::vector<SCharItem> &items, uint32_t flags, size_t limit)
+{
+    const size_t words = size_t(std::max<size_t>(1, (items.size() + 63) / 64));
+    const size_t rowBytes = words * sizeof(uint64_t), pageBytes = 256 * rowBytes;
+    // A row written is memory made: the words written, and at least the row
+    // or the system page it lies on.
+    const size_t touched = std::min<size_t>(rowBytes, 4096);
+    if (std::all_of(items.begin(), items.end(), [](const SCharItem &it) { return it.kind == SCharItem::Char; }))
+        return 0;
+    bool special[256] = {};
+    markSpecialPages(items, special);
+    size_t total = 0;
+    for (int h = 0; h < 256 && total <= limit; ++h) {
+        if (!special[h])
+            continue;
+        size_t page = 0;
+        forEachClassRun(items, h, pageUnits(h, flags), [&](int first, int last, const SPageUnits::SBits &matched) {
+            size_t rows = 0;
+            for (const uint64_t m : matched)
+                rows += size_t(std::popcount(m));
+            const size_t written = size_t(last / 64 - first / 64 + 1) * sizeof(uint64_t);
+            page += rows * std::max(written, touched);
+            return page < pageBytes;
+        });
+        total += std::min(page, pageBytes);
+    }
+    return total;
 }
 
 void SMaskTable::addUnitsWithBit(int bit, std::vector<uint64_t> &bitmap) const

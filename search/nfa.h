@@ -55,6 +55,13 @@ struct SMaskTable {
 // the unit's full-width form).
 std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<zn_search::SCharItem> &items, uint32_t flags);
 
+// The memory (bytes) that building those masks writes for the items that are
+// no plain character (classes and sets: every row of a unit they match on
+// each page of its own), an estimate made without building; the count may
+// stop early once it passes limit. The rows of plain characters, a few per
+// item, are not counted.
+size_t maskTableClassBytes(const std::vector<zn_search::SCharItem> &items, uint32_t flags, size_t limit);
+
 class CNFA {
 public:
     enum Kind : uint16_t { Connect = 1, Star = 3, Plus = 4, Question = 5, Select = 6, LongStr = 8, Anchor = 9 };

@@ -17,6 +17,11 @@ namespace {
 // of a run counts for itself. A repeat whose copies would take more tree
 // nodes than this is refused as too large.
 constexpr long long kRepeatCopyBudget = 65536;
+// The masks of one run may take this much memory for their classes and sets
+// (maskTableClassBytes): copies of a set with members on every page make a
+// row per unit of each page for every copy. A pattern past it is refused as
+// too large.
+constexpr size_t kMaskTableBudget = size_t(64) << 20;
 
 // A finite pattern is spelled out as its sequences only up to these sizes.
 constexpr size_t kFlatSequenceBudget = 4096;
@@ -199,23 +204,44 @@ std::unique_ptr<CNFA_longStr> CBuilder::flatRun(const CRegexSequence &seq)
         items.insert(items.end(), p.begin(), p.end());
         segs.push_back(int(p.size()));
     }
-    return std::make_unique<CNFA_longStr>(segs, masksFor(items));
+    auto masks = masksFor(items);
+    if (m_tooLarge)
+        return nullptr;
+    return std::make_unique<CNFA_longStr>(segs, std::move(masks));
+}
+
+// Masks that match nothing, for a run of a pattern that is refused.
+std::shared_ptr<SMaskTable> refusedMasks(size_t items)
+{
+    auto table = std::make_shared<SMaskTable>();
+    table->words = int(std::max<size_t>(1, (items + 63) / 64));
+    table->storage.push_back(allocateMaskPage(size_t(256) * size_t(table->words)));
+    table->defaultPage = table->storage.back().get();
+    table->pages.fill(table->defaultPage);
+    return table;
 }
 
 std::shared_ptr<SMaskTable> CBuilder::masksFor(const std::vector<SCharItem> &items)
 {
+    const auto build = [&] {
+        if (m_tooLarge || maskTableClassBytes(items, m_flags, kMaskTableBudget) > kMaskTableBudget) {
+            m_tooLarge = true;
+            return refusedMasks(items.size());
+        }
+        return buildMaskTable(items, m_flags);
+    };
     // A long run is not shared: copies of a repeated operand are short (the
     // repeat budget), and the key of a million items would cost as much as
     // the table.
     if (items.size() > kSharedMaskItems)
-        return buildMaskTable(items, m_flags);
+        return build();
     std::vector<std::tuple<uint8_t, char16_t, char16_t, const void *>> key;
     key.reserve(items.size());
     for (const SCharItem &it : items)
         key.emplace_back(it.kind, it.ch, it.folded, it.charset);
     auto at = m_masks.find(key);
     if (at == m_masks.end())
-        at = m_masks.emplace(std::move(key), buildMaskTable(items, m_flags)).first;
+        at = m_masks.emplace(std::move(key), build()).first;
     return at->second;
 }
 

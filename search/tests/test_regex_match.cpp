@@ -370,6 +370,74 @@ TEST(RegexMatch, LargeCountedRepeats)
     EXPECT_FALSE(p.setPattern(QStringLiteral("a{2147483647}"), 0x1));
 }
 
+// The masks of a run give each copy of a set a row per unit it matches on
+// each page: copies of a set with members on every page are refused as too
+// large (the message of a repeat past its copy budget) before their masks
+// are made; large runs of ordinary sets and characters, and a repeated group
+// (its copies share one small run's masks), still compile and match.
+TEST(RegexMatch, MaskTableBudget)
+{
+    const QString allPages = QStringLiteral("[!-") + QChar(0xFFFD) + u']';
+    const QString a = QStringLiteral("a");
+    struct SBudgetCase {
+        const char *label;
+        QString pattern;
+        uint32_t flags;
+        QString text;  // empty: the pattern is refused
+        SFound found;
+    };
+    const SBudgetCase cases[] = {
+        {"a set on every page, 60000 copies", allPages + QStringLiteral("{60000}"), 0x1, {}, {}},
+        {"the same ignoring case", allPages + QStringLiteral("{60000}"), 0x3, {}, {}},
+        {"two runs joined by a character",
+         allPages + QStringLiteral("{30000}a") + allPages + QStringLiteral("{30000}"),
+         0x1,
+         {},
+         {}},
+        {"one copy in a run of 30000 characters (vi groups)",
+         QStringLiteral("(") + allPages + QStringLiteral("a){30000}"),
+         0x80001,
+         {},
+         {}},
+        {"kanji, 60000 copies", QStringLiteral("[一-龥]{60000}"), 0x1, {}, {}},
+        {"a set on every page, 1000 copies",
+         allPages + QStringLiteral("{1000}x"),
+         0x1,
+         QStringLiteral("-") + QString(1000, QChar(u'あ')) + u'x',
+         {1, 1002}},
+        {"a repeated group with that set",
+         QStringLiteral("(") + allPages + QStringLiteral("a){1000}"),
+         0x1,
+         QStringLiteral("あa").repeated(1000),
+         {0, 2000}},
+        {"kanji, 2000 copies", QStringLiteral("[一-龥]{2000}"), 0x1, QStringLiteral("漢").repeated(2001), {0, 2000}},
+        {"any unit, 60000 copies", QStringLiteral(".{60000}"), 0x1, a.repeated(60000), {0, 60000}},
+        {"a range of letters, 60000 copies",
+         QStringLiteral("[a-z]{60000}"),
+         0x3,
+         QStringLiteral("A").repeated(60001),
+         {0, 60000}},
+        {"a long text with a set in it",
+         a.repeated(20000) + QStringLiteral("[0-9]b"),
+         0x1,
+         a.repeated(20001) + QStringLiteral("7b"),
+         {1, 20003}},
+    };
+    for (const SBudgetCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        CSearchPattern p;
+        const bool compiled = p.setPattern(c.pattern, c.flags);
+        EXPECT_EQ(compiled, !c.text.isEmpty()) << p.errorText.toStdString();
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(p.errorCode, 12);
+            EXPECT_EQ(p.errorText, QStringLiteral("{min,max} の繰り返し回数が大きすぎます。"));
+            EXPECT_FALSE(p.hasPattern());
+        } else if (compiled) {
+            EXPECT_EQ(findIn(p, c.text), c.found);
+        }
+    }
+}
+
 TEST(RegexMatch, DeepNestingFailsCleanly)
 {
     CSearchPattern p;
