@@ -4,6 +4,8 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/uset.h>
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace codec_detail {
@@ -138,6 +140,45 @@ UConverter *openConverter(const char *name)
     return cnv;
 }
 
+// The pairs of one lead byte read in one conversion, for a code of at most
+// two bytes a character (no pair asks for a third), with a converter that
+// skips what it cannot read: each pair is followed by a line feed, so that
+// a lead refused with its trail cannot take the next pair's lead for its
+// own trail, and a pair decodes to the one unit ICU gives at the pair's
+// first byte. Asked pair by pair, ICU takes twice as long (the pairs of
+// Shift_JIS are most of a process's first decode). False when ICU did not
+// convert the whole run (the row is then asked pair by pair).
+bool decodePairsOfLead(UConverter *skipping, int lead, char16_t *row)
+{
+    constexpr int kStride = 3;
+    char in[256 * kStride];
+    for (int trail = 0; trail < 256; ++trail) {
+        in[trail * kStride] = char(lead);
+        in[trail * kStride + 1] = char(trail);
+        in[trail * kStride + 2] = '\n';
+    }
+    UChar out[2 * sizeof in];
+    int32_t offsets[2 * sizeof in];
+    const char *from = in;
+    UChar *to = out;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_resetToUnicode(skipping);
+    ucnv_toUnicode(skipping, &to, out + std::size(out), &from, in + sizeof in, offsets, true, &err);
+    if (U_FAILURE(err) || from != in + sizeof in)
+        return false;
+    std::fill(row, row + 256, kInvalid);
+    const int n = int(to - out);
+    for (int i = 0; i < n; ++i) {
+        if (offsets[i] < 0 || offsets[i] % kStride != 0)
+            continue;
+        // One unit, and no marker of ours (both are noncharacters).
+        const bool alone = (i == 0 || offsets[i - 1] != offsets[i]) && (i + 1 == n || offsets[i + 1] != offsets[i]);
+        const char16_t u = out[i];
+        row[offsets[i] / kStride] = alone && u != kLead && u != kInvalid ? u : kInvalid;
+    }
+    return true;
+}
+
 void fillDecode(SMbcsTables &t, UConverter *cnv)
 {
     t.pair.assign(65536, kInvalid);
@@ -145,8 +186,19 @@ void fillDecode(SMbcsTables &t, UConverter *cnv)
         char c = char(b);
         t.single[b] = icuDecodeOne(cnv, &c, 1);
     }
+    std::vector<bool> rowDone(256, false);
+    if (ucnv_getMaxCharSize(cnv) <= 2) {
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &err);
+        for (int lead = 0; lead < 256 && U_SUCCESS(err); ++lead)
+            if (t.single[lead] == kLead)
+                rowDone[lead] = decodePairsOfLead(cnv, lead, &t.pair[lead << 8]);
+        UErrorCode restored = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &restored);
+        ucnv_resetToUnicode(cnv);
+    }
     for (int lead = 0; lead < 256; ++lead) {
-        if (t.single[lead] != kLead)
+        if (t.single[lead] != kLead || rowDone[lead])
             continue;
         for (int trail = 0; trail < 256; ++trail) {
             char bytes[2] = {char(lead), char(trail)};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -613,6 +614,57 @@ TEST(CodecTables, DecodeTablesAloneEqualTheWholeTables)
     CCodecForms forms;
     const QString viaForms = decodeText(bytes, CharCodeSjis, &forms).text;
     EXPECT_EQ(viaDecode, viaForms);
+}
+
+// The decode tables equal ICU's answer for every byte and every pair of a
+// lead byte (each asked alone, stopping at what it cannot read, without
+// fallbacks), for both table-driven codes: the pairs are read a lead's row
+// at a time where the code has no three-byte characters. (EUC-JP's 0x8E
+// leads half-width katakana alone, the one change made to ICU's answer.)
+TEST(CodecTables, DecodeTablesEqualIcuSequenceBySequence)
+{
+    const std::pair<const char *, const codec_detail::SMbcsTables *> codes[] = {
+        {"windows-31j", &codec_detail::sjisDecodeTables()},
+        {"EUC-JP", &codec_detail::eucJpDecodeTables()},
+    };
+    for (const auto &[name, t] : codes) {
+        SCOPED_TRACE(name);
+        UErrorCode err = U_ZERO_ERROR;
+        UConverter *cnv = ucnv_open(name, &err);
+        ASSERT_TRUE(U_SUCCESS(err) && cnv);
+        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        ucnv_setFallback(cnv, false);
+        const auto icu = [&](const char *bytes, int n) -> char16_t {
+            UErrorCode e = U_ZERO_ERROR;
+            UChar out[4];
+            const int32_t got = ucnv_toUChars(cnv, out, 4, bytes, n, &e);
+            if (e == U_TRUNCATED_CHAR_FOUND)
+                return codec_detail::kLead;
+            if (U_FAILURE(e) || got != 1 || out[0] == codec_detail::kLead || out[0] == codec_detail::kInvalid)
+                return codec_detail::kInvalid;
+            return out[0];
+        };
+        int mismatches = 0, pairs = 0;
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char one = char(b);
+            mismatches += t->single[b] != icu(&one, 1);
+            if (t->single[b] != codec_detail::kLead)
+                continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                const char two[2] = {char(b), char(trail)};
+                const bool kanaLeadOnly =
+                    std::strcmp(name, "EUC-JP") == 0 && b == 0x8E && (trail < 0xA1 || trail > 0xDF);
+                const char16_t want = kanaLeadOnly ? codec_detail::kInvalid : icu(two, 2);
+                ++pairs;
+                if (t->pair[b << 8 | trail] != want && ++mismatches <= 5)
+                    ADD_FAILURE() << std::hex << "pair " << (b << 8 | trail) << ": " << int(t->pair[b << 8 | trail])
+                                  << " against ICU's " << int(want);
+            }
+        }
+        ucnv_close(cnv);
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(pairs, 10000);
+    }
 }
 
 // The encode table read off the decode tables equals ICU's answer for every
