@@ -404,7 +404,12 @@ private:
     }
     // The measured key of the typed search rounds, out of line: a profiler
     // singles it out by its name (callgrind --toggle-collect='*typeMeasured*').
-    __attribute__((noinline)) void typeMeasured(QChar ch) { type(QString(ch)); }
+    __attribute__((noipa)) void typeMeasured(QChar ch) { type(QString(ch)); }
+    // The keys of the typed search line `/alpha<CR>` (its rows "first" and
+    // the one after), each out of line for the same reason
+    // ('*typeFirstLineKey*', '*typeLineKey*').
+    __attribute__((noipa)) void typeFirstLineKey(QChar ch) { type(QString(ch)); }
+    __attribute__((noipa)) void typeLineKey(QChar ch) { type(QString(ch)); }
     // Runs work, then lets the window finish what it queued.
     void step(const std::string &name, int keys, const std::function<void()> &work)
     {
@@ -497,7 +502,10 @@ private:
         for (QChar ch : keys) {
             const long long i0 = g_counter->read();
             const auto t0 = Clock::now();
-            type(QString(ch));
+            if (first)
+                typeFirstLineKey(ch);
+            else
+                typeLineKey(ch);
             const double key = secondsSince(t0);
             s.ours += key;
             each += " " + std::to_string(int(key * 1e6));
