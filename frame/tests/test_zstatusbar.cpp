@@ -11,7 +11,10 @@
 #include <QFontMetrics>
 #include <QFontInfo>
 #include <QGlyphRun>
+#include <QTest>
 #include <QTextLayout>
+
+#include <vector>
 
 namespace {
 
@@ -99,16 +102,65 @@ TEST(ZStatusBar, EditOutOfSightShowsTheLastTextWhenShownOrFocused)
     EXPECT_EQ(start, 4);  // after "^A" in the display form
     EXPECT_EQ(end, 4);
     bar.showEdit(true);
+    QApplication::processEvents();
     EXPECT_EQ(bar.edit()->text(), QStringLiteral(":x^Ayz"));
     EXPECT_EQ(bar.edit()->cursorPosition(), 4);
-    // In sight it follows every change.
+    // In sight it follows every change, by the window's next paint.
     bar.setEditText(QStringLiteral(":q"), -1);
+    QApplication::processEvents();
     EXPECT_EQ(bar.edit()->text(), QStringLiteral(":q"));
     bar.showEdit(false);
     bar.setEditText(QStringLiteral(":wq"), -1);
     bar.focusEdit();
     QApplication::processEvents();
     EXPECT_EQ(bar.edit()->text(), QStringLiteral(":wq"));
+}
+
+// Keys that come faster than the window paints (a burst, keys typed ahead)
+// each give the edit in sight a new text: the line edit is laid out once a
+// turn of the event loop, with the last text, and a click or a paint before
+// that turn sees the last text.
+TEST(ZStatusBar, EditInSightIsLaidOutOnceATurnWithTheLastText)
+{
+    app();
+    CZStatusBar bar(nullptr);
+    bar.resize(400, 24);
+    bar.show();
+    bar.showEdit(true);
+    QApplication::processEvents();
+    CSBEdit *edit = bar.edit();
+    int layouts = 0;
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [&] { ++layouts; });
+    struct {
+        std::vector<const char16_t *> burst;
+        const char16_t *shown;
+        int layouts;
+    } cases[] = {
+        {{u"/", u"/a", u"/al", u"/alp"}, u"/alp", 1},
+        {{u"/alp"}, u"/alp", 0},
+        {{u"/alpX", u"/alp"}, u"/alp", 0},  // what the line edit shows already
+        {{u":x\x01", u":x\x01y"}, u":x^Ay", 1},
+        {{u":s/\u65e5/", u":s/\u65e5\u672c/"}, u":s/\u65e5\u672c/", 1},
+    };
+    for (const auto &c : cases) {
+        layouts = 0;
+        for (const char16_t *t : c.burst)
+            bar.showCommandLineText(QString::fromUtf16(t), -1);
+        QApplication::processEvents();
+        const QString shown = QString::fromUtf16(c.shown);
+        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(edit->cursorPosition(), int(shown.size()));
+        EXPECT_EQ(layouts, c.layouts) << shown.toStdString();
+    }
+    // A click and a paint before the turn.
+    bar.showCommandLineText(QStringLiteral(":set abc"), -1);
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+    EXPECT_EQ(edit->text(), QStringLiteral(":set abc"));
+    EXPECT_EQ(edit->cursorPosition(), 8);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+    bar.showCommandLineText(QStringLiteral(":set"), -1);
+    edit->repaint();
+    EXPECT_EQ(edit->text(), QStringLiteral(":set"));
 }
 
 // The command line in caret notation in pane 0 and the edit; a text of
@@ -156,6 +208,7 @@ TEST(ZStatusBar, CommandLineLaidOutWithoutShapingLooksAsShaped)
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text), display = QString::fromUtf16(c.display);
         bar.showCommandLineText(text, c.caret);
+        QApplication::processEvents();
         EXPECT_EQ(bar.getEditText(), text);
         EXPECT_EQ(bar.paneText(ZnPane::Message), display.mid(bar.firstShown()));
         EXPECT_EQ(edit->text(), display);

@@ -276,11 +276,27 @@ void CSBEdit::record(const QString &text, int caret)
     m_behind = true;
 }
 
+namespace {
+// Posted to the edit for its fill in the event loop's next turn: at the
+// normal priority it comes before the window's paint (a low-priority event).
+const QEvent::Type kCatchUpEvent = QEvent::Type(QEvent::registerEventType());
+}  // namespace
+
 void CSBEdit::setTextAndCaret(const QString &text, int caret)
 {
     record(text, caret);
-    if (m_inSight || hasFocus())
+    if (hasFocus())
         catchUp();
+    else if (m_inSight)
+        catchUpSoon();
+}
+
+void CSBEdit::catchUpSoon()
+{
+    if (!m_behind || m_catchUpPosted)
+        return;
+    m_catchUpPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kCatchUpEvent));
 }
 
 void CSBEdit::catchUp()
@@ -310,7 +326,7 @@ void CSBEdit::setInSight(bool inSight)
 {
     m_inSight = inSight;
     if (inSight)
-        catchUp();
+        catchUpSoon();
 }
 
 void CSBEdit::focusInEvent(QFocusEvent *e)
@@ -414,6 +430,24 @@ void CSBEdit::inputMethodEvent(QInputMethodEvent *e)
 
 bool CSBEdit::event(QEvent *e)
 {
+    // Moving the edit into sight sends it these at once: the fill waits for
+    // the turn of the event loop all the same.
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ShowToParent:
+    case QEvent::ZOrderChange:
+        break;
+    default:
+        if (m_behind && m_inSight)
+            catchUp();
+        break;
+    }
+    if (e->type() == kCatchUpEvent) {
+        m_catchUpPosted = false;
+        return true;
+    }
     // Tab never moves the focus out of the command line.
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);

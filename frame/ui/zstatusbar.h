@@ -92,10 +92,17 @@ public:
     // parked out of sight and has no focus the line edit itself is filled
     // only when it is shown or focused (every typed key of a command line
     // comes here; laying out a line edit nobody sees is most of its cost).
-    // In sight, the line edit is laid out again only when the display form
-    // changed; a caret that moved alone is only placed.
+    // In sight without the focus (the keys typed into the view), the line
+    // edit is filled once in the event loop's next turn, before the window
+    // paints, with the last text recorded: keys that come faster than the
+    // window paints lay it out once. Any event the edit receives but those
+    // of being moved and shown (a click, its paint) fills it first. With the
+    // focus it is filled at once. It is
+    // laid out again only when the display form changed; a caret that moved
+    // alone is only placed.
     void setTextAndCaret(const QString &text, int caret);
-    // The edit is in sight (shown over pane 0): it follows every change.
+    // The edit is in sight (shown over pane 0): it follows every change,
+    // filled as above.
     void setInSight(bool inSight);
     // Fills the line edit with what was recorded last, if it is behind.
     void catchUp();
@@ -122,11 +129,13 @@ private:
     void onEdited(const QString &text);
     void record(const QString &text, int caret);
     void useFontFor(const QString &text);
+    void catchUpSoon();
 
     ICommandLineInput *m_host = nullptr;
     bool m_filling = false;
     bool m_inSight = false;
     bool m_behind = false;
+    bool m_catchUpPosted = false;
     bool m_basicLatinPlain = false;
     int m_caret = 0;
     int m_displayCaret = 0;

@@ -90,6 +90,7 @@ TEST_F(FrameUi, CommandLineEditOverPaneZeroTakesClicks)
     EXPECT_EQ(vi()->commandLineCursor, 5);
     EXPECT_FALSE(edit->hasFocus());
     QTest::keyClicks(view, QStringLiteral("no"));
+    QApplication::processEvents();
     EXPECT_EQ(vi()->commandLine, QStringLiteral(":set noabc"));
     EXPECT_EQ(edit->text(), QStringLiteral(":set noabc"));
     EXPECT_EQ(edit->cursorPosition(), 7);
@@ -106,6 +107,7 @@ TEST_F(FrameUi, CommandLineEditOverPaneZeroTakesClicks)
 
     // A search line too; Enter ends it.
     QTest::keyClicks(view, QStringLiteral("/bet"));
+    QApplication::processEvents();
     EXPECT_TRUE(bar()->editShown());
     EXPECT_EQ(edit->text(), QStringLiteral("/bet"));
     QTest::keyClick(view, Qt::Key_Return);

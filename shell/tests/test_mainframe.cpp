@@ -434,6 +434,7 @@ TEST_F(MainFrameTest, CommandLineEditHandsEverythingToTheInterpreter)
     EXPECT_TRUE(sb->edit()->isVisible());
     EXPECT_GE(sb->edit()->geometry().top(), 0);
     sb->setEditText(QString(":a") + QChar(1) + "b", -1);
+    QApplication::processEvents();
     EXPECT_EQ(sb->edit()->text(), ":a^Ab");
     EXPECT_EQ(sb->getCaretPos(), 4);
     EXPECT_EQ(sb->getEditText(), QString(":a") + QChar(1) + "b");
