@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -29,6 +32,21 @@ public:
     QList<QUrl> opened;
 public Q_SLOTS:
     void open(const QUrl &url) { opened << url; }
+};
+
+// Counts the paint events of a widget.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
 };
 
 class HotStaticTest : public ::testing::Test {
@@ -185,6 +203,40 @@ TEST(ScrollBarLink, BarFollowsTheModelWithoutSignals)
     pos.setRange(5, 10);
     EXPECT_EQ(bar.maximum(), 0);
     EXPECT_EQ(moved.count(), 0);
+}
+
+// The caret moves at every key and the view tells the bar its range and
+// position each time: the bar paints again only when what it shows changed.
+TEST(ScrollBarLink, BarPaintsOnlyWhenItsRangeOrPositionChanged)
+{
+    app();
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(16, 200);
+    bar.show();
+    CScrollBarLink link(&bar);
+    CScrollPos pos(&link);
+    pos.setRange(1000, 50);
+    QApplication::processEvents();
+    CPaintCounter paints(&bar);
+    struct {
+        const char *step;
+        std::function<void()> tell;
+        bool paints;
+    } cases[] = {
+        {"the same range", [&] { pos.setRange(1000, 50); }, false},
+        {"the same position", [&] { pos.setPos(pos.pos()); }, false},
+        {"more lines", [&] { pos.setRange(2000, 50); }, true},
+        {"a taller page", [&] { pos.setRange(2000, 60); }, true},
+        {"a new position", [&] { pos.setPos(500); }, true},
+        {"that position again", [&] { pos.setPos(500); }, false},
+    };
+    for (const auto &c : cases) {
+        QApplication::processEvents();
+        paints.count = 0;
+        c.tell();
+        QApplication::processEvents();
+        EXPECT_EQ(paints.count > 0, c.paints) << c.step;
+    }
 }
 
 }  // namespace

@@ -22,11 +22,17 @@ void CScrollBarLink::setBarRange(int maxValue, int page, bool redraw)
 {
     if (!m_bar)
         return;
-    const QSignalBlocker block(m_bar.data());
     // QScrollBar's maximum is the top of the last page: a range
     // 0 .. maxValue with page p lets the thumb reach maxValue - p + 1.
-    m_bar->setPageStep(std::max(0, page));
-    m_bar->setRange(0, std::max(0, maxValue - std::max(0, page - 1)));
+    const int pageStep = std::max(0, page);
+    const int maximum = std::max(0, maxValue - std::max(0, page - 1));
+    // Told after every key that moves the caret: a bar that shows this
+    // range already is not drawn again.
+    if (m_bar->pageStep() == pageStep && m_bar->minimum() == 0 && m_bar->maximum() == maximum)
+        return;
+    const QSignalBlocker block(m_bar.data());
+    m_bar->setPageStep(pageStep);
+    m_bar->setRange(0, maximum);
     if (redraw)
         m_bar->update();
 }
@@ -34,6 +40,8 @@ void CScrollBarLink::setBarRange(int maxValue, int page, bool redraw)
 void CScrollBarLink::setBarPos(int value, bool redraw)
 {
     if (!m_bar)
+        return;
+    if (m_bar->value() == value)
         return;
     const QSignalBlocker block(m_bar.data());
     m_bar->setValue(value);
