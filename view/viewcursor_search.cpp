@@ -330,6 +330,10 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                 const int last = wrapped ? startLine : lastText;
                 runText.clear();
                 runStarts.clear();
+                // One allocation a piece for the usual lines, not one each
+                // time the piece doubles.
+                runText.reserve(size_t(runUnits) + size_t(std::max(len, 256)));
+                runStarts.reserve(64);
                 int n = line;
                 for (; n <= last && int(runText.size()) < runUnits; ++n) {
                     int l = len;
