@@ -164,29 +164,45 @@ bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask)
 
 namespace {
 
-// The first unit at or after i in U+2190..U+254B (the arrows and the ruled
-// characters lie there), or end; eight units a step where the CPU has it.
-int nextRuledCandidate(const QChar *text, int i, int end)
+// The first unit at or after i in lo..hi, or end; eight units a step where
+// the CPU has it.
+int nextUnitIn(const QChar *text, int i, int end, char16_t lo, char16_t hi)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text);
 #ifdef __SSE2__
-    const __m128i below = _mm_set1_epi16(short(0x218F)), last = _mm_set1_epi16(short(0x254B));
+    const __m128i below = _mm_set1_epi16(short(lo - 1)), last = _mm_set1_epi16(short(hi));
     const __m128i zero = _mm_setzero_si128();
     for (; end - i >= 8; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        // In range: above 0x218F and not above 0x254B (unsigned, saturating).
+        // In range: above lo - 1 and not above hi (unsigned, saturating).
         const __m128i inside = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, below), zero),
                                                 _mm_cmpeq_epi16(_mm_subs_epu16(v, last), zero));
         if (_mm_movemask_epi8(inside) != 0)
             break;
     }
 #endif
-    while (i < end && !(p[i] >= 0x2190 && p[i] <= 0x254B))
+    while (i < end && !(p[i] >= lo && p[i] <= hi))
         ++i;
     return i;
 }
 
+// The first unit at or after i in U+2190..U+254B (the arrows and the ruled
+// characters lie there), or end.
+int nextRuledCandidate(const QChar *text, int i, int end)
+{
+    return nextUnitIn(text, i, end, 0x2190, 0x254B);
+}
+
 }  // namespace
+
+bool containsRuledChar(const QChar *from, const QChar *end)
+{
+    const int n = from && end > from ? int(end - from) : 0;
+    for (int i = nextUnitIn(from, 0, n, 0x2500, 0x254B); i < n; i = nextUnitIn(from, i + 1, n, 0x2500, 0x254B))
+        if (ruledCharBits(from[i].unicode()) != 0)
+            return true;
+    return false;
+}
 
 bool nextRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &stop)
 {

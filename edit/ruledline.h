@@ -27,6 +27,8 @@ inline bool isRuledCharAt(const QChar *end)
 }
 // The connection bits of a character (0 for characters the table lacks).
 int ruledCharBits(char16_t u);
+// A character with connection bits lies in [from, end).
+bool containsRuledChar(const QChar *from, const QChar *end);
 // The text of a cell with the given bits: two spaces for 0, the first
 // character of the table with exactly those bits, or "??" when none has.
 QString ruledBitsToString(int bits);

@@ -564,12 +564,8 @@ void CViEngine::putAfter(int n)
     const int times = kind == 2 ? 1 : n;
     if (!clampCount(text.size(), times))
         return;
-    QString all;
-    if (kind != 1 || times == 1) {
-        all.reserve(text.size() * times);
-        for (int i = 0; i < times; ++i)
-            all += text;
-    }
+    // (A text put once is the register's own, shared.)
+    const QString all = kind == 1 ? QString() : text.repeated(times);
     CViewLineMgr *m = c->lineMgr.get();
     o.beginUndoGroup();
     if (hadSelection) {
@@ -594,11 +590,7 @@ void CViEngine::putAfter(int n)
             c->cursor->moveLeft(1, false);
     } else if (kind == 1) {
         const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
-        QString unit = endsNl ? text : text + o.newline();
-        QString lines;
-        lines.reserve(unit.size() * times);
-        for (int i = 0; i < times; ++i)
-            lines += unit;
+        QString lines = (endsNl ? text : text + o.newline()).repeated(times);
         CViewCursor t = *c->cursor;
         const int curLine = t.line;
         const int lastSeg = m->isLayoutMode() ? std::max(curLine, m->lastSegmentOf(curLine)) : curLine;
@@ -677,21 +669,14 @@ void CViEngine::putBefore(int n)
     if (hadSelection && kind != 0)
         o.insertString(QString(), true, MergeNone, false);
     if (kind == 0) {
-        QString all;
-        all.reserve(text.size() * times);
-        for (int i = 0; i < times; ++i)
-            all += text;
+        const QString all = text.repeated(times);
         const SLayoutPos before = hadSelection ? c->getSelStart() : c->getCursorPos();
         o.insertString(all, true, MergeNone, false);
         if (before < c->getCursorPos())
             c->cursor->moveLeft(1, false);
     } else if (kind == 1) {
         const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
-        const QString unit = endsNl ? text : text + o.newline();
-        QString lines;
-        lines.reserve(unit.size() * times);
-        for (int i = 0; i < times; ++i)
-            lines += unit;
+        QString lines = (endsNl ? text : text + o.newline()).repeated(times);
         if (replacesLastLine)
             lines.chop(lines.endsWith(QLatin1String("\r\n")) ? 2 : 1);
         CViewCursor t = *c->cursor;

@@ -908,8 +908,18 @@ void CViEngine::endWithoutMotion(bool handledAsMotion)
     if (!handledAsMotion && !(flags & FlagVisualEntered))
         endVisualModeAfterEdit();
     resetCommandState(false, true);
-    pendingKeys.clear();
+    clearPendingKeys();
     commandLine.clear();
+}
+
+void CViEngine::clearPendingKeys()
+{
+    if (!pendingKeys.isDetached())
+        std::swap(pendingKeys, m_spareKeys);
+    if (pendingKeys.isDetached())
+        pendingKeys.truncate(0);
+    else
+        pendingKeys.clear();
 }
 
 void CViEngine::endVisualModeAfterEdit()
@@ -983,11 +993,7 @@ void CViEngine::applyOperator()
             // Inside a ruled table the blanks before the next ruled line
             // stay, so that the table keeps its columns.
             const QChar *t = nullptr, *e = nullptr;
-            bool ruled = false;
-            if (cur->cursorLineText(t, e))
-                for (const QChar *q = t + std::max(0, cur->offset); q < e && !ruled; ++q)
-                    ruled = ruledCharBits(q->unicode()) != 0;
-            if (ruled)
+            if (cur->cursorLineText(t, e) && containsRuledChar(t + std::min(std::max(0, cur->offset), int(e - t)), e))
                 while (cp < cur->pos() && (cur->prevChar() == u' ' || cur->prevChar() == u'\t'))
                     cur->stepLeft(1, true);
         }

@@ -685,6 +685,11 @@ private:
         IViHost *m_saved;
     };
     bool m_awaitMotionArg = false;
+    // The keys of the command before: the host keeps the text it was shown
+    // last, so two buffers take turns and a key goes in without allocating.
+    QString m_spareKeys;
+    // Empties pendingKeys at the end of a command, keeping a buffer.
+    void clearPendingKeys();
     void closeCommandLine(bool searchLine);
     bool jumpToMarkImpl(char16_t ch, bool exact);
     bool deleteLastSelectedLines();

@@ -214,7 +214,12 @@ TEST(ViMotions, WordDeleteStopsBeforeTheBlanksOfARuledLine)
                          Row{1, "|ab   │x", "cwZ<Esc>", "ab"},
                          Row{1, "|ab   x", "dw", "ab   "},
                          Row{1, "a|b   │x", "dw", "b"},
-                         Row{1, "|ab   │x\ny", "2dw", "ab   │"}}) {
+                         Row{1, "|ab   │x\ny", "2dw", "ab   │"},
+                         // The ruled line further on a long line, a box
+                         // character without connections, none at all.
+                         Row{1, "|ab   xxxxxxxxxxxxxxxxxxxxxxxx│x", "dw", "ab"},
+                         Row{1, "|ab   xxxxxxxxxxxxxxxxxxxxxxxx┄x", "dw", "ab   "},
+                         Row{1, "|ab   xxxxxxxxxxxxxxxxxxxxxxxxxx", "dw", "ab   "}}) {
         CViHarness h(QString::fromUtf8(r.before));
         h.settings().bools[GB::keisenProtect] = r.protect;
         h.keys(viKeys(r.keys));
