@@ -261,25 +261,25 @@ int CViEngine::registerIndex()
 CPlantedText &CViEngine::currentRegister()
 {
     const int i = registerIndex();
-    return i < 0 ? unnamed.text : registers[i].text;
+    return i < 0 ? unnamed.text : reg(i).text;
 }
 
 std::vector<int> &CViEngine::currentFoldRecord()
 {
     const int i = registerIndex();
-    return i < 0 ? unnamed.folds : registers[i].folds;
+    return i < 0 ? unnamed.folds : reg(i).folds;
 }
 
 int CViEngine::currentRegisterKind()
 {
     const int i = registerIndex();
-    return i < 0 ? unnamed.kind : registers[i].kind;
+    return i < 0 ? unnamed.kind : reg(i).kind;
 }
 
 void CViEngine::setCurrentRegisterKind(int kind)
 {
     const int i = registerIndex();
-    (i < 0 ? unnamed : registers[i]).kind = quint8(kind);
+    (i < 0 ? unnamed : reg(i)).kind = quint8(kind);
 }
 
 void CViEngine::selectRegister(char16_t ch)
@@ -296,7 +296,7 @@ void CViEngine::setRegister(char16_t name, const QString &text, int kind)
     const quint8 saved = registerName;
     selectRegister(name);
     const int i = registerIndex();
-    SRegister &r = i < 0 ? unnamed : registers[i];
+    SRegister &r = i < 0 ? unnamed : reg(i);
     r.text = text;
     r.kind = quint8(kind);
     r.folds.clear();
@@ -306,7 +306,7 @@ void CViEngine::setRegister(char16_t name, const QString &text, int kind)
 void CViEngine::storeToRegister(const QString &text)
 {
     const int i = registerIndex();
-    SRegister &r = i < 0 ? unnamed : registers[i];
+    SRegister &r = i < 0 ? unnamed : reg(i);
     if (registerAppend)
         r.text += text;
     else
@@ -315,11 +315,12 @@ void CViEngine::storeToRegister(const QString &text)
 
 void CViEngine::pushNumberedRegister(const QString &text, int kind, const std::vector<int> &folds)
 {
-    for (int i = 9; i >= 2; --i)
-        registers[i] = std::move(registers[i - 1]);
-    registers[1].text = text;
-    registers[1].kind = quint8(kind);
-    registers[1].folds = folds;
+    // '9' goes, and its slot takes the new '1'.
+    m_ringStart = (m_ringStart + 8) % 9;
+    SRegister &r = reg(1);
+    r.text = text;
+    r.kind = quint8(kind);
+    r.folds = folds;
 }
 
 // A yank's message: the count and the words after it. The last message of
@@ -376,7 +377,7 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
         return;
     const int lines = documentLinesBetween(c->lineMgr.get(), from, to);
     const int i = registerIndex();
-    SRegister &r = i < 0 ? unnamed : registers[i];
+    SRegister &r = i < 0 ? unnamed : reg(i);
     r.kind = 1;
     if (registerAppend)
         r.text += text;

@@ -159,7 +159,8 @@ public:
     void selectRegister(char16_t ch);
     void storeToRegister(const QString &text);
     void pushNumberedRegister(const QString &text, int kind, const std::vector<int> &folds);
-    const SRegister &registerAt(int index) const { return registers[index]; }
+    // Register `index` as registerIndex() counts them (0-9, then 'a'-'z').
+    const SRegister &registerAt(int index) const { return registers[registerSlot(index)]; }
     const SRegister &unnamedRegister() const { return unnamed; }
     void setRegister(char16_t name, const QString &text, int kind);
     void yankLines(int count, bool showMessage, bool pushNumbered);
@@ -478,6 +479,7 @@ public:
     quint8 dotRegister = 0;
     int commandCount = 1;
     SRegister unnamed;
+    // Held by slot: '1'-'9' are a ring that a push turns (registerSlot).
     std::array<SRegister, 36> registers;
     int globalLineCount = 0;
     char16_t lastKey = 0;
@@ -685,6 +687,11 @@ private:
         IViHost *m_saved;
     };
     bool m_awaitMotionArg = false;
+    // The slot of register '1'; a push turns the ring instead of moving
+    // nine texts down.
+    int m_ringStart = 0;
+    int registerSlot(int index) const { return index >= 1 && index <= 9 ? 1 + (index - 1 + m_ringStart) % 9 : index; }
+    SRegister &reg(int index) { return registers[size_t(registerSlot(index))]; }
     // The keys of the command before: the host keeps the text it was shown
     // last, so two buffers take turns and a key goes in without allocating.
     QString m_spareKeys;

@@ -30,17 +30,11 @@ int columnIndexViaServices(const CTypeSettings *ts, const QChar *first, const QC
 int nextLineEnd(const QString &text, int from)
 {
     const int n = int(text.size());
-    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
-    for (int i = from; i < n; ++i) {
-        const char16_t c = t[i];
-        if (c > u'\r')
-            continue;
-        if (c == u'\n')
-            return i + 1;
-        if (c == u'\r')
-            return (i + 1 < n && t[i + 1] == u'\n') ? i + 2 : i + 1;
-    }
-    return -1;
+    if (from < 0 || from >= n)
+        return -1;
+    const QChar *p = text.constData() + from;
+    const int len = int(lineLengthAt(p, text.constData() + n));
+    return len > 0 && isNl(p[len - 1]) ? from + len : -1;
 }
 
 // Whether text put in at `at` leaves the lines in their canonical split, as

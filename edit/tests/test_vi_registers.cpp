@@ -67,6 +67,9 @@ TEST(ViRegisters, DeletedLinesShiftTheNumberedRing)
         h.vi().pushNumberedRegister(QString::number(i), 0, {});
     EXPECT_EQ(h.vi().registerAt(1).text, QStringLiteral("11"));
     EXPECT_EQ(h.vi().registerAt(9).text, QStringLiteral("3"));
+    // The keys name the same registers after the ring went round.
+    h.keys(viKeys("\"9p\"1p"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("d31|1\n"));
 }
 
 TEST(ViRegisters, LastTwoLinesDeletedByCountGoToRegisterOne)
