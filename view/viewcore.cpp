@@ -595,6 +595,12 @@ void CViewCore::setCursorPos(const SLayoutPos &pos)
 {
     if (!cursor)
         return;
+    // Inside the text (the usual case) the clamp and the column read the
+    // line once.
+    if (lineMgr && cursor->lineMgr == lineMgr.get() && pos.line >= 1 && pos.line < lineMgr->displayLineCount()) {
+        cursor->moveToPosInLine(pos, false);
+        return;
+    }
     cursor->moveToPos(clampPos(pos), false);
 }
 

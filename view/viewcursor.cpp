@@ -130,6 +130,19 @@ void CViewCursor::moveToPos(const SLayoutPos &p, bool flag)
     updateColumn(flag);
 }
 
+void CViewCursor::moveToPosInLine(const SLayoutPos &p, bool flag)
+{
+    line = p.line;
+    SLineView lv;
+    offset = readLine(line, lv) ? std::clamp(p.offset, 0, lv.contentLength) : 0;
+    // Never inside a surrogate pair.
+    if (offset > 0 && offset < lv.length && isLowSurrogateUnit(lv.text[offset].unicode())
+        && isHighSurrogateUnit(lv.text[offset - 1].unicode()))
+        --offset;
+    column = columnOf(line, lv, offset, flag);
+    resetWantedColumns();
+}
+
 void CViewCursor::updateColumn(bool flag)
 {
     if (line == 0 || !lineMgr)

@@ -69,6 +69,9 @@ public:
     void moveTo(int l, int o);
     void moveToPos(const SLayoutPos &p);
     void moveToPos(const SLayoutPos &p, bool flag);
+    // moveToPos on a layout line of the table with the offset first kept
+    // within the line's content (before its line end); the line is read once.
+    void moveToPosInLine(const SLayoutPos &p, bool flag);
     void updateColumn(bool flag = false);
     void resetWantedColumns();
     void setColumn(int col);

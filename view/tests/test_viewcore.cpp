@@ -61,6 +61,32 @@ TEST(ViewCore, LineNumberMarginFitsTheLargestNumber)
     }
 }
 
+// The caret set inside the text lands where the clamped place is, with the
+// column of that place, as it does past the text.
+TEST(ViewCore, SetCursorPosKeepsToTheLineContent)
+{
+    struct Row {
+        const char16_t *text;
+        SLayoutPos pos, landed;
+        int column;
+    };
+    for (const Row &r : {Row{u"ab\r\ncd\n", SLayoutPos(1, 9), SLayoutPos(1, 2), 3},
+                         Row{u"ab\r\ncd\n", SLayoutPos(1, -3), SLayoutPos(1, 0), 1},
+                         Row{u"a\U0001F600b\nc", SLayoutPos(1, 2), SLayoutPos(1, 1), 2},
+                         Row{u"a\U0001F600b\nc", SLayoutPos(1, 3), SLayoutPos(1, 3), 4},
+                         Row{u"\tx\n\ny", SLayoutPos(2, 4), SLayoutPos(2, 0), 1},
+                         Row{u"ab\ncd", SLayoutPos(2, 7), SLayoutPos(2, 2), 3},
+                         Row{u"ab\ncd", SLayoutPos(0, 1), SLayoutPos(1, 0), 1}}) {
+        CViewHarness h(QString::fromUtf16(r.text));
+        h.core().cursor->wantedColumn = 40;
+        h.core().setCursorPos(r.pos);
+        const CViewCursor &c = *h.core().cursor;
+        EXPECT_EQ(c.pos(), r.landed) << r.pos.line << "," << r.pos.offset;
+        EXPECT_EQ(c.column, r.column) << r.pos.line << "," << r.pos.offset;
+        EXPECT_EQ(c.wantedColumn, r.column) << r.pos.line << "," << r.pos.offset;
+    }
+}
+
 TEST(ViewCore, ShiftDownThenUpMovesTheAnchorToTheEnd)
 {
     CViewHarness h(lines(12));
