@@ -740,11 +740,9 @@ void CViEngine::startDotRecord(char16_t ch, int count)
     dotCount = count;
     dotCountFlags = quint8(flags & 3);
     // Room for the keys that follow, so that they go in without a new
-    // allocation each.
-    QString keys;
-    keys.reserve(15);
-    keys += QChar(ch);
-    dotRecord = keys;
+    // allocation each; the record before is written again when the command
+    // history holds a copy of its own.
+    dotRecord.restart(QChar(ch), 14);
     dotRecording = true;
     dotRegister = registerName;
 }

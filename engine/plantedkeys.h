@@ -171,6 +171,19 @@ public:
         m_text.clear();
         m_judge.reset();
     }
+    // The same as assigning the one character, with room for `room` more
+    // kept or made: a buffer no one else holds is written again.
+    void restart(QChar ch, qsizetype room)
+    {
+        if (m_text.isDetached() && m_text.capacity() > room) {
+            m_text.truncate(0);
+        } else {
+            m_text = QString();
+            m_text.reserve(room + 1);
+        }
+        m_text += ch;
+        m_judge = plantedJudge();
+    }
     const QString &text() const { return m_text; }
     operator const QString &() const { return m_text; }
     const EffectJudgeRef &judge() const { return m_judge; }

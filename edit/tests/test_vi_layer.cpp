@@ -59,6 +59,18 @@ TEST(ViMaps, WaitingReplayAndCounts)
     EXPECT_FALSE(h.vi().viCommandHistory.getAt(0) == QStringLiteral("dd"));
 }
 
+// Commands taking turns: each keeps its own entry in the command history
+// while the '.' record is written again for the next command.
+TEST(ViLayer, CommandsTakingTurnsKeepTheirHistoryEntries)
+{
+    CViHarness h("|ab cd\nef gh\nij kl\nmn op\n");
+    h.keys(viKeys("dwjPdwjPxjdw"));
+    EXPECT_EQ(h.vi().viCommandHistory.entries(), QStringList({"dw", "x", "P"}));
+    EXPECT_EQ(h.vi().dotRecord.text(), QStringLiteral("dw"));
+    h.keys(viKeys("j."));
+    EXPECT_EQ(h.vi().viCommandHistory.entries(), QStringList({"dw", "x", "P"}));
+}
+
 TEST(ViMarks, GlobalMarkReopensAClosedFile)
 {
     CViHarness closed("x\ny\n|z");
