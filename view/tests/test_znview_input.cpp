@@ -372,9 +372,10 @@ TEST(ZnViewInput, TabShiftsTheLinesOfASelection)
     globals().bools[GB::indentToSpace] = oldIndentToSpace;
 }
 
-// A character typed without Ctrl, Alt or Meta is the view's: the windows
-// above it are not asked whether it is a shortcut, nor told its release;
-// a key with Alt (a menu mnemonic) or Ctrl still goes up to them.
+// A character typed without Ctrl, Alt or Meta is the view's, and so are
+// Escape, Return and Enter: the windows above it are not asked whether it
+// is a shortcut, nor told its release; a key with Alt (a menu mnemonic) or
+// Ctrl still goes up to them.
 TEST(ZnViewInput, PlainCharactersStayWithTheViewShortcutsGoUp)
 {
     SViewFixture f(QStringLiteral(""));
@@ -404,6 +405,11 @@ TEST(ZnViewInput, PlainCharactersStayWithTheViewShortcutsGoUp)
         {nullptr, Qt::Key_F, Qt::AltModifier, true},
         {nullptr, Qt::Key_S, Qt::ControlModifier, true},
         {nullptr, Qt::Key_F2, Qt::NoModifier, true},
+        {nullptr, Qt::Key_Escape, Qt::NoModifier, false},
+        {nullptr, Qt::Key_Return, Qt::NoModifier, false},
+        {nullptr, Qt::Key_Enter, Qt::KeypadModifier, false},
+        {nullptr, Qt::Key_Return, Qt::ControlModifier, true},
+        {nullptr, Qt::Key_Escape, Qt::AltModifier, true},
     };
     for (const auto &c : cases) {
         counter.overrides = counter.releases = 0;

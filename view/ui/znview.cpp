@@ -1190,12 +1190,15 @@ bool CZnView::event(QEvent *event)
 {
     // A character typed without Ctrl, Alt or Meta is the view's own: no
     // shortcut takes it (menu mnemonics come with Alt), so it is not offered
-    // to every window above the view first.
+    // to every window above the view first. Escape, Return and Enter
+    // without them are the view's too (they end every search and command
+    // line typed into it).
     if (event->type() == QEvent::ShortcutOverride) {
         auto *k = static_cast<QKeyEvent *>(event);
         const QString text = k->text();
-        if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f
-            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const bool typed = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f;
+        const bool lineEnd = k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if ((typed || lineEnd) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             k->accept();
             return true;
         }
