@@ -5,8 +5,8 @@
 #include "engine/editengine.h"
 #include "engine/loadstate.h"
 #include "engine/fileload.h"
+#include "engine/uithreadcall.h"
 
-#include <QMetaObject>
 #include <QMutexLocker>
 #include <QObject>
 
@@ -229,14 +229,12 @@ void CQueuedDelayedReadNotify::postStatusText(const QString &text)
 {
     if (!m_status)
         return;
-    QMetaObject::invokeMethod(
-        m_context, [f = m_status, text] { f(text); }, Qt::QueuedConnection);
+    postTo(m_context, [f = m_status, text] { f(text); });
 }
 
 void CQueuedDelayedReadNotify::postMerge(std::function<void()> merge)
 {
-    QMetaObject::invokeMethod(
-        m_context, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
+    postTo(m_context, std::move(merge));
 }
 
 void CQueuedDelayedReadNotify::delayedReadDone(CEditEngine *engine)

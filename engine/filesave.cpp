@@ -11,6 +11,7 @@
 #include "engine/linemgr.h"
 #include "engine/serialworker.h"
 #include "engine/syserror.h"
+#include "engine/uithreadcall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1659,13 +1660,10 @@ bool CEditEngine::doStartSaveWholeFile(const QString &path, bool markSaved, cons
         }
         job->written.notify_all();
         // The result is taken on the window's thread, unless a wait took it first.
-        QMetaObject::invokeMethod(
-            app,
-            [weak, this] {
-                if (weak.lock())
-                    doFinishBackgroundSave(true);
-            },
-            Qt::QueuedConnection);
+        postTo(app, [weak, this] {
+            if (weak.lock())
+                doFinishBackgroundSave(true);
+        });
     });
     return true;
 }
