@@ -42,12 +42,13 @@ TEST(ChunkDecoder, ChunksDecodeAsOneRun)
         for (qint64 chunk : {qint64(2), qint64(7), qint64(64), qint64(1) << 20}) {
             SCOPED_TRACE(testing::Message() << "code " << code << " chunk " << chunk);
             CTextDecoder serial(code);
+            // Read before the workers start: for JIS a worker decodes with it.
+            qsizetype invalid = serial.invalidCount();
+            CCodecForms forms = serial.forms();
             const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
             CChunkDecoder chunks(data, 0, bytes.size(), code, chunk, 0, -1, nullptr, &serial, false);
             QString text;
             std::vector<qint32> lines;
-            qsizetype invalid = serial.invalidCount();
-            CCodecForms forms = serial.forms();
             qint64 pos = 0;
             for (int i = 0; i < chunks.chunkCount(); ++i) {
                 SDecodedChunk &c = chunks.wait(i);
