@@ -10,9 +10,10 @@
 # instrumentation changes what the compiler's flow analysis sees.
 #
 # --thread builds with ThreadSanitizer instead (build-tsan/): only the test
-# programs named by ZN_TSAN_TARGETS (default: the grep programs, whose worker
-# thread runs beside the user-interface thread, the application's own run
-# included) and runs them. The system's Qt is not instrumented: the
+# programs named by ZN_TSAN_TARGETS (default: the programs whose threads run
+# beside the user-interface thread: the grep worker, the application's own
+# run included, the save in the background, the serial worker, the profile's
+# writes aside, the chunk decoders and the delayed read) and runs them. The system's Qt is not instrumented: the
 # suppressions in scripts/tsan.supp name what TSan cannot see inside Qt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,9 @@ if [ "${1:-}" = "--thread" ]; then
     build=${ZN_SANITIZE_BUILD:-build-tsan}
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_TSAN=ON -DZN_BUILD_BENCH=OFF \
         -DZN_WERROR=OFF
-    targets=${ZN_TSAN_TARGETS:-search_test_grep search_test_grepdlg shell_test_grepapp shell_test_grepoutput}
+    targets=${ZN_TSAN_TARGETS:-search_test_grep search_test_grepdlg shell_test_grepapp shell_test_grepoutput
+        engine_test_backgroundsave engine_test_serialworker engine_test_profileaside engine_test_chunkdecode
+        engine_test_loadsave_delayed}
     # shellcheck disable=SC2086
     cmake --build "$build" -j "$jobs" --target $targets
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
