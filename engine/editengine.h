@@ -190,6 +190,9 @@ public:
     // so that engines made and dropped on other threads never touch them.
     bool inMarkTables() const { return m_inMarkTables; }
     void noteInMarkTables() { m_inMarkTables = true; }
+    // A global mark has been set on or bound to this engine: only then do
+    // its edits look through the global mark table.
+    void noteInGlobalMarks() { m_inGlobalMarks = m_inMarkTables = true; }
     // A change that stays within one line, made through the change API
     // (position, units removed, units inserted), as it happens; quiet while
     // a CBatchScope is open.
@@ -228,6 +231,7 @@ private:
     ChangeSignal m_changeSignal;
     SEngineLoadState m_load;
     bool m_inMarkTables = false;
+    bool m_inGlobalMarks = false;
     std::unique_ptr<CUndoMgr> undoMgr;
     // Declared last: destroyed first, while the engine is still whole.
     std::vector<std::unique_ptr<IEngineAttachment>> m_attachments;

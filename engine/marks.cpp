@@ -121,7 +121,7 @@ void setGlobalMark(int index, const STextPos &pos, const QString &path, CEditEng
     if (SMarkEntry *e = CGlobalMarkTable::instance().entry(index)) {
         *e = SMarkEntry{pos, path, engine};
         if (engine)
-            engine->noteInMarkTables();
+            engine->noteInGlobalMarks();
     }
 }
 
@@ -142,7 +142,7 @@ void bindGlobalMarksToEngine(const QString &path, CEditEngine *engine)
         if (!e.path.isEmpty() && isSameFilePath(e.path, path)) {
             e.engine = engine;
             if (engine)
-                engine->noteInMarkTables();
+                engine->noteInGlobalMarks();
         }
     }
 }
@@ -439,7 +439,9 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
         for (STextPos &m : m_marks)
             if (m.line >= firstLine)
                 shiftForInsert(m, from, to, keepAtStart);
-        for (SMarkEntry &e : g.entries) {
+        // (No global mark names an engine that was never given one.)
+        for (int i = 0; i < GlobalMarkCount && m_inGlobalMarks; ++i) {
+            SMarkEntry &e = g.entries[i];
             if (e.pos.line >= firstLine && e.engine == this && shiftForInsert(e.pos, from, to, keepAtStart))
                 globalChanged = true;
         }
@@ -461,7 +463,7 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
             if (shiftForDelete(m_marks[size_t(i)], from, to, keepAtStart, fromAfter) == EDeleteEffect::Removed && saved)
                 saved->push_back(SSavedMark{false, quint16(i), old});
         }
-        for (int i = 0; i < GlobalMarkCount; ++i) {
+        for (int i = 0; i < GlobalMarkCount && m_inGlobalMarks; ++i) {
             SMarkEntry &e = g.entries[i];
             if (e.pos.line < firstLine || e.engine != this)
                 continue;

@@ -213,6 +213,12 @@ TEST_F(MarksTest, BindingAndUnbinding)
     bindGlobalMarksToEngine(file, e.get());
     EXPECT_EQ(getGlobalMark(4)->engine, e.get());
     EXPECT_EQ(getGlobalMark(5)->engine, nullptr);  // names are case-sensitive here
+    // A mark bound so follows the engine's edits.
+    STextPos at(1, 0);
+    ASSERT_TRUE(e->insertText(at, QStringLiteral("new\n")));
+    EXPECT_EQ(getGlobalMark(4)->pos, STextPos(3, 1));
+    ASSERT_TRUE(e->deleteText(STextPos(1, 0), STextPos(2, 0)));
+    EXPECT_EQ(getGlobalMark(4)->pos, STextPos(2, 1));
 
     pushPositionHistory(STextPos(1, 0), QStringLiteral("/x/1"), e.get());
     CEditEngine keep;
