@@ -41,15 +41,16 @@ int nextLineEnd(const QString &text, int from)
 // they were: text without a line end put into a line's content (`within`:
 // before its line end), or one whole line that ends with its only line end,
 // an LF, and does not start with it, put in at a line's start (the line
-// before it ends as it did, the lines after start as they did).
-bool keepsSplit(const QString &text, const STextPos &at, bool within)
+// before it ends as it did, the lines after start as they did). firstEnd
+// is nextLineEnd(text, 0).
+bool keepsSplit(const QString &text, const STextPos &at, bool within, int firstEnd)
 {
     if (within)
         return true;
     const qsizetype n = text.size();
     if (at.offset != 0 || n < 2 || text.back() != QLatin1Char('\n'))
         return false;
-    return nextLineEnd(text, 0) == int(n);
+    return firstEnd == int(n);
 }
 
 // The text cut after each line end; a rest without line end comes last.
@@ -506,6 +507,15 @@ bool CEditEngine::insertLine(int index, const QString &text)
     return true;
 }
 
+bool CEditEngine::insertLineCopy(int index, const QChar *chars, int length)
+{
+    const int before = lineCount();
+    if (!lineMgr->insertLineCopy(index, chars, length))
+        return false;
+    afterLineInsert(before, index);
+    return true;
+}
+
 bool CEditEngine::insertChars(int index, const QChar *chars, int length)
 {
     const int before = lineCount();
@@ -640,12 +650,11 @@ void CEditEngine::putPieces(int line, const QChar *at, qsizetype units, int coun
     const QChar *const end = at + units;
     for (; at < end; ++line) {
         const qsizetype len = lineLengthAt(at, end);
-        const QString piece(at, len);
-        at += len;
         if (append)
-            appendMultiline(piece, unmarked);
+            appendMultiline(QString(at, len), unmarked);
         else
-            insertLine(line - 1, piece);
+            insertLineCopy(line - 1, at, int(len));
+        at += len;
     }
 }
 
@@ -966,12 +975,13 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
     // Text without a line end put into a line's content before its line end
     // leaves every line's content free of line ends.
     bool within = false;
-    if (nextLineEnd(text, 0) < 0) {
+    const int firstEnd = nextLineEnd(text, 0);
+    if (firstEnd < 0) {
         int len = 0;
         const QChar *t = getLineText(pos.line, len);
         within = t && pos.offset <= lengthWithoutLineEnd(t, len);
     }
-    if (!insertNaive(pos, text, unmarked))
+    if (!insertNaive(pos, text, unmarked, firstEnd))
         return false;
     STextPos s = start;
     if (pos.line - start.line > kLineRunLines) {
@@ -980,7 +990,7 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
         // an LF of the lines around. The end first, so that the start stays.
         canonicalizeLines(pos.line, pos.line, {&pos});
         canonicalizeLines(start.line, start.line, {&s, &pos});
-    } else if (!keepsSplit(text, start, within)) {
+    } else if (!keepsSplit(text, start, within, firstEnd)) {
         canonicalizeLines(start.line, pos.line, {&s, &pos});
     }
     // A position after a newline is the start of the next line.
@@ -994,7 +1004,7 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
 // The insertion itself; the result may hold a CR and an LF that belong
 // together on two lines, or a line end inside a line, until the caller
 // brings the lines into their canonical split.
-bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
+bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked, int firstEnd)
 {
     if (text.isEmpty() || pos.offset < 0 || pos.line < 1)
         return false;
@@ -1042,7 +1052,6 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
     if (!(pos.offset < len || (lastWithoutNewline && pos.offset == len)))
         return false;
 
-    const int firstEnd = nextLineEnd(text, 0);
     if (firstEnd < 0) {
         // Within the line: the line's own text takes the units where they go.
         if (!lineMgr->insertUnits(pos.line, pos.offset, text.constData(), int(text.size())))

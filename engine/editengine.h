@@ -97,6 +97,8 @@ public:
     // or the last line has no line end.
     bool appendFilledLines(const std::function<void(CLineMgrImpl &)> &fill, const std::vector<qint32> &directives);
     bool insertLine(int index, const QString &text);
+    // insertLine of the length units at chars, copied.
+    bool insertLineCopy(int index, const QChar *chars, int length);
     bool insertChars(int index, const QChar *chars, int length);
     bool setLineText(int line, const QString &text, QString &old);
     bool setLineText(int line, const QString &text, QString *old);
@@ -345,7 +347,8 @@ private:
     void normalizeStart(STextPos &pos) const;
     void normalizeEnd(STextPos &pos) const;
     void reserveLines(int count);
-    bool insertNaive(STextPos &pos, const QString &text, bool unmarked);
+    // firstEnd: where the text's first line end ends (-1 without one).
+    bool insertNaive(STextPos &pos, const QString &text, bool unmarked, int firstEnd);
     // Puts `count` whole lines, the `units` units at `at` (characters of
     // `text`), in before line `line` (or after the last line: append,
     // marked unless `unmarked`): one run borrowing a kept copy of the text

@@ -957,10 +957,19 @@ bool CLineMgrImpl::insertLine(int index, const QString &text)
         return false;
     if (index >= nLines)
         return appendText(text, false);
+    return insertLineCopy(index, text.constData(), int(text.size()));
+}
+
+bool CLineMgrImpl::insertLineCopy(int index, const QChar *chars, int length)
+{
+    if (!chars || length <= 0 || index < 0)
+        return false;
+    if (index >= nLines)
+        return appendText(QString(chars, length), false);
     int p = 0;
     SLineRecord &r = *new (openRun(index, 1, p)) SLineRecord;
     SLineText t;
-    t.setShared(text);
+    t.setShared(chars, length);
     setText(m_pages[size_t(p)], r, std::move(t));
     r.flags = LineFlags::Default | LineFlags::ChangeMarks;
     return true;

@@ -206,6 +206,8 @@ public:
     bool appendText(const QString &text, bool unmarked = false);
     bool appendChars(const QChar *chars, int length);
     bool insertLine(int index, const QString &text);
+    // insertLine of the length units at chars, copied.
+    bool insertLineCopy(int index, const QChar *chars, int length);
     bool insertChars(int index, const QChar *chars, int length);
     bool removeLine(int line, QString &removed);
     bool setLineText(int line, const QString &text, QString &old);
