@@ -304,6 +304,16 @@ SLayoutPos CViewLineMgr::textEndPos() const
 
 bool CViewLineMgr::lineTextOf(int n, const QChar *&text, int &length, SLayoutLine &rec) const
 {
+    // Without a layout (the usual case) a layout line is the engine's line.
+    if (!layoutMode && engine && n >= 1 && n <= m_text->lineCount()) {
+        text = m_text->getLineText(n, length);
+        rec = SLayoutLine(n, 0, length);
+        if (!text) {
+            text = kEmptyText;
+            length = 0;
+        }
+        return true;
+    }
     text = nullptr;
     length = 0;
     rec = SLayoutLine();
