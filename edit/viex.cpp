@@ -838,7 +838,7 @@ void CViEngine::exDelete(CViEngine *vi, SExCommandArgs *a)
 static void tellWriteFailed(CViEngine *vi, IViHost *v, const CEngineEdit *e)
 {
     vi->message = saveFailedMessage(e->lastSaveError());
-    v->messageBox(wrappableMessage(saveFailedMessage(e->lastSaveError(), QStringLiteral("\r\n"))));
+    v->warningBox(wrappableMessage(saveFailedMessage(e->lastSaveError(), QStringLiteral("\r\n"))));
 }
 
 // :[range]w[!] [name]. Lines written to another name, a part of the text and

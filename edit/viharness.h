@@ -45,7 +45,8 @@ public:
     QString status;
     QString commandLineShown;
     QStringList output;
-    QStringList messageBoxes;
+    QStringList messageBoxes;  // every box, warnings included
+    QStringList warningBoxes;
     QList<int> commands;
     QStringList exCommands;
     std::vector<EExCommand> exCommandIds;
@@ -64,6 +65,11 @@ public:
     void showCommandLine(const QString &text) override { commandLineShown = text; }
     void appendOutput(const QString &text) override { output << text; }
     void messageBox(const QString &text) override { messageBoxes << text; }
+    void warningBox(const QString &text) override
+    {
+        messageBoxes << text;
+        warningBoxes << text;
+    }
     // Completion lists shown; the answer picks (true) and sets list.result.
     QList<SViCompletionList> completions;
     std::function<bool(SViCompletionList &)> completionAnswer;

@@ -123,6 +123,9 @@ public:
     virtual const CHistoryList *searchHistory() { return nullptr; }
     virtual void appendOutput(const QString &text) { (void)text; }
     virtual void messageBox(const QString &text) { (void)text; }
+    // A box that tells of a failure (a write that did not happen), shown as
+    // the failed save of a document's own file is: with the warning sign.
+    virtual void warningBox(const QString &text) { messageBox(text); }
     // Shows a completion list in the candidate picker; true on OK, with
     // list.result the chosen text.
     virtual bool runCompletionDialog(SViCompletionList &list)

@@ -157,9 +157,9 @@ TEST(ExWrite, RangesConvertLineEndsWhenAsked)
     }
 }
 
-// A write that fails says why in a box, whole, as the save of the document's
-// own file does; the status line has the short form. The folder here is a
-// plain file, which no one (root included) can write into.
+// A write that fails says why in a warning box, whole, as the save of the
+// document's own file does; the status line has the short form. The folder
+// here is a plain file, which no one (root included) can write into.
 TEST(ExWrite, AFailedWriteShowsTheReasonInABox)
 {
     QTemporaryDir dir;
@@ -180,6 +180,7 @@ TEST(ExWrite, AFailedWriteShowsTheReasonInABox)
         h.engine().setFilePath(dir.filePath(QString::fromLatin1(r.docName)));
         h.keys(viKeys(r.keys.c_str()));
         ASSERT_EQ(h.messageBoxes.size(), 1);
+        EXPECT_EQ(h.warningBoxes.size(), 1);  // with the sign of a failed save
         QString box = h.messageBoxes[0];
         box.remove(QChar(0x200B));
         EXPECT_TRUE(box.startsWith(QStringLiteral("ファイル保存できませんでした。\r\n"))) << box.toStdString();

@@ -653,6 +653,16 @@ void CViewViHost::focusCommandLine()
 
 void CViewViHost::messageBox(const QString &text)
 {
+    showBox(text, false);
+}
+
+void CViewViHost::warningBox(const QString &text)
+{
+    showBox(text, true);
+}
+
+void CViewViHost::showBox(const QString &text, bool warning)
+{
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         // Headless runs (tests) cannot answer a box: the text goes to the status bar.
         showStatus(text);
@@ -662,7 +672,11 @@ void CViewViHost::messageBox(const QString &text)
     int waits = 0;
     for (; QGuiApplication::overrideCursor() && waits < 8; ++waits)
         QGuiApplication::restoreOverrideCursor();
-    QMessageBox::information(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"), text);
+    QWidget *parent = m_view ? m_view->window() : nullptr;
+    if (warning)
+        QMessageBox::warning(parent, QStringLiteral("Zuno"), text);
+    else
+        QMessageBox::information(parent, QStringLiteral("Zuno"), text);
     while (waits-- > 0)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }

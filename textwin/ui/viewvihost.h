@@ -115,6 +115,7 @@ public:
     static bool pausing() { return s_pauseDepth > 0; }
     void appendOutput(const QString &text) override;
     void messageBox(const QString &text) override;
+    void warningBox(const QString &text) override;
     void setSearchPattern(const QString &text, bool regex) override;
     IViHost *openDocumentForMark(const QString &path) override;
     void redrawDocumentViews(const QString &path) override;
@@ -167,6 +168,8 @@ public:
     void viewCaretMovedByUser() override;
 
 private:
+    // A box with the information or the warning sign.
+    void showBox(const QString &text, bool warning);
     static inline int s_pauseDepth = 0;
     QPointer<CZnView> m_view;
     CViEngine *m_vi;
