@@ -82,6 +82,52 @@ QString saveFailedMessage(const QString &reason, const QString &separator)
     return reason.isEmpty() ? text : text + separator + reason;
 }
 
+namespace {
+
+// A box's text, as the rows a box shows it in: a row holds about
+// kBoxRowColumns columns (a wide character takes two), a line end starts
+// the next. Rows beyond kBoxRows would take the box past a small screen.
+constexpr int kBoxRowColumns = 60;
+constexpr int kBoxRows = 20;
+
+int boxColumns(QChar c)
+{
+    return c.unicode() >= 0x1100 && !c.isLowSurrogate() ? 2 : 1;
+}
+
+// Where the first `rows` rows of text end (from the front) or where its
+// last `rows` rows begin (backward): text.size() or 0 when it has fewer.
+qsizetype rowsEdge(const QString &text, int rows, bool backward)
+{
+    int row = 0, col = 0;
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = backward ? n - 1 - k : k;
+        const QChar c = text[i];
+        const bool lineEnd = c == u'\n';
+        col += lineEnd ? 0 : boxColumns(c);
+        if (lineEnd || col > kBoxRowColumns) {
+            if (++row >= rows)
+                return backward ? i + 1 : i;
+            col = lineEnd ? 0 : boxColumns(c);
+        }
+    }
+    return backward ? 0 : n;
+}
+
+// text.left(head) + "…" + text.mid(tail), neither cut splitting a
+// surrogate pair.
+QString elideBetween(const QString &text, qsizetype head, qsizetype tail)
+{
+    if (head > 0 && text[head - 1].isHighSurrogate())
+        --head;
+    if (tail < text.size() && text[tail].isLowSurrogate())
+        ++tail;
+    return text.left(head) + QChar(0x2026) + text.mid(tail);
+}
+
+}  // namespace
+
 QString boxMessage(const QString &text, int longest)
 {
     constexpr QChar kBreak(0x200B);
@@ -100,16 +146,16 @@ QString boxMessage(const QString &text, int longest)
             if (text[i] != kBreak)
                 run += text[i];
         if (run.size() > longest) {
-            // Neither half splits a surrogate pair.
-            qsizetype head = half - 1, tail = run.size() - half;
-            if (head > 0 && run[head - 1].isHighSurrogate())
-                --head;
-            if (run[tail].isLowSurrogate())
-                ++tail;
-            run = run.left(head) + QChar(0x2026) + run.mid(tail);
+            run = elideBetween(run, half - 1, run.size() - half);
             elided = true;
         }
         out += run;
+    }
+    // Many words or lines (a path with blanks or line ends in it) keep the
+    // rows at the text's start and end.
+    if (rowsEdge(out, kBoxRows, false) < out.size()) {
+        out = elideBetween(out, rowsEdge(out, kBoxRows / 2, false), rowsEdge(out, kBoxRows / 2 - 1, true));
+        elided = true;
     }
     return elided ? wrappableMessage(out) : text;
 }

@@ -30,8 +30,11 @@ QString wrappableMessage(const QString &text, int run = 40);
 
 // The text of a message box: a run of more than `longest` characters
 // without a blank (a deep or hostile path) keeps its start and its end (the
-// file's name) with "…" between, so that the box stays smaller than the
-// screen and its buttons within reach; then wrappable as wrappableMessage
-// makes it. The breaks wrappableMessage put in do not count as characters;
-// a text without such a run comes back as it is.
+// file's name) with "…" between; a text of more than 20 rows of about 60
+// columns (a wide character takes two, a line end starts a row: a long path
+// with blanks or line ends in it) keeps its first and last rows with "…"
+// between. So the box stays smaller than the screen and its buttons within
+// reach; the text is then wrappable as wrappableMessage makes it. The
+// breaks wrappableMessage put in do not count as characters; a text with
+// neither comes back as it is.
 QString boxMessage(const QString &text, int longest = 240);

@@ -261,6 +261,56 @@ TEST(BoxMessage, LongRunsKeepTheirEnds)
     }
 }
 
+// A box's text of many words or lines (a 10,000-character path with blanks
+// or line ends in it) keeps its first and last rows, "…" between, so that
+// the box stays within the screen with its buttons in reach; a text of a
+// few rows stays as it is.
+TEST(BoxMessage, ManyRowsKeepTheFirstAndTheLast)
+{
+    QString spaced = QStringLiteral("/tmp/deep");
+    for (int i = 0; spaced.size() < 10000; ++i)
+        spaced += QStringLiteral("/spaced folder %1 ").arg(i, 3, 10, QChar(u'0')) + QString(60, u'x');
+    spaced += QStringLiteral("/missing name.txt");
+    QString broken = QStringLiteral("/tmp");
+    for (int i = 0; broken.size() < 10000; ++i)
+        broken += QStringLiteral("/line%1\n").arg(i);
+    broken += QStringLiteral("/missing.txt");
+    const QString question = QStringLiteral("' は存在しません。新規作成しますか？");
+    const QString rescued =
+        QStringLiteral("前回の終了時に保存されていなかった変更を、次のファイルに書き出しました。\n\n"
+                       "/home/user/.config/Kelto/unsaved/a-20261225-073341.txt\n"
+                       "/home/user/.config/Kelto/unsaved/b-20261225-073341.txt");
+    const struct {
+        QString text;
+        QString start, end;  // what the shortened text keeps (empty: unchanged)
+    } cases[] = {
+        {u'\'' + spaced + question,
+         QStringLiteral("'/tmp/deep/spaced folder 000 x"),
+         QStringLiteral("/missing name.txt") + question},
+        {u'\'' + broken + question, QStringLiteral("'/tmp/line0\n/line1\n"), QStringLiteral("/missing.txt") + question},
+        {QStringLiteral("日本語の長い文です ").repeated(1000),
+         QStringLiteral("日本語の長い文です 日本語"),
+         QStringLiteral("長い文です ")},
+        {rescued, {}, {}},
+        {QStringLiteral("line\n").repeated(19), {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        const QString shown = boxMessage(c.text);
+        if (c.start.isEmpty()) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        QString back = shown;
+        back.remove(QChar(0x200B));
+        EXPECT_TRUE(back.startsWith(c.start)) << back.toStdString();
+        EXPECT_TRUE(back.endsWith(c.end)) << back.toStdString();
+        EXPECT_EQ(back.count(QChar(0x2026)), 1);
+        EXPECT_LE(back.count(u'\n'), 20);
+        EXPECT_LE(back.size(), 21 * 60);
+    }
+}
+
 // A link to a missing file creates that file and stays a link; a chain of
 // links that ends nowhere is not replaced by a file.
 TEST_F(SaveFile, LinksThatLeadNowhere)
