@@ -57,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -208,6 +209,18 @@ void closeHtmlFrames()
         }
 }
 
+// Nothing is left open for the next case: every document closed unsaved,
+// and the page windows with them.
+void closeEveryDocument()
+{
+    for (CZnDoc *d : CDocManager::instance()->documents()) {
+        d->setModifiedFlag(false);
+        CDocManager::instance()->closeDocument(d, false);
+    }
+    closeHtmlFrames();
+    QApplication::processEvents();
+}
+
 // The user's hand in the menu customisation while it lives: an item of its
 // own text that runs the command id is added to the first menu of the text
 // views' bar and of the frame's own, and the dialog is taken.
@@ -266,6 +279,37 @@ void restoreDefaultMenu(CZnApp *a)
     CUserMenu menu;
     menu.assign();
     a->applyUserMenu(menu);
+}
+
+// Puts a binding of the vi command map back as it was (cmd 0: no binding),
+// saved, in use and with no judge left on any binding.
+void restoreBinding(CZnApp *a, quint8 flags, quint16 key, quint16 cmd)
+{
+    if (cmd)
+        a->keyMaps()[KeyMapVicmd].setBinding(flags, key, cmd);
+    else
+        a->keyMaps()[KeyMapVicmd].removeBinding(flags, key);
+    a->keyMaps().saveKeyMapsToRegistry();
+    a->rebuildAccelerators();
+    a->mainFrame()->selectAccelTableForMode();
+    clearKeyAssignmentJudges();
+}
+
+// What a replayed key reaches: the fetch happens with no refusal line, or
+// the refusal line comes and no request reaches the server.
+void expectFetchedOrRefused(bool happens, const std::function<bool()> &fetched, const QString &out,
+                            const QStringList &requests, const QString &label = QString())
+{
+    const QString refusal = QStringLiteral("は許可されていません。");
+    if (happens) {
+        ZN_EXPECT_EVENTUALLY(fetched(), 5000) << label.toStdString();
+        QTest::qWait(100);
+        EXPECT_FALSE(out.contains(refusal)) << label.toStdString() << " " << out.toStdString();
+    } else {
+        ZN_EXPECT_EVENTUALLY(out.contains(refusal), 3000) << label.toStdString();
+        QTest::qWait(200);
+        EXPECT_TRUE(requests.isEmpty()) << label.toStdString() << " " << requests.join(u' ').toStdString();
+    }
 }
 
 QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
@@ -586,12 +630,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
             << label.toStdString() << " " << out.toStdString();
 
         // Nothing is left open for the next policy.
-        for (CZnDoc *d : CDocManager::instance()->documents()) {
-            d->setModifiedFlag(false);
-            CDocManager::instance()->closeDocument(d, false);
-        }
-        closeHtmlFrames();
-        QApplication::processEvents();
+        closeEveryDocument();
     }
     for (const QString &s : settings)
         QSettings().remove(s);
@@ -1067,16 +1106,12 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
             if (!r.privileged || c.happens) {
                 EXPECT_GT(store->replays(), replaysBefore) << label.toStdString();
             }
-            const QString refusal = QStringLiteral("は許可されていません。");
-            if (c.happens) {
-                ZN_EXPECT_EVENTUALLY(requests.count(QLatin1Char('/') + tag) > whilePlanting, 5000);
-                QTest::qWait(100);
-                EXPECT_FALSE(out.contains(refusal)) << label.toStdString() << " " << out.toStdString();
-            } else {
-                ZN_EXPECT_EVENTUALLY(out.contains(refusal), 3000);
-                QTest::qWait(200);
-                EXPECT_TRUE(requests.isEmpty()) << label.toStdString() << " " << requests.join(u' ').toStdString();
-            }
+            expectFetchedOrRefused(
+                c.happens,
+                [&] { return requests.count(QLatin1Char('/') + tag) > whilePlanting; },
+                out,
+                requests,
+                label);
             // The privileged change asks first; the fetch at the key asks once
             // the change was allowed.
             const int questions = c.questions * (r.privileged && c.happens ? 2 : 1);
@@ -1084,14 +1119,7 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
                 << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
 
             if (r.privileged) {
-                if (keyBefore)
-                    a->keyMaps()[KeyMapVicmd].setBinding(kRouteKeyFlags, kRouteKey, keyBefore);
-                else
-                    a->keyMaps()[KeyMapVicmd].removeBinding(kRouteKeyFlags, kRouteKey);
-                a->keyMaps().saveKeyMapsToRegistry();
-                a->rebuildAccelerators();
-                a->mainFrame()->selectAccelTableForMode();
-                clearKeyAssignmentJudges();
+                restoreBinding(a, kRouteKeyFlags, kRouteKey, keyBefore);
                 restoreDefaultMenu(a);
             }
             vi->setMode(EViMode::Command);
@@ -1101,12 +1129,7 @@ TEST(ScriptCapability, EveryPlantedStoreUnderEveryPolicy)
             vi->executeExCommand(QStringLiteral("ab qz"));
             vi->lastExCommand.clear();
             a->keyboardMacro.codes.clear();
-            for (CZnDoc *d : CDocManager::instance()->documents()) {
-                d->setModifiedFlag(false);
-                CDocManager::instance()->closeDocument(d, false);
-            }
-            closeHtmlFrames();
-            QApplication::processEvents();
+            closeEveryDocument();
         }
     }
     a->getGlobalSettings()->bools[GB::autoAbbrev] = autoAbbrev;
@@ -1138,17 +1161,8 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
     const quint16 userBefore = a->keyMaps()[KeyMapVicmd].commandOfKey(userFlags, 'K');
     const quint16 scriptBefore = a->keyMaps()[KeyMapVicmd].commandOfKey(kRouteKeyFlags, kRouteKey);
     const auto restoreKeys = [&] {
-        for (auto [flags, key, cmd] :
-             {std::tuple{userFlags, quint16('K'), userBefore}, std::tuple{kRouteKeyFlags, kRouteKey, scriptBefore}}) {
-            if (cmd)
-                a->keyMaps()[KeyMapVicmd].setBinding(flags, key, cmd);
-            else
-                a->keyMaps()[KeyMapVicmd].removeBinding(flags, key);
-        }
-        a->keyMaps().saveKeyMapsToRegistry();
-        a->rebuildAccelerators();
-        a->mainFrame()->selectAccelTableForMode();
-        clearKeyAssignmentJudges();
+        restoreBinding(a, userFlags, quint16('K'), userBefore);
+        restoreBinding(a, kRouteKeyFlags, kRouteKey, scriptBefore);
     };
     // The key change itself is allowed; the fetch the key reaches is judged.
     QSettings().setValue(privileged, QStringLiteral("allow"));
@@ -1183,7 +1197,6 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
         ASSERT_EQ(a->keyMaps()[KeyMapVicmd].commandOfKey(kRouteKeyFlags, kRouteKey), quint16(ID_MACRO_PLAY));
         ASSERT_FALSE(effectJudgeActive());
         vi->setRegister(u'u', QStringLiteral(":e %1\n").arg(url), 1);
-        const QString refusal = QStringLiteral("は許可されていません。");
         struct SKey {
             Qt::Key key;
             bool judged;
@@ -1203,15 +1216,8 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
                 codes.push_back(CCmdHistory::keyCode(1, ch.unicode()));
             a->keyboardMacro.setFromCodes(codes, focusedView());
             QTest::keyClick(focusedView(), k.key, Qt::ControlModifier | Qt::AltModifier);
-            if (happens) {
-                ZN_EXPECT_EVENTUALLY(!requests.isEmpty(), 5000);
-                QTest::qWait(100);
-                EXPECT_FALSE(out.contains(refusal)) << out.toStdString();
-            } else {
-                ZN_EXPECT_EVENTUALLY(out.contains(refusal), 3000);
-                QTest::qWait(200);
-                EXPECT_TRUE(requests.isEmpty()) << requests.join(u' ').toStdString();
-            }
+            expectFetchedOrRefused(
+                happens, [&] { return !requests.isEmpty(); }, out, requests);
             EXPECT_EQ(answerer.questions.size(), k.judged ? c.questions : 0)
                 << answerer.questions.join(u'|').toStdString();
             closeHtmlFrames();
@@ -1224,12 +1230,7 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
         }
         restoreKeys();
         a->keyboardMacro.codes.clear();
-        for (CZnDoc *d : CDocManager::instance()->documents()) {
-            d->setModifiedFlag(false);
-            CDocManager::instance()->closeDocument(d, false);
-        }
-        closeHtmlFrames();
-        QApplication::processEvents();
+        closeEveryDocument();
     }
     a->getGlobalSettings()->bools[GB::vi] = viOn;
     for (const QString &s : effects)
@@ -1315,34 +1316,14 @@ TEST(ScriptCapability, SavedAssignmentsStayTheScripts)
             requests.clear();
             CQuestionAnswerer answerer(c.answer);
             route->replay(a);
-            const QString refusal = QStringLiteral("は許可されていません。");
-            if (c.happens) {
-                ZN_EXPECT_EVENTUALLY(!requests.isEmpty(), 5000);
-                QTest::qWait(100);
-                EXPECT_FALSE(out.contains(refusal)) << out.toStdString();
-            } else {
-                ZN_EXPECT_EVENTUALLY(out.contains(refusal), 3000);
-                QTest::qWait(200);
-                EXPECT_TRUE(requests.isEmpty()) << requests.join(u' ').toStdString();
-            }
+            expectFetchedOrRefused(
+                c.happens, [&] { return !requests.isEmpty(); }, out, requests);
             EXPECT_EQ(answerer.questions.size(), c.questions) << answerer.questions.join(u'|').toStdString();
 
-            if (keyBefore)
-                a->keyMaps()[KeyMapVicmd].setBinding(kRouteKeyFlags, kRouteKey, keyBefore);
-            else
-                a->keyMaps()[KeyMapVicmd].removeBinding(kRouteKeyFlags, kRouteKey);
-            a->keyMaps().saveKeyMapsToRegistry();
-            a->rebuildAccelerators();
-            a->mainFrame()->selectAccelTableForMode();
-            clearKeyAssignmentJudges();
+            restoreBinding(a, kRouteKeyFlags, kRouteKey, keyBefore);
             restoreDefaultMenu(a);
             a->keyboardMacro.codes.clear();
-            for (CZnDoc *d : CDocManager::instance()->documents()) {
-                d->setModifiedFlag(false);
-                CDocManager::instance()->closeDocument(d, false);
-            }
-            closeHtmlFrames();
-            QApplication::processEvents();
+            closeEveryDocument();
         }
     }
     a->getGlobalSettings()->bools[GB::vi] = viOn;
@@ -1746,12 +1727,7 @@ TEST(ScriptCapability, PlantedFilesArePrivilegedSettings)
             vi->removeMapping(QStringLiteral("Z"));
             ts->strings[TS::abFile] = abBefore;
             ts->loadHelpFiles();
-            for (CZnDoc *d : CDocManager::instance()->documents()) {
-                d->setModifiedFlag(false);
-                CDocManager::instance()->closeDocument(d, false);
-            }
-            closeHtmlFrames();
-            QApplication::processEvents();
+            closeEveryDocument();
         }
     a->homeDir = homeBefore;
     for (const char *s : {"scriptAllowFile", "scriptAllowNetwork", "scriptAllowPrivilegedSettings"})
