@@ -39,13 +39,14 @@ SMarkEntry *CPositionHistory::entry(int index)
 {
     if (index < 0 || index >= PositionHistorySize)
         return nullptr;
-    return &entries[index];
+    return &at(index);
 }
 
 void CPositionHistory::clearAll()
 {
     for (SMarkEntry &e : entries)
         e = SMarkEntry{};
+    head = 0;
     current = -1;
 }
 
@@ -56,18 +57,24 @@ void CPositionHistory::push(const STextPos &pos, const QString &rawPath, CEditEn
         path.chop(2);
     int k = -1;
     for (int i = 0; i < PositionHistorySize; ++i) {
-        if (entries[i].pos.line == pos.line && entries[i].path == path) {
+        const SMarkEntry &e = at(i);
+        if (e.pos.line == pos.line && e.path == path) {
             k = i;
             break;
         }
     }
-    const int last = k >= 0 ? k : PositionHistorySize - 1;
-    // Moved, not copied: an edit pushes its place on every key.
-    for (int i = last; i > 0; --i)
-        entries[i] = std::move(entries[i - 1]);
-    entries[0].pos = pos;
-    entries[0].path = std::move(path);
-    entries[0].engine = engine;
+    if (k < 0) {
+        // The oldest entry goes: its slot takes the new one.
+        head = head > 0 ? head - 1 : PositionHistorySize - 1;
+    } else {
+        // Moved, not copied: the entries before the one pushed again.
+        for (int i = k; i > 0; --i)
+            at(i) = std::move(at(i - 1));
+    }
+    SMarkEntry &first = at(0);
+    first.pos = pos;
+    first.path = std::move(path);
+    first.engine = engine;
     if (engine)
         engine->noteInMarkTables();
     current = -1;
@@ -77,13 +84,13 @@ SMarkEntry *CPositionHistory::back()
 {
     const int start = std::min(current, PositionHistorySize - 2) + 1;
     for (int i = start; i < PositionHistorySize; ++i) {
-        if (entries[i].pos.line != 0) {
+        if (at(i).pos.line != 0) {
             current = i;
-            return &entries[i];
+            return &at(i);
         }
     }
-    if (current >= 0 && current < PositionHistorySize && entries[current].pos.line != 0)
-        return &entries[current];
+    if (current >= 0 && current < PositionHistorySize && at(current).pos.line != 0)
+        return &at(current);
     return nullptr;
 }
 
@@ -91,9 +98,9 @@ SMarkEntry *CPositionHistory::forward()
 {
     const int start = std::max(current, 1) - 1;
     for (int i = start; i >= 0; --i) {
-        if (entries[i].pos.line != 0) {
+        if (at(i).pos.line != 0) {
             current = i;
-            return &entries[i];
+            return &at(i);
         }
     }
     return nullptr;
@@ -158,14 +165,14 @@ void unbindEngineMarks(CEditEngine *engine)
     CPositionHistory &h = CPositionHistory::instance();
     int w = 0;
     for (int r = 0; r < PositionHistorySize; ++r) {
-        if (h.entries[r].engine == engine && h.entries[r].pos.line != 0)
+        if (h.at(r).engine == engine && h.at(r).pos.line != 0)
             continue;
         if (w != r)
-            h.entries[w] = h.entries[r];
+            h.at(w) = h.at(r);
         ++w;
     }
     for (; w < PositionHistorySize; ++w)
-        h.entries[w] = SMarkEntry{};
+        h.at(w) = SMarkEntry{};
 }
 
 void pushPositionHistory(const STextPos &pos, const QString &path, CEditEngine *engine)

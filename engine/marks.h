@@ -56,8 +56,17 @@ public:
     int currentIndex() const { return current; }
     void clearAll();
 
+    // By slot, a ring: at(0) is the newest entry, so that a push of a new
+    // place moves no entry. Loops that visit every entry may read them in
+    // slot order.
     SMarkEntry entries[PositionHistorySize];
+    int head = 0;
     int current = -1;
+    SMarkEntry &at(int i)
+    {
+        const int s = head + i;
+        return entries[s < PositionHistorySize ? s : s - PositionHistorySize];
+    }
 };
 
 // 'a'-'z' → 0-25, '<' → 26, '>' → 27, anything else → -1.

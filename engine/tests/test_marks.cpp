@@ -194,6 +194,16 @@ TEST_F(MarksTest, PositionHistoryPushBackForward)
         positionHistoryBack();
     EXPECT_EQ(CPositionHistory::instance().currentIndex(), 9);
     EXPECT_EQ(positionHistoryBack()->pos.line, 3);
+
+    // A line pushed again comes first; the others keep their order.
+    pushPositionHistory(STextPos(7, 2), QStringLiteral("/p/a"), &e);
+    pushPositionHistory(STextPos(13, 0), QStringLiteral("/p/a"), &e);
+    std::vector<int> order;
+    for (int i = 0; i < PositionHistorySize; ++i)
+        order.push_back(getPositionHistoryEntry(i)->pos.line);
+    EXPECT_EQ(order, std::vector<int>({13, 7, 12, 11, 10, 9, 8, 6, 5, 4}));
+    EXPECT_EQ(positionHistoryBack()->pos.line, 13);
+    EXPECT_EQ(positionHistoryBack()->pos.line, 7);
 }
 
 TEST_F(MarksTest, BindingAndUnbinding)
