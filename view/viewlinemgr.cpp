@@ -319,15 +319,6 @@ bool CViewLineMgr::lineTextOf(int n, const QChar *&text, int &length, SLayoutLin
     rec = SLayoutLine();
     if (!engine || n < 1 || n > lineCount())
         return false;
-    if (!layoutMode) {
-        text = m_text->getLineText(n, length);
-        rec = SLayoutLine(n, 0, length);
-        if (!text) {
-            text = kEmptyText;
-            length = 0;
-        }
-        return true;
-    }
     rec = lines.get(n - 1);
     if (rec.logicalLine <= 0) {
         text = kEmptyText;
