@@ -186,6 +186,12 @@ int nextUnitIn(const QChar *text, int i, int end, char16_t lo, char16_t hi)
     return i;
 }
 
+// A unit of U+2190..U+254B, where the arrows and the ruled characters lie.
+bool isRuledCandidate(char16_t u)
+{
+    return u >= 0x2190 && u <= 0x254B;
+}
+
 // The first unit at or after i in U+2190..U+254B (the arrows and the ruled
 // characters lie there), or end.
 int nextRuledCandidate(const QChar *text, int i, int end)
@@ -210,16 +216,17 @@ bool nextRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &sto
     int content = 0;
     if (!lineContent(m, from.line, text, content))
         return false;
-    // Past its first stretch a long line is searched through the blocks of
-    // its column summaries that hold such units (kept across edits).
+    // Past its first stretch a line is searched through the blocks of its
+    // column summaries that hold such units (kept across edits); a long one
+    // from the start, so that the search's last answer serves the next key.
     auto next = [&](int at) {
+        if (content >= CColumnIndex::kDirect)
+            return m.nextMarkedUnit(from.line, text, content, at, CColumnIndex::MarkRuled, isRuledCandidate);
         const int near = std::min(content, at + 4096);
         const int found = nextRuledCandidate(text, at, near);
         if (found < near || near == content)
             return found;
-        return m.nextMarkedUnit(from.line, text, content, near, CColumnIndex::MarkRuled, [](char16_t u) {
-            return u >= 0x2190 && u <= 0x254B;
-        });
+        return m.nextMarkedUnit(from.line, text, content, near, CColumnIndex::MarkRuled, isRuledCandidate);
     };
     for (int i = next(std::max(0, from.offset)); i < content; i = next(i + 1)) {
         const char16_t u = text[i].unicode();

@@ -63,31 +63,54 @@ int CColumnIndex::nextMarked(const QChar *text, int length, int from, quint8 mar
 {
     const char16_t *u = reinterpret_cast<const char16_t *>(text);
     auto scan = [&](int i, int end) {
+        const int start = i;
         while (i < end && !is(u[i]))
             ++i;
+        m_searched += std::max(0, i - start) + (i < end ? 1 : 0);
         return i;
     };
     if (!text || length < kDirect || key.line <= 0 || key.lineLength < length)
         return scan(std::max(0, from), length);
+    from = std::max(0, from);
+    const auto same = [&](const SMarked &a) {
+        return a.key.line == key.line && a.key.from == key.from && a.key.lineLength == key.lineLength
+               && a.key.serial == key.serial && a.is == is && a.length == length;
+    };
+    for (const SMarked &a : m_marked)
+        if (same(a) && a.from <= from && from <= a.found)
+            return a.found;
     prepare(p, key);
     extend(text, length, length, tabWidth > 0 ? tabWidth : 1);
+    int found = -1;
     int off = 0;
     for (const SBlock &b : m_blocks) {
         const int end = off + b.units;
         if (end > from && (b.marks & mark)) {
             const int i = scan(std::max(from, off), end);
-            if (i < end)
-                return i;
+            if (i < end) {
+                found = i;
+                break;
+            }
         }
         off = end;
     }
-    return scan(std::max(from, off), length);
+    if (found < 0)
+        found = scan(std::max(from, off), length);
+    // A search on past the first answer (from a unit found that the caller
+    // passes over) keeps it: the next key asks again from where it asked.
+    const bool on = same(m_marked[0]) && from > m_marked[0].found;
+    m_marked[on ? 1 : 0] = SMarked{key, is, from, found, length};
+    if (!on)
+        m_marked[1].key = SColumnKey();
+    return found;
 }
 
 void CColumnIndex::clear()
 {
     dropBlocks();
     m_answer.key = SColumnKey();
+    for (SMarked &a : m_marked)
+        a.key = SColumnKey();
 }
 
 void CColumnIndex::dropBlocks()
@@ -148,11 +171,14 @@ CColumnIndex::SBlock CColumnIndex::summarise(const QChar *block, int units, int 
     if (i == units)
         return b;
     b.firstTab = i;
+    b.lastTab = i;
     // From column 1 (a uniform tab stop) after the first tab.
     int col = 1;
     for (++i; i < units; ++i) {
         const char16_t u = p[i];
         b.marks |= markOf(u);
+        if (u == u'\t')
+            b.lastTab = i;
         col = u == u'\t' ? uniformTabStop(col, tabWidth) : col + unitWidth(u);
     }
     b.endAfterTab = col;
@@ -305,12 +331,95 @@ void CColumnIndex::followAnswer(quint64 serial, int first, int removed, int inse
     }
 }
 
+void CColumnIndex::followMarked(SMarked &a, quint64 serial, int first, int removed, int inserted, int offset,
+                                int insertedUnits, const QChar *text, int lineLength)
+{
+    SColumnKey &k = a.key;
+    if (k.line <= 0)
+        return;
+    if (first > k.line) {
+        k.serial = serial;
+        return;
+    }
+    if (first + removed <= k.line) {
+        k.line += inserted - removed;
+        k.serial = serial;
+        return;
+    }
+    // Within the searched text: units [at, at + gone) of it became
+    // [at, at + put) ones.
+    const int at = offset - k.from;
+    const int put = insertedUnits;
+    const int gone = put + k.lineLength - lineLength;
+    if (first != k.line || removed != 1 || inserted != 1 || !text || k.from < 0 || at < 0 || put < 0 || gone < 0
+        || at + gone > a.length) {
+        k = SColumnKey();
+        return;
+    }
+    if (at + gone <= a.from) {
+        a.from += put - gone;
+        a.found += put - gone;
+    } else if (at > a.found && a.found < a.length) {
+        // after the answer: it stands
+    } else if (at >= a.from && at + gone <= a.found) {
+        // None of the units taken was one; the first of those put in that is wins.
+        const QChar *p = text + k.from + at;
+        int i = 0;
+        while (i < put && !a.is(p[i].unicode()))
+            ++i;
+        m_searched += i < put ? i + 1 : put;
+        a.found = i < put ? at + i : a.found + put - gone;
+    } else {
+        k = SColumnKey();
+        return;
+    }
+    a.length += put - gone;
+    k.lineLength = lineLength;
+    k.serial = serial;
+}
+
 void CColumnIndex::followEdit(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
                               int insertedUnits, const QChar *text, int lineLength)
 {
     // Units before an edit within one line are as they were.
     followAnswer(serial, first, removed, inserted, removed == 1 && inserted == 1 && text ? offset : -1, lineLength);
+    for (SMarked &a : m_marked)
+        followMarked(a, serial, first, removed, inserted, offset, insertedUnits, text, lineLength);
     followBlocks(serial, first, removed, inserted, offset, removedUnits, insertedUnits, text, lineLength);
+}
+
+bool CColumnIndex::addToBlock(SBlock &b, int start, int offset, int insertedUnits, const QChar *text) const
+{
+    // In front of the block's first tab the width before it grows; after
+    // its last, the column after the block. Elsewhere the tabs after the
+    // units put in may end elsewhere: the block is summarised again, as is
+    // one grown past twice its size.
+    const int at = offset - start;
+    const bool beforeTab = b.firstTab < 0 || at <= b.firstTab;
+    if ((!beforeTab && at <= b.lastTab) || b.units + insertedUnits > 2 * kBlock)
+        return false;
+    const char16_t *p = reinterpret_cast<const char16_t *>(text + offset);
+    int width = 0;
+    quint8 marks = 0;
+    for (int i = 0; i < insertedUnits; ++i) {
+        if (p[i] == u'\t')
+            return false;
+        marks |= markOf(p[i]);
+        width += unitWidth(p[i]);
+    }
+    m_read += insertedUnits;
+    b.units += insertedUnits;
+    b.marks |= marks;
+    if (!beforeTab) {
+        b.endAfterTab += width;
+        return true;
+    }
+    b.widthBeforeTab += width;
+    if (b.firstTab >= 0) {
+        b.firstTab += insertedUnits;
+        b.lastTab += insertedUnits;
+    }
+    return true;
 }
 
 void CColumnIndex::followBlocks(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
@@ -360,6 +469,10 @@ void CColumnIndex::followBlocks(quint64 serial, int first, int removed, int inse
         dropBlocks();
         return;
     }
+    if (removedUnits == 0 && k == j && addToBlock(m_blocks[k], start, offset, insertedUnits, text)) {
+        m_units += insertedUnits;
+        return;
+    }
     // The mended stretch is summarised again in blocks of at most kBlock units.
     std::vector<SBlock> mended;
     for (int done = 0; done < units;) {
@@ -368,13 +481,21 @@ void CColumnIndex::followBlocks(quint64 serial, int first, int removed, int inse
         m_read += n;
         done += n;
     }
-    m_blocks.erase(m_blocks.begin() + qsizetype(k), m_blocks.begin() + qsizetype(j) + 1);
-    m_blocks.insert(m_blocks.begin() + qsizetype(k), mended.begin(), mended.end());
+    if (mended.size() == j - k + 1) {
+        std::copy(mended.begin(), mended.end(), m_blocks.begin() + qsizetype(k));
+    } else {
+        m_blocks.erase(m_blocks.begin() + qsizetype(k), m_blocks.begin() + qsizetype(j) + 1);
+        m_blocks.insert(m_blocks.begin() + qsizetype(k), mended.begin(), mended.end());
+    }
     m_units += insertedUnits - removedUnits;
 }
 
 void CColumnIndex::followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength)
 {
+    // The searched units may have taken in a line end: the search's answer
+    // follows the line only as other lines' edits move it.
+    for (SMarked &a : m_marked)
+        followMarked(a, serial, first, removed, inserted, -1, 0, nullptr, lineLength);
     // As the blocks: the unit in front of the change may have joined a line
     // end put after it.
     followAnswer(serial,

@@ -29,6 +29,15 @@
 // only what was typed. An edit of that line at or after the answered
 // units keeps it (the units before are the same), an edit of other lines
 // keeps it (moved with its line), anything else drops it.
+//
+// A unit typed into a block in front of its tabs, or after its last tab,
+// and not a tab itself, is added to the block's summary: only the typed
+// units are read. A search for marked units remembers its last answer in
+// the same way: the first such unit at or after an offset (and one more,
+// of a search on past that unit). Units put in
+// between the two are read (and, when none of them is one, the answer
+// moves with the text after them); a removal that takes none of the units
+// from the offset to the answer keeps it too.
 
 #pragma once
 
@@ -101,6 +110,8 @@ public:
     qint64 unitsRead() const { return m_read; }
     // Units walked to answer columnAfter() since the index was made.
     qint64 unitsWalked() const { return m_walked; }
+    // Units nextMarked() read to answer since the index was made.
+    qint64 unitsSearched() const { return m_searched; }
 
 private:
     struct SBlock {
@@ -108,6 +119,7 @@ private:
         int widthBeforeTab = 0;  // the whole block's width when it has no tab
         int endAfterTab = 0;     // the column after the block, the first tab ending at column 1; 0: no tab
         int firstTab = -1;       // offset of the first tab in the block
+        int lastTab = -1;        // offset of the last tab in the block
         quint8 marks = 0;        // EMark bits of the units it holds
     };
     // The last answer of columnAfter(): the column after `count` units of
@@ -120,6 +132,24 @@ private:
         int tabWidth = 0;
         std::vector<int> tabStops;
     };
+    // The last answer of nextMarked() for the text `key` names: the first
+    // unit at or after `from` for which is() holds is `found` (the text's
+    // length: none).
+    struct SMarked {
+        SColumnKey key;
+        bool (*is)(char16_t) = nullptr;
+        int from = 0;
+        int found = 0;
+        int length = 0;  // units of the searched text
+    };
+    // As followAnswer, for an answer of nextMarked(): within one line,
+    // units [offset, offset + insertedUnits) of text are new.
+    void followMarked(SMarked &a, quint64 serial, int first, int removed, int inserted, int offset, int insertedUnits,
+                      const QChar *text, int lineLength);
+    // Adds insertedUnits units at offset of the block that starts at unit
+    // start (text: the line as it is now) to its summary when that needs
+    // only them; false when it must be summarised again.
+    bool addToBlock(SBlock &b, int start, int offset, int insertedUnits, const QChar *text) const;
     // Lines [first, first + removed) became [first, first + inserted) as of
     // edit serial `serial`. When first is the answer's line, the answer is
     // kept if the units it covers end at or before unit keepUpTo of that
@@ -147,5 +177,9 @@ private:
     int m_units = 0;  // units the blocks cover
     mutable qint64 m_read = 0;
     qint64 m_walked = 0;
+    qint64 m_searched = 0;
     SAnswer m_answer;
+    // The answer from where a search starts (the caret), and the one of a
+    // search on past it (over a unit found that the caller passes over).
+    SMarked m_marked[2];
 };

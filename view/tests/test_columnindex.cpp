@@ -387,3 +387,80 @@ TEST(ColumnIndex, TheLastAnswerOutlivesOnlyEditsAfterIt)
         EXPECT_EQ(index.unitsWalked() - before, asked) << "start " << start << ", asked " << asked;
     }
 }
+
+// Typing at the caret of a long line with ruled characters before or after
+// it: the summaries read only the units typed, and the search for the next
+// ruled character ahead of the caret (asked at every key) answers from its
+// last answer, reading only the units typed; every answer equals a scan.
+TEST(ColumnIndex, TypingAtTheCaretOfALongLineReadsOnlyWhatWasTyped)
+{
+    constexpr int B = CColumnIndex::kBlock;
+    const SLayoutParams p = paramsOf(4, {});
+    const auto ruled = [](char16_t u) { return u >= 0x2190 && u <= 0x254B; };
+    const struct {
+        const char *name;
+        std::vector<std::pair<int, char16_t>> put;  // units set in a line without tabs
+        int caret;
+        const char16_t *typed;  // typed in turn, one unit a key
+        bool summarised;        // the caret is in a summarised block
+    } rows[] = {
+        {"a ruled character far after the caret", {{30 * B, u'│'}}, 10 * B + 5, u"ab", true},
+        {"one before the caret, none after", {{2 * B, u'┌'}}, 20 * B + 100, u"xあ", true},
+        {"one in the caret's block, after it", {{10 * B + 3000, u'─'}, {10 * B + 3001, u'┐'}}, 10 * B + 5, u"q", true},
+        {"tabs in the caret's block before it",
+         {{10 * B + 1, u'\t'}, {10 * B + 3, u'\t'}, {35 * B, u'┼'}},
+         10 * B + 5,
+         u"zｱ",
+         true},
+        {"a tab in the caret's block after it", {{10 * B + 900, u'\t'}, {12 * B, u'→'}}, 10 * B + 5, u"k", true},
+        {"ruled characters typed", {{25 * B, u'╋'}}, 10 * B + 5, u"a─b│", true},
+        {"the caret in the last, short stretch", {{B, u'┃'}}, 40 * B + 100, u"mn", false},
+    };
+    constexpr int kKeys = 300;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        QString line = mixedLine(40 * B + 2000, 0, 17);
+        for (const auto &[at, u] : r.put)
+            line[at] = QChar(u);
+        quint64 serial = 1;
+        CColumnIndex index;
+        auto key = [&] { return SColumnKey{3, 0, int(line.size()), serial}; };
+        auto scan = [&](int from) {
+            while (from < line.size() && !ruled(line[from].unicode()))
+                ++from;
+            return from;
+        };
+        int caret = r.caret;
+        if (line[caret - 1].isHighSurrogate())
+            ++caret;
+        const int start = caret;
+        const int n0 = int(line.size());
+        index.nextMarked(line.constData(), n0, caret, CColumnIndex::MarkRuled, ruled, p.tabWidth, key(), p);
+        const qint64 read = index.unitsRead(), searched = index.unitsSearched();
+        const int summarised = index.summarisedUnits();
+        const QString typed = QString::fromUtf16(r.typed);
+        for (int k = 0; k < kKeys; ++k) {
+            const int n = int(line.size());
+            ASSERT_EQ(
+                index.nextMarked(line.constData(), n, caret, CColumnIndex::MarkRuled, ruled, p.tabWidth, key(), p),
+                scan(caret))
+                << "key " << k;
+            line.insert(caret, typed[k % typed.size()]);
+            index.followEdit(++serial, 3, 1, 1, caret, 0, 1, line.constData(), int(line.size()));
+            ++caret;
+        }
+        EXPECT_EQ(index.unitsRead() - read, r.summarised ? kKeys : 0);
+        EXPECT_LE(index.unitsSearched() - searched, kKeys);
+        // The summaries and the search still answer as the walk and the scan do.
+        const int n = int(line.size());
+        EXPECT_EQ(index.summarisedUnits(), summarised + (r.summarised ? kKeys : 0));
+        for (int count : {n, caret, caret - 1, start})
+            EXPECT_EQ(index.columnAfter(p, line.constData(), n, count, 0, key()),
+                      columnAfterText(p, line.constData(), count, 0))
+                << count << " units";
+        for (int from : {0, start, caret - 1, caret, n - 1})
+            EXPECT_EQ(index.nextMarked(line.constData(), n, from, CColumnIndex::MarkRuled, ruled, p.tabWidth, key(), p),
+                      scan(from))
+                << "from " << from;
+    }
+}
