@@ -281,6 +281,39 @@ void restoreDefaultMenu(CZnApp *a)
     a->applyUserMenu(menu);
 }
 
+// The capability policies a test sets, with vi mode on while it runs; at
+// its end the policies are removed and vi mode is as it was.
+class CPolicySettings {
+public:
+    explicit CPolicySettings(CZnApp *a) : m_app(a), m_viOn(std::exchange(a->getGlobalSettings()->bools[GB::vi], 1)) {}
+    ~CPolicySettings()
+    {
+        m_app->getGlobalSettings()->bools[GB::vi] = m_viOn;
+        for (const char *key : kEffectKeys)
+            QSettings().remove(QLatin1String(key));
+        QSettings().remove(QLatin1String(kPrivilegedKey));
+    }
+    CPolicySettings(const CPolicySettings &) = delete;
+    CPolicySettings &operator=(const CPolicySettings &) = delete;
+    // The program, file and network policies alike.
+    void setEffects(const char *policy) const
+    {
+        for (const char *key : kEffectKeys)
+            QSettings().setValue(QLatin1String(key), QLatin1String(policy));
+    }
+    void setPrivileged(const char *policy) const
+    {
+        QSettings().setValue(QLatin1String(kPrivilegedKey), QLatin1String(policy));
+    }
+
+private:
+    static constexpr const char *kEffectKeys[] = {
+        "Settings/scriptAllowProgram", "Settings/scriptAllowFile", "Settings/scriptAllowNetwork"};
+    static constexpr const char *kPrivilegedKey = "Settings/scriptAllowPrivilegedSettings";
+    CZnApp *m_app;
+    int m_viOn;
+};
+
 // Puts a binding of the vi command map back as it was (cmd 0: no binding),
 // saved, in use and with no judge left on any binding.
 void restoreBinding(CZnApp *a, quint8 flags, quint16 key, quint16 cmd)
@@ -1147,14 +1180,10 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
     QString out;
     CZnApp *a = scriptApp(&out);
     CViEngine *vi = a->viEngine();
-    const QStringList effects{QStringLiteral("Settings/scriptAllowProgram"),
-                              QStringLiteral("Settings/scriptAllowFile"),
-                              QStringLiteral("Settings/scriptAllowNetwork")};
-    const QString privileged = QStringLiteral("Settings/scriptAllowPrivilegedSettings");
     CLoopbackLog server;
     ASSERT_TRUE(server.isListening());
     QStringList &requests = server.requests;
-    const int viOn = std::exchange(a->getGlobalSettings()->bools[GB::vi], 1);
+    const CPolicySettings policies(a);
     // Ctrl+Alt+K is the user's own key; the script adds Ctrl+Alt+J. Both
     // play the keyboard macro, which replays the user's register.
     constexpr quint8 userFlags = FVIRTKEY | FNOINVERT | FCONTROL | FALT;
@@ -1165,10 +1194,9 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
         restoreBinding(a, kRouteKeyFlags, kRouteKey, scriptBefore);
     };
     // The key change itself is allowed; the fetch the key reaches is judged.
-    QSettings().setValue(privileged, QStringLiteral("allow"));
+    policies.setPrivileged("allow");
     for (const auto &c : kPolicyCases) {
-        for (const QString &s : effects)
-            QSettings().setValue(s, QLatin1String(c.policy));
+        policies.setEffects(c.policy);
         const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
         SCOPED_TRACE(label.toStdString());
         const QString url = QStringLiteral("http://127.0.0.1:%1/keyed").arg(server.serverPort());
@@ -1232,10 +1260,6 @@ TEST(ScriptCapability, KeyAssignmentsJudgedPerBinding)
         a->keyboardMacro.codes.clear();
         closeEveryDocument();
     }
-    a->getGlobalSettings()->bools[GB::vi] = viOn;
-    for (const QString &s : effects)
-        QSettings().remove(s);
-    QSettings().remove(privileged);
 }
 
 // The key and menu assignments a script's request placed keep their mark in
@@ -1247,14 +1271,10 @@ TEST(ScriptCapability, SavedAssignmentsStayTheScripts)
     QString out;
     CZnApp *a = scriptApp(&out);
     CViEngine *vi = a->viEngine();
-    const QStringList effects{QStringLiteral("Settings/scriptAllowProgram"),
-                              QStringLiteral("Settings/scriptAllowFile"),
-                              QStringLiteral("Settings/scriptAllowNetwork")};
-    const QString privileged = QStringLiteral("Settings/scriptAllowPrivilegedSettings");
     CLoopbackLog server;
     ASSERT_TRUE(server.isListening());
     QStringList &requests = server.requests;
-    const int viOn = std::exchange(a->getGlobalSettings()->bools[GB::vi], 1);
+    const CPolicySettings policies(a);
     const quint16 keyBefore = a->keyMaps()[KeyMapVicmd].commandOfKey(kRouteKeyFlags, kRouteKey);
     // What the program holds goes; the store is read as at a start.
     struct SRestart {
@@ -1280,7 +1300,7 @@ TEST(ScriptCapability, SavedAssignmentsStayTheScripts)
          }},
     };
     // The change itself is allowed; the fetch the key reaches is judged.
-    QSettings().setValue(privileged, QStringLiteral("allow"));
+    policies.setPrivileged("allow");
     for (const SRestart &restart : restarts) {
         const SPlantedRoute *route = nullptr;
         for (const SPlantedRoute &r : plantedRoutes())
@@ -1288,8 +1308,7 @@ TEST(ScriptCapability, SavedAssignmentsStayTheScripts)
                 route = &r;
         ASSERT_TRUE(route && route->plant);
         for (const auto &c : kPolicyCases) {
-            for (const QString &s : effects)
-                QSettings().setValue(s, QLatin1String(c.policy));
+            policies.setEffects(c.policy);
             const QString label =
                 QStringLiteral("%1 %2/%3").arg(QLatin1String(restart.store), QLatin1String(c.policy)).arg(c.answer);
             SCOPED_TRACE(label.toStdString());
@@ -1326,10 +1345,6 @@ TEST(ScriptCapability, SavedAssignmentsStayTheScripts)
             closeEveryDocument();
         }
     }
-    a->getGlobalSettings()->bools[GB::vi] = viOn;
-    for (const QString &s : effects)
-        QSettings().remove(s);
-    QSettings().remove(privileged);
 }
 
 // A script that replaces a built-in command under an alias (":w" opening
