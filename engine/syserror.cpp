@@ -1,5 +1,7 @@
 #include "engine/syserror.h"
 
+#include "engine/charwidth.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -85,15 +87,10 @@ QString saveFailedMessage(const QString &reason, const QString &separator)
 namespace {
 
 // A box's text, as the rows a box shows it in: a row holds about
-// kBoxRowColumns columns (a wide character takes two), a line end starts
+// kBoxRowColumns columns (as the text views count them), a line end starts
 // the next. Rows beyond kBoxRows would take the box past a small screen.
 constexpr int kBoxRowColumns = 60;
 constexpr int kBoxRows = 20;
-
-int boxColumns(QChar c)
-{
-    return c.unicode() >= 0x1100 && !c.isLowSurrogate() ? 2 : 1;
-}
 
 // Where the first `rows` rows of text end (from the front) or where its
 // last `rows` rows begin (backward): text.size() or 0 when it has fewer.
@@ -105,11 +102,11 @@ qsizetype rowsEdge(const QString &text, int rows, bool backward)
         const qsizetype i = backward ? n - 1 - k : k;
         const QChar c = text[i];
         const bool lineEnd = c == u'\n';
-        col += lineEnd ? 0 : boxColumns(c);
+        col += lineEnd ? 0 : getCharWidth(c);
         if (lineEnd || col > kBoxRowColumns) {
             if (++row >= rows)
                 return backward ? i + 1 : i;
-            col = lineEnd ? 0 : boxColumns(c);
+            col = lineEnd ? 0 : getCharWidth(c);
         }
     }
     return backward ? 0 : n;
