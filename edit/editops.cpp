@@ -280,19 +280,17 @@ bool CEditOps::overwriteText(const QString &text, int count, QString *removedOut
         count = int(text.size());
     // The end: count characters right, never past the line end.
     CViewCursor copy = *m_core->cursor;
-    CViewCursor lineEnd = copy;
-    lineEnd.moveToLineEnd(false);
-    for (int i = 0; i < count && copy.pos() < lineEnd.pos(); ++i)
+    const SLayoutPos lineEnd = copy.lineEndPos(false);
+    for (int i = 0; i < count && copy.pos() < lineEnd; ++i)
         if (!copy.moveRight(1, true, false))
             break;
-    if (lineEnd.pos() < copy.pos())
-        copy = lineEnd;
+    const SLayoutPos to = lineEnd < copy.pos() ? lineEnd : copy.pos();
     const SLayoutPos from = m_core->getCursorPos();
-    if (from == copy.pos()) {
+    if (from == to) {
         // Nothing to cover (at the line end): the text is inserted.
         return replaceText(from, from, text, removedOut, caretAtStart);
     }
-    return replaceRange(from, copy.pos(), text, removedOut, caretAtStart);
+    return replaceRange(from, to, text, removedOut, caretAtStart);
 }
 
 void CEditOps::deleteBackward(int count, bool viStyle)

@@ -210,12 +210,16 @@ public:
     void enterInsertMode(bool keepCount, bool redraw);
     void insertModeChar(char16_t ch, int count);
     // In insert mode, the run of keys from `from` that would each go into
-    // the text as typed (no typing rule, abbreviation, line end or control
-    // key among them) typed as one insertion: the same text, undo step,
-    // '.' record and inserted-text register as key by key, in time linear
-    // in the run and not in the line. Returns the keys taken; 0 (nothing
-    // done) for fewer than two or when a key would do more than go in.
-    int typeRunAsOne(const QString &keys, int from);
+    // the text as typed (no abbreviation, line end or control key but a tab
+    // that stays a tab among them, and a key with a typing rule only where
+    // the keys before it in the run leave the rule nothing to do) typed as
+    // one insertion: the same text, undo step, '.' record and inserted-text
+    // register as key by key, in time linear in the run and not in the
+    // line. Returns the keys taken; 0 (nothing done) for fewer than two or
+    // when a key would do more than go in. `repeating`: the keys are the
+    // inserted text that '.' types again (insertModeChar's keys, not
+    // processKey's: nothing is recorded).
+    int typeRunAsOne(const QString &keys, int from, bool repeating = false);
     void overwriteChar(char16_t ch);
     bool finishBoxInsert(IViHost *view);
     bool computeBraceIndent(IViHost *view, QString &out);
@@ -588,6 +592,11 @@ private:
     void moveCaret(const SLayoutPos &p);
     void openLineAndIndent(bool above);
     bool typingRules(QString &text, char16_t ch);
+    // Whether typingRules() leaves a rule key typed after `before` (typed at
+    // the caret, not empty) as it is: what its rules ask of the text before
+    // the caret and of the caret at its line end. `lineBlanksBefore`: the
+    // line holds only blanks before where `before` went in.
+    bool typingRuleInert(char16_t key, QStringView before, bool atLineEnd, bool lineBlanksBefore) const;
     void enterKey(QString &text, int count);
     void escInsert();
     void startDotRecord(char16_t ch, int count);

@@ -139,8 +139,16 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
                     break;
                 }
                 const SLayoutPos from = c->getCursorPos();
-                for (QChar q : insertedText) {
-                    const char16_t u = q.unicode();
+                // Runs of plain keys go in as one edit, as when they are fed
+                // together: a long insert repeated into the middle of a long
+                // line moves the rest of the line once, not once a key.
+                const QString keys = insertedText;
+                for (int k = 0; k < keys.size();) {
+                    if (const int run = typeRunAsOne(keys, k, true)) {
+                        k += run;
+                        continue;
+                    }
+                    const char16_t u = keys[k++].unicode();
                     if (u < 0x20 && u != u'\n')
                         literalNext = true;
                     insertModeChar(u, 1);
@@ -587,6 +595,25 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     return false;
 }
 
+bool CViEngine::typingRuleInert(char16_t key, QStringView before, bool atLineEnd, bool lineBlanksBefore) const
+{
+    const bool blanksBefore =
+        lineBlanksBefore && std::all_of(before.cbegin(), before.cend(), [](QChar q) { return isSpaceOrTab(q); });
+    switch (key) {
+    case u'#':
+        return !tbool(TB::autoIndentSharp) || !atLineEnd || !blanksBefore;
+    case u':':
+        return !atLineEnd;
+    case u'/':
+        return before.isEmpty() || before.back() != QChar(u'<');
+    case u'{':
+    case u'}':
+        return !tbool(TB::autoIndentBrace) || !blanksBefore;
+    default:
+        return true;
+    }
+}
+
 bool CViEngine::expandAbbreviation(char16_t ch, int count)
 {
     CViewCore *c = core();
@@ -735,9 +762,10 @@ void CViEngine::insertModeChar(char16_t ch, int count)
     insertTyped(text);
 }
 
-int CViEngine::typeRunAsOne(const QString &keys, int from)
+int CViEngine::typeRunAsOne(const QString &keys, int from, bool repeating)
 {
-    if (mode != ModeInsert || dotReplaying || replayingPending || literalNext || countEntry || abort)
+    if ((repeating ? !dotReplaying : (mode != ModeInsert || dotReplaying)) || replayingPending || literalNext
+        || countEntry || abort)
         return 0;
     const CTargetViewScope target(*this);
     IViHost *v = m_view;
@@ -745,20 +773,51 @@ int CViEngine::typeRunAsOne(const QString &keys, int from)
     if (!c || outlineCommandLine || v->outlineBarHasFocus() || !editable() || c->selectionKind != SelectionNone
         || boxInsertKind || genum(GE::insUndoUnit) == 2)
         return 0;
-    // Keys that go in as they are: no line end or other control key, no
-    // key with a typing rule, none that could end an abbreviation's word,
-    // none of the escapes of sendKeys.
+    // Keys that go in as they are: no line end or other control key but a
+    // tab that stays a tab, none that could end an abbreviation's word,
+    // none of the escapes of sendKeys, and a key with a typing rule only
+    // where the keys before it leave its rule nothing to do. A register
+    // replayed into the middle of a long line then goes in as one edit, not
+    // as one edit (and one move of the rest of the line) per tab or brace.
     const bool abbreviations = abbreviationsMayExpand(*this);
+    const bool tabs = !tbool(TB::softTab);
+    // What the rules read of the caret's line, read once when a rule key
+    // comes.
+    int caretState = -1;  // bit 0: at the line end; bit 1: only blanks before
+    auto readCaretState = [&] {
+        if (caretState >= 0)
+            return;
+        const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
+        const QStringView line = c->engineEdit()->lineContent(p.line);
+        const int off = std::min<int>(p.offset, int(line.size()));
+        caretState = off >= line.size() ? 1 : 0;
+        if (std::all_of(line.cbegin(), line.cbegin() + off, [](QChar q) { return isSpaceOrTab(q); }))
+            caretState |= 2;
+    };
     int end = from;
     while (end < keys.size()) {
         const char16_t u = keys[end].unicode();
-        if (u < 0x20 || (u & 0xFF) == 0xFF || isTypingRuleKey(u) || (abbreviations && !isAbbreviationWordKey(u)))
+        if ((u < 0x20 && !(u == u'\t' && tabs)) || (u & 0xFF) == 0xFF || (abbreviations && !isAbbreviationWordKey(u)))
             break;
+        if (isTypingRuleKey(u)) {
+            if (end == from)
+                break;
+            readCaretState();
+            if (!typingRuleInert(u, QStringView(keys).mid(from, end - from), caretState & 1, caretState & 2))
+                break;
+        }
         ++end;
     }
     const int n = end - from;
     if (n < 2)
         return 0;
+    const QString text = keys.mid(from, n);
+    if (repeating) {
+        // What insertModeChar does for each key of a repeated insert.
+        v->closeCompletionPopups(true);
+        insertTyped(text);
+        return n;
+    }
     // What processKey and insertModeChar do for each of them.
     commandLineShownByKey.view = nullptr;
     lineMotion = false;
@@ -772,7 +831,6 @@ int CViEngine::typeRunAsOne(const QString &keys, int from)
             v->recordCommandCode((quint32(mode) << 16) | keys[i].unicode());
     }
     v->closeCompletionPopups(true);
-    const QString text = keys.mid(from, n);
     if (dotRecording)
         insertedText += text;
     // Typed as two: the vi cursor rests where the last key found the caret.

@@ -1300,14 +1300,17 @@ bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, co
     const int cut = to.offset - from.offset;
     if (removed)
         *removed = QString(t + from.offset, cut);
-    // In place: the side of the line before the change or after it moves,
-    // whichever is shorter, so that typing over the end of a long line does
-    // not copy it. The new text goes in first, so that the line never runs
-    // empty.
+    // In place: as many units as both have are written over, and for the
+    // rest the side of the line before the change or after it moves,
+    // whichever is shorter, so that typing over a long line (or at its end)
+    // does not copy it. The line never runs empty: what is removed is less
+    // than the line by the check above.
     const int put = int(text.size());
-    const bool ok = put == 0 ? lineMgr->removeUnits(from.line, from.offset, cut)
-                             : lineMgr->insertUnits(from.line, from.offset, text.constData(), put)
-                                   && (cut == 0 || lineMgr->removeUnits(from.line, from.offset + put, cut));
+    const int same = std::min(put, cut);
+    const bool ok =
+        (same == 0 || lineMgr->overwriteUnits(from.line, from.offset, text.constData(), same))
+        && (put == same || lineMgr->insertUnits(from.line, from.offset + same, text.constData() + same, put - same))
+        && (cut == same || lineMgr->removeUnits(from.line, from.offset + same, cut - same));
     if (!ok)
         return false;
     ++m_rawDepth;  // the table blocks follow below

@@ -245,6 +245,24 @@ void SLineText::insertUnits(int offset, const QChar *chars, int count)
     length = 0;
 }
 
+void SLineText::overwriteUnits(int offset, const QChar *chars, int count)
+{
+    if (!(isShared() && headOf(text)->refs.load(std::memory_order_acquire) == 1)) {
+        // A copy of its own first (with room when the line is long).
+        const int len = textLength();
+        const int room = roomFor(len);
+        QChar *dst = makeBlock(len, room, room);
+        std::memcpy(static_cast<void *>(dst), text, sizeof(QChar) * size_t(len));
+        // The characters may be the old text's own: they are written before it goes.
+        std::memmove(static_cast<void *>(dst + offset), chars, sizeof(QChar) * size_t(count));
+        releaseShared();
+        text = dst;
+        length = 0;
+        return;
+    }
+    std::memmove(static_cast<void *>(const_cast<QChar *>(text) + offset), chars, sizeof(QChar) * size_t(count));
+}
+
 bool SLineText::ownIfLong(int least)
 {
     if (isShared() || !text || length < least)
@@ -1043,6 +1061,25 @@ bool CLineMgrImpl::insertUnits(int line, int offset, const QChar *chars, int cou
     if (offset == len && len > 0 && isNewlineChar(text[len - 1]))
         return false;
     sideText(m_pages[size_t(p)], r).insertUnits(offset, chars, count);
+    r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
+    r.flags |= LineFlags::ChangeMarks;
+    return true;
+}
+
+bool CLineMgrImpl::overwriteUnits(int line, int offset, const QChar *chars, int count)
+{
+    if (line < 1 || line > nLines || offset < 0 || count <= 0 || !chars)
+        return false;
+    int p = 0;
+    SLineRecord &r = recordIn(line - 1, p);
+    int len = 0;
+    const QChar *text = textOf(m_pages[size_t(p)].base, r, len);
+    if (offset > len || count > len - offset)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (isNewlineChar(chars[i]) || isNewlineChar(text[offset + i]))
+            return false;
+    sideText(m_pages[size_t(p)], r).overwriteUnits(offset, chars, count);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;

@@ -122,6 +122,9 @@ struct SLineText : SLineFlags {
     // Inserts count units at offset (0 … length) the same way: where the
     // block has room on the shorter side, nothing else moves.
     void insertUnits(int offset, const QChar *chars, int count);
+    // Writes count units over as many at offset (offset + count within the
+    // length) the same way: in place, nothing else moves.
+    void overwriteUnits(int offset, const QChar *chars, int count);
     // Gives borrowed text of at least `least` units a shared text of its own
     // with room on both sides (a line that will be edited pays its copy now
     // instead of on its first edit). False when nothing was done.
@@ -221,6 +224,10 @@ public:
     // Inserts count units without a line end at offset, within the line's
     // content or at the end of a last line without a line end, the same way.
     bool insertUnits(int line, int offset, const QChar *chars, int count);
+    // Writes count units without a line end over as many of the line's
+    // content at offset, the same way: a replacement of as many units as it
+    // takes costs what it writes, also in the middle of a long line.
+    bool overwriteUnits(int line, int offset, const QChar *chars, int count);
     // Keeps the first `offset` units of a line (0 < offset <= its length)
     // where they lie and puts count units after them in place of the rest:
     // a line split or joined near the end of a long line costs what moves,

@@ -279,9 +279,11 @@ TEST(ViInsert, EscFirstClosesAnOpenPopup)
 }
 
 // Keys fed at once (a register's replay, a script's key string) type a run
-// of plain keys as one insertion; everything must end as with the same keys
-// fed one at a time: text, caret and vi cursor, the undo steps, the '.'
-// record and its repeat, the inserted text, the histories.
+// of plain keys as one insertion, tabs and keys with a typing rule in it
+// where the rule has nothing to do; everything must end as with the same
+// keys fed one at a time: text, caret and vi cursor, the undo steps, the
+// '.' record and its repeat, the inserted text, the histories. The rows
+// marked C++ have every typing rule of a C++ file on.
 TEST(ViInsert, AKeyStringEndsAsTheSameKeysOneByOne)
 {
     struct CCodeHarness : CViHarness {
@@ -294,6 +296,8 @@ TEST(ViInsert, AKeyStringEndsAsTheSameKeysOneByOne)
         const char *keys;
         const char *unit;
         bool abbreviations;
+        bool cpp = false;
+        bool softTab = false;
     };
     const Row rows[] = {
         {"ab|c", "ihello world<Esc>", "whole", false},
@@ -307,15 +311,47 @@ TEST(ViInsert, AKeyStringEndsAsTheSameKeysOneByOne)
         {"|x", "Rabc def<Esc>", "whole", false},
         {"|abc def", "vlilong text<Esc>", "whole", false},
         {"a|bc", "sxyz<Esc>w.", "whole", false},
+        // Braces after other text (in the run) and after blanks only (the rule).
+        {"  if (a) {\n    |", "ax}y<Esc>.", "whole", false, true},
+        {"  if (a) {\n      |", "a  }<Esc>", "whole", false, true},
+        {"  if (a) {\n  x|", "a {\tb}\tc{<Esc>j.", "whole", false, true},
+        {"  if (a)\n    |", "a \t{<Esc>", "whole", false, true},
+        // '#' at the end of a line of blanks and after text.
+        {"    |", "a #<Esc>", "whole", false, true},
+        {"    |x", "ia#b#<Esc>.", "whole", false, true},
+        // ':' inside a line and at its end after a label.
+        {"f(|x)", "ia::b:<Esc>.", "whole", false, true},
+        {"f() {\n    |", "afoo:<Esc>", "whole", false, true},
+        {"class A\n  {\n      |", "apublic:<Esc>", "whole", false, true},
+        // '/' after '<' (an end tag) and after anything else.
+        {"<div><p>x</p>|", "ax</<Esc>", "whole", false, true},
+        {"  <ul>\n    <li>a</li>\n      |", "a</<Esc>", "whole", false, true},
+        {"a|b", "ix/y//<Esc>.", "whole", false, true},
+        // Tabs between plain keys, kept and made blanks.
+        {"ab|c", "ia\tb\t\tc<Esc>.", "whole", false, true},
+        {"ab|c", "ia\tb\t\tc<Esc>.", "whole", false, true, true},
+        {"  if (a) {\n  x|", "a {\tb}\tc{<Esc>j.", "whole", false, true, true},
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(::testing::Message() << r.before << " " << r.keys << " " << r.unit);
+        SCOPED_TRACE(::testing::Message()
+                     << r.before << " " << r.keys << " " << r.unit << " C++ " << r.cpp << " soft tabs " << r.softTab);
         CCodeHarness at(QString::fromUtf8(r.before)), one(QString::fromUtf8(r.before));
         for (CCodeHarness *h : {&at, &one}) {
             h->settings().setEnumByValueName(GE::insUndoUnit, QString::fromLatin1(r.unit));
             h->settings().bools[GB::autoAbbrev] = r.abbreviations;
             h->settings().setAbbreviation(QStringLiteral("teh"), QStringLiteral("the"));
-            h->typeSettings().bools[TB::autoIndent] = 1;
+            CTypeSettings &ts = h->typeSettings();
+            ts.bools[TB::autoIndent] = 1;
+            ts.bools[TB::softTab] = r.softTab;
+            if (r.cpp) {
+                for (const int rule : {TB::autoIndentBrace,
+                                       TB::autoIndentSharp,
+                                       TB::autoIndentLabel,
+                                       TB::endTagAutoIndent,
+                                       TB::autoEndTag})
+                    ts.bools[rule] = 1;
+                ts.name = QStringLiteral("CPP");
+            }
         }
         const QString keys = viKeys(r.keys);
         at.keys(keys);
@@ -329,12 +365,12 @@ TEST(ViInsert, AKeyStringEndsAsTheSameKeysOneByOne)
         ASSERT_TRUE(at.viCursor() && one.viCursor());
         EXPECT_EQ(at.viCursor()->pos(), one.viCursor()->pos());
         // The same undo steps, one at a time.
-        while (one.engine().canUndo()) {
-            ASSERT_TRUE(at.engine().canUndo());
+        while (one.engine().canUndo() && at.engine().canUndo()) {
             at.keys(QStringLiteral("u"));
             one.keys(QStringLiteral("u"));
             EXPECT_EQ(at.textWithCaret(), one.textWithCaret());
         }
+        EXPECT_FALSE(one.engine().canUndo());
         EXPECT_FALSE(at.engine().canUndo());
         EXPECT_EQ(at.text(), withoutBar(r.before));
     }

@@ -168,10 +168,10 @@ TEST(LineMgr, RemoveUnitsKeepsCopiesAndBorrowedBuffers)
     }
 }
 
-// A long line edited where it lies, on whichever side is shorter, one
-// reallocation when its room runs out, against a plain string: the text,
-// its length and a copy taken before the edits (which must not change) stay
-// right whatever side moved.
+// A long line edited where it lies, on whichever side is shorter (units
+// written over in place), one reallocation when its room runs out, against
+// a plain string: the text, its length and a copy taken before the edits
+// (which must not change) stay right whatever side moved.
 TEST(LineMgr, LongLineEditsInPlaceMatchAPlainString)
 {
     const int n = 20000;
@@ -179,21 +179,25 @@ TEST(LineMgr, LongLineEditsInPlaceMatchAPlainString)
     for (int i = 0; i < n; ++i)
         body.append(QChar(u'a' + i % 26));
     const QString buffer = body + QStringLiteral("\n");
+    enum { Remove, Insert, Overwrite };
     const struct {
-        bool insert;
+        int kind;
         int offset;  // negative: from the line's end (before its line end)
         int count;
     } rows[] = {
-        {false, 3, 1},      // head side
-        {false, -3, 2},     // tail side
-        {true, 2, 5},       // head side, into the room before
-        {true, -1, 7},      // tail side, into the room after
-        {false, 10000, 9},  // the middle
-        {true, 0, 1},       // at the very start
-        {true, 1, 700},     // more than the room before holds: the other side or a new block
-        {false, 0, 700},
-        {true, -1, 700},
-        {true, 5000, 1300},  // beyond both rooms: a new block
+        {Remove, 3, 1},         // head side
+        {Overwrite, 10000, 3},  // in the middle, while a copy shares the block
+        {Remove, -3, 2},        // tail side
+        {Insert, 2, 5},         // head side, into the room before
+        {Insert, -1, 7},        // tail side, into the room after
+        {Remove, 10000, 9},     // the middle
+        {Overwrite, 0, 2},      // the line's own block: in place
+        {Overwrite, -6, 5},     // up to the line end
+        {Insert, 0, 1},         // at the very start
+        {Insert, 1, 700},       // more than the room before holds: the other side or a new block
+        {Remove, 0, 700},
+        {Insert, -1, 700},
+        {Insert, 5000, 1300},  // beyond both rooms: a new block
     };
     for (const bool borrowed : {true, false}) {
         SCOPED_TRACE(borrowed ? "borrowed" : "own");
@@ -208,11 +212,14 @@ TEST(LineMgr, LongLineEditsInPlaceMatchAPlainString)
         for (const auto &r : rows) {
             const int content = int(model.size()) - 1;
             const int at = r.offset < 0 ? content + r.offset + 1 : r.offset;
-            SCOPED_TRACE(testing::Message() << (r.insert ? "insert " : "remove ") << r.count << " at " << at);
-            if (r.insert) {
-                const QString units(r.count, QChar(u'#' + r.count % 7));
+            SCOPED_TRACE(testing::Message() << r.kind << ": " << r.count << " at " << at);
+            const QString units(r.count, QChar(u'#' + r.count % 7));
+            if (r.kind == Insert) {
                 ASSERT_TRUE(lm.insertUnits(2, at, units.constData(), r.count));
                 model.insert(at, units);
+            } else if (r.kind == Overwrite) {
+                ASSERT_TRUE(lm.overwriteUnits(2, at, units.constData(), r.count));
+                model.replace(at, r.count, units);
             } else {
                 ASSERT_TRUE(lm.removeUnits(2, at, r.count));
                 model.remove(at, r.count);
@@ -255,6 +262,27 @@ TEST(LineMgr, InsertUnitsRefusesLineEnds)
     for (const auto &r : rows) {
         SCOPED_TRACE(testing::Message() << r.line << "," << r.offset);
         EXPECT_EQ(lm.insertUnits(r.line, r.offset, r.units->constData(), int(r.units->size())), r.ok);
+        EXPECT_EQ(lineOf(lm, r.line), QString::fromUtf8(r.after));
+    }
+    // Nor does one take a line end's place or go past the text.
+    const struct {
+        int line, offset;
+        const QString *units;
+        bool ok;
+        const char *after;
+    } over[] = {
+        {1, 0, &nl, false, "onezz\n"},
+        {1, 4, &plain, false, "onezz\n"},
+        {1, 3, &plain, true, "onezz\n"},
+        {1, 1, &plain, true, "ozzzz\n"},
+        {2, 4, &plain, false, "twozz"},
+        {2, 3, &plain, true, "twozz"},
+        {2, 0, &plain, true, "zzozz"},
+        {1, -1, &plain, false, "ozzzz\n"},
+    };
+    for (const auto &r : over) {
+        SCOPED_TRACE(testing::Message() << "over " << r.line << "," << r.offset);
+        EXPECT_EQ(lm.overwriteUnits(r.line, r.offset, r.units->constData(), int(r.units->size())), r.ok);
         EXPECT_EQ(lineOf(lm, r.line), QString::fromUtf8(r.after));
     }
 }
