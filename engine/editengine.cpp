@@ -972,15 +972,16 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
 {
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const STextPos start = pos;
-    // Text without a line end put into a line's content before its line end
-    // leaves every line's content free of line ends.
-    bool within = false;
+    // Text put into a line's content before its line end: the content on
+    // either side of it holds no line end, nor does that of the lines cut
+    // from the text, so only the ends of the lines can break the split (a
+    // line of a million units split by Enter is not read again). Without a
+    // line end in the text, every line's content stays free of line ends.
+    int len = 0;
+    const QChar *t = getLineText(pos.line, len);
+    const bool inContent = t && pos.offset <= lengthWithoutLineEnd(t, len);
     const int firstEnd = nextLineEnd(text, 0);
-    if (firstEnd < 0) {
-        int len = 0;
-        const QChar *t = getLineText(pos.line, len);
-        within = t && pos.offset <= lengthWithoutLineEnd(t, len);
-    }
+    const bool within = firstEnd < 0 && inContent;
     if (!insertNaive(pos, text, unmarked, firstEnd))
         return false;
     STextPos s = start;
@@ -988,10 +989,10 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
         // The lines between the first and the last are whole lines of the
         // text, cut after each line end: only the two ends can meet a CR or
         // an LF of the lines around. The end first, so that the start stays.
-        canonicalizeLines(pos.line, pos.line, {&pos});
-        canonicalizeLines(start.line, start.line, {&s, &pos});
+        canonicalizeLines(pos.line, pos.line, {&pos}, inContent);
+        canonicalizeLines(start.line, start.line, {&s, &pos}, inContent);
     } else if (!keepsSplit(text, start, within, firstEnd)) {
-        canonicalizeLines(start.line, pos.line, {&s, &pos});
+        canonicalizeLines(start.line, pos.line, {&s, &pos}, inContent);
     }
     // A position after a newline is the start of the next line.
     normalizeEnd(s);
@@ -1064,6 +1065,9 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked,
     // Whether the last whole line ends with a lone CR.
     const bool endsWithCr = text[text.size() - lastPart.size() - 1] == QLatin1Char('\r');
 
+    if (pos.offset > 0 && pos.offset < len - pos.offset
+        && splitKeepingTail(pos, chars, int(firstLength), wholeUnits, count, lastPart, text))
+        return true;
     if (pos.offset > 0) {
         // The line's start stays where it lies; its old end goes to the
         // last new line after the text's last part.
@@ -1106,6 +1110,40 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked,
     } else {
         pos = STextPos(oldLine, 0);
     }
+    return true;
+}
+
+bool CEditEngine::splitKeepingTail(STextPos &pos, const QChar *chars, int firstLength, qsizetype wholeUnits, int count,
+                                   const QString &lastPart, const QString &text)
+{
+    int len = 0;
+    const QChar *t = getLineText(pos.line, len);
+    if (!t || pos.offset <= 0 || pos.offset >= len)
+        return false;
+    // The first line: the start and the text's first line, in a text of its
+    // own that takes the place of the line's; the old text comes out whole.
+    SLineText old;
+    {
+        QString first;
+        first.reserve(pos.offset + firstLength);
+        first.append(t, pos.offset);
+        first.append(chars, firstLength);
+        old.setShared(first);
+    }
+    if (!lineMgr->exchangeText(pos.line, old))
+        return false;
+    // The rest of the old text, after the text's last part, is the last line.
+    old.removeUnits(0, pos.offset);
+    if (!lastPart.isEmpty())
+        old.insertUnits(0, lastPart.constData(), int(lastPart.size()));
+    lineReplaced(pos.line);
+    putPieces(pos.line + 1, chars + firstLength, wholeUnits - firstLength, count - 1, text);
+    const int line = pos.line + count - 1;  // the last whole line put in
+    const int before = lineCount();
+    if (!lineMgr->insertLineText(line, std::move(old)))
+        return false;
+    afterLineInsert(before, line);
+    pos = STextPos(line + 1, int(lastPart.size()));
     return true;
 }
 

@@ -349,6 +349,14 @@ private:
     void reserveLines(int count);
     // firstEnd: where the text's first line end ends (-1 without one).
     bool insertNaive(STextPos &pos, const QString &text, bool unmarked, int firstEnd);
+    // insertNaive's split of a line at pos (inside its content, nearer its
+    // start than its end) by `count` whole lines of text (the first
+    // firstLength units long, wholeUnits in all, at chars) and lastPart:
+    // the line's own text goes on as the last line, losing only its start,
+    // so that an Enter near the start of a long line costs the start and
+    // not the rest of the line. False (nothing done) where it cannot.
+    bool splitKeepingTail(STextPos &pos, const QChar *chars, int firstLength, qsizetype wholeUnits, int count,
+                          const QString &lastPart, const QString &text);
     // Puts `count` whole lines, the `units` units at `at` (characters of
     // `text`), in before line `line` (or after the last line: append,
     // marked unless `unmarked`): one run borrowing a kept copy of the text

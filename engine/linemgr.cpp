@@ -993,6 +993,23 @@ bool CLineMgrImpl::insertLineCopy(int index, const QChar *chars, int length)
     return true;
 }
 
+bool CLineMgrImpl::insertLineText(int index, SLineText &&t)
+{
+    const int len = t.textLength();
+    if (len <= 0 || index < 0 || index > nLines || (index == nLines && nLines > 0 && !endsWithNewline))
+        return false;
+    const bool nl = isNewlineChar(t.text[len - 1]);
+    if (index < nLines && !nl)
+        return false;
+    int p = 0;
+    SLineRecord &r = *new (openRun(index, 1, p)) SLineRecord;
+    setText(m_pages[size_t(p)], r, std::move(t));
+    r.flags = LineFlags::Default | LineFlags::ChangeMarks;
+    if (index == nLines - 1)
+        endsWithNewline = nl;
+    return true;
+}
+
 bool CLineMgrImpl::insertChars(int index, const QChar *chars, int length)
 {
     if (!chars || length <= 0 || index < 0)

@@ -211,6 +211,11 @@ public:
     bool insertLine(int index, const QString &text);
     // insertLine of the length units at chars, copied.
     bool insertLineCopy(int index, const QChar *chars, int length);
+    // insertLine of the text t holds, taken (no copy), changed since load
+    // and save: before 0-based index (nLines appends after a last line with
+    // a line end). False (nothing done, t kept) for an empty text, an index
+    // out of range, or a line before others without a line end.
+    bool insertLineText(int index, SLineText &&t);
     bool insertChars(int index, const QChar *chars, int length);
     bool removeLine(int line, QString &removed);
     bool setLineText(int line, const QString &text, QString &old);

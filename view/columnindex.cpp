@@ -490,7 +490,39 @@ void CColumnIndex::followBlocks(quint64 serial, int first, int removed, int inse
     m_units += insertedUnits - removedUnits;
 }
 
-void CColumnIndex::followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength)
+void CColumnIndex::followTail(quint64 serial, int line, int offset, const QChar *text, int length, int tailStart)
+{
+    // The first block that starts at or after the split, and where.
+    size_t k = 0;
+    int start = 0;
+    while (k < m_blocks.size() && start < offset) {
+        start += m_blocks[k].units;
+        ++k;
+    }
+    std::vector<SBlock> blocks;
+    int units = 0;
+    if (k < m_blocks.size()) {
+        // In front of it now: the new units and those of the old line
+        // between the split and that block.
+        const int front = tailStart + (start - offset);
+        for (int done = 0; done < front;) {
+            const int n = std::min(kBlock, front - done);
+            blocks.push_back(summarise(text + done, n, m_tabWidth > 0 ? m_tabWidth : 1));
+            m_read += n;
+            done += n;
+        }
+        blocks.insert(blocks.end(), m_blocks.begin() + qsizetype(k), m_blocks.end());
+        units = front + (m_units - start);
+    }
+    m_blocks.swap(blocks);
+    m_units = units;
+    m_line = line;
+    m_length = length;
+    m_serial = serial;
+}
+
+void CColumnIndex::followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength,
+                                   const QChar *lastText, int lastLength, int tailStart)
 {
     // The searched units may have taken in a line end: the search's answer
     // follows the line only as other lines' edits move it.
@@ -510,6 +542,12 @@ void CColumnIndex::followLinesFrom(quint64 serial, int first, int removed, int i
     }
     if (m_from != 0 || offset < 0 || inserted < 1 || lineLength < offset) {
         dropBlocks();
+        return;
+    }
+    const int tail = m_length - offset;
+    if (removed == 1 && inserted >= 2 && lastText && tailStart >= 0 && tail >= kDirect && tail > offset
+        && lastLength - tailStart == tail) {
+        followTail(serial, first + inserted - 1, offset, lastText, lastLength, tailStart);
         return;
     }
     // Only blocks that end before the unit in front of the change: a line

@@ -19,8 +19,9 @@
 // text starts at) as of one edit serial: an edit of that line alone
 // (followEdit) resummarises only the block it falls in, an edit of other
 // lines keeps it (moved with its line), an edit of several lines that
-// starts in it keeps the blocks before the edit (followLinesFrom), anything
-// else drops it.
+// starts in it keeps the blocks before the edit (followLinesFrom) or, for a
+// split near its start, goes with the rest of the line, anything else drops
+// it.
 //
 // Apart from the blocks, the index remembers its last answer of a line of
 // any length: the column after `count` units of the text a key names. The
@@ -90,7 +91,16 @@ public:
     // index's, it keeps its units before the change (a line split or joined
     // there), and so the blocks that end before them; it is now lineLength
     // units long. Other lines as followEdit.
-    void followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength);
+    //
+    // A long line split nearer its start than its end, with nothing taken:
+    // given the text of the last line now (lastText, lastLength units), whose
+    // first tailStart units are new and the rest the index's line from
+    // `offset` on, the index goes with that rest to the last line. The
+    // blocks that start in it go along and only the units in front of them
+    // are summarised, so that each Enter typed near the start of a long line
+    // reads a block or so and not the rest of the line.
+    void followLinesFrom(quint64 serial, int first, int removed, int inserted, int offset, int lineLength,
+                         const QChar *lastText = nullptr, int lastLength = 0, int tailStart = -1);
 
     // Kinds of units a block records that it holds, so that a search for
     // them reads only the blocks that do.
@@ -158,6 +168,8 @@ private:
     int walk(const SLayoutParams &p, const QChar *text, int count, int startColumn);
     bool matches(const SLayoutParams &p, const SColumnKey &key) const;
     void dropBlocks();
+    // followLinesFrom's move to the rest of a split line, now line `line`.
+    void followTail(quint64 serial, int line, int offset, const QChar *text, int length, int tailStart);
     void followBlocks(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
                       int insertedUnits, const QChar *text, int lineLength);
     void prepare(const SLayoutParams &p, const SColumnKey &key);

@@ -43,11 +43,22 @@ void CViewLineMgr::followColumnIndexes(const STextChange &c)
     }
     if (offset < 0 && c.from.line == c.firstLine && c.linesInserted >= 1 && c.firstLine <= engineLineCount()) {
         // A change of several lines from within its first: the line keeps
-        // what stands before the change.
+        // what stands before the change, or a split line's rest the index.
         m_text->getLineText(c.firstLine, length);
+        const QChar *last = nullptr;
+        int lastLength = 0;
+        if (c.linesRemoved == 1 && c.linesInserted >= 2 && c.to.line == c.firstLine + c.linesInserted - 1)
+            last = m_text->getLineText(c.to.line, lastLength);
         for (CColumnIndex *index : {&m_columns, &m_paintColumns})
-            index->followLinesFrom(
-                m_text->changeSerial(), c.firstLine, c.linesRemoved, c.linesInserted, c.from.offset, length);
+            index->followLinesFrom(m_text->changeSerial(),
+                                   c.firstLine,
+                                   c.linesRemoved,
+                                   c.linesInserted,
+                                   c.from.offset,
+                                   length,
+                                   last,
+                                   lastLength,
+                                   c.to.offset);
         return;
     }
     for (CColumnIndex *index : {&m_columns, &m_paintColumns}) {

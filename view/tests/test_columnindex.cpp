@@ -271,6 +271,68 @@ TEST(ColumnIndex, ASplitOrJoinOfItsLineKeepsTheBlocksBeforeTheChange)
     EXPECT_EQ(index.lineLength(), -1);
 }
 
+// A long line split nearer its start than its end, nothing taken (Enter
+// typed near its start): the index goes with the rest to the last line of
+// the split, keeping the blocks that start in the rest and reading only the
+// units in front of them; answers about that line equal the walk. Given a
+// split that took units, or one nearer the end, it keeps the first line's
+// blocks as before.
+TEST(ColumnIndex, ASplitNearItsStartGoesWithTheRestOfTheLine)
+{
+    const SLayoutParams p = paramsOf(4, {});
+    constexpr int kBlock = CColumnIndex::kBlock;
+    const struct {
+        const char *what;
+        int offset;     // where the line is split
+        QString put;    // what comes before the rest on the last line
+        int inserted;   // lines the split line became
+        int taken;      // units of the line taken by the change
+        bool followed;  // the index went with the rest
+    } rows[] = {
+        {"inside block 2", 2 * kBlock + 5, QStringLiteral("xy"), 2, 0, true},
+        {"at a block's start, nothing before the rest", 3 * kBlock, QString(), 3, 0, true},
+        {"after some tabs", 7, QStringLiteral("\t\tz"), 2, 0, true},
+        {"units taken", 2 * kBlock + 5, QStringLiteral("xy"), 2, 3, false},
+        {"nearer the end", 15 * kBlock, QStringLiteral("xy"), 2, 0, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString line = mixedLine(20 * kBlock, 60, 9) + QStringLiteral("\n");
+        CColumnIndex index;
+        const int lineNo = 4;
+        const int n = int(line.size());
+        ASSERT_EQ(index.columnAfter(p, line.constData(), n, n - 1, 0, SColumnKey{lineNo, 0, n, 1}),
+                  columnAfterText(p, line.constData(), n - 1, 0));
+        const QString first = line.left(r.offset) + QStringLiteral("\n");
+        const QString last = r.put + line.mid(r.offset + r.taken);
+        const qint64 readBefore = index.unitsRead();
+        index.followLinesFrom(2,
+                              lineNo,
+                              1,
+                              r.inserted,
+                              r.offset,
+                              int(first.size()),
+                              last.constData(),
+                              int(last.size()),
+                              int(r.put.size()));
+        const int lastNo = lineNo + r.inserted - 1;
+        EXPECT_EQ(index.lineLength(), r.followed ? int(last.size()) : int(first.size()));
+        if (r.followed) {
+            EXPECT_LE(index.unitsRead() - readBefore, r.put.size() + kBlock);
+        }
+        const QString &asked = r.followed ? last : first;
+        const int askedNo = r.followed ? lastNo : lineNo;
+        const int m = int(asked.size());
+        for (int count : {m - 1, m / 2, CColumnIndex::kDirect + 3, int(r.put.size()) + 1})
+            EXPECT_EQ(index.columnAfter(p, asked.constData(), m, count, 0, SColumnKey{askedNo, 0, m, 2}),
+                      columnAfterText(p, asked.constData(), count, 0))
+                << count << " units of " << m;
+        if (r.followed) {
+            EXPECT_GT(index.summarisedUnits(), m / 2);
+        }
+    }
+}
+
 // The last answer about a line: typing on at the caret walks only what was
 // typed, on lines below and above the summarised length, and what the edit
 // changed before the answered units is never answered from it.
