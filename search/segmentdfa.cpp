@@ -54,7 +54,11 @@ bool CSegmentDfa::build(const CNFA_longStr &run)
     std::vector<uint16_t> next(size_t(2) * classes, 0);
     std::vector<uint8_t> accept(2, 0);
     std::vector<uint64_t> ns(static_cast<size_t>(w), 0);
+    qint64 work = 0;
     for (size_t k = 1; k < states.size(); ++k) {
+        work += qint64(classes) * w;
+        if (work > kMaxWork)
+            return false;
         for (int c = 0; c < classes; ++c) {
             const std::vector<uint64_t> &m = rows[size_t(c)];
             uint64_t carry = 0, any = 0, ends = 0;
@@ -69,10 +73,12 @@ bool CSegmentDfa::build(const CNFA_longStr &run)
             }
             int id = 0;
             if (any) {
-                auto [it, fresh] = stateIds.emplace(ns, int(states.size()));
-                if (fresh) {
+                // (Looked up before a key is made: most steps reach a known state.)
+                auto it = stateIds.find(ns);
+                if (it == stateIds.end()) {
                     if (int(states.size()) >= kMaxStates)
                         return false;
+                    it = stateIds.emplace(ns, int(states.size())).first;
                     states.push_back(ns);
                     accept.push_back(ends != 0);
                     next.resize(next.size() + size_t(classes), 0);

@@ -8,16 +8,22 @@
 
 #include "search/nfa.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <vector>
 
 class CSegmentDfa {
 public:
     static constexpr int kMaxStates = 4096;
+    // The most mask words the build may step (states x classes x words of
+    // the run): a table that costs more to build than the run automaton
+    // costs to step through a long text is not built.
+    static constexpr qint64 kMaxWork = qint64(1) << 22;
 
     // Builds the automaton of a run of segments without repeating or
     // optional items; false (and left empty) for another run, or when it
-    // needs more than 255 unit classes or kMaxStates states.
+    // needs more than 255 unit classes, kMaxStates states or kMaxWork.
     bool build(const CNFA_longStr &run);
     void clear();
     bool empty() const { return m_classes == 0; }
