@@ -969,6 +969,17 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
     }
     EXPECT_GT(signalCount, 100);
     EXPECT_GT(e->lineCount(), 50);
+    // Every step undone (the first text's insertion too) empties the text,
+    // and every step redone gives the last text back.
+    STextPos cur, f, t;
+    while (e->canUndo())
+        ASSERT_TRUE(e->undo(cur, f, t));
+    EXPECT_EQ(e->text(), QString());
+    EXPECT_TRUE(wellFormed(*e));
+    while (e->canRedo())
+        ASSERT_TRUE(e->redo(cur, f, t));
+    EXPECT_EQ(e->text(), model);
+    EXPECT_TRUE(wellFormed(*e));
 }
 
 }  // namespace
