@@ -1061,45 +1061,52 @@ bool CLineMgrImpl::setLineText(int line, const QString &text, QString *old)
     return true;
 }
 
-bool CLineMgrImpl::insertUnits(int line, int offset, const QChar *chars, int count)
+template <typename Check, typename Edit>
+bool CLineMgrImpl::editUnits(int line, int offset, int count, Check check, Edit edit)
 {
-    if (line < 1 || line > nLines || offset < 0 || count <= 0 || !chars)
+    if (line < 1 || line > nLines || offset < 0 || count <= 0)
         return false;
     int p = 0;
     SLineRecord &r = recordIn(line - 1, p);
     int len = 0;
     const QChar *text = textOf(m_pages[size_t(p)].base, r, len);
-    if (offset > len || count > INT_MAX - len)
+    if (offset > len || !check(text, len))
         return false;
-    for (int i = 0; i < count; ++i)
-        if (isNewlineChar(chars[i]))
-            return false;
-    // Within a line its line end stays last; only the last line without one may grow at its end.
-    if (offset == len && len > 0 && isNewlineChar(text[len - 1]))
-        return false;
-    sideText(m_pages[size_t(p)], r).insertUnits(offset, chars, count);
+    edit(sideText(m_pages[size_t(p)], r));
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;
 }
 
+bool CLineMgrImpl::insertUnits(int line, int offset, const QChar *chars, int count)
+{
+    return chars
+           && editUnits(
+               line,
+               offset,
+               count,
+               [&](const QChar *text, int len) {
+                   if (count > INT_MAX - len || std::any_of(chars, chars + count, isNewlineChar))
+                       return false;
+                   // Within a line its line end stays last; only the
+                   // last line without one may grow at its end.
+                   return !(offset == len && len > 0 && isNewlineChar(text[len - 1]));
+               },
+               [&](SLineText &t) { t.insertUnits(offset, chars, count); });
+}
+
 bool CLineMgrImpl::overwriteUnits(int line, int offset, const QChar *chars, int count)
 {
-    if (line < 1 || line > nLines || offset < 0 || count <= 0 || !chars)
-        return false;
-    int p = 0;
-    SLineRecord &r = recordIn(line - 1, p);
-    int len = 0;
-    const QChar *text = textOf(m_pages[size_t(p)].base, r, len);
-    if (offset > len || count > len - offset)
-        return false;
-    for (int i = 0; i < count; ++i)
-        if (isNewlineChar(chars[i]) || isNewlineChar(text[offset + i]))
-            return false;
-    sideText(m_pages[size_t(p)], r).overwriteUnits(offset, chars, count);
-    r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
-    r.flags |= LineFlags::ChangeMarks;
-    return true;
+    return chars
+           && editUnits(
+               line,
+               offset,
+               count,
+               [&](const QChar *text, int len) {
+                   return count <= len - offset && !std::any_of(chars, chars + count, isNewlineChar)
+                          && !std::any_of(text + offset, text + offset + count, isNewlineChar);
+               },
+               [&](SLineText &t) { t.overwriteUnits(offset, chars, count); });
 }
 
 bool CLineMgrImpl::replaceLineEnd(int line, int offset, const QChar *chars, int count)

@@ -445,6 +445,10 @@ private:
     // counting from `base`); the record is left without text.
     SLineText takeText(const QChar *base, SLineRecord &r);
     quint32 newSide(SLineText &&t);
+    // An edit of units [offset, offset + count) of a line in range: when
+    // check(text, length) of its text holds, edit() of its own text, and
+    // the line is marked changed.
+    template <typename Check, typename Edit> bool editUnits(int line, int offset, int count, Check check, Edit edit);
     // A record moved into `page` from where its offset counted from `base`.
     void place(SPage &page, SLineRecord *at, const SLoose &loose);
     // Makes the offsets of `count` records at `at`, counted from `from`, count from the page's origin.
