@@ -323,7 +323,7 @@ TEST(ColumnIndex, ASplitNearItsStartGoesWithTheRestOfTheLine)
         const QString &asked = r.followed ? last : first;
         const int askedNo = r.followed ? lastNo : lineNo;
         const int m = int(asked.size());
-        for (int count : {m - 1, m / 2, CColumnIndex::kDirect + 3, int(r.put.size()) + 1})
+        for (int count : {m - 1, m / 2, std::min(m, CColumnIndex::kDirect + 3), int(r.put.size()) + 1})
             EXPECT_EQ(index.columnAfter(p, asked.constData(), m, count, 0, SColumnKey{askedNo, 0, m, 2}),
                       columnAfterText(p, asked.constData(), count, 0))
                 << count << " units of " << m;
