@@ -220,7 +220,16 @@ void SLineText::insertUnits(int offset, const QChar *chars, int count)
         }
         const bool roomBefore = reinterpret_cast<const char *>(headOf(t - count)) >= start;
         const bool roomAfter = room - len >= count;
-        if (roomBefore && (offset < tail || !roomAfter)) {
+        // The shorter side moves where it has room. Where it has none, a
+        // long line gets a new block with room on both sides rather than
+        // its longer side moved: the copy costs what the move would, once
+        // for many more keys at that end of the line.
+        const bool headSide = offset < tail;
+        if (!(headSide ? roomBefore : roomAfter) && roomFor(len + count) > 0) {
+            growInto(offset, chars, count);
+            return;
+        }
+        if (roomBefore && (headSide || !roomAfter)) {
             std::memmove(static_cast<void *>(t - count), t, sizeof(QChar) * size_t(offset));
             std::memcpy(static_cast<void *>(t - count + offset), chars, sizeof(QChar) * size_t(count));
             placeHead(t - count, len + count, room + count, start);
@@ -233,6 +242,13 @@ void SLineText::insertUnits(int offset, const QChar *chars, int count)
             return;
         }
     }
+    growInto(offset, chars, count);
+}
+
+void SLineText::growInto(int offset, const QChar *chars, int count)
+{
+    const int len = textLength();
+    const int tail = len - offset;
     const int room = roomFor(len + count);
     QChar *dst = makeBlock(len + count, room, room);
     if (offset > 0)

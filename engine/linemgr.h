@@ -147,6 +147,9 @@ private:
             (reinterpret_cast<quintptr>(chars) - sizeof(SSharedHead)) & ~quintptr(alignof(SSharedHead) - 1);
         return reinterpret_cast<const SSharedHead *>(at);
     }
+    // insertUnits into a new block of the text with count units put in at
+    // offset, with room on both sides when the line is long.
+    void growInto(int offset, const QChar *chars, int count);
     // A new block for len units with `before` and `after` units of room;
     // the characters are not written.
     static QChar *makeBlock(int len, int before, int after);

@@ -1182,23 +1182,6 @@ void CViewCursor::moveToLogical(const STextPos &p)
     moveToPos(lineMgr ? lineMgr->toLayout(p) : SLayoutPos(p.line, p.offset));
 }
 
-std::vector<int> CViewCursor::separatorsOf(int logicalLine) const
-{
-    std::vector<int> out;
-    const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
-    if (!e)
-        return out;
-    int len = 0;
-    const QChar *t = e->getLineText(logicalLine, len);
-    if (!t)
-        return out;
-    const int content = int(lineContentEnd(cu(t), len) - cu(t));
-    const std::vector<int> starts = cellStartOffsets(t, content, lineMgr->params().cellSeparator);
-    for (size_t j = 1; j < starts.size(); ++j)
-        out.push_back(starts[j] - 1);
-    return out;
-}
-
 bool CViewCursor::nextCell(int count)
 {
     const CEngineText *e = lineMgr ? lineMgr->engineText() : nullptr;
@@ -1209,10 +1192,11 @@ bool CViewCursor::nextCell(int count)
         if (isAtDocEnd())
             break;
         const STextPos lp = logicalPos();
-        const std::vector<int> seps = separatorsOf(lp.line);
-        const auto it = std::lower_bound(seps.begin(), seps.end(), lp.offset);
-        if (it != seps.end())
-            moveToLogical(STextPos(lp.line, *it + 1));
+        // The first cell that starts after the caret.
+        const std::vector<int> &starts = lineMgr->cellStartsOf(lp.line);
+        const auto it = std::upper_bound(starts.begin(), starts.end(), lp.offset);
+        if (it != starts.end())
+            moveToLogical(STextPos(lp.line, *it));
         else if (lp.line < e->lineCount()) {
             // The next line's first cell: the first column of its box.
             moveToLogical(STextPos(lp.line + 1, 0));
@@ -1235,20 +1219,13 @@ bool CViewCursor::prevCell(int count)
         if (lp.offset == 0) {
             if (lp.line <= 1)
                 break;
-            const std::vector<int> seps = separatorsOf(lp.line - 1);
-            moveToLogical(STextPos(lp.line - 1, seps.empty() ? 0 : seps.back() + 1));
+            moveToLogical(STextPos(lp.line - 1, lineMgr->cellStartsOf(lp.line - 1).back()));
             moved = true;
             continue;
         }
-        const std::vector<int> seps = separatorsOf(lp.line);
+        const std::vector<int> &starts = lineMgr->cellStartsOf(lp.line);
         // Start of the cell holding the cursor, or of the one before it.
-        auto cellStart = [&](int offset) {
-            int start = 0;
-            for (int s : seps)
-                if (s < offset)
-                    start = s + 1;
-            return start;
-        };
+        auto cellStart = [&](int offset) { return *(std::upper_bound(starts.begin(), starts.end(), offset) - 1); };
         int start = cellStart(lp.offset);
         if (start == lp.offset)
             start = cellStart(lp.offset - 1);

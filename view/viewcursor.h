@@ -298,6 +298,4 @@ private:
     // The cursor as a logical position, and moving to one.
     STextPos logicalPos() const;
     void moveToLogical(const STextPos &p);
-    // Offsets of the separators of a logical line outside double quotes.
-    std::vector<int> separatorsOf(int logicalLine) const;
 };

@@ -287,6 +287,12 @@ public:
     std::function<bool(int logicalLine, SCsvLineInfo &info)> csvLineInfo;
     // The cell layout of layout line n when the cell view mode applies to it.
     bool csvInfoOf(int n, SCsvLineInfo &info) const;
+    // The offsets where the cells of a logical line start (0 first; the
+    // type's cell separator, none inside double quotes; {0} for a line
+    // outside the text). The last line asked about is kept until the text
+    // or the separator changes, so that Tab over the cells of a long line
+    // reads the line once and not at each key.
+    const std::vector<int> &cellStartsOf(int logicalLine) const;
 
     // ---- fields ----
     bool layoutMode = false;
@@ -319,6 +325,15 @@ public:
     quint64 editSerial() const;
 
 private:
+    // cellStartsOf's line, as of an edit serial and a separator.
+    struct SCellStarts {
+        int line = 0;
+        quint64 serial = 0;
+        char16_t separator = 0;
+        const CEngineCsv *text = nullptr;
+        std::vector<int> starts;
+    };
+    mutable SCellStarts m_cellStarts;
     // The engine's change event: the relayout of the changed logical lines.
     void onTextChange(const STextChange &change);
     // What this manager knows of its own edit beyond the change event.

@@ -395,6 +395,22 @@ std::vector<int> cellStarts(const QChar *text, int content, char16_t sep)
 }
 }  // namespace
 
+const std::vector<int> &CViewLineMgr::cellStartsOf(int logicalLine) const
+{
+    SCellStarts &k = m_cellStarts;
+    const char16_t sep = params().cellSeparator;
+    const quint64 serial = editSerial();
+    if (k.starts.empty() || k.line != logicalLine || k.serial != serial || k.separator != sep || k.text != m_text) {
+        const QStringView content = engine ? m_text->lineContent(logicalLine) : QStringView();
+        k.starts = cellStarts(content.data(), int(content.size()), sep);
+        k.line = logicalLine;
+        k.serial = serial;
+        k.separator = sep;
+        k.text = m_text;
+    }
+    return k.starts;
+}
+
 bool CViewLineMgr::splitCell(const SLayoutPos &pos, char16_t separator)
 {
     if (!engine)

@@ -310,6 +310,25 @@ TEST(Cursor, NextAndPreviousCell)
     c.moveTo(1, 5);
     c.prevCell(1);
     EXPECT_EQ(c.pos(), SLayoutPos(1, 2));
+    // The line's cells are read again after an edit of it, a change of the
+    // separator, or a question about another line.
+    STextPos at(1, 1);
+    ASSERT_TRUE(f.engine->insertText(at, QStringLiteral(",q")));
+    c.moveTo(1, 0);
+    c.nextCell(1);
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 2));
+    c.nextCell(1);
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 4));
+    SLayoutParams semicolons = testParams();
+    semicolons.cellSeparator = u';';
+    ASSERT_TRUE(f.engine->insertText(at = STextPos(2, 2), QStringLiteral(";")));
+    f.mgr->setLayoutParams(semicolons);
+    c.moveTo(2, 0);
+    c.nextCell(1);
+    EXPECT_EQ(c.pos(), SLayoutPos(2, 3));
+    c.moveTo(1, 0);
+    c.nextCell(1);
+    EXPECT_EQ(c.pos(), SLayoutPos(2, 0));
 }
 
 TEST(Cursor, StepsThroughAlignedCells)
