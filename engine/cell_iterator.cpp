@@ -271,6 +271,34 @@ void findCellAtOffset(const_cell_iterator &out, const QChar *first, const QChar 
     out = it;
 }
 
+const QChar *nextCellStart(const QChar *cell, const QChar *last, char16_t separator)
+{
+    // The boundary part of const_cell_iterator::parse, by searches.
+    const QChar *p = cell;
+    if (p < last && isQuote(*p)) {
+        const QChar quote = *p++;
+        for (;;) {
+            const qsizetype k = QStringView(p, last).indexOf(quote);
+            if (k < 0)
+                return nullptr;  // never closed: the cell runs to the end
+            p += k;
+            if (p + 1 < last && p[1] == quote) {
+                p += 2;
+                continue;
+            }
+            if (p + 1 == last || p[1] == QChar(separator)) {
+                ++p;
+                break;
+            }
+            ++p;
+        }
+    } else {
+        const qsizetype k = QStringView(p, last).indexOf(QChar(separator));
+        p = k < 0 ? last : p + k;
+    }
+    return p < last && *p == QChar(separator) ? p + 1 : nullptr;
+}
+
 std::vector<int> cellStartOffsets(const QChar *text, int content, char16_t separator)
 {
     std::vector<int> starts;

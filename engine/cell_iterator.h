@@ -164,6 +164,10 @@ void findCellAtOffset(const_cell_iterator &out, const QChar *first, const QChar 
 // Start offsets of the cells of [text, text + content) under the cell
 // syntax above ({0} for an empty line).
 std::vector<int> cellStartOffsets(const QChar *text, int content, char16_t separator);
+// Where the cell after the one that starts at `cell` starts, as
+// const_cell_iterator finds it in a line's content ending at `last`, without
+// reading widths; null when that cell is the last.
+const QChar *nextCellStart(const QChar *cell, const QChar *last, char16_t separator);
 
 // Down one column of a table block: the raw text of the column-th cell
 // (1-based) of each line. The end iterator has line 0 and column 0.

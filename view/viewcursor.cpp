@@ -1193,7 +1193,7 @@ bool CViewCursor::nextCell(int count)
             break;
         const STextPos lp = logicalPos();
         // The first cell that starts after the caret.
-        const std::vector<int> &starts = lineMgr->cellStartsOf(lp.line);
+        const std::vector<int> &starts = lineMgr->cellStartsOf(lp.line, lp.offset);
         const auto it = std::upper_bound(starts.begin(), starts.end(), lp.offset);
         if (it != starts.end())
             moveToLogical(STextPos(lp.line, *it));
@@ -1223,7 +1223,7 @@ bool CViewCursor::prevCell(int count)
             moved = true;
             continue;
         }
-        const std::vector<int> &starts = lineMgr->cellStartsOf(lp.line);
+        const std::vector<int> &starts = lineMgr->cellStartsOf(lp.line, lp.offset);
         // Start of the cell holding the cursor, or of the one before it.
         auto cellStart = [&](int offset) { return *(std::upper_bound(starts.begin(), starts.end(), offset) - 1); };
         int start = cellStart(lp.offset);

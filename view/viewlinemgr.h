@@ -289,10 +289,12 @@ public:
     bool csvInfoOf(int n, SCsvLineInfo &info) const;
     // The offsets where the cells of a logical line start (0 first; the
     // type's cell separator, none inside double quotes; {0} for a line
-    // outside the text). The last line asked about is kept until the text
-    // or the separator changes, so that Tab over the cells of a long line
-    // reads the line once and not at each key.
-    const std::vector<int> &cellStartsOf(int logicalLine) const;
+    // outside the text), at least as far as the first after unit `past`
+    // (all of them for -1). The line is read only that far, and the last
+    // line asked about is kept until the text or the separator changes, so
+    // that Tab over the cells of a long line reads the line once and not at
+    // each key, and one near its start reads only its start.
+    const std::vector<int> &cellStartsOf(int logicalLine, int past = -1) const;
 
     // ---- fields ----
     bool layoutMode = false;
@@ -332,6 +334,7 @@ private:
         char16_t separator = 0;
         const CEngineCsv *text = nullptr;
         std::vector<int> starts;
+        bool complete = false;  // starts holds every cell of the line
     };
     mutable SCellStarts m_cellStarts;
     // The engine's change event: the relayout of the changed logical lines.

@@ -395,19 +395,30 @@ std::vector<int> cellStarts(const QChar *text, int content, char16_t sep)
 }
 }  // namespace
 
-const std::vector<int> &CViewLineMgr::cellStartsOf(int logicalLine) const
+const std::vector<int> &CViewLineMgr::cellStartsOf(int logicalLine, int past) const
 {
     SCellStarts &k = m_cellStarts;
     const char16_t sep = params().cellSeparator;
     const quint64 serial = editSerial();
     if (k.starts.empty() || k.line != logicalLine || k.serial != serial || k.separator != sep || k.text != m_text) {
-        const QStringView content = engine ? m_text->lineContent(logicalLine) : QStringView();
-        k.starts = cellStarts(content.data(), int(content.size()), sep);
+        k.starts.assign(1, 0);
+        k.complete = false;
         k.line = logicalLine;
         k.serial = serial;
         k.separator = sep;
         k.text = m_text;
     }
+    if (k.complete || (past >= 0 && k.starts.back() > past))
+        return k.starts;
+    // On from the last cell known: a cell is read alike from its own start.
+    const QStringView content = engine ? m_text->lineContent(logicalLine) : QStringView();
+    const QChar *const first = content.data(), *const last = first + content.size();
+    for (const QChar *cell = first + k.starts.back(); first && (cell = nextCellStart(cell, last, sep));) {
+        k.starts.push_back(int(cell - first));
+        if (past >= 0 && k.starts.back() > past)
+            return k.starts;
+    }
+    k.complete = true;
     return k.starts;
 }
 

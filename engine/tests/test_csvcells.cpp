@@ -267,3 +267,49 @@ TEST_F(CsvEngineTest, HeaderRowInTheMiddleStartsABlockAndEditsKeepIt)
 }
 
 }  // namespace
+
+// The cell starts found by searches (nextCellStart) are those the cell
+// iterator walks to, on lines of quoted, doubled, unclosed and empty cells
+// and on random lines of those pieces, for both separators.
+TEST(CellStarts, SearchesFindWhatTheIteratorWalks)
+{
+    auto bySearch = [](const QString &line, char16_t sep) {
+        std::vector<int> starts{0};
+        const QChar *first = line.constData(), *last = first + line.size();
+        for (const QChar *cell = first; (cell = nextCellStart(cell, last, sep));)
+            starts.push_back(int(cell - first));
+        return starts;
+    };
+    std::vector<QString> lines = {
+        QString(),
+        QStringLiteral(","),
+        QStringLiteral("a,b,,c,"),
+        QStringLiteral("\"a,b\",c"),
+        QStringLiteral("\"a\"\",b\",c"),
+        QStringLiteral("\"a\"b,c\",d"),
+        QStringLiteral("\"unclosed,a,b"),
+        QStringLiteral("'x,y',z"),
+        QStringLiteral("a\"b,c\"d,e"),
+        QStringLiteral("\"\",\"\""),
+        QStringLiteral("\t\"a\tb\"\t'c\t"),
+    };
+    std::mt19937 rng(7);
+    const QString pieces[] = {QStringLiteral("a"),
+                              QStringLiteral(","),
+                              QStringLiteral("\t"),
+                              QStringLiteral("\""),
+                              QStringLiteral("'"),
+                              QStringLiteral("\"\""),
+                              QStringLiteral("あ")};
+    for (int i = 0; i < 300; ++i) {
+        QString line;
+        for (int n = int(rng() % 12); n > 0; --n)
+            line += pieces[rng() % std::size(pieces)];
+        lines.push_back(line);
+    }
+    for (const QString &line : lines)
+        for (const char16_t sep : {u',', u'\t'}) {
+            SCOPED_TRACE(line.toStdString());
+            EXPECT_EQ(bySearch(line, sep), cellStartOffsets(line.constData(), int(line.size()), sep));
+        }
+}
