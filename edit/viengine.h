@@ -188,9 +188,11 @@ public:
 
     // ---- motions ----
     void loadCharEquivalents();
+    // The units f, F, t and T with `ch` stop at: `ch` and, when set so, its
+    // full-width and other equivalents.
+    QString findTargets(char16_t ch) const;
     bool matchesCharAt(const QChar *p, char16_t ch) const;
     bool findChar(char16_t ch);
-    bool findCharForward(const QChar *line, const QChar *end, int &index) const;
     bool zCommand(char16_t ch);
     void foldLevelCommand(char16_t ch);
     void foldHeadings(int level);

@@ -541,16 +541,56 @@ bool CViEngine::matchesCharAt(const QChar *p, char16_t ch) const
     return false;
 }
 
-bool CViEngine::findCharForward(const QChar *line, const QChar *end, int &index) const
+QString CViEngine::findTargets(char16_t ch) const
 {
-    for (int i = index; line + i < end; ++i) {
-        if (matchesCharAt(line + i, lastFindChar)) {
-            index = i;
-            return true;
-        }
-    }
-    return false;
+    QString units(QChar{ch});
+    if (gbool(GB::fFtTMatchZenkaku) && ch >= 0x20 && ch <= 0x7E)
+        for (QChar u : charEquivalents[ch - 0x20])
+            if (!units.contains(u))
+                units += u;
+    return units;
 }
+
+namespace {
+
+// The n-th unit of `targets` after `from` (forward) or before it, in a line.
+// With a few targets each is searched for on its own, by Qt's vectorised
+// search, and the nearest of their next hits is taken, so each target's
+// search only ever moves on: the line is read once per target whatever the
+// count. A long list of equivalents is tested unit by unit instead.
+int nthTarget(QStringView line, QStringView targets, qsizetype from, bool forward, int n)
+{
+    constexpr qsizetype kStreams = 4;
+    if (targets.size() > kStreams) {
+        int found = 0;
+        for (qsizetype i = from; forward ? i < line.size() : i >= 0; forward ? ++i : --i)
+            if (targets.contains(line[i]) && ++found == n)
+                return int(i);
+        return -1;
+    }
+    auto next = [&](QChar u, qsizetype at) -> qsizetype {
+        if (forward)
+            return at < line.size() ? line.indexOf(u, at) : -1;
+        return at >= 0 ? line.lastIndexOf(u, at) : -1;
+    };
+    std::array<qsizetype, kStreams> hit{};
+    for (qsizetype j = 0; j < targets.size(); ++j)
+        hit[j] = next(targets[j], from);
+    for (int found = 0;;) {
+        qsizetype best = -1;
+        for (qsizetype j = 0; j < targets.size(); ++j)
+            if (hit[j] >= 0 && (best < 0 || (forward ? hit[j] < hit[best] : hit[j] > hit[best])))
+                best = j;
+        if (best < 0)
+            return -1;
+        const qsizetype at = hit[best];
+        if (++found == n)
+            return int(at);
+        hit[best] = next(targets[best], forward ? at + 1 : at - 1);
+    }
+}
+
+}  // namespace
 
 bool CViEngine::findChar(char16_t ch)
 {
@@ -562,27 +602,14 @@ bool CViEngine::findChar(char16_t ch)
     CViewLineMgr *m = vcore->lineMgr.get();
     const STextPos p = m->toLogical(c->pos());
     const QStringView content = m->engineLines()->lineContent(p.line);
-    const QChar *t = content.data();
-    if (!t)
+    if (!content.data())
         return false;
-    const int len = int(content.size());
     const char16_t cmd = pendingMotion;
-    int found = 0, at = -1;
-    if (cmd == u'f' || cmd == u't') {
-        for (int i = p.offset + 1; i < len; ++i)
-            if (matchesCharAt(t + i, ch) && ++found == n) {
-                at = cmd == u'f' ? i : i - 1;
-                break;
-            }
-    } else {
-        for (int i = p.offset - 1; i >= 0; --i)
-            if (matchesCharAt(t + i, ch) && ++found == n) {
-                at = cmd == u'F' ? i : i + 1;
-                break;
-            }
-    }
-    if (at < 0)
+    const bool forward = cmd == u'f' || cmd == u't';
+    const int i = nthTarget(content, findTargets(ch), forward ? p.offset + 1 : p.offset - 1, forward, n);
+    if (i < 0)
         return false;
+    const int at = cmd == u'f' || cmd == u'F' ? i : forward ? i - 1 : i + 1;
     c->moveToPos(m->toLayout(STextPos(p.line, at)));
     c->updateColumn(false);
     c->resetWantedColumns();

@@ -105,6 +105,21 @@ TEST(ViMotions, FullWidthEquivalentsFollowTheSetting)
     // On: the full-width forms and the listed brackets match too.
     runViCases({{"|a（b(c", "f(", "a|（b(c"}, {"|a〈b", "f(", "a|〈b"}, {"|a《b", "f(", "a|《b"}},
                [](CViHarness &h) { h.settings().bools[GB::fFtTMatchZenkaku] = 1; });
+    // A count counts the hits of every equivalent together, in either
+    // direction, with a short list of equivalents and with a long one.
+    const std::vector<SViCase> counted = {
+        {"|a(b（c(d〈e(f", "3f(", "a(b（c|(d〈e(f"},
+        {"|a(b（c(d〈e(f", "4t(", "a(b（c(|d〈e(f"},
+        {"a(b（c(d〈e(|f", "3F(", "a(b（c|(d〈e(f"},
+        {"a(b（c(d〈e(|f", "2T(", "a(b（c(d〈|e(f"},
+        {"|a(b（c(d〈e(f", "6f(", "|a(b（c(d〈e(f"},
+        {"|x1y2z3w4v5", "4fx", "x1y2z3w|4v5"},
+        {"x1y2z3w4v|5", "3Fx", "x1y|2z3w4v5"},
+    };
+    runViCases(counted, [](CViHarness &h) {
+        h.settings().bools[GB::fFtTMatchZenkaku] = 1;
+        h.vi().charEquivalents['x' - 0x20] = QStringLiteral("123456");
+    });
 }
 
 TEST(ViMotions, LastFindIsRemembered)
