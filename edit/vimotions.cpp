@@ -561,6 +561,8 @@ namespace {
 int nthTarget(QStringView line, QStringView targets, qsizetype from, bool forward, int n)
 {
     constexpr qsizetype kStreams = 4;
+    if (!forward)
+        from = std::min(from, line.size() - 1);
     if (targets.size() > kStreams) {
         int found = 0;
         for (qsizetype i = from; forward ? i < line.size() : i >= 0; forward ? ++i : --i)
