@@ -293,6 +293,31 @@ bool CEditOps::overwriteText(const QString &text, int count, QString *removedOut
     return replaceRange(from, to, text, removedOut, caretAtStart);
 }
 
+bool CEditOps::overwriteKeys(QStringView keys, QString &removedOut, std::vector<int> &covered)
+{
+    if (!isEditable() || keys.isEmpty())
+        return false;
+    const SLayoutPos from = m_core->getCursorPos();
+    SLayoutPos element;
+    QString tail;
+    if (settingOn(GB::keisenProtect) && blanksTail(from, element, tail))
+        return false;
+    // Each key covers the character the one before left the caret on, as
+    // overwriteText walks it, until the line end.
+    CViewCursor walk = *m_core->cursor;
+    const SLayoutPos lineEnd = walk.lineEndPos(false);
+    covered.assign(size_t(keys.size()), 0);
+    const CViewLineMgr *m = lineMgr();
+    for (qsizetype i = 0; i < keys.size() && walk.pos() < lineEnd; ++i) {
+        const SLayoutPos at = walk.pos();
+        if (!walk.moveRight(1, true, false))
+            break;
+        const SLayoutPos next = lineEnd < walk.pos() ? lineEnd : walk.pos();
+        covered[size_t(i)] = m->toLogical(next).offset - m->toLogical(at).offset;
+    }
+    return overwriteText(keys.toString(), int(keys.size()), &removedOut, false);
+}
+
 void CEditOps::deleteBackward(int count, bool viStyle)
 {
     if (!isEditable())

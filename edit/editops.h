@@ -52,6 +52,13 @@ public:
     // Overwrites count characters at the caret (0: the length of the text),
     // never past the line end.
     bool overwriteText(const QString &text, int count, QString *removedOut = nullptr, bool caretAtStart = false);
+    // Writes keys (printable ASCII) over the characters from the caret as
+    // overwriteText does for each key of them in turn (one character each,
+    // inserted past the line end), as one edit; `covered` receives the units
+    // each key took (0 past the line end) and `removedOut` what they took.
+    // False, with nothing done, where the keys one by one would differ: a
+    // ruled line after the caret gives or takes its blanks key by key.
+    bool overwriteKeys(QStringView keys, QString &removedOut, std::vector<int> &covered);
     void deleteBackward(int count, bool viStyle);
     void deleteForward(int count, bool viStyle, bool clampToLastChar);
 

@@ -222,6 +222,12 @@ public:
     // inserted text that '.' types again (insertModeChar's keys, not
     // processKey's: nothing is recorded).
     int typeRunAsOne(const QString &keys, int from, bool repeating = false);
+    // typeRunAsOne in overwrite mode: a run of printable ASCII keys written
+    // over the text as one edit, with what each key took kept for
+    // Backspace. overwriteKeysAsOne writes such keys (false, nothing done,
+    // where the editor must take them one by one).
+    int overwriteRunAsOne(const QString &keys, int from);
+    bool overwriteKeysAsOne(QStringView run);
     void overwriteChar(char16_t ch);
     bool finishBoxInsert(IViHost *view);
     bool computeBraceIndent(IViHost *view, QString &out);

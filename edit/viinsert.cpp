@@ -61,6 +61,16 @@ void overwriteRepeated(CEditOps &o, const QString &t, int times)
     o.overwriteText(all, int(all.size()), nullptr, false);
 }
 
+// The keys from `from` that overwrite mode writes one character each:
+// printable ASCII.
+qsizetype narrowKeyRun(QStringView keys, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < keys.size() && keys[end].unicode() >= 0x20 && keys[end].unicode() <= 0x7E)
+        ++end;
+    return end - from;
+}
+
 // Opens `times` more lines below the caret's, each holding t, as a counted
 // o or O does after its first line: line by line until the automatic indent
 // settles on one indent (at once without it), the rest together.
@@ -305,9 +315,17 @@ void CViEngine::kOverwrite(int)
         const int n = effectiveCount();
         if (!clampCount(insertedText.size(), n))
             return;
-        // The first repeat as typed; the others as Esc puts in the count's.
-        for (QChar q : insertedText)
-            overwriteChar(q.unicode());
+        // The first repeat as typed (a run of narrow keys at once); the
+        // others as Esc puts in the count's.
+        for (qsizetype i = 0; i < insertedText.size();) {
+            const qsizetype run = narrowKeyRun(insertedText, i);
+            if (run >= 2 && overwriteKeysAsOne(QStringView(insertedText).mid(i, run))) {
+                i += run;
+                continue;
+            }
+            overwriteChar(insertedText[i].unicode());
+            ++i;
+        }
         if (n > 1 && !insertedText.isEmpty()) {
             QString t = insertedText;
             CEditOps o = ops();
@@ -764,8 +782,9 @@ void CViEngine::insertModeChar(char16_t ch, int count)
 
 int CViEngine::typeRunAsOne(const QString &keys, int from, bool repeating)
 {
-    if ((repeating ? !dotReplaying : (mode != ModeInsert || dotReplaying)) || replayingPending || literalNext
-        || countEntry || abort)
+    const bool overwriting = !repeating && mode == ModeOverwrite;
+    if ((repeating ? !dotReplaying : ((mode != ModeInsert && !overwriting) || dotReplaying)) || replayingPending
+        || literalNext || countEntry || abort)
         return 0;
     const CTargetViewScope target(*this);
     IViHost *v = m_view;
@@ -773,6 +792,8 @@ int CViEngine::typeRunAsOne(const QString &keys, int from, bool repeating)
     if (!c || outlineCommandLine || v->outlineBarHasFocus() || !editable() || c->selectionKind != SelectionNone
         || boxInsertKind || genum(GE::insUndoUnit) == 2)
         return 0;
+    if (overwriting)
+        return overwriteRunAsOne(keys, from);
     // Keys that go in as they are: no line end or other control key but a
     // tab that stays a tab, none that could end an abbreviation's word,
     // none of the escapes of sendKeys, and a key with a typing rule only
@@ -838,6 +859,50 @@ int CViEngine::typeRunAsOne(const QString &keys, int from, bool repeating)
     if (CViewCursor *cur = v->viCursor())
         *cur = *c->cursor;
     insertTyped(text.right(1));
+    return n;
+}
+
+bool CViEngine::overwriteKeysAsOne(QStringView run)
+{
+    QString removed;
+    std::vector<int> covered;
+    if (!ops().overwriteKeys(run, removed, covered))
+        return false;
+    overwrittenText += removed;
+    overwrittenCounts.insert(overwrittenCounts.end(), covered.begin(), covered.end());
+    return true;
+}
+
+int CViEngine::overwriteRunAsOne(const QString &keys, int from)
+{
+    const int n = int(narrowKeyRun(keys, from));
+    if (n < 2)
+        return 0;
+    IViHost *v = m_view;
+    CViewCore *c = v->viewCore();
+    // Typed as two: the vi cursor rests where the last key found the caret.
+    const QStringView run = QStringView(keys).mid(from, n);
+    if (!overwriteKeysAsOne(run.left(n - 1)))
+        return 0;
+    // What processKey and overwriteChar do for each of them.
+    commandLineShownByKey.view = nullptr;
+    lineMotion = false;
+    message.clear();
+    flags &= ~FlagIncomplete;
+    ITypedTextSink *ticker = typedTextSink();
+    for (int i = from; i < from + n; ++i) {
+        if (ticker)
+            ticker->pushChar(keys[i].unicode());
+        if (!inMapExpansion)
+            v->recordCommandCode((quint32(mode) << 16) | keys[i].unicode());
+    }
+    insertedText += run.left(n - 1);
+    if (CViewCursor *cur = v->viCursor())
+        *cur = *c->cursor;
+    if (overwriteKeysAsOne(run.right(1)))
+        insertedText += run.right(1);
+    else
+        overwriteChar(run.back().unicode());
     return n;
 }
 

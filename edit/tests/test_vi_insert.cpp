@@ -331,6 +331,20 @@ TEST(ViInsert, AKeyStringEndsAsTheSameKeysOneByOne)
         {"ab|c", "ia\tb\t\tc<Esc>.", "whole", false, true},
         {"ab|c", "ia\tb\t\tc<Esc>.", "whole", false, true, true},
         {"  if (a) {\n  x|", "a {\tb}\tc{<Esc>j.", "whole", false, true, true},
+        // Overwriting: over narrow, wide, paired and tab characters and past
+        // the line end, Backspace giving back what each key took, and '.'
+        // with and without a count.
+        {"ab|cdef", "Rxyz<Esc>", "whole", false},
+        {"a|bc", "Rwxyz<BS><BS>q<Esc>", "whole", false},
+        {"|aあ𠀋b\tc", "R12345<BS><BS><BS>67<Esc>", "whole", false},
+        {"|aあ𠀋b\tc", "R12345<BS><BS><BS><Esc>", "whole", false},
+        {"|aあ𠀋b\tc", "R12345<BS><BS><BS><Esc>", "line", false},
+        {"a|bcdefgh\nxyz\nあいうえお", "Rpq r<Esc>j0.j0.", "whole", false},
+        {"|abcdefgh\nabcdefgh", "3Rxy<Esc>j0.", "whole", false},
+        {"|abcdef\nabcdef", "Rａb c<Esc>j0.", "whole", false},
+        {"|abcdef\nabcdef", "Rxy<CR>zw<Esc>j.", "whole", false},
+        // A ruled line after the caret keeps its column key by key.
+        {"|𠀋𠀋ab  ─x\n𠀋𠀋ab  ─x", "Rxyzw<Esc>j0.", "whole", false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(::testing::Message()
