@@ -1208,7 +1208,7 @@ void CViEngine::sendKeysAsViCommand(const QString &keys)
 
 void CViEngine::executeRegister(char16_t)
 {
-    if (atDepth >= 99) {
+    if (atDepth >= kViMaxRegisterDepth) {
         message = QStringLiteral("@ コマンドのネストが深すぎるので、処理を中断しました。");
         abort = true;
         return;

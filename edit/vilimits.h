@@ -1,7 +1,8 @@
 #pragma once
 // The limits of what a typed vi command may ask for: the largest count (a
-// larger one saturates) and the longest text an insert or put repeated by
-// its count may grow to, in UTF-16 units.
+// larger one saturates), the longest text an insert or put repeated by its
+// count may grow to, in UTF-16 units, and how deep '@' may run registers
+// from within registers.
 
 #include <QtGlobal>
 
@@ -11,11 +12,16 @@
 // the fuzzer tries a thousand a second, while work that grows faster than
 // the text (a pass over the line for each unit typed) still takes seconds
 // at these sizes and meets its time limit. A count repeats a whole command
-// (each pass over a long line again), so it is the lower of the two. The
-// normal build runs the fuzzer's seeds at the full limits.
-inline constexpr int kViMaxCount = 200;
+// (each pass over a long line again), so it is the lower of the two; and a
+// counted command that grows the text, in a register replayed from within
+// itself, makes a round at each level of the nesting, each with its pass
+// over a text the rounds before grew by their counts: the nesting is lower
+// too. The normal build runs the fuzzer's seeds at the full limits.
+inline constexpr int kViMaxCount = 50;
 inline constexpr qint64 kViMaxRepeatUnits = 64 * 1024;
+inline constexpr int kViMaxRegisterDepth = 25;
 #else
 inline constexpr int kViMaxCount = 1000000;
 inline constexpr qint64 kViMaxRepeatUnits = 16 * 1024 * 1024;
+inline constexpr int kViMaxRegisterDepth = 99;
 #endif
