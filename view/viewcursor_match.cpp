@@ -206,20 +206,19 @@ bool CViewCursor::jumpToPair(int lineLimit, bool onlyAtCursor, bool *wasDirectiv
     if (startsWithWordNoCase(s, end, "END") && offset >= wordStart && offset < wordStart + 3)
         return false;
     // Brackets: the first one from the cursor on.
-    for (int i = std::max(0, offset); i < n; ++i) {
-        char16_t open = 0, close = 0;
-        if (bracketPairOf(text[i].unicode(), open, close)) {
-            CViewCursor copy = *this;
-            copy.moveTo(line, i);
-            if (!copy.jumpToMatchingBracket(open, close, text[i].unicode() == close, lineLimit))
-                return false;
-            moveToPos(copy.pos());
-            return true;
-        }
-        if (onlyAtCursor)
-            break;
-    }
-    return false;
+    const int from = std::max(0, offset);
+    if (from >= n)
+        return false;
+    const int i = firstBracketIn(text, from, onlyAtCursor ? from + 1 : n);
+    char16_t open = 0, close = 0;
+    if (i < 0 || !bracketPairOf(text[i].unicode(), open, close))
+        return false;
+    CViewCursor copy = *this;
+    copy.moveTo(line, i);
+    if (!copy.jumpToMatchingBracket(open, close, text[i].unicode() == close, lineLimit))
+        return false;
+    moveToPos(copy.pos());
+    return true;
 }
 
 bool CViewCursor::skipCallBack()

@@ -293,6 +293,23 @@ bool searchBackward(CEditEngine &engine, const SScanRules &rules, const SScanSta
 
 }  // namespace
 
+int firstBracketIn(const QChar *text, int from, int end)
+{
+    // Each bracket is searched for with Qt's vectorised search, each only
+    // up to the nearest one found so far: a long line without brackets is
+    // read once per bracket, never unit by unit against the whole table.
+    int best = end;
+    for (const SBracketPair &p : kPairs)
+        for (const char16_t u : {p.open, p.close}) {
+            if (best <= from)
+                return best;
+            const qsizetype i = QStringView(text + from, best - from).indexOf(QChar(u));
+            if (i >= 0)
+                best = from + int(i);
+        }
+    return best < end ? best : -1;
+}
+
 bool bracketPairOf(char16_t unit, char16_t &open, char16_t &close)
 {
     for (const SBracketPair &p : kPairs)

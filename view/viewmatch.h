@@ -51,3 +51,5 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos);
 
 // The bracket pairs: true with the pair when the unit is a bracket.
 bool bracketPairOf(char16_t unit, char16_t &open, char16_t &close);
+// The first unit in text[from, end) that bracketPairOf knows, or -1.
+int firstBracketIn(const QChar *text, int from, int end);

@@ -85,6 +85,21 @@ TEST_F(MatchingTest, PairJumpTable)
          "\xE3\x80\x8C\xE3\x80\x8C|\xE3\x80\x8D\xE3\x80\x8D",
          true},
         {"begin has no partner", "|begin (x)", "|begin (x)", false},
+        // The nearest bracket of any kind from the caret on.
+        {"the nearest of several kinds",
+         "|ab\xE3\x80\x8C"
+         "c(d)\xE3\x80\x8D",
+         "ab\xE3\x80\x8C"
+         "c(d)|\xE3\x80\x8D",
+         true},
+        {"the nearest before another kind",
+         "|ab(c\xE3\x80\x8C"
+         "d\xE3\x80\x8D)",
+         "ab(c\xE3\x80\x8C"
+         "d\xE3\x80\x8D|)",
+         true},
+        {"after wide characters", "|\xE3\x81\x82\xE3\x81\x84{x}", "\xE3\x81\x82\xE3\x81\x84{x|}", true},
+        {"none from the caret on", "(a) |b c", "(a) |b c", false},
         {"#if forward", "|#if A\nx\n#else\ny\n#endif\n", "#if A\nx\n|#else\ny\n#endif\n", true},
         {"#endif backward over a nested block",
          "#ifdef A\n#if B\n#endif\n|  #endif\n",
