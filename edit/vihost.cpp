@@ -102,23 +102,22 @@ bool IViHost::foldRangeEnd(int n, int &last)
         }
         return false;
     }
-    // A block: from the first '{' of the line, or a tag that begins it, to
-    // the line of its partner.
-    bool tagPossible = true;
-    for (const QChar *q = text; q < end; ++q) {
-        if (*q == QChar(u'{') || (*q == QChar(u'<') && tagPossible)) {
-            CViewCursor c(m);
-            c.moveTo(n, int(q - text));
-            if (c.jumpToPair(0, true) && c.line > lastOf(n)) {
-                last = lastOf(c.line);
-                return true;
-            }
-            if (*q == QChar(u'{'))
-                return false;
-            tagPossible = false;
-        } else if (*q != QChar(u' ') && *q != QChar(u'\t')) {
-            tagPossible = false;
-        }
-    }
-    return false;
+    // A block: from a tag that begins the line, or else from the line's
+    // first '{', to the line of its partner.
+    auto endsBelow = [&](int at) {
+        CViewCursor c(m);
+        c.moveTo(n, at);
+        if (!c.jumpToPair(0, true) || c.line <= lastOf(n))
+            return false;
+        last = lastOf(c.line);
+        return true;
+    };
+    const QStringView line(text, content);
+    qsizetype first = 0;
+    while (first < line.size() && (line[first] == QChar(u' ') || line[first] == QChar(u'\t')))
+        ++first;
+    if (first < line.size() && line[first] == QChar(u'<') && endsBelow(int(first)))
+        return true;
+    const qsizetype brace = line.indexOf(QChar(u'{'), first);
+    return brace >= 0 && endsBelow(int(brace));
 }
