@@ -28,7 +28,7 @@ seed() {
     local target=$1 dir=$2 which byte pattern f n=0
     mkdir -p "$dir"
     while read -r which byte pattern; do
-        case $which in ''|'#'*) continue ;; esac
+        case $which in ''|'#'*|'!'*) continue ;; esac   # '!': the seed tests' only
         [[ $which == '*' || ,$which, == *,$target,* ]] || continue
         for f in $pattern; do
             [ -f "$f" ] || continue
