@@ -460,6 +460,12 @@ void CViEngine::printToOutput(const QString &text)
 
 bool CViEngine::processKey(char16_t ch, int count)
 {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    if (++keysTaken > kViMaxKeys) {
+        abort = true;
+        return true;
+    }
+#endif
     commandLineShownByKey.view = nullptr;
     if (ITypedTextSink *ticker = typedTextSink(); ticker && !dotReplaying && !replayingPending)
         ticker->pushChar(ch);

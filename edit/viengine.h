@@ -480,6 +480,7 @@ public:
     bool abbrevGuard = false;
     bool lineMotion = false;
     quint8 atDepth = 0;
+    qint64 keysTaken = 0;    // by processKey, over the engine's life
     int viCommandFeeds = 0;  // sendKeysAsViCommand calls running
     // Keys of a feed still to come after the one being handled (a macro, a
     // mapping, keys sent by a script or over D-Bus): the incremental search

@@ -20,6 +20,13 @@
 inline constexpr int kViMaxCount = 50;
 inline constexpr qint64 kViMaxRepeatUnits = 64 * 1024;
 inline constexpr int kViMaxRegisterDepth = 25;
+// And there only: an engine takes this many keys in all (typed, replayed by
+// '@' or '.'), then stops as at the nesting bound. Registers that replay and
+// put themselves back, nested and counted, run hundreds of thousands of
+// commands, each over a text the ones before grew; that is as much work
+// here as for the editor, and the bound keeps it to what the fuzzer's time
+// limit can tell from a hang.
+inline constexpr qint64 kViMaxKeys = 10000;
 #else
 inline constexpr int kViMaxCount = 1000000;
 inline constexpr qint64 kViMaxRepeatUnits = 16 * 1024 * 1024;
