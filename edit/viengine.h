@@ -222,6 +222,9 @@ public:
     // inserted text that '.' types again (insertModeChar's keys, not
     // processKey's: nothing is recorded).
     int typeRunAsOne(const QString &keys, int from, bool repeating = false);
+    // How many more keys the engine takes: kViMaxKeys less those taken, one
+    // by one or in runs, under the fuzzer; no bound elsewhere.
+    qint64 keyRoom() const;
     // typeRunAsOne in overwrite mode: a run of printable ASCII keys written
     // over the text as one edit, with what each key took kept for
     // Backspace. overwriteKeysAsOne writes such keys (false, nothing done,
@@ -480,7 +483,7 @@ public:
     bool abbrevGuard = false;
     bool lineMotion = false;
     quint8 atDepth = 0;
-    qint64 keysTaken = 0;    // by processKey, over the engine's life
+    qint64 keysTaken = 0;    // one by one or in runs, over the engine's life
     int viCommandFeeds = 0;  // sendKeysAsViCommand calls running
     // Keys of a feed still to come after the one being handled (a macro, a
     // mapping, keys sent by a script or over D-Bus): the incremental search

@@ -16,6 +16,7 @@
 #include "view/viewcore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -780,6 +781,15 @@ void CViEngine::insertModeChar(char16_t ch, int count)
     insertTyped(text);
 }
 
+qint64 CViEngine::keyRoom() const
+{
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    return kViMaxKeys - keysTaken;
+#else
+    return std::numeric_limits<qint64>::max();
+#endif
+}
+
 int CViEngine::typeRunAsOne(const QString &keys, int from, bool repeating)
 {
     const bool overwriting = !repeating && mode == ModeOverwrite;
@@ -815,8 +825,10 @@ int CViEngine::typeRunAsOne(const QString &keys, int from, bool repeating)
         if (std::all_of(line.cbegin(), line.cbegin() + off, [](QChar q) { return isSpaceOrTab(q); }))
             caretState |= 2;
     };
+    // A run counts as its keys against the engine's bound, as one by one.
+    const qsizetype until = from + std::min<qint64>(keys.size() - from, keyRoom());
     int end = from;
-    while (end < keys.size()) {
+    while (end < until) {
         const char16_t u = keys[end].unicode();
         if ((u < 0x20 && !(u == u'\t' && tabs)) || (u & 0xFF) == 0xFF || (abbreviations && !isAbbreviationWordKey(u)))
             break;
@@ -833,6 +845,7 @@ int CViEngine::typeRunAsOne(const QString &keys, int from, bool repeating)
     if (n < 2)
         return 0;
     const QString text = keys.mid(from, n);
+    keysTaken += n;
     if (repeating) {
         // What insertModeChar does for each key of a repeated insert.
         v->closeCompletionPopups(true);
@@ -875,7 +888,7 @@ bool CViEngine::overwriteKeysAsOne(QStringView run)
 
 int CViEngine::overwriteRunAsOne(const QString &keys, int from)
 {
-    const int n = int(narrowKeyRun(keys, from));
+    const int n = int(std::min<qint64>(narrowKeyRun(keys, from), keyRoom()));
     if (n < 2)
         return 0;
     IViHost *v = m_view;
@@ -884,6 +897,7 @@ int CViEngine::overwriteRunAsOne(const QString &keys, int from)
     const QStringView run = QStringView(keys).mid(from, n);
     if (!overwriteKeysAsOne(run.left(n - 1)))
         return 0;
+    keysTaken += n;
     // What processKey and overwriteChar do for each of them.
     commandLineShownByKey.view = nullptr;
     lineMotion = false;

@@ -423,15 +423,11 @@ bool CEngineEdit::appendMultiline(const QString &text, bool unmarked)
 {
     if (text.isEmpty())
         return false;
-    int start = 0;
-    const int n = int(text.size());
+    qsizetype start = 0;
+    const qsizetype n = text.size();
     bool ok = true;
-    for (int i = 0; i < n; ++i) {
-        if (text[i] == QLatin1Char('\n')) {
-            ok = appendString(text.mid(start, i + 1 - start), unmarked) && ok;
-            start = i + 1;
-        }
-    }
+    for (qsizetype i; (i = text.indexOf(QLatin1Char('\n'), start)) >= 0; start = i + 1)
+        ok = appendString(text.mid(start, i + 1 - start), unmarked) && ok;
     if (start < n)
         ok = appendString(text.mid(start), unmarked) && ok;
     return ok;
