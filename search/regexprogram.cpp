@@ -632,7 +632,7 @@ void CRegexProgram::prepareSegmentDfa()
 {
     m_useDfa = false;
     m_dfa.clear();
-    if (!fastScans || m_run || m_wordRun || lookBehind || lookAhead)
+    if (!fastScans || m_run || m_wordRunForward || lookBehind || lookAhead)
         return;
     const CNFA_longStr *run = soleRun();
     if (!run || ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks)))
@@ -691,7 +691,7 @@ const ZUnit *CRegexProgram::dfaLastMatch(const ZUnit *first, const ZUnit *last, 
 void CRegexProgram::prepareWordRun()
 {
     m_wordRun = nullptr;
-    m_wordRunBeg = m_wordRunEnd = false;
+    m_wordRunBeg = m_wordRunEnd = m_wordRunForward = false;
     if (!fastScans || !main || lookBehind || lookAhead || (flags & FlagIgnoreWidth))
         return;
     const CNFA_longStr *run = soleRun();
@@ -710,12 +710,13 @@ void CRegexProgram::prepareWordRun()
             end = c.size() == 3;
         }
     }
-    if (!run || !(beg || wordStart) || run->multi || !run->optional.empty() || run->n <= 64
+    if (!run || !(beg || wordStart) || run->multi || !run->optional.empty() || run->n < 1
         || !std::all_of(run->loops.begin(), run->loops.end(), [](uint64_t l) { return l == 0; }))
         return;
     m_wordRun = run;
     m_wordRunBeg = beg;
     m_wordRunEnd = end;
+    m_wordRunForward = run->n > 64;
 }
 
 const ZUnit *CRegexProgram::wordRunMatch(const ZUnit *q, const ZUnit *s, const ZUnit *e, long &work)
@@ -792,6 +793,14 @@ const ZUnit *CRegexProgram::runConfirm(const ZUnit *q, const ZUnit *e, bool requ
 // at a fixed offset, its occurrences from the right give the candidate
 // starts; a budget of confirmation work keeps that linear, and past it (and
 // without such an item) one backward pass finds the starts.
+const ZUnit *CRegexProgram::backwardPassStart(const ZUnit *last, const ZUnit *limit) const
+{
+    if (lookAhead || !mainCheck || m_maxSteps == INT_MAX)
+        return last;
+    const long long units = (long long)m_maxSteps * ((flags & FlagIgnoreWidth) ? 2 : 1);
+    return last - limit > units ? limit + units : last;
+}
+
 const ZUnit *CRegexProgram::runLastMatch(const ZUnit *first, const ZUnit *last, const ZUnit *limit,
                                          const ZUnit *minStart)
 {
@@ -821,7 +830,7 @@ const ZUnit *CRegexProgram::runLastMatch(const ZUnit *first, const ZUnit *last, 
     const SMaskTable &mt = *m_run->masks;
     const uint64_t acc = m_run->lastBit, loops = m_run->loops[0];
     uint64_t st = 0;
-    const ZUnit *p = last;
+    const ZUnit *p = backwardPassStart(last, limit);
     for (;;) {
         if ((st & 1) && p < limit && p >= lo) {
             long work = 0;
@@ -864,6 +873,7 @@ void CRegexProgram::clear()
     endAnchoredOnly = false;
     m_run = nullptr;
     m_wordRun = nullptr;
+    m_wordRunForward = false;
     m_requiredOffset = -1;
     m_useDfa = false;
     m_dfa.clear();
@@ -988,7 +998,7 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     // A finite pattern that is no plain group of alternatives: its
     // sequences spelled out give the alternatives automaton of the scans
     // (the groups are still taken from the pattern's own automaton).
-    if (main && !m_run && !m_wordRun && !m_useDfa && fastScans && !lookBehind && !lookAhead && !anchorStart
+    if (main && !m_run && !m_wordRunForward && !m_useDfa && fastScans && !lookBehind && !lookAhead && !anchorStart
         && !anchorEnd && !((fl & FlagKeepGroups) && !captureGroups.empty())) {
         if (const auto flat = builder.flatRun(res.main))
             if (!(fl & FlagIgnoreWidth) || stepsStaySingle(*flat->masks))
@@ -1549,7 +1559,7 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
                 return nullptr;
         }
     }
-    if (m_wordRun) {
+    if (m_wordRunForward) {
         const long budget = 8 * long(e - from) + 4L * m_wordRun->n;
         long work = 0;
         const ZUnit *p = from;
@@ -1716,20 +1726,27 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
     }
     if (m_run)
         return runLastMatch(first, last, limit, minStart);
-    if (m_wordRun) {
+    if (m_wordRun && !m_useDfa) {
         const ZUnit *lo = std::max(first, minStart);
         if (last - lo < m_wordRun->n)
             return nullptr;
         const long budget = 8 * long(last - lo) + 4L * m_wordRun->n;
         long work = 0;
         const ZUnit *p = std::min(limit - 1, last - m_wordRun->n);
-        for (; p >= lo && work <= budget; --p)
+        for (; p >= lo && work <= budget; --p) {
+            if (canSkip && firstRanges.count) {
+                // Back to the last unit a match can begin with.
+                p = findLastUnitInRanges(lo, p + 1, firstRanges, &firstTest);
+                if (!p)
+                    return nullptr;
+            }
             if (const ZUnit *end = wordRunMatch(p, first, last, work)) {
                 matchBegin = p;
                 matchEnd = end;
                 extractCaptures(first, last, p, true);
                 return p;
             }
+        }
         if (p < lo)
             return nullptr;
         limit = p + 1;  // the starts after p failed
@@ -1738,8 +1755,8 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
         return dfaLastMatch(first, last, limit, minStart);
     const bool endCond = lookAhead || wordEnd;
     CNFA &a = *main;
-    a.resetBackward(last, last);
-    const ZUnit *p = last;
+    const ZUnit *p = backwardPassStart(last, limit);
+    a.resetBackward(p, last);
     for (;;) {
         const bool in = !endCond || endCondition(p, first, last);
         if (a.propagateBackward(in, first, p) && p < limit && p >= minStart && startCondition(p, first, last)) {

@@ -141,15 +141,18 @@ private:
     // at most 64, none optional, no conditions, no kept groups, no width
     // folding): its scans run as tight loops. Null otherwise.
     const CNFA_longStr *m_run = nullptr;
-    // A run of more than 64 items of one fixed length (no repeats, none
-    // optional, no width folding) after a word start ("\<" or the word
-    // flag), as the word under the caret gives: its matches start where a
-    // word starts, and each such start is tried item by item, so that the
-    // search for a word of millions of units reads each unit about once.
-    // Null otherwise; m_wordRunBeg and m_wordRunEnd: the pattern's own "\<"
-    // before the run and "\>" after it.
+    // A run of items of one fixed length (no repeats, none optional, no
+    // width folding) after a word start ("\<" or the word flag), as the word
+    // under the caret gives: its matches start where a word starts, and each
+    // such start is tried item by item, so that the search for a word of
+    // millions of units reads each unit about once. The backward search
+    // takes any such run (going back from start to start a match can begin
+    // with), the forward one those of more than 64 items (m_wordRunForward;
+    // shorter ones scan faster with the automaton). Null otherwise;
+    // m_wordRunBeg and m_wordRunEnd: the pattern's own "\<" before the run
+    // and "\>" after it.
     const CNFA_longStr *m_wordRun = nullptr;
-    bool m_wordRunBeg = false, m_wordRunEnd = false;
+    bool m_wordRunBeg = false, m_wordRunEnd = false, m_wordRunForward = false;
     void prepareWordRun();
     // The end of the run's match that starts at q, or null; the items
     // compared are added to work. A run that repeats a word boundary inside
@@ -166,6 +169,12 @@ private:
     int m_minSteps = 0, m_maxSteps = 0;
     const ZUnit *runConfirm(const ZUnit *q, const ZUnit *e, bool requireEnd, long &work) const;
     const ZUnit *runLastMatch(const ZUnit *first, const ZUnit *last, const ZUnit *limit, const ZUnit *minStart);
+    // Where a backward pass for the last match starting below limit begins:
+    // a match ends at most the pattern's longest match (in units) after its
+    // start, so a pattern of bounded length without a look-ahead reads back
+    // from there rather than from the line end, and a search back from a
+    // caret early in a long line reads only about what lies before it.
+    const ZUnit *backwardPassStart(const ZUnit *last, const ZUnit *limit) const;
     const ZUnit *skipToFirst(const ZUnit *p, const ZUnit *e) const;
     std::vector<const ZUnit *> m_starts, m_more;
     std::vector<uint64_t> m_scratch;

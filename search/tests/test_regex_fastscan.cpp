@@ -14,6 +14,7 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -112,11 +113,27 @@ bool compareScans(const QString &pattern, uint32_t flags, const std::u16string &
         if (last == std::u16string::npos)
             last = text.size();
         const char16_t *lf = b + first, *ll = b + last;
+        // The oracle of both: the forward search from each start of the
+        // line, which finds a match there or further on.
+        std::vector<SHit> startsHere;
+        for (const char16_t *at = lf; at < ll; ++at) {
+            const SHit h = hit(general, general.find(lf, ll, at));
+            startsHere.push_back(h.begin == at - b ? h : SHit{});
+        }
+        SHit oracle;
         for (const char16_t *limit = lf + 1; limit <= ll; ++limit) {
+            if (startsHere[size_t(limit - lf - 1)].begin >= 0)
+                oracle = startsHere[size_t(limit - lf - 1)];
             const SHit f = hit(fast, fast.findLastInLine(lf, ll, limit));
             const SHit g = hit(general, general.findLastInLine(lf, ll, limit));
             EXPECT_EQ(f, g) << where << " line " << first << " limit " << (limit - b);
-            if (!(f == g))
+            // (Under width folding a voiced half-width kana is one step back
+            // but two starts forward.)
+            const bool told = !(flags & 0x4);
+            if (told) {
+                EXPECT_EQ(g.begin, oracle.begin) << where << " line " << first << " limit " << (limit - b);
+            }
+            if (!(f == g) || (told && g.begin != oracle.begin))
                 return true;
         }
         first = last + 1;
@@ -338,17 +355,24 @@ TEST(RegexFastScan, UnboundedLookBehindOnALongLineIsLinear)
 TEST(RegexFastScan, LongWordsAgreeWithTheGeneralScan)
 {
     CFastScanGen gen(77);
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 60; ++round) {
         QString word;
-        const int n = 65 + gen.pick(60);
+        // Long words, and short ones (which only the backward search takes
+        // item by item).
+        const int n = round % 2 ? 65 + gen.pick(60) : 1 + gen.pick(64);
         for (int i = 0; i < n; ++i)
             word += QChar(u"ab_1かカ"[gen.pick(gen.pick(8) == 0 ? 6 : 2)]);
         if (gen.pick(4) == 0)
             word[gen.pick(n)] = QChar(u'-');  // a unit of no word inside
         // The word whole, cut short, grown on either side, among blanks,
         // punctuation and line breaks.
-        const QString pieces[] = {word, word.left(n - 1), QStringLiteral("a") + word, word + QStringLiteral("b"),
-                                  QStringLiteral(" "), QStringLiteral(".\n"), QStringLiteral("日本")};
+        const QString pieces[] = {word,
+                                  word.left(n - 1),
+                                  QStringLiteral("a") + word,
+                                  word + QStringLiteral("b"),
+                                  QStringLiteral(" "),
+                                  QStringLiteral(".\n"),
+                                  QStringLiteral("日本")};
         std::u16string text;
         for (int k = 0; k < 12; ++k)
             text += pieces[gen.pick(7)].toStdU16String();
