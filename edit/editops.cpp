@@ -14,6 +14,7 @@
 #include "view/viewcore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 CEditOps::CEditOps(IViHost *host, CViewCore *core, CViEngine *vi) : m_host(host), m_core(core), m_vi(vi) {}
@@ -855,16 +856,47 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
     // first start tag left without one is the answer.
     std::vector<QString> endTags;
     bool insideTag = false, emptyTag = false;
-    auto nameAfter = [](const QString &t, int from) {
-        int k = from;
-        while (k < t.size() && t[k] != QChar(u' ') && t[k] != QChar(u'\t') && t[k] != QChar(u'>'))
-            ++k;
-        return t.mid(from, k - from);
-    };
     for (int line = std::min(pos.line, e->lineCount()); line >= 1; --line) {
-        const QString t = e->lineContent(line).toString();
+        const QStringView t = e->lineContent(line);
+        // Only '<', '>' and '/' do anything: the walk goes from one to the
+        // one before with Qt's search for each, each search going back only
+        // past what it found last, so a line is read about once.
+        int marks[3] = {INT_MAX, INT_MAX, INT_MAX};
+        auto previousMark = [&](int i) {
+            static constexpr char16_t kMarks[3] = {u'<', u'>', u'/'};
+            int at = -1;
+            for (int k = 0; k < 3; ++k) {
+                if (marks[k] > i)
+                    marks[k] = int(t.left(i + 1).lastIndexOf(QChar(kMarks[k])));
+                at = std::max(at, marks[k]);
+            }
+            return at;
+        };
+        // A tag's name runs to a blank or '>'. The walk asks from ever
+        // earlier places: the first of each at or after the last place
+        // asked is kept, and only the units before it are searched.
+        int ends[3] = {0, 0, 0};
+        int endsFrom = INT_MAX;
+        auto nameAfter = [&](int from) {
+            static constexpr char16_t kEnds[3] = {u' ', u'\t', u'>'};
+            const int size = int(t.size());
+            if (from >= endsFrom)
+                endsFrom = INT_MAX;  // not the walk's order: search afresh
+            int end = size;
+            for (int k = 0; k < 3; ++k) {
+                const int upto = std::min(endsFrom, size);
+                const qsizetype hit = t.mid(from, upto - from).indexOf(QChar(kEnds[k]));
+                if (hit >= 0)
+                    ends[k] = from + int(hit);
+                else if (endsFrom == INT_MAX)
+                    ends[k] = size;
+                end = std::min(end, ends[k]);
+            }
+            endsFrom = from;
+            return t.mid(from, end - from).toString();
+        };
         int i = (line == pos.line ? std::min(pos.offset, int(t.size())) : int(t.size())) - 1;
-        for (; i >= 0; --i) {
+        for (; i >= 0 && (i = previousMark(i)) >= 0; --i) {
             const QChar c = t[i];
             const QChar before = i > 0 ? t[i - 1] : QChar();
             if (c == QChar(u'>')) {
@@ -880,7 +912,7 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
                 }
                 insideTag = true;
             } else if (c == QChar(u'/') && before == QChar(u'<')) {
-                endTags.push_back(nameAfter(t, i + 1));
+                endTags.push_back(nameAfter(i + 1));
                 --i;
                 insideTag = false;
             } else if (c == QChar(u'<')) {
@@ -889,7 +921,7 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
                     continue;
                 if (!insideTag)
                     return false;  // the position lies inside this tag
-                const QString tag = nameAfter(t, i + 1);
+                const QString tag = nameAfter(i + 1);
                 if (!ignore.contains(tag.toLower()) && !emptyTag) {
                     if (endTags.empty()) {
                         // The type's tab width, else the one the lines are laid out with.

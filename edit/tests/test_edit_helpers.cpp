@@ -43,6 +43,15 @@ TEST(EditHelpers, InnermostUnclosedTag)
         // A different end tag stays on the stack.
         {"<a><b></c>|", false, "", ""},
         {"<a>\t<b>|", true, "b", "    "},
+        // Slashes and a stray '>' in the text, comments and processing
+        // instructions between the tags.
+        {"<p>a/b c>d <i>x</i> y/|", true, "p", ""},
+        {"<p><!-- c --><?x?><%y%>t|", true, "p", ""},
+        {"<ul>\n<li>a//b\n</li>\n<li>x/y|", true, "li", ""},
+        {"<q>/</q>/|", false, "", ""},
+        // Names end at a blank or '>', in end tags too.
+        {"<a><b x='1'>t</b >|", true, "a", ""},
+        {"<p>\t</i\t>|", false, "", ""},
     };
     for (const SCase &c : cases) {
         CViHarness h(QString::fromUtf8(c.text));
