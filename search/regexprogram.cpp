@@ -789,10 +789,6 @@ const ZUnit *CRegexProgram::runConfirm(const ZUnit *q, const ZUnit *e, bool requ
     return found;
 }
 
-// The last match of a line for the run: when an item of one or two units sits
-// at a fixed offset, its occurrences from the right give the candidate
-// starts; a budget of confirmation work keeps that linear, and past it (and
-// without such an item) one backward pass finds the starts.
 const ZUnit *CRegexProgram::backwardPassStart(const ZUnit *last, const ZUnit *limit) const
 {
     if (lookAhead || !mainCheck || m_maxSteps == INT_MAX)
@@ -801,6 +797,10 @@ const ZUnit *CRegexProgram::backwardPassStart(const ZUnit *last, const ZUnit *li
     return last - limit > units ? limit + units : last;
 }
 
+// The last match of a line for the run: when an item of one or two units sits
+// at a fixed offset, its occurrences from the right give the candidate
+// starts; a budget of confirmation work keeps that linear, and past it (and
+// without such an item) one backward pass finds the starts.
 const ZUnit *CRegexProgram::runLastMatch(const ZUnit *first, const ZUnit *last, const ZUnit *limit,
                                          const ZUnit *minStart)
 {
