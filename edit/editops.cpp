@@ -875,25 +875,16 @@ bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QStri
         // A tag's name runs to a blank or '>'. The walk asks from ever
         // earlier places: the first of each at or after the last place
         // asked is kept, and only the units before it are searched.
-        int ends[3] = {0, 0, 0};
-        int endsFrom = INT_MAX;
+        const int size = int(t.size());
+        int ends[3] = {size, size, size};
+        int endsFrom = size;
         auto nameAfter = [&](int from) {
             static constexpr char16_t kEnds[3] = {u' ', u'\t', u'>'};
-            const int size = int(t.size());
-            if (from >= endsFrom)
-                endsFrom = INT_MAX;  // not the walk's order: search afresh
-            int end = size;
-            for (int k = 0; k < 3; ++k) {
-                const int upto = std::min(endsFrom, size);
-                const qsizetype hit = t.mid(from, upto - from).indexOf(QChar(kEnds[k]));
-                if (hit >= 0)
+            for (int k = 0; k < 3; ++k)
+                if (const qsizetype hit = t.mid(from, endsFrom - from).indexOf(QChar(kEnds[k])); hit >= 0)
                     ends[k] = from + int(hit);
-                else if (endsFrom == INT_MAX)
-                    ends[k] = size;
-                end = std::min(end, ends[k]);
-            }
             endsFrom = from;
-            return t.mid(from, end - from).toString();
+            return t.mid(from, *std::min_element(ends, ends + 3) - from).toString();
         };
         int i = (line == pos.line ? std::min(pos.offset, int(t.size())) : int(t.size())) - 1;
         for (; i >= 0 && (i = previousMark(i)) >= 0; --i) {

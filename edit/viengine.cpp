@@ -460,12 +460,13 @@ void CViEngine::printToOutput(const QString &text)
 
 bool CViEngine::processKey(char16_t ch, int count)
 {
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-    if (++keysTaken > kViMaxKeys) {
+    // Past the engine's bound (under the fuzzer only) it stops as at the
+    // nesting bound.
+    ++keysTaken;
+    if (keyRoom() < 0) {
         abort = true;
         return true;
     }
-#endif
     commandLineShownByKey.view = nullptr;
     if (ITypedTextSink *ticker = typedTextSink(); ticker && !dotReplaying && !replayingPending)
         ticker->pushChar(ch);
