@@ -25,6 +25,7 @@
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "engine/loadstate.h"
+#include "engine/narrowtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -343,6 +344,8 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             double text = 0;
             for (const QString &b : loadState(e).chunkBuffers)
                 text += double(b.capacity()) * double(sizeof(QChar));
+            for (const auto &b : loadState(e).narrowBuffers)
+                text += double(b->length());
             r.textMb = text / mb;
             const CLineMgrImpl::SUse use = e.lineTable().use();
             r.sharedLines = use.ownLines;

@@ -9,6 +9,7 @@
 
 #include "edit/editops.h"
 #include "edit/viengine.h"
+#include "engine/narrowtext.h"
 #include "engine/delayedread.h"
 #include "engine/engineedit.h"
 #include "search/programpattern.h"
@@ -109,7 +110,8 @@ size_t writeInSlices(CEngineEdit &e, IViHost *view, size_t count, const std::fun
         // later ones meet fresh pages, some of them three or four times
         // slower), and one slice taken too large holds the window.
         slowest = std::max(slowest, secondsSince(start) / double(n));
-        units = std::clamp(size_t(kSliceSeconds / std::max(slowest * double(kSliceUnit), 1e-7)), size_t(1),
+        units = std::clamp(size_t(kSliceSeconds / std::max(slowest * double(kSliceUnit), 1e-7)),
+                           size_t(1),
                            std::min(2 * units, size_t(256)));
         const quint64 serial = e.changeSerial();
         const int lineCount = e.lineCount();
@@ -334,6 +336,8 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
         QString acc;
     } scan;
     QString piece;
+    // A line held in one byte is scanned in a copy of its units.
+    CUnitWindow lineUnits;
     auto scanLine = [&](const QChar *t, int L, int C) {
         int remaining = a.occurrence;
         int col = 0, nonEmptyEnd = -1;
@@ -449,6 +453,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 const QChar *t = e->getLineText(line, L, C);
                 if (!t)
                     break;
+                t = lineUnits.read(t, L);
                 scanLine(t, L, C);
                 if (!scan.any)
                     continue;
@@ -539,6 +544,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             const QChar *t = e->getLineText(line, L, C);
             if (!t)
                 break;
+            t = lineUnits.read(t, L);
             scanLine(t, L, C);
             count += scan.matches;
             if (scan.failed) {

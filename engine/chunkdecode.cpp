@@ -7,9 +7,14 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -27,6 +32,86 @@ void splitLineLengths(const QString &text, std::vector<qint32> &lengths)
     }
 }
 
+namespace {
+
+// Codes in which a byte below 0x80 is that character, and only such bytes
+// make one: a run of them decodes to itself. (JIS is not one: its escapes
+// are such bytes.)
+bool asciiReadsAsItself(int code)
+{
+    return code == CharCodeUtf8 || code == CharCodeSjis || code == CharCodeEucJp;
+}
+
+// Reads `want` bytes at `pos` of the file; false when it is shorter.
+bool readAt(int fd, char *to, qint64 pos, qint64 want)
+{
+    qint64 got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, to + got, size_t(want - got), off_t(pos + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got == want;
+}
+
+// The first CR or LF in [p, end), or end.
+const char *findCrOrLfByte(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\r' || *p == '\n')
+            return p;
+    return end;
+}
+
+}  // namespace
+
+void splitByteLines(const char *text, qsizetype size, std::vector<qint32> &lengths)
+{
+    lengths.reserve(lengths.size() + size_t(size / 16) + 16);
+    const char *const end = text + size;
+    for (const char *p = text; p < end;) {
+        const char *q = findCrOrLfByte(p, end);
+        if (q < end && *q++ == '\r' && q < end && *q == '\n')
+            ++q;
+        lengths.push_back(qint32(q - p));
+        p = q;
+    }
+}
+
+void noteByteDirectives(const char *text, const std::vector<qint32> &lengths, std::vector<qint32> &directives)
+{
+    // Only a line whose first unit after blanks is '#' can be one; that
+    // line is read as UTF-16 units to be sure.
+    std::vector<QChar> units;
+    const char *t = text;
+    for (size_t i = 0; i < lengths.size(); t += lengths[i], ++i) {
+        const qint32 len = lengths[i];
+        qint32 k = 0;
+        while (k < len && (t[k] == ' ' || t[k] == '\t'))
+            ++k;
+        if (k == len || t[k] != '#')
+            continue;
+        units.resize(size_t(len));
+        for (qint32 j = 0; j < len; ++j)
+            units[size_t(j)] = QLatin1Char(t[j]);
+        if (isConditionalDirective(units.data(), len))
+            directives.push_back(qint32(i));
+    }
+}
+
 int CChunkDecoder::threadCountFor(int chunks, int code)
 {
     if (code == CharCodeJis || chunks <= 1)
@@ -39,7 +124,8 @@ CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int co
                              int fd, const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages,
                              std::optional<quint32> lineFlags)
     : m_data(data), m_code(code), m_fd(fd), m_end(end), m_abort(abort),
-      m_serial(code == CharCodeJis ? serial : nullptr), m_releasePages(releasePages), m_lineFlags(lineFlags)
+      m_serial(code == CharCodeJis ? serial : nullptr), m_releasePages(releasePages), m_lineFlags(lineFlags),
+      m_narrow(CNarrowText::wanted(end - start))
 {
     const SNewlineScanner scan{data, end, code};
     chunkBytes = std::max<qint64>(2, chunkBytes);
@@ -100,9 +186,62 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
 {
     if (m_stopped.load() || (m_abort && m_abort->load()))
         return false;
+    const qsizetype size = qsizetype(c.to - c.from);
+    if (block.empty())
+        block.resize(kReadBlockBytes);
+    // A large load in a code whose bytes below 0x80 are those characters
+    // keeps a chunk of nothing else as the bytes themselves: read whole
+    // (when its first block says it may be), told, and held in one byte.
+    // A chunk of other characters is decoded from what was read.
+    const char *plain = nullptr;
+    std::unique_ptr<char[]> owned;
+    if (m_narrow && !m_serial && asciiReadsAsItself(m_code)) {
+        if (m_fd < 0) {
+            plain = reinterpret_cast<const char *>(m_data + c.from);
+        } else {
+            const qint64 first = std::min<qint64>(size, qint64(block.size()));
+            if (!readAt(m_fd, block.data(), c.from, first)) {
+                c.shrunk = true;
+                return false;
+            }
+            if (CNarrowText::allAscii(block.data(), first)) {
+                owned.reset(new char[size_t(size)]);
+                std::memcpy(owned.get(), block.data(), size_t(first));
+                for (qint64 pos = first; pos < size; pos += kReadBlockBytes) {
+                    if (m_abort && m_abort->load())
+                        return false;
+                    if (!readAt(m_fd, owned.get() + pos, c.from + pos, std::min<qint64>(size - pos, kReadBlockBytes))) {
+                        c.shrunk = true;
+                        return false;
+                    }
+                }
+                plain = owned.get();
+            }
+        }
+    }
+    // A chunk that is one line is decoded as it is: that line gets a text
+    // of its own.
+    if (plain && CNarrowText::allAscii(plain, size)) {
+        splitByteLines(plain, size, c.lineLengths);
+        if (c.lineLengths.size() > 1) {
+            if (!owned) {
+                owned.reset(new char[size_t(size)]);
+                std::memcpy(owned.get(), plain, size_t(size));
+            }
+            const char *bytes = owned.get();
+            if (std::shared_ptr<const CNarrowText> narrow = CNarrowText::adopt(owned, size, true)) {
+                noteByteDirectives(bytes, c.lineLengths, c.directives);
+                keepNarrow(c, std::move(narrow));
+                if (m_releasePages)
+                    releaseMappedPages(m_data, c.from, c.to);
+                return true;
+            }
+        }
+        c.lineLengths.clear();
+    }
     // No code gives more units than bytes: the text is made at its full
     // size once, before anything is written to it.
-    c.text.reserve(qsizetype(c.to - c.from) + 1);
+    c.text.reserve(size + 1);
     adviseHugePages(c.text.constData(), qint64(c.text.capacity()) * qint64(sizeof(QChar)));
     // Cut after a line end, a chunk holds no partial character: decoded on
     // its own it gives what a decoder over the whole range gives. JIS
@@ -111,31 +250,23 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
     if (!m_serial)
         own.emplace(m_code);
     CTextDecoder &decoder = m_serial ? *m_serial : *own;
-    if (m_fd >= 0) {
+    if (plain) {
+        decoder.decode(plain, plain + size, c.text, own || last);
+        owned.reset();
+    } else if (m_fd >= 0) {
         // A file is read, not touched through its mapping: a page of the
         // mapping beyond a new end that another program cut the file to
         // would fault, a read just comes back short. The reads go through
         // one small block of this worker's, used again for every piece: a
         // copy of the whole chunk would be as much fresh memory again as
         // the file.
-        if (block.empty())
-            block.resize(kReadBlockBytes);
         for (qint64 pos = c.from; pos < c.to;) {
             // A chunk can be the whole of a long run without line ends: a stop
             // is heard between blocks, not only between chunks.
             if (m_abort && m_abort->load())
                 return false;
             const qint64 want = std::min<qint64>(c.to - pos, qint64(block.size()));
-            qint64 got = 0;
-            while (got < want) {
-                const ssize_t n = ::pread(m_fd, block.data() + got, size_t(want - got), off_t(pos + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += n;
-            }
-            if (got < want) {
+            if (!readAt(m_fd, block.data(), pos, want)) {
                 c.shrunk = true;
                 return false;
             }
@@ -163,7 +294,23 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
             if (isConditionalDirective(t, len))
                 c.directives.push_back(line);
     };
-    if (m_lineFlags) {
+    if (m_narrow) {
+        // Other characters below U+0100 are held in one byte too, once the
+        // lines are cut and the directives found in the decoded text. A
+        // chunk that is one line is not: that line gets a text of its own.
+        splitLineLengths(c.text, c.lineLengths);
+        const QChar *t = c.text.constData();
+        for (size_t i = 0; i < c.lineLengths.size(); ++i) {
+            noteDirective(t, int(c.lineLengths[i]), qint32(i));
+            t += c.lineLengths[i];
+        }
+        std::shared_ptr<const CNarrowText> narrow =
+            c.lineLengths.size() > 1 ? CNarrowText::make(c.text.constData(), c.text.size()) : nullptr;
+        if (narrow)
+            keepNarrow(c, std::move(narrow));
+        else if (m_lineFlags)
+            fillOwnTable(c);
+    } else if (m_lineFlags) {
         // The lines go straight into a table of the chunk's own.
         c.lines = std::make_unique<CLineMgrImpl>(1);
         c.lines->appendBorrowedText(c.text.constData(), c.text.size(), *m_lineFlags);
@@ -184,6 +331,22 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
     if (m_releasePages)
         releaseMappedPages(m_data, c.from, c.to);
     return true;
+}
+
+void CChunkDecoder::keepNarrow(SDecodedChunk &c, std::shared_ptr<const CNarrowText> narrow)
+{
+    c.text = QString::fromRawData(narrow->view(), narrow->length());
+    c.narrow = std::move(narrow);
+    fillOwnTable(c);
+}
+
+void CChunkDecoder::fillOwnTable(SDecodedChunk &c)
+{
+    if (!m_lineFlags || c.lineLengths.empty())
+        return;
+    c.lines = std::make_unique<CLineMgrImpl>(1);
+    c.lines->appendBorrowedRun(c.text.constData(), c.lineLengths.data(), int(c.lineLengths.size()), *m_lineFlags);
+    std::vector<qint32>().swap(c.lineLengths);
 }
 
 void CChunkDecoder::work()

@@ -18,6 +18,7 @@
 
 #include "engine/codec.h"
 #include "engine/linemgr.h"
+#include "engine/narrowtext.h"
 
 #include <QString>
 
@@ -33,7 +34,10 @@ struct SDecodedChunk {
     int step = 0;     // the aim that cut it (1-based; the last ends the range)
     qint64 from = 0;  // byte range of the chunk
     qint64 to = 0;
-    QString text;                     // its decoded text (trimmed to size)
+    QString text;  // its decoded text (trimmed to size)
+    // The same text held in one byte a character, when it is: text then
+    // reads its view and owns nothing, and whoever keeps text keeps this.
+    std::shared_ptr<const CNarrowText> narrow;
     std::vector<qint32> lineLengths;  // its lines, newlines included
     std::vector<qint32> directives;   // its lines (0-based) that are conditional directives
     qsizetype invalid = 0;            // bytes kept as U+DC00 + byte (own decoder only)
@@ -92,6 +96,10 @@ public:
 private:
     void work();
     bool decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &block);
+    // The chunk's lines borrow from the view of `narrow`, which its text reads.
+    void keepNarrow(SDecodedChunk &c, std::shared_ptr<const CNarrowText> narrow);
+    // With lineFlags: the chunk's line lengths become a table of its own.
+    void fillOwnTable(SDecodedChunk &c);
 
     const uchar *m_data;
     int m_code;
@@ -101,6 +109,7 @@ private:
     CTextDecoder *m_serial;
     bool m_releasePages;
     std::optional<quint32> m_lineFlags;
+    bool m_narrow = false;  // chunks whose characters allow it are held in one byte
     std::vector<SDecodedChunk> m_chunks;
     std::vector<char> m_ready;  // per chunk, under m_mutex
     std::atomic<int> m_next{0};
@@ -113,3 +122,8 @@ private:
 // Splits decoded text into line lengths (each line with its newline; CR LF
 // is one newline, a lone CR ends a line too).
 void splitLineLengths(const QString &text, std::vector<qint32> &lengths);
+// The same for `size` bytes of text in one byte a character.
+void splitByteLines(const char *text, qsizetype size, std::vector<qint32> &lengths);
+// Appends the 0-based numbers of the lines (of the given lengths, one byte
+// a character) that are conditional directives.
+void noteByteDirectives(const char *text, const std::vector<qint32> &lengths, std::vector<qint32> &directives);

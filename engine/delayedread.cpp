@@ -35,6 +35,9 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
     for (QString &b : p.buffers)
         loadState(engine).chunkBuffers.push_back(std::move(b));
     p.buffers.clear();
+    for (std::shared_ptr<const CNarrowText> &b : p.narrowBuffers)
+        loadState(engine).narrowBuffers.push_back(std::move(b));
+    p.narrowBuffers.clear();
     // The lines read in the background come without change marks; those
     // of the lines before them are cleared.
     const int before = engine.lineCount();
@@ -176,6 +179,8 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             SDecodedChunk &c = chunks.wait(i);
             if (!c.text.isEmpty())
                 p.buffers.push_back(std::move(c.text));
+            if (c.narrow)
+                p.narrowBuffers.push_back(std::move(c.narrow));
         }
     }
     p.invalid = p.decoder->invalidCount() + chunkInvalid;
@@ -288,6 +293,7 @@ void CEditEngine::doDiscardDelayedRead()
         job->engine = nullptr;
     }
     job->buffers.clear();
+    job->narrowBuffers.clear();
     job->store.reset();
     m_load.delayedRead.reset();
     m_load.delayedReadBusy = false;

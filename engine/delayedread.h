@@ -18,6 +18,8 @@
 #include <mutex>
 #include <vector>
 
+class CNarrowText;
+
 class CEditEngine;
 class IDelayedReadNotify;
 
@@ -36,7 +38,8 @@ struct SDelayedReadParam {
     std::unique_ptr<QFile> file;  // owner of the mapping, closed by the thread
     QByteArray ownedBytes;        // copy of the bytes of a load from memory
     std::unique_ptr<CTextDecoder> decoder;
-    std::vector<QString> buffers;    // converted chunks the lines borrow from
+    std::vector<QString> buffers;                                   // converted chunks the lines borrow from
+    std::vector<std::shared_ptr<const CNarrowText>> narrowBuffers;  // the one-byte texts of some
     std::vector<qint32> directives;  // lines of the store (0-based) that are conditional directives
     quint8 newlineCode = 255;        // decided by the thread when still unknown
     qint64 invalid = 0;              // bytes kept as U+DC00 + byte

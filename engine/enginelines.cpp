@@ -1,3 +1,4 @@
+#include "engine/narrowtext.h"
 #include "engine/enginelines.h"
 
 #include "engine/delayedread.h"
@@ -29,13 +30,13 @@ QStringView CEngineLines::lineContent(int line) const
 {
     int len = 0;
     const QChar *t = getLineText(line, len);
-    return QStringView(t, lengthWithoutLineEnd(t, len));
+    return QStringView(t, CNarrowText::lengthWithoutLineEnd(t, len));
 }
 
 const QChar *CEngineLines::getLineText(int line, int &length, int &contentLength) const
 {
     const QChar *t = getLineText(line, length);
-    contentLength = lengthWithoutLineEnd(t, length);
+    contentLength = CNarrowText::lengthWithoutLineEnd(t, length);
     return t;
 }
 

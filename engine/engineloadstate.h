@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class CNarrowText;
 struct SDelayedReadParam;
 struct SBackgroundSave;
 
@@ -25,6 +26,9 @@ struct SBackgroundSave;
 struct SEngineLoadState {
     QString firstBuffer;                // decoded text the first lines borrow from
     std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
+    // The one-byte texts whose views some of chunkBuffers read (they own
+    // nothing): held as long as those are.
+    std::vector<std::shared_ptr<const CNarrowText>> narrowBuffers;
     std::unique_ptr<QFile> fileHandle;
     bool keepFileOpen = true;
     bool noDelayedRead = false;

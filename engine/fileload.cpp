@@ -491,6 +491,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         if (engine.undoManager()->itemCount() == 0) {
             loadState(engine).firstBuffer = QString();
             loadState(engine).chunkBuffers.clear();
+            loadState(engine).narrowBuffers.clear();
         }
     }
     const qint64 start = bomLength;
@@ -625,6 +626,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                     ownWholeBufferLine(engine, singleLines[size_t(i)], c.text);
                 if (!c.text.isEmpty())
                     loadState(engine).chunkBuffers.push_back(std::move(c.text));
+                if (c.narrow)
+                    loadState(engine).narrowBuffers.push_back(std::move(c.narrow));
             }
             at = engine.lineCount();
         } else {
@@ -635,6 +638,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                 if (c.text.isEmpty())
                     continue;
                 loadState(engine).chunkBuffers.push_back(std::move(c.text));
+                if (c.narrow)
+                    loadState(engine).narrowBuffers.push_back(std::move(c.narrow));
                 insertLines(engine, loadState(engine).chunkBuffers.back(), c.lineLengths, at);
                 std::vector<qint32>().swap(c.lineLengths);
             }
@@ -818,6 +823,7 @@ bool CEditEngine::doResetAndLoad(IDelayedReadNotify *notify, const QString &path
     undoMgr->discardFrom(0);
     m_load.firstBuffer = QString();
     m_load.chunkBuffers.clear();
+    m_load.narrowBuffers.clear();
     m_load.partialText = false;
     m_load.remoteDocument = false;
     m_load.invalidByteCount = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/appservices.h"
 #include "engine/codec.h"
+#include "engine/narrowtext.h"
 #include "engine/editengine.h"
 #include "engine/lineend.h"
 #include "engine/loadstate.h"
@@ -912,6 +913,7 @@ std::shared_ptr<CEditEngine> frozenShell(const CEditEngine &engine)
     auto copy = std::make_shared<CEditEngine>(engine.typeSettings());
     loadState(*copy).firstBuffer = loadState(engine).firstBuffer;
     loadState(*copy).chunkBuffers = loadState(engine).chunkBuffers;
+    loadState(*copy).narrowBuffers = loadState(engine).narrowBuffers;
     return copy;
 }
 
@@ -1242,10 +1244,14 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
         const qsizetype runLimit = r.code == CharCodeJis ? 0 : flushAt / 4;
         const QChar *run = nullptr;
         qsizetype runLength = 0;
+        // Text held in one byte is encoded from copies of its units, and
+        // its line ends are read from the bytes: the save fills no granule.
+        std::vector<char16_t> runUnits;
+        CUnitWindow endUnits;
         auto encodeRun = [&] {
             if (runLength == 0)
                 return;
-            encoder.encode(QStringView(run, runLength), out);
+            encoder.encode(CNarrowText::readable(run, runLength, runUnits), out);
             runLength = 0;
             if (out.size() >= flushAt) {
                 ok = src.aside([&] { return writer.write(out.constData(), out.size()); });
@@ -1260,8 +1266,10 @@ void writeSaveRun(SSaveRun &r, bool pump, bool commit)
             if (!t || len == 0)
                 break;
             if (!newline.isEmpty()) {
-                const int content = lengthWithoutLineEnd(t, len);
-                if (content < len && QStringView(t + content, len - content) != newline) {
+                const int tail = std::min(len, 2);
+                const QChar *end = endUnits.read(t + len - tail, tail);
+                const int content = len - tail + lengthWithoutLineEnd(end, tail);
+                if (content < len && QStringView(end + content - (len - tail), len - content) != newline) {
                     // This line's own line end gives way to the document's.
                     encodeRun();
                     run = t;

@@ -5,6 +5,7 @@
 // happen inside the handler).
 
 #include "edit/cmdhistory.h"
+#include "engine/narrowtext.h"
 #include "online/programinfo.h"
 #include "online/crashreport.h"
 
@@ -195,6 +196,9 @@ void writeRecord(int sig, const siginfo_t *info, const void *context)
 
 void onFatalSignal(int sig, siginfo_t *info, void *context)
 {
+    // A read of a one-byte text's view that is not filled yet is no crash.
+    if (CNarrowText::answerFault(sig, info, context))
+        return;
     if (!g_entered) {
         g_entered = 1;
         writeRecord(sig, info, context);
@@ -262,5 +266,6 @@ void removeFatalSignalHandlers()
     sigemptyset(&dfl.sa_mask);
     for (const int sig : kFatalSignals)
         ::sigaction(sig, &dfl, nullptr);
+    CNarrowText::restoreFaultHandler();
     g_installed = false;
 }

@@ -5,6 +5,7 @@
 #include "engine/appservices.h"
 #include "engine/engineedit.h"
 #include "engine/engineside.h"
+#include "engine/narrowtext.h"
 #include "engine/unitaccess.h"
 #include "search/searchpattern.h"
 
@@ -66,9 +67,14 @@ bool replaceAllInRange(CEditEngine &whole, const STextPos &from, const STextPos 
 
     int line = from.line;
     int start = std::max(0, from.offset);
+    // A line held in one byte is read in a copy of its units (until its
+    // replacement, which reads only the new text).
+    CUnitWindow lineUnits;
     while (line <= endLine && line <= engine.lineCount()) {
         int len = 0, content = 0;
         const QChar *t = engine.getLineText(line, len, content);
+        if (t)
+            t = lineUnits.read(t, len);
         const bool lastOfRange = line == endLine;
         const int searched = lastOfRange ? std::min(endOffset, len) : len;
         const int limit = lastOfRange ? std::min(endOffset, content) : content;
@@ -191,9 +197,12 @@ bool markLinesMatchingRegex(CEditEngine &whole, bool wanted, const QChar *text, 
     CEngineText &engine = *engineSide<CEngineText>(&whole);
     first = std::max(first, 1);
     last = std::min(last, engine.lineCount());
+    CUnitWindow lineUnits;
     for (int line = first; line <= last; ++line) {
         int len = 0, content = 0;
         const QChar *t = engine.getLineText(line, len, content);
+        if (t)
+            t = lineUnits.read(t, content);
         const bool found = t && p->find(t, t + content, t);
         engine.setLineGlobalCmdMarked(line, found == wanted);
     }
@@ -207,9 +216,12 @@ int findFirstMatchingLine(const CEngineText &engine, const QString &text, bool i
         return 0;
     // Every line is tested, the last one too: a tag defined on the last line
     // is still found.
+    CUnitWindow lineUnits;
     for (int line = 1; line <= engine.lineCount(); ++line) {
         int len = 0, content = 0;
         const QChar *t = engine.getLineText(line, len, content);
+        if (t)
+            t = lineUnits.read(t, content);
         if (t && p.find(t, t + content, t))
             return line;
     }

@@ -7,6 +7,7 @@
 #include "view/viewcursor.h"
 
 #include "engine/enginetext.h"
+#include "engine/narrowtext.h"
 #include "search/programpattern.h"
 #include "search/searchpattern.h"
 #include "view/viewglobals.h"
@@ -249,6 +250,12 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
             len = 0;
         return t;
     };
+    auto lineUnitsOf = [&](int line, int &len) {
+        const QChar *t = engine->getLineText(line, len);
+        if (!t)
+            len = 0;
+        return t;
+    };
     auto wrapAround = [&]() {
         if (wrapMode == 2)
             return false;
@@ -260,7 +267,9 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
         wrapped = true;
         return true;
     };
-    auto landAt = [&](int line, const QChar *t, int content, int at) {
+    // The line's content is measured only where the search lands.
+    auto landAt = [&](int line, const QChar *t, int len, int at) {
+        const int content = CNarrowText::lengthWithoutLineEnd(t, len);
         at = std::min(std::max(at, 0), content);
         moveToPos(lineMgr->toLayout(STextPos(line, characterStart(t, content, at))));
         updateColumn(false);
@@ -280,6 +289,8 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
         return searchTimeIsUp();
     };
 
+    // A line held in one byte is searched in a copy of its units.
+    CUnitWindow lineUnits;
     STextPos start = lineMgr->toLogical(pos());
     const bool afterFinalLineEnd = start.line > lastText;
     if (afterFinalLineEnd)
@@ -321,8 +332,8 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
             }
             if (wrapped && line > startLine)
                 return false;
-            int len = 0, content = 0;
-            const QChar *t = lineText(line, len, content);
+            int len = 0;
+            const QChar *t = lineUnitsOf(line, len);
             if (runs && t && off <= len) {
                 // This line and the ones after it are copied one after the
                 // other and searched in one piece; the pieces grow as long
@@ -334,22 +345,34 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                 // time the piece doubles.
                 runText.reserve(size_t(runUnits) + size_t(std::max(len, 256)));
                 runStarts.reserve(64);
+                // Lines that follow one another in memory (a load's) are
+                // copied as one stretch.
                 int n = line;
-                for (; n <= last && int(runText.size()) < runUnits; ++n) {
+                const QChar *stretch = nullptr;
+                qsizetype stretchUnits = 0, copied = 0;
+                for (; n <= last && copied < runUnits; ++n) {
                     int l = len;
                     const QChar *u = n == line ? t : engine->getLineText(n, l);
-                    runStarts.push_back(int(runText.size()));
-                    if (u && l > 0)
-                        runText.append(reinterpret_cast<const char16_t *>(u), size_t(l));
+                    runStarts.push_back(int(copied));
+                    if (!u || l <= 0)
+                        continue;
+                    if (u != stretch + stretchUnits) {
+                        CNarrowText::appendTo(runText, stretch, stretchUnits);
+                        stretch = u;
+                        stretchUnits = 0;
+                    }
+                    stretchUnits += l;
+                    copied += l;
                 }
+                CNarrowText::appendTo(runText, stretch, stretchUnits);
                 runUnits = std::min(runUnits * 2, 1 << 16);
                 const char16_t *base = runText.data();
                 if (pat.find(base, base + runText.size(), base + off)) {
                     const int at = int(pat.matchBegin - base);
                     const auto it = std::upper_bound(runStarts.begin(), runStarts.end(), at) - 1;
                     const int hit = line + int(it - runStarts.begin());
-                    const QChar *u = lineText(hit, len, content);
-                    return landAt(hit, u, content, at - *it);
+                    const QChar *u = lineUnitsOf(hit, len);
+                    return landAt(hit, u, len, at - *it);
                 }
                 line = n;
                 off = 0;
@@ -358,9 +381,12 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                 continue;
             }
             if (t && stopAtCloseBraceLine && off == 0 && len > 1 && t[0] == QLatin1Char('}'))
-                return landAt(line, t, content, 0);
-            if (t && off <= len && pat.find(t, t + len, t + off))
-                return landAt(line, t, content, int(pat.matchBeginChar() - t));
+                return landAt(line, t, len, 0);
+            if (t && off <= len) {
+                const QChar *s = lineUnits.read(t, len);
+                if (pat.find(s, s + len, s + off))
+                    return landAt(line, t, len, int(pat.matchBeginChar() - s));
+            }
             if (overBudget(len))
                 return false;
             ++line;
@@ -388,17 +414,18 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
         }
         if (wrapped && line < startLine)
             return false;
-        int len = 0, content = 0;
-        const QChar *t = lineText(line, len, content);
+        int len = 0;
+        const QChar *t = lineUnitsOf(line, len);
         if (t) {
-            const QChar *lim = limit < 0 ? t + len : t + std::min(limit, len);
-            if ((limit != 0) && pat.findLastInLine(t, t + len, lim)) {
-                const int at = int(pat.matchBeginChar() - t);
+            const QChar *s = lineUnits.read(t, len);
+            const QChar *lim = limit < 0 ? s + len : s + std::min(limit, len);
+            if ((limit != 0) && pat.findLastInLine(s, s + len, lim)) {
+                const int at = int(pat.matchBeginChar() - s);
                 if (limit < 0 || at < limit)
-                    return landAt(line, t, content, at);
+                    return landAt(line, t, len, at);
             }
             if (stopAtCloseBraceLine && !first && len > 1 && t[0] == QLatin1Char('}'))
-                return landAt(line, t, content, 0);
+                return landAt(line, t, len, 0);
         }
         if (wrapped && line == startLine && !first)
             return false;

@@ -2,6 +2,7 @@
 
 #include "view/viewmatch.h"
 
+#include "engine/narrowtext.h"
 #include "engine/engineside.h"
 #include "engine/enginetext.h"
 #include "settings/colorrules.h"
@@ -43,6 +44,17 @@ bool lineContent(const CEngineLines &engine, int line, const char16_t *&text, in
     text = content.utf16();
     length = int(content.size());
     return !content.isNull();
+}
+
+// The same for a walk over lines: a line held in one byte is read from the
+// walk's copy of its units.
+bool lineContent(const CEngineLines &engine, int line, const char16_t *&text, int &length, CUnitWindow &window)
+{
+    int len = 0;
+    const QChar *t = engine.getLineText(line, len);
+    length = CNarrowText::lengthWithoutLineEnd(t, len);
+    text = t ? reinterpret_cast<const char16_t *>(window.read(t, length)) : nullptr;
+    return t != nullptr;
 }
 
 // What the bracket scan knows at a unit: code, inside a string, inside a
@@ -265,13 +277,14 @@ bool searchBackward(CEditEngine &engine, const SScanRules &rules, const SScanSta
     const bool comment = at.mode == ScanBlockComment && at.span == 0;
     if (at.mode != ScanCode && !comment)
         return false;
+    CUnitWindow window;
     for (int line = pos.line - 1; line >= firstLine; --line) {
         if (!comment && skipInactive && getIfdefStateFull(engine, line).isInactive())
             continue;
         reached = line;
         const char16_t *lt = nullptr;
         int ll = 0;
-        lineContent(side, line, lt, ll);
+        lineContent(side, line, lt, ll, window);
         const SScanState lineStart = lineStartState(engine, line);
         if (comment) {
             SScanState endState = lineStart;
@@ -470,6 +483,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
         SIfdefWalk walk;
         if (skipInactive)
             walk = getIfdefStateWalk(engine, pos.line);
+        CUnitWindow window;
         for (int line = pos.line + 1; line <= lastLine; ++line) {
             if (skipInactive) {
                 continueIfdefStateWalk(engine, walk, line);
@@ -478,7 +492,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
             }
             const char16_t *lt = nullptr;
             int ll = 0;
-            lineContent(side, line, lt, ll);
+            lineContent(side, line, lt, ll, window);
             scanLine(rules, lt, ll, ll, s, [&](int i, const SScanState &cs) {
                 if (!sameRun(cs)) {
                     if (at.mode != ScanCode) {

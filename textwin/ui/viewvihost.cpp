@@ -502,7 +502,9 @@ void CViewViHost::paintBeforeLongStep()
 {
     g_lastPaintPause = std::chrono::steady_clock::now();
     ++s_pauseDepth;
+    CZnView::setProgressPaint(true);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 5);
+    CZnView::setProgressPaint(false);
     --s_pauseDepth;
 }
 

@@ -367,6 +367,10 @@ public:
     bool isFoldStart(int n) const;
     // The other end of a foldable block at layout line n.
     bool getFoldRangeEnd(int n, int &end);
+    // Paints made while a long command runs (its progress): the margin's
+    // fold marks keep the answers found before instead of scanning for
+    // brackets again, since the text changes under every such paint.
+    static void setProgressPaint(bool on);
 
     // ---- folds (znview_fold.cpp); lines are layout lines ----
     // Line n heads a closed fold.

@@ -173,6 +173,15 @@ int nextBrace(const QChar *text, int i, int end)
 
 }  // namespace
 
+namespace {
+int g_progressPaints = 0;
+}  // namespace
+
+void CZnView::setProgressPaint(bool on)
+{
+    g_progressPaints += on ? 1 : -1;
+}
+
 bool CZnView::getFoldRangeEnd(int n, int &end)
 {
     CViewLineMgr *m = lineMgr();
@@ -181,8 +190,10 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
     // The cache holds while the text and the layout lines stay as they are.
     const quint64 layoutKey = (quint64(quint32(m->lineCount())) << 32) ^ quint64(quint32(m->getWrapWidth()))
                               ^ (quint64(quint32(m_engine ? getEngineText()->changeCount() : 0)) << 16);
-    if (m_foldCacheSerial != m->editSerial() || m_foldCacheGeneration != m_textGeneration
-        || m_foldCacheLayout != layoutKey) {
+    const bool progress = g_progressPaints > 0;
+    if (!progress
+        && (m_foldCacheSerial != m->editSerial() || m_foldCacheGeneration != m_textGeneration
+            || m_foldCacheLayout != layoutKey)) {
         m_foldRangeCacheLine = 0;
         m_foldCacheSerial = m->editSerial();
         m_foldCacheGeneration = m_textGeneration;
@@ -201,10 +212,12 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
     // The answer of the scan below, found or not, until the text changes:
     // a very long line is read once, not at every paint.
     if (m_foldRangeCacheLine == n) {
-        if (m_foldRangeCacheEnd <= 0)
+        if (m_foldRangeCacheEnd <= 0 || m_foldRangeCacheEnd > m->lastLine())
             return false;
         return found(m_foldRangeCacheEnd);
     }
+    if (progress)
+        return false;
     m_foldRangeCacheLine = n;
     m_foldRangeCacheEnd = 0;
     auto scanned = [&](int e) {
