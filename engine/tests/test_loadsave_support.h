@@ -25,6 +25,20 @@
 
 namespace loadsave_test {
 
+// Built with a sanitizer: its shadow memory makes resident sizes meaningless,
+// and it reports faults itself.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 inline CTypeSettings *fakeTypeSettings()
 {
     return reinterpret_cast<CTypeSettings *>(0x1000);
