@@ -294,22 +294,21 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
             if (isConditionalDirective(t, len))
                 c.directives.push_back(line);
     };
-    if (m_narrow) {
-        // Other characters below U+0100 are held in one byte too, once the
-        // lines are cut and the directives found in the decoded text. A
-        // chunk that is one line is not: that line gets a text of its own.
+    // Other characters below U+0100 are held in one byte too, once the lines
+    // are cut and the directives found in the decoded text. A chunk that is
+    // one line is not: that line gets a text of its own.
+    const QChar *const text = c.text.constData();
+    std::shared_ptr<const CNarrowText> narrow = m_narrow && lineLengthAt(text, text + c.text.size()) < c.text.size()
+                                                    ? CNarrowText::make(text, c.text.size())
+                                                    : nullptr;
+    if (narrow) {
         splitLineLengths(c.text, c.lineLengths);
-        const QChar *t = c.text.constData();
+        const QChar *t = text;
         for (size_t i = 0; i < c.lineLengths.size(); ++i) {
             noteDirective(t, int(c.lineLengths[i]), qint32(i));
             t += c.lineLengths[i];
         }
-        std::shared_ptr<const CNarrowText> narrow =
-            c.lineLengths.size() > 1 ? CNarrowText::make(c.text.constData(), c.text.size()) : nullptr;
-        if (narrow)
-            keepNarrow(c, std::move(narrow));
-        else if (m_lineFlags)
-            fillOwnTable(c);
+        keepNarrow(c, std::move(narrow));
     } else if (m_lineFlags) {
         // The lines go straight into a table of the chunk's own.
         c.lines = std::make_unique<CLineMgrImpl>(1);
