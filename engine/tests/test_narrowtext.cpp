@@ -29,6 +29,11 @@ char16_t unitAt(qsizetype i)
 // than the bound.
 TEST(NarrowText, ViewReadsAsTheTextWhileGranulesComeAndGo)
 {
+#if defined(__SANITIZE_THREAD__)
+    // A granule is written before it is mapped where the readers find it:
+    // the kernel orders the two, which ThreadSanitizer does not see.
+    GTEST_SKIP() << "ThreadSanitizer cannot see the order the mapping gives";
+#endif
     const qsizetype n = kGranuleUnits * (CNarrowText::kFilledGranules * 2 + 3) + 77;
     std::u16string wide(size_t(n), u'\0');
     for (qsizetype i = 0; i < n; ++i)
