@@ -98,6 +98,19 @@ void widenBytes(const char *from, qsizetype count, char *to)
         out[i] = in[i];
 }
 
+// The units ORed together, in steps, so that a text with a unit above
+// `most` is told soon after its first.
+template <typename T> T unitsOr(const T *units, qsizetype length, T most)
+{
+    T all = 0;
+    for (qsizetype at = 0; at < length && all <= most; at += 4096) {
+        const qsizetype end = std::min(length, at + 4096);
+        for (qsizetype i = at; i < end; ++i)
+            all |= units[i];
+    }
+    return all;
+}
+
 // Buffers alive, and how many have gone (for the threads' remembered finds).
 std::atomic<int> g_liveBuffers{0};
 std::atomic<quint64> g_generation{1};
@@ -106,23 +119,6 @@ std::atomic<qint64> g_leastLoadBytes{qint64(64) << 20};
 
 struct sigaction g_previous {};
 bool g_handlerSet = false;
-
-// The buffer whose view holds the address (under the lock).
-CNarrowText *bufferAt(const void *address)
-{
-    const std::vector<CNarrowText *> &list = buffers();
-    const auto after = std::upper_bound(list.begin(), list.end(), address, [](const void *a, const CNarrowText *t) {
-        return std::less<const void *>()(a, t->view());
-    });
-    if (after == list.begin())
-        return nullptr;
-    CNarrowText *t = *std::prev(after);
-    const char *begin = reinterpret_cast<const char *>(t->view());
-    const char *at = static_cast<const char *>(address);
-    const qsizetype reserved = (t->length() * qsizetype(sizeof(QChar)) + CNarrowText::kGranuleBytes - 1)
-                               / CNarrowText::kGranuleBytes * CNarrowText::kGranuleBytes;
-    return at >= begin && at < begin + reserved ? t : nullptr;
-}
 
 bool isWriteFault(void *context)
 {
@@ -176,13 +172,7 @@ std::shared_ptr<CNarrowText> CNarrowText::make(const QChar *wide, qsizetype leng
     if (!wide || length <= 0)
         return nullptr;
     const char16_t *units = reinterpret_cast<const char16_t *>(wide);
-    // In steps, so that a text of other characters is told at its first.
-    char16_t all = 0;
-    for (qsizetype at = 0; at < length && all <= 0xFF; at += 4096) {
-        const qsizetype end = std::min(length, at + 4096);
-        for (qsizetype i = at; i < end; ++i)
-            all |= units[i];
-    }
+    const char16_t all = unitsOr(units, length, char16_t(0xFF));
     if (all > 0xFF)
         return nullptr;
     std::unique_ptr<char[]> bytes(new char[size_t(length)]);
@@ -193,14 +183,21 @@ std::shared_ptr<CNarrowText> CNarrowText::make(const QChar *wide, qsizetype leng
 
 bool CNarrowText::allAscii(const char *bytes, qsizetype length)
 {
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
-    unsigned char all = 0;
-    for (qsizetype at = 0; at < length && all < 0x80; at += 4096) {
-        const qsizetype end = std::min(length, at + 4096);
-        for (qsizetype i = at; i < end; ++i)
-            all |= b[i];
-    }
-    return all < 0x80;
+    return unitsOr(reinterpret_cast<const unsigned char *>(bytes), length, (unsigned char)0x7F) <= 0x7F;
+}
+
+CNarrowText *CNarrowText::bufferAt(const void *address)
+{
+    const std::vector<CNarrowText *> &list = buffers();
+    const auto after = std::upper_bound(list.begin(), list.end(), address, [](const void *a, const CNarrowText *t) {
+        return std::less<const void *>()(a, t->view());
+    });
+    if (after == list.begin())
+        return nullptr;
+    CNarrowText *t = *std::prev(after);
+    const char *begin = reinterpret_cast<const char *>(t->m_view);
+    const char *at = static_cast<const char *>(address);
+    return at >= begin && at < begin + t->m_viewBytes ? t : nullptr;
 }
 
 std::shared_ptr<CNarrowText> CNarrowText::adopt(std::unique_ptr<char[]> &bytes, qsizetype length, bool ascii)

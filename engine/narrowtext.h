@@ -99,6 +99,8 @@ public:
 
 private:
     CNarrowText() = default;
+    // The buffer whose view holds the address (under the lock), or null.
+    static CNarrowText *bufferAt(const void *address);
     bool fill(qsizetype granule, int slot);
     void empty(qsizetype granule);
 
