@@ -5,6 +5,7 @@
 #include "engine/editengine.h"
 #include "engine/loadstate.h"
 #include "engine/fileload.h"
+#include "engine/guardedmap.h"
 #include "engine/uithreadcall.h"
 
 #include <QMutexLocker>
@@ -75,6 +76,8 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
         // The file was not read to its end: saving this text over the file
         // would cut it. It stays read-only until the user says otherwise.
         loadState(engine).partialText = true;
+        loadState(engine).partialMessage =
+            p.shrunk ? fileShrankMessage() : p.changed ? fileChangedMessage() : QString();
         engine.setReadOnly(true);
         if (p.notify)
             p.notify->postStatusText(secondsText("遅延リードを中断しました。(%6.2g sec)", p.clock));
@@ -82,7 +85,8 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
         // a box's loop there would reach windows half destroyed. A save of
         // the partial text still says why it is refused.
         if (box)
-            appServices().showMessage(p.shrunk ? fileShrankMessage() : partialTextMessage());
+            appServices().showMessage(loadState(engine).partialMessage.isEmpty() ? partialTextMessage()
+                                                                                 : loadState(engine).partialMessage);
     }
 }
 
@@ -104,6 +108,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     // loading thread, which the merge takes over whole.
     bool aborted = false;
     bool shrunk = false;
+    bool changed = false;
     qsizetype chunkInvalid = 0;
     {
         const int fd = p.file ? p.file->handle() : -1;
@@ -154,6 +159,13 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
         }
         chunks.join();
+        // The first lines and the chunks' bounds were read through the
+        // mapping: a file cut short or written over since it was mapped
+        // leaves a text that must not go back over it.
+        if (!aborted && !shrunk && p.mapping && p.mapping->damaged()) {
+            shrunk = p.mapping->shrank();
+            changed = !shrunk;
+        }
         if (aborted && p.abandon.load())
             usable = 0;
         // The lines come without change marks (the merge clears those of
@@ -184,14 +196,14 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         }
     }
     p.invalid = p.decoder->invalidCount() + chunkInvalid;
-    if (p.file) {
-        p.file->unmap(const_cast<uchar *>(p.data));
+    p.mapping.reset();
+    if (p.file)
         p.file->close();
-    }
     p.ownedBytes = QByteArray();
     p.data = nullptr;
-    p.converted = !aborted && !shrunk;
+    p.converted = !aborted && !shrunk && !changed;
     p.shrunk = shrunk;
+    p.changed = changed;
     if (!aborted && p.notify) {
         std::shared_ptr<SDelayedReadParam> keep = param;
         p.notify->postMerge([keep] {
