@@ -965,14 +965,27 @@ void CViEngine::applyCursor()
         c->cancelSelection();
     } else {
         const SLayoutPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
+        // A box starts at the caret's column before the motion.
+        const int anchorColumn = c->selectionKind ? 0 : c->cursor->column;
         *c->cursor = *cur;
-        if (visualMode == 2) {
+        if (visualMode == 2 && c->selectionKind == SelectionNone && anchor.line != cur->line) {
+            // Nothing was selected (V on the empty line after a final line
+            // end): the lines from the anchor's to the cursor's, both ends
+            // counted.
+            const int first = std::min(anchor.line, cur->line), last = std::max(anchor.line, cur->line);
+            selectLines(first, last - first + 1, false);
+            c->lineAnchor = anchor.line;
+            c->firstSelectedLine = first;
+            c->lastSelectedLine = last;
+            c->anchor = SLayoutPos(anchor.line, 0);
+            *c->cursor = *cur;
+        } else if (visualMode == 2) {
             c->extendLineSelection(cur->pos(), 0, true);
             int first = 0, last = 0;
             if (c->getSelectedLines(first, last))
                 message = QStringLiteral("%1 行選択しました。").arg(last - first + 1);
         } else
-            c->updateSelection(anchor, 0, true);
+            c->updateSelection(anchor, anchorColumn, true);
     }
     if (v) {
         v->ensureCursorVisible();

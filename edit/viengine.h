@@ -720,7 +720,8 @@ private:
     void clearPendingKeys();
     void closeCommandLine(bool searchLine);
     bool jumpToMarkImpl(char16_t ch, bool exact);
-    bool deleteLastSelectedLines();
+    void visualOperator(char16_t key, int n, char16_t replacement = 0);
+    bool visualLines(int &first, int &last);
     bool jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool exact);
     int markLine(char16_t ch);
     void recordSearchPattern(const QString &pattern, bool regex);
