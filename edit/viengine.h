@@ -120,8 +120,10 @@ public:
     static constexpr EViMode ModeOverwrite = EViMode::Overwrite;
     static constexpr EViMode ModeCommandLine = EViMode::CommandLine;
 
-    // Counts saturate at this value; repeated texts of inserts and puts may
-    // not grow beyond kMaxRepeatUnits UTF-16 units.
+    // A count repeats a command at most this often (a typed count itself
+    // saturates only at the largest int: G and '|' take it whole); repeated
+    // texts of inserts and puts may not grow beyond kMaxRepeatUnits UTF-16
+    // units.
     static constexpr int kMaxCount = kViMaxCount;
     static constexpr qint64 kMaxRepeatUnits = kViMaxRepeatUnits;
 
@@ -149,7 +151,9 @@ public:
     void reset();
 
     // ---- counts, flags, registers ----
+    // The count in force, cut to kMaxCount; typedCount is the same uncut.
     int effectiveCount() const;
+    int typedCount() const;
     bool awaitsCharArgument() const;
     int registerIndex();
     CPlantedText &currentRegister();
@@ -708,6 +712,8 @@ private:
         IViHost *m_saved;
     };
     bool m_awaitMotionArg = false;
+    // The command running took a count cut to kMaxCount (its status says so).
+    bool m_countCut = false;
     // The slot of register '1'; a push turns the ring instead of moving
     // nine texts down.
     int m_ringStart = 0;
