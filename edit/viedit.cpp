@@ -166,18 +166,16 @@ void CViEngine::visualOperator(char16_t key, int n, char16_t replacement)
         // The empty line after a final line end is one more empty line.
         if (toEnd && (text.isEmpty() || text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'))))
             text += o.newline();
-        if (key == u'y' || key == u'Y' || key == u'd') {
-            std::vector<int> folds;
-            m->saveFoldState(folds, from.line, to.line);
-            setCurrentRegisterKind(1);
-            storeToRegister(text);
-            currentFoldRecord() = folds;
-            if (registerName == 0 && key == u'd')
-                pushNumberedRegister(text, 1, folds);
-            if (gbool(GB::commonCbYb) && registerName == 0 && view() && from < to)
-                o.copyRangeToClipboard(from, to, true);
-            message = QStringLiteral("%1 行ヤンクしました。").arg(last - first + 1);
-        }
+        std::vector<int> folds;
+        m->saveFoldState(folds, from.line, to.line);
+        setCurrentRegisterKind(1);
+        storeToRegister(text);
+        currentFoldRecord() = folds;
+        if (registerName == 0 && key != u'y' && key != u'Y')
+            pushNumberedRegister(text, 1, folds);
+        if (gbool(GB::commonCbYb) && registerName == 0 && view() && from < to)
+            o.copyRangeToClipboard(from, to, true);
+        message = QStringLiteral("%1 行ヤンクしました。").arg(last - first + 1);
         c->cancelSelection();
         if (key == u'y' || key == u'Y') {
             c->setCursorPos(from);
@@ -193,7 +191,6 @@ void CViEngine::visualOperator(char16_t key, int n, char16_t replacement)
                 t.moveToLineEnd(true);
                 lineEnd = t.pos();
             }
-            yankRange(from, to, true, true);
             if (from < lineEnd)
                 o.deleteRange(from, lineEnd, false);
             c->setCursorPos(from);
@@ -822,10 +819,19 @@ void CViEngine::kJoin(int n)
     CViewLineMgr *m = c->lineMgr.get();
     const CEngineText *e = m->engineText();
     o.beginUndoGroup();
+    int first = 0, last = 0;
+    SLayoutPos caretAt = c->getCursorPos();
+    if (visualMode && (visualLines(first, last) || c->getSelectedLines(first, last))) {
+        // In visual mode: the selected lines, two at least (the caret stays
+        // where it is when there is nothing to join).
+        caretAt = c->getCursorPos();
+        c->cancelSelection();
+        c->setCursorPos(SLayoutPos(first, 0));
+        n = last - first + 1;
+    }
     if (n < 2)
         n = 2;
     const int kind = genum(GE::joinSpace);  // 0 NONE, 1 hanHan, 2 hanZen, 3 allways
-    SLayoutPos caretAt = c->getCursorPos();
     for (int i = 0; i < n - 1; ++i) {
         const SLayoutPos layoutCaret = c->getCursorPos();
         // The last layout line of the caret's document line; a fold it

@@ -123,18 +123,27 @@ def count(rng, p=0.25, top=3):
     return str(rng.randint(2, top)) if rng.random() < p else ''
 
 
+def counted(rng, motion, p):
+    # No count before 0 (it would be a digit of the count) nor $ (here it
+    # stays on its line, vim goes count - 1 lines down).
+    return ('' if motion in ('0', '$') else count(rng, p)) + motion
+
+
 MOTIONS = ['h', 'j', 'k', 'l', 'w', 'b', 'e', '$', '0', 'G', 'j', 'l']
 AFTER = ['', '', 'k', 'j', 'x', 'ix<Esc>', 'u', 'uu', 'l', 'dd', 'p', 'P', 'jx']
 
 
-def random_keys(rng):
+def random_keys(rng, before):
+    # G goes to the last line that holds text here, and vim's last line may be
+    # the empty one after a final line end (a row in differences.txt).
+    motions = [m for m in MOTIONS if m != 'G'] if before.endswith('\\n') or before.endswith('\\n|') else MOTIONS
     keys = ''
     # Something to put, and a caret moved before the selection.
     put = rng.random() < 0.3
     if put:
         keys += rng.choice(['yy', 'yl', 'yw', 'y$', 'dd', 'x'])
     if rng.random() < 0.3:
-        keys += count(rng) + rng.choice(MOTIONS)
+        keys += counted(rng, rng.choice(motions), 0.25)
     entry = rng.choice(['v', 'v', 'V', 'V', '<C-V>'])
     # No count before V: the Part selects up to the end where a count of
     # lines goes beyond it, vim refuses the V (a row in differences.txt).
@@ -142,7 +151,7 @@ def random_keys(rng):
     # A box selection starts with the first motion in box mode, and o there
     # opens a line as outside visual mode (a box is no visual mode here).
     for _ in range(rng.choice([1, 1, 2, 3] if entry == '<C-V>' else [0, 0, 1, 1, 2, 3])):
-        keys += count(rng, 0.2) + rng.choice(MOTIONS + ([] if entry == '<C-V>' else ['o']))
+        keys += counted(rng, rng.choice(motions + ([] if entry == '<C-V>' else ['o'])), 0.2)
     if entry == '<C-V>':
         op = rng.choice(['d', 'y', 'x', 'rZ', 'd', 'y'])
     else:
@@ -159,7 +168,10 @@ def random_keys(rng):
     keys += op
     if op == 'c':
         keys += rng.choice(['X<Esc>', '<Esc>', 'XY<Esc>'])
-    keys += rng.choice(AFTER)
+    after = rng.choice(AFTER)
+    if 'p' in after.lower() and not put and op[-1] not in 'dcyxY':
+        after = 'x'
+    keys += after
     if rng.random() < 0.15:
         keys += 'u'
     return keys
@@ -169,7 +181,8 @@ def visual_cases():
     rng = random.Random(VISUAL_SEED)
     seen, cases = set(), []
     while len(cases) < VISUAL_CASES:
-        c = (random_text(rng), random_keys(rng))
+        before = random_text(rng)
+        c = (before, random_keys(rng, before))
         if c not in seen:
             seen.add(c)
             cases.append(c)
@@ -191,7 +204,7 @@ def run_visual_batch(cases):
                 'function! Case(lines, line, col, keys)',
                 '  enew!',
                 '  set noeol nofixeol',
-                '  for r in ["\"", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"]',
+                "  for r in ['\"', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-']",
                 '    call setreg(r, [])',
                 '  endfor',
                 '  let ul = &undolevels',
