@@ -190,6 +190,7 @@ void CViEngine::resetCommandState(bool fromCommandLine, bool clearFlags)
     registerName = 0;
     pendingMotion = pendingPrefix = pendingOperator = 0;
     m_awaitMotionArg = false;
+    m_countCut = false;
     dispatchEnabled = mapPartialMatch = true;
 }
 
@@ -213,18 +214,23 @@ void CViEngine::reset()
 // ---------------------------------------------------------------------------
 // Counts and registers
 
-int CViEngine::effectiveCount() const
+int CViEngine::typedCount() const
 {
     const qint64 a = (flags & FlagCount1) ? std::max(count1, 0) : 1;
     const qint64 b = (flags & FlagCount2) ? std::max(count2, 0) : 1;
-    return int(std::min<qint64>(a * b, kMaxCount));
+    return int(std::min<qint64>(a * b, kViMaxTypedCount));
+}
+
+int CViEngine::effectiveCount() const
+{
+    return std::min(typedCount(), int(kMaxCount));
 }
 
 void CViEngine::addDigit(int d)
 {
     int &c = pendingOperator ? count2 : count1;
     const qint64 v = qint64(std::max(c, 0)) * 10 + d;
-    c = int(std::min<qint64>(v, kMaxCount));
+    c = int(std::min<qint64>(v, kViMaxTypedCount));
     flags |= (pendingOperator ? FlagCount2 : FlagCount1) | FlagIncomplete;
 }
 
@@ -500,7 +506,16 @@ bool CViEngine::processKey(char16_t ch, int count)
         return true;
     }
     flags &= ~FlagIncomplete;
-    int n = count >= 2 ? std::min(count, int(kMaxCount)) : effectiveCount();
+    // A count that names a line or a column is taken whole; one that
+    // repeats the command is cut to the bound, and the status says so.
+    const int whole = count >= 2 ? count : typedCount();
+    const bool position = std::find(kViPositionCountKeys.begin(), kViPositionCountKeys.end(), ch)
+                              != kViPositionCountKeys.end()
+                          || (pendingPrefix == u'g' && ch == u'g');
+    int n = position ? whole : std::min(whole, int(kMaxCount));
+    // (A g that may begin gg says nothing yet: the key after it decides.)
+    if (whole > n && mode == ModeCommand && !(ch >= u'0' && ch <= u'9') && !(ch == u'g' && !pendingPrefix))
+        m_countCut = true;
     if (n < 1)
         n = 1;
 
@@ -650,14 +665,27 @@ bool CViEngine::processKey(char16_t ch, int count)
 void CViEngine::prefixG(char16_t ch)
 {
     switch (ch) {
-    case u'g':
-        // Line 1 at offset 0 (not its first non-blank, unlike G).
-        setVc(SLayoutPos(1, 0));
+    case u'g': {
+        // Line 1 at offset 0 (not its first non-blank, unlike G); with a
+        // count the line it names (a document line in a wrapped view).
+        CViewLineMgr *m = core() ? core()->lineMgr.get() : nullptr;
+        int line = 1;
+        if (m && countGiven()) {
+            const int n = typedCount();
+            line = n;
+            if (m->isLayoutMode()) {
+                const int l = m->layoutLineOf(std::min(n, std::max(1, m->engineLines()->lineCount())));
+                line = l > 0 ? l : m->lineCount();
+            }
+            line = std::clamp(line, 1, std::max(1, m->lineCount()));
+        }
+        setVc(SLayoutPos(line, 0));
         lineWise = true;
         pendingMotion = u'g';
         flags |= MotionJump;
         endOfCommand(true);
         return;
+    }
     case u'v':
         reselectPrevious();
         endOfCommand(true);
@@ -909,6 +937,11 @@ void CViEngine::endOfCommand(bool handledAsMotion)
 void CViEngine::endWithoutMotion(bool handledAsMotion)
 {
     keyMap.pendingMapKeys.clear();
+    if (m_countCut) {
+        m_countCut = false;
+        const QString cut = QStringLiteral("回数が大きすぎるので %1 回にしました。").arg(kMaxCount);
+        message = message.isEmpty() ? cut : cut + QStringLiteral("　") + message;
+    }
     if (IViHost *v = view())
         v->showStatus(message);
     if (!handledAsMotion && !(flags & FlagVisualEntered))
@@ -965,14 +998,27 @@ void CViEngine::applyCursor()
         c->cancelSelection();
     } else {
         const SLayoutPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
+        // A box starts at the caret's column before the motion.
+        const int anchorColumn = c->selectionKind ? 0 : c->cursor->column;
         *c->cursor = *cur;
-        if (visualMode == 2) {
+        if (visualMode == 2 && c->selectionKind == SelectionNone && anchor.line != cur->line) {
+            // Nothing was selected (V on the empty line after a final line
+            // end): the lines from the anchor's to the cursor's, both ends
+            // counted.
+            const int first = std::min(anchor.line, cur->line), last = std::max(anchor.line, cur->line);
+            selectLines(first, last - first + 1, false);
+            c->lineAnchor = anchor.line;
+            c->firstSelectedLine = first;
+            c->lastSelectedLine = last;
+            c->anchor = SLayoutPos(anchor.line, 0);
+            *c->cursor = *cur;
+        } else if (visualMode == 2) {
             c->extendLineSelection(cur->pos(), 0, true);
             int first = 0, last = 0;
             if (c->getSelectedLines(first, last))
                 message = QStringLiteral("%1 行選択しました。").arg(last - first + 1);
         } else
-            c->updateSelection(anchor, 0, true);
+            c->updateSelection(anchor, anchorColumn, true);
     }
     if (v) {
         v->ensureCursorVisible();

@@ -355,6 +355,43 @@ TEST(ViVimAgree, AnEditEndsTheVisualSelection)
     });
 }
 
+// V on the empty line after a final line end, or on an empty text, selects
+// nothing; an operator typed then still acts at once (on that line) and
+// ends visual mode, so the keys after it are commands of their own: k only
+// moves, i inserts, Z is no text (vim 9, the text's lines without a final
+// line end).
+TEST(ViVimAgree, AVisualOperatorOverNothingSelectedEndsVisualMode)
+{
+    runViCases({
+        {"ab\ncd\n|", "Vdk", "|ab\ncd"},
+        {"|abc", "ddV>ix<Esc>", "|x"},
+        {"|", "VrZ", "|"},
+        {"|", "VrZix<Esc>", "|x"},
+        {"ab\n|", "VcX<Esc>", "ab\n|X"},
+        {"ab\n|", "V>ix<Esc>", "ab\n|x"},
+        {"ab\n|", "V~ix<Esc>", "ab\n|x"},
+        {"ab\n|", "Voix<Esc>", "ab\n|x"},
+        // Lines up to the empty last line take it along.
+        {"ab\n|ab\n", "Vjdix<Esc>", "|xab"},
+        {"ab\ncd\n|", "Vkd", "|ab"},
+        {"ab\n|", "vdk", "|ab\n"},
+    });
+    for (const char *keys : {"Vd", "V>", "VrZ", "Vy", "V~", "vd", "vy"}) {
+        CViHarness h("ab\ncd\n|");
+        h.keys(viKeys(keys));
+        EXPECT_EQ(h.vi().visualMode, 0) << keys;
+        EXPECT_EQ(h.vi().pendingOperator, 0) << keys;
+        EXPECT_EQ(h.core().selectionKind, SelectionNone) << keys;
+    }
+    // Refused by a read-only text: visual mode ends all the same.
+    CViHarness h("ab\ncd\n|");
+    h.editableOverride = false;
+    h.keys(viKeys("Vd"));
+    EXPECT_EQ(h.vi().visualMode, 0);
+    h.keys(viKeys("k"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("ab\n|cd\n"));
+}
+
 // Every edit key typed right after v ends visual mode as vim does, so the
 // next motion does not extend a selection that the next x or insert would
 // replace; then the same with a motion between v and the edit.
