@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -238,6 +239,85 @@ TEST_F(PrintPdf, JapaneseTextEmbedsTheJapaneseFace)
         if (line.contains(QLatin1String("CJK")) && line.contains(QLatin1String(" yes ")))
             embedded = true;
     EXPECT_TRUE(embedded) << fonts.toStdString();
+}
+
+// The non-blank lines of a PDF's text layer, trimmed.
+QStringList pdfLines(const QString &pdf)
+{
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\\n\\f]")))) {
+        const QString l = line.trimmed();
+        if (!l.isEmpty())
+            lines.push_back(l);
+    }
+    return lines;
+}
+
+// Prints a text without line numbers, header, footer or joined ruled lines
+// and reads its text layer back.
+QStringList printedLines(const QString &text, const QString &pdf)
+{
+    CGlobalSettings globals;
+    CTypeSettings ts(QStringLiteral("TEXT"), &globals);
+    ts.setBuiltinDefaults();
+    ts.bools[TB::printLineNumber] = false;
+    ts.bools[TB::printConnectKeisen] = false;  // box-drawing characters stay text
+    ts.strings[TS::printHeader].clear();
+    ts.strings[TS::printFooter].clear();
+    CEditEngine engine(&ts);
+    engine.appendMultiline(text);
+    CZnViewPrint print(&engine);
+    QString message;
+    if (!print.printToPdf(pdf, &message)) {
+        ADD_FAILURE() << message.toStdString();
+        return {};
+    }
+    // ZN_PRINT_PDF_DIR=folder keeps the PDF files for a look.
+    const QString keep = qEnvironmentVariable("ZN_PRINT_PDF_DIR");
+    if (!keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(QFileInfo(pdf).fileName()));
+    return pdfLines(pdf);
+}
+
+// A Japanese text read back from the PDF's text layer: every line of the
+// corpus (prose, code, each kanji that a Kangxi radical, a radicals-
+// supplement form or a compatibility ideograph shares its glyph with, those
+// forms themselves, kana, full-width and half-width forms, symbols, Greek and
+// Cyrillic, ASCII, and every double-byte character of Shift_JIS in the BMP)
+// comes back as it stands, without normalisation. An ideographic space is
+// left blank on the sheet, so it reads back as a blank.
+TEST_F(PrintPdf, JapaneseCorpusReadsBackAsItsText)
+{
+    const QString corpus = readFile(QStringLiteral(ZN_SOURCE_DIR "/views/tests/data/print_corpus_ja.txt"));
+    ASSERT_FALSE(corpus.isEmpty());
+    const QStringList got = printedLines(corpus, m_dir.filePath(QStringLiteral("corpus.pdf")));
+    QStringList want = corpus.split(u'\n', Qt::SkipEmptyParts);
+    for (QString &line : want)
+        line = line.replace(QChar(0x3000), u' ').trimmed();
+    int same = 0;
+    for (qsizetype i = 0; i < want.size() && i < got.size(); ++i) {
+        if (got[i] == want[i])
+            ++same;
+        else
+            ADD_FAILURE() << "line " << i + 1 << "\n want " << want[i].toStdString() << "\n  got "
+                          << got[i].toStdString();
+    }
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(same, want.size());
+}
+
+// The PDF writer maps glyphs back to BMP characters only, so a character
+// beyond the BMP (drawn through the text layout with the face's fallbacks)
+// has no text; the characters beside it in the same run still read back.
+TEST_F(PrintPdf, CharactersBesideOnesBeyondTheBmpReadBack)
+{
+    const QStringList got =
+        printedLines(QStringLiteral("𠮷野家の山と日本一の𩸽定食\n"), m_dir.filePath(QStringLiteral("beyond.pdf")));
+    ASSERT_EQ(got.size(), 1);
+    QString text = got.front();
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(text.toStdString(), "野家の山と日本一の定食");
 }
 
 TEST_F(PrintPdf, TwoColumnsAndAWrappedLine)

@@ -1,0 +1,111 @@
+#include "views/ui/printfaces.h"
+
+#include "engine/charwidth.h"
+#include "views/printfaceset.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+// What the print fonts of one face share for the process.
+struct SPrintFaceShare {
+    SPrintFaceSet set;    // the ranks; families and copies once made
+    bool built = false;   // the copies were tried
+    bool registered = false;
+};
+
+namespace {
+
+// The sfnt tables a copy takes over from its face (the registered tags of
+// OpenType; a table the face lacks is skipped).
+const char *const kTableTags[] = {
+    "BASE", "CBDT", "CBLC", "CFF ", "CFF2", "COLR", "CPAL", "EBDT", "EBLC", "EBSC", "GDEF", "GPOS", "GSUB",
+    "HVAR", "JSTF", "LTSH", "MATH", "MVAR", "OS/2", "PCLT", "STAT", "SVG ", "VDMX", "VORG", "VVAR", "avar",
+    "cmap", "cvar", "cvt ", "fpgm", "fvar", "gasp", "glyf", "gvar", "hdmx", "head", "hhea", "hmtx", "kern",
+    "loca", "maxp", "meta", "name", "post", "prep", "sbix", "vhea", "vmtx",
+};
+
+int printCells(char16_t u)
+{
+    return getCharWidth(u);
+}
+
+std::shared_ptr<SPrintFaceShare> shareOf(const QRawFont &raw)
+{
+    static QHash<QString, std::shared_ptr<SPrintFaceShare>> shares;
+    const QString key = raw.familyName() + u'\n' + raw.styleName();
+    std::shared_ptr<SPrintFaceShare> &share = shares[key];
+    if (!share) {
+        share = std::make_shared<SPrintFaceShare>();
+        SPrintFaceSource source;
+        for (const char *tag : {"cmap", "head", "hhea", "hmtx", "maxp"})
+            source.tables.push_back({sfntTag(tag), raw.fontTable(tag)});
+        source.cells = printCells;
+        share->set = printFaceRanks(source);
+    }
+    return share;
+}
+
+// Makes and registers the copies of the face of `raw`.
+void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
+{
+    share.built = true;
+    SPrintFaceSource source;
+    for (const char *tag : kTableTags) {
+        QByteArray data = raw.fontTable(tag);
+        if (!data.isEmpty())
+            source.tables.push_back({sfntTag(tag), std::move(data)});
+    }
+    source.cells = printCells;
+    source.family = raw.familyName();
+    source.style = raw.styleName();
+    QString postscript;
+    for (QChar c : raw.familyName() + u'-' + raw.styleName())
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F && !QStringLiteral("[](){}<>/%").contains(c))
+            postscript += c;
+    source.postscript = postscript.left(48).toLatin1();
+    SPrintFaceSet set = buildPrintFaceSet(source);
+    if (set.collection.isEmpty())
+        return;
+    const int id = QFontDatabase::addApplicationFontFromData(set.collection);
+    if (id < 0)
+        return;
+    const QStringList registered = QFontDatabase::applicationFontFamilies(id);
+    for (const QString &family : set.families)
+        if (!registered.contains(family))
+            return;
+    // The collection stays with the font database for the process.
+    set.collection.clear();
+    share.set = std::move(set);
+    share.registered = true;
+}
+
+}  // namespace
+
+CPrintFaces::CPrintFaces(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font))
+{
+    if (m_raw.isValid())
+        m_share = shareOf(m_raw);
+}
+
+const QRawFont &CPrintFaces::faceFor(char16_t u)
+{
+    const int rank = m_share ? m_share->set.rank[u] : -1;
+    if (rank < 0)
+        return m_raw;
+    if (!m_copiesMade) {
+        m_copiesMade = true;
+        if (!m_share->built)
+            buildCopies(*m_share, m_raw);
+        if (m_share->registered)
+            for (const QString &family : m_share->set.families) {
+                QFont f(m_font);
+                f.setFamilies({family});
+                f.setStyleStrategy(QFont::NoFontMerging);
+                QRawFont copy = QRawFont::fromFont(f);
+                m_copies.push_back(copy.familyName() == family ? copy : QRawFont());
+            }
+    }
+    if (std::size_t(rank) < m_copies.size() && m_copies[std::size_t(rank)].isValid())
+        return m_copies[std::size_t(rank)];
+    return m_raw;
+}
