@@ -246,20 +246,22 @@ bool writePpm(const QString &path, const CScreenGrab &g)
 }
 
 // The rows and columns of the band that changed most between two images of
-// the whole screen: rows whose changes are at most `gap` rows apart belong
-// to one band (the blank rows between lines of text), the band of the most
-// changed pixels is the text; its columns are those any of its rows changed.
-// The gap is less than a line's height on both sides (20 and 21 pixels at
-// their font size) and than the rows between our text and our status bar.
+// the whole screen. Runs of changed rows that lie at most `gap` rows apart
+// and share columns (at least half of the narrower run's) make one band:
+// the lines of the text and their numbers, and not a mark beside the text
+// (the view's overview of the document) or the status bar below it; the
+// band of the most changed pixels is the text. The gap is more than the
+// blank rows between two lines on both sides (at most 11 pixels) and less
+// than the rows between our text and our status bar (29).
 SRect changedBand(const std::vector<char> &a, const std::vector<char> &b, int width, int height, int bytesPerLine,
-                  int bytesPerPixel, int gap = 16)
+                  int bytesPerPixel, int gap = 24)
 {
     struct SBand {
         int y0, y1, x0, x1;
         long pixels;
     };
-    std::vector<SBand> bands;
-    int lastChanged = -1000;
+    // Runs of adjacent changed rows.
+    std::vector<SBand> runs;
     for (int y = 0; y < height; ++y) {
         const char *ra = a.data() + size_t(y) * size_t(bytesPerLine);
         const char *rb = b.data() + size_t(y) * size_t(bytesPerLine);
@@ -273,14 +275,29 @@ SRect changedBand(const std::vector<char> &a, const std::vector<char> &b, int wi
                 x1 = x;
                 ++n;
             }
-        if (y - lastChanged > gap + 1 || bands.empty())
-            bands.push_back({y, y, x0, x1, 0});
-        SBand &band = bands.back();
-        band.y1 = y;
-        band.x0 = std::min(band.x0, x0);
-        band.x1 = std::max(band.x1, x1);
-        band.pixels += n;
-        lastChanged = y;
+        if (runs.empty() || runs.back().y1 != y - 1)
+            runs.push_back({y, y, x0, x1, 0});
+        SBand &run = runs.back();
+        run.y1 = y;
+        run.x0 = std::min(run.x0, x0);
+        run.x1 = std::max(run.x1, x1);
+        run.pixels += n;
+    }
+    std::vector<SBand> bands;
+    for (const SBand &run : runs) {
+        if (!bands.empty()) {
+            SBand &band = bands.back();
+            const int shared = std::min(band.x1, run.x1) - std::max(band.x0, run.x0) + 1;
+            const int narrower = std::min(band.x1 - band.x0, run.x1 - run.x0) + 1;
+            if (run.y0 - band.y1 - 1 <= gap && 2 * shared >= narrower) {
+                band.y1 = run.y1;
+                band.x0 = std::min(band.x0, run.x0);
+                band.x1 = std::max(band.x1, run.x1);
+                band.pixels += run.pixels;
+                continue;
+            }
+        }
+        bands.push_back(run);
     }
     if (bands.empty())
         return {};
