@@ -37,8 +37,10 @@
 // percentile in milliseconds and the ratio of the medians (ours / vim: below
 // 1 is faster), and the machine's load average before and after each file.
 // A timed key the screen did not answer within 3 s counts as missed (said
-// beside the row). The time includes one read of the strip (its duration
-// is printed with the strips: the resolution of the figures).
+// beside the row). A key's time is half-way between the starts of the last
+// read of the strip that saw no change and the first that saw it: the
+// figures are within half a read and compare (printed with the strips) of
+// the change's arrival on the display.
 //
 // Usage: bench_screen [--zuno PATH] [--rounds N] [--keys N] [--gap MS]
 //                     [--only ascii|japanese] [--mb MB] [--dir DIR] [--shots DIR]
@@ -424,8 +426,10 @@ public:
             return false;
         const auto t0 = Clock::now();
         constexpr int kReads = 50;
-        for (int i = 0; i < kReads; ++i)
+        for (int i = 0; i < kReads; ++i) {
             m_grab->grab();
+            m_grab->equals(m_still);
+        }
         m_readMs = msSince(t0) / kReads;
         return waitStill(*m_grab, 100, 5000);
     }
@@ -444,7 +448,9 @@ public:
 
     // The time from the key's send to the first changed pixel of the strip,
     // after an idle gap and a still strip; -1 when nothing changed within
-    // the limit.
+    // the limit. The strip is read again and again: the change reached the
+    // display after the start of the last read without it and before the
+    // start of the first read with it, and is timed half-way between.
     double timeKey(const SKey &k, double gapMs, double limitMs = 3000)
     {
         sleepMs(gapMs);
@@ -452,15 +458,17 @@ public:
         const auto t0 = Clock::now();
         send(k);
         double ms = -1;
+        double before = 0;  // the start of the last read that saw no change
         for (;;) {
+            const double start = msSince(t0);
             m_grab->grab();
-            const double t = msSince(t0);
             if (!m_grab->equals(m_still)) {
-                ms = t;
+                ms = (before + start) / 2;
                 break;
             }
-            if (t > limitMs)
+            if (start > limitMs)
                 break;
+            before = start;
         }
         waitStill(*m_grab, 60, 10000);
         return ms;
@@ -772,7 +780,7 @@ bool runFile(const SOptions &o, const SFile &f, const QString &work)
             return false;
         }
         const SRect &r = s->strip();
-        std::printf("  %-4s ready in %.1f s; strip %dx%d at (%d,%d), read in %.2f ms\n", s->name(), msSince(t0) / 1000,
+        std::printf("  %-4s ready in %.1f s; strip %dx%d at (%d,%d), read and compared in %.2f ms\n", s->name(), msSince(t0) / 1000,
                     r.w, r.h, r.x, r.y, s->readMs());
     }
     std::printf("  %-28s %9s %7s %9s %7s %9s\n", "", "ours ms", "", "vim ms", "", "ours/vim");
