@@ -1,11 +1,12 @@
 #include "engine/guardedmap.h"
 
+#include "engine/faultchain.h"
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,8 @@ namespace {
 // zeros where a mapping has just gone.
 std::atomic_flag g_lock = ATOMIC_FLAG_INIT;
 
-struct SGuard {
-    SGuard()
-    {
-        while (g_lock.test_and_set(std::memory_order_acquire))
-            ::sched_yield();
-    }
-    ~SGuard() { g_lock.clear(std::memory_order_release); }
+struct SGuard : CFaultLockGuard {
+    SGuard() : CFaultLockGuard(g_lock) {}
 };
 
 // The live mappings. Grown outside the handler only.
@@ -52,33 +48,13 @@ void onBusFault(int sig, siginfo_t *info, void *context)
 {
     if (CGuardedMapping::answerFault(sig, info, context))
         return;
-    // Not ours: on to the handler before, or the default action, which the
-    // fault meets again when this returns.
-    if (g_previous.sa_flags & SA_SIGINFO) {
-        if (g_previous.sa_sigaction) {
-            g_previous.sa_sigaction(sig, info, context);
-            return;
-        }
-    } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
-        g_previous.sa_handler(sig);
-        return;
-    }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
+    // Not ours: on to the handler before, or the default action.
+    passFaultOn(g_previous, sig, info, context);
 }
 
 void setHandler(bool keepPrevious)
 {
-    struct sigaction sa {};
-    sa.sa_sigaction = onBusFault;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    struct sigaction before {};
-    ::sigaction(SIGBUS, &sa, &before);
-    if (keepPrevious && before.sa_sigaction != onBusFault)
-        g_previous = before;
+    installFaultHandler(SIGBUS, onBusFault, g_previous, keepPrevious);
     g_handlerSet = true;
 }
 
