@@ -28,3 +28,13 @@ void passFaultOn(const struct sigaction &previous, int sig, siginfo_t *info, voi
     sigemptyset(&dfl.sa_mask);
     ::sigaction(sig, &dfl, nullptr);
 }
+
+void reinstallFaultHandler(int sig, FaultHandler handler, struct sigaction &previous)
+{
+    struct sigaction now {};
+    ::sigaction(sig, nullptr, &now);
+    if (now.sa_sigaction == handler)
+        return;
+    previous = now;
+    installFaultHandler(sig, handler, previous, false);
+}

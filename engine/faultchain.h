@@ -11,6 +11,8 @@
 //   for the default action (or none), sets the default so that the fault,
 //   met again when the handler returns, ends the process as it would have.
 //   Both are safe in a signal handler.
+// - reinstallFaultHandler() is for the handler's owner once someone else has
+//   set the signal's action.
 // - CFaultLockGuard guards what such a handler and the threads share.
 
 #include <atomic>
@@ -22,6 +24,10 @@ using FaultHandler = void (*)(int, siginfo_t *, void *);
 
 void installFaultHandler(int sig, FaultHandler handler, struct sigaction &previous, bool keepPrevious);
 void passFaultOn(const struct sigaction &previous, int sig, siginfo_t *info, void *context);
+// When another action has replaced `handler` for `sig` (the crash handler
+// removed, the default set), takes that action as `previous` and puts
+// `handler` back; nothing while `handler` is still set.
+void reinstallFaultHandler(int sig, FaultHandler handler, struct sigaction &previous);
 
 // Holds a lock that a fault handler takes too, while it lives: a spin that
 // yields the processor (a handler may not wait on a mutex). Nothing done

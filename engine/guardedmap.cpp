@@ -52,12 +52,6 @@ void onBusFault(int sig, siginfo_t *info, void *context)
     passFaultOn(g_previous, sig, info, context);
 }
 
-void setHandler(bool keepPrevious)
-{
-    installFaultHandler(SIGBUS, onBusFault, g_previous, keepPrevious);
-    g_handlerSet = true;
-}
-
 }  // namespace
 
 std::unique_ptr<CGuardedMapping> CGuardedMapping::map(int fd, qint64 most)
@@ -87,8 +81,10 @@ std::unique_ptr<CGuardedMapping> CGuardedMapping::map(int fd, qint64 most)
     m->m_fd = own;
     {
         SGuard g;
-        if (!g_handlerSet)
-            setHandler(true);
+        if (!g_handlerSet) {
+            installFaultHandler(SIGBUS, onBusFault, g_previous, true);
+            g_handlerSet = true;
+        }
         mappings().push_back(m.get());
     }
     return m;
@@ -153,12 +149,6 @@ bool CGuardedMapping::answerFault(int sig, siginfo_t *info, void *context)
 void CGuardedMapping::restoreFaultHandler()
 {
     SGuard g;
-    if (!g_handlerSet)
-        return;
-    struct sigaction now {};
-    ::sigaction(SIGBUS, nullptr, &now);
-    if (now.sa_sigaction == onBusFault)
-        return;
-    g_previous = now;
-    setHandler(false);
+    if (g_handlerSet)
+        reinstallFaultHandler(SIGBUS, onBusFault, g_previous);
 }

@@ -136,11 +136,6 @@ void onFault(int sig, siginfo_t *info, void *context)
     passFaultOn(g_previous, sig, info, context);
 }
 
-void setHandler(bool keepPrevious)
-{
-    installFaultHandler(SIGSEGV, onFault, g_previous, keepPrevious);
-}
-
 }  // namespace
 
 std::shared_ptr<CNarrowText> CNarrowText::make(const QChar *wide, qsizetype length)
@@ -200,7 +195,7 @@ std::shared_ptr<CNarrowText> CNarrowText::adopt(std::unique_ptr<char[]> &bytes, 
             return nullptr;
         }
         if (!g_handlerSet) {
-            setHandler(true);
+            installFaultHandler(SIGSEGV, onFault, g_previous, true);
             g_handlerSet = true;
         }
         g_liveBuffers.fetch_add(1, std::memory_order_relaxed);
@@ -297,14 +292,8 @@ bool CNarrowText::answerFault(int sig, siginfo_t *info, void *context)
 void CNarrowText::restoreFaultHandler()
 {
     SGuard g;
-    if (!g_handlerSet)
-        return;
-    struct sigaction now {};
-    ::sigaction(SIGSEGV, nullptr, &now);
-    if (now.sa_sigaction == onFault)
-        return;
-    g_previous = now;
-    setHandler(false);
+    if (g_handlerSet)
+        reinstallFaultHandler(SIGSEGV, onFault, g_previous);
 }
 
 const char *CNarrowText::bytesOf(const QChar *unit)
