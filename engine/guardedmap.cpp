@@ -1,11 +1,12 @@
 #include "engine/guardedmap.h"
 
+#include "engine/faultchain.h"
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,8 @@ namespace {
 // zeros where a mapping has just gone.
 std::atomic_flag g_lock = ATOMIC_FLAG_INIT;
 
-struct SGuard {
-    SGuard()
-    {
-        while (g_lock.test_and_set(std::memory_order_acquire))
-            ::sched_yield();
-    }
-    ~SGuard() { g_lock.clear(std::memory_order_release); }
+struct SGuard : CFaultLockGuard {
+    SGuard() : CFaultLockGuard(g_lock) {}
 };
 
 // The live mappings. Grown outside the handler only.
@@ -52,34 +48,8 @@ void onBusFault(int sig, siginfo_t *info, void *context)
 {
     if (CGuardedMapping::answerFault(sig, info, context))
         return;
-    // Not ours: on to the handler before, or the default action, which the
-    // fault meets again when this returns.
-    if (g_previous.sa_flags & SA_SIGINFO) {
-        if (g_previous.sa_sigaction) {
-            g_previous.sa_sigaction(sig, info, context);
-            return;
-        }
-    } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
-        g_previous.sa_handler(sig);
-        return;
-    }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
-}
-
-void setHandler(bool keepPrevious)
-{
-    struct sigaction sa {};
-    sa.sa_sigaction = onBusFault;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    struct sigaction before {};
-    ::sigaction(SIGBUS, &sa, &before);
-    if (keepPrevious && before.sa_sigaction != onBusFault)
-        g_previous = before;
-    g_handlerSet = true;
+    // Not ours: on to the handler before, or the default action.
+    passFaultOn(g_previous, sig, info, context);
 }
 
 }  // namespace
@@ -111,8 +81,10 @@ std::unique_ptr<CGuardedMapping> CGuardedMapping::map(int fd, qint64 most)
     m->m_fd = own;
     {
         SGuard g;
-        if (!g_handlerSet)
-            setHandler(true);
+        if (!g_handlerSet) {
+            installFaultHandler(SIGBUS, onBusFault, g_previous, true);
+            g_handlerSet = true;
+        }
         mappings().push_back(m.get());
     }
     return m;
@@ -177,12 +149,6 @@ bool CGuardedMapping::answerFault(int sig, siginfo_t *info, void *context)
 void CGuardedMapping::restoreFaultHandler()
 {
     SGuard g;
-    if (!g_handlerSet)
-        return;
-    struct sigaction now {};
-    ::sigaction(SIGBUS, nullptr, &now);
-    if (now.sa_sigaction == onBusFault)
-        return;
-    g_previous = now;
-    setHandler(false);
+    if (g_handlerSet)
+        reinstallFaultHandler(SIGBUS, onBusFault, g_previous);
 }

@@ -78,6 +78,15 @@ protected:
         return other;
     }
 
+    // The file whole again and no message yet; the change to make once
+    // during the next load, which leaves the file's bytes in onDisk.
+    std::function<void()> nextCase(EChange how, QByteArray &onDisk)
+    {
+        EXPECT_TRUE(writeBytes(file, bytes));
+        services.messages.clear();
+        return [this, how, &onDisk] { onDisk = apply(how); };
+    }
+
     static QString messageFor(EChange how)
     {
         return how == EChange::WrittenOver ? fileChangedMessage() : fileShrankMessage();
@@ -107,48 +116,36 @@ protected:
 
 const EChange kChanges[] = {EChange::CutToNothing, EChange::CutToAThird, EChange::WrittenOver};
 
-TEST_F(LoadOfAChangingFile, ReadAtOnce)
+// Read at once, the change comes before the code is looked for; read in the
+// background, once the first lines are in and before the rest is read.
+TEST_F(LoadOfAChangingFile, AtOnceAndInTheBackground)
 {
-    for (const EChange how : kChanges) {
-        SCOPED_TRACE(int(how));
-        ASSERT_TRUE(writeBytes(file, bytes));
-        services.messages.clear();
-        QByteArray onDisk;
-        services.change = [&] { onDisk = apply(how); };
-        CEditEngine e;
-        ASSERT_TRUE(e.resetAndLoad(&notify, file, CharCodeAuto));
-        EXPECT_FALSE(services.change);
-        EXPECT_FALSE(e.isDelayedReadRunning());
-        expectProtected(e, how, onDisk);
-        // What was read is the file's text up to where it was cut.
-        if (how == EChange::CutToAThird) {
-            QString text;
-            for (const QString &line : engineLines(e))
-                text += line;
-            EXPECT_GT(e.lineCount(), 0);
-            EXPECT_TRUE(onDisk.startsWith(encodeText(text, CharCodeUtf8, false).bytes));
+    for (const bool background : {false, true}) {
+        services.threshold = background ? 4096 : 0;
+        for (const EChange how : kChanges) {
+            SCOPED_TRACE(testing::Message() << (background ? "background" : "at once") << ", change " << int(how));
+            QByteArray onDisk;
+            (background ? notify.change : services.change) = nextCase(how, onDisk);
+            CEditEngine e;
+            ASSERT_TRUE(e.resetAndLoad(&notify, file, CharCodeAuto));
+            EXPECT_FALSE(services.change || notify.change);
+            if (background) {
+                ASSERT_TRUE(notify.waitForMerge());
+                notify.runMerges();
+                EXPECT_GE(e.lineCount(), 100);
+                EXPECT_TRUE(notify.done.empty());
+            }
+            EXPECT_FALSE(e.isDelayedReadRunning());
+            expectProtected(e, how, onDisk);
+            // What was read is the file's text up to where it was cut.
+            if (how == EChange::CutToAThird) {
+                QString text;
+                for (const QString &line : engineLines(e))
+                    text += line;
+                EXPECT_GT(e.lineCount(), 0);
+                EXPECT_TRUE(onDisk.startsWith(encodeText(text, CharCodeUtf8, false).bytes));
+            }
         }
-    }
-}
-
-TEST_F(LoadOfAChangingFile, ReadInTheBackground)
-{
-    services.threshold = 4096;
-    for (const EChange how : kChanges) {
-        SCOPED_TRACE(int(how));
-        ASSERT_TRUE(writeBytes(file, bytes));
-        services.messages.clear();
-        QByteArray onDisk;
-        notify.change = [&] { onDisk = apply(how); };
-        CEditEngine e;
-        ASSERT_TRUE(e.resetAndLoad(&notify, file, CharCodeAuto));
-        EXPECT_FALSE(notify.change);
-        ASSERT_TRUE(notify.waitForMerge());
-        notify.runMerges();
-        EXPECT_FALSE(e.isDelayedReadRunning());
-        EXPECT_GE(e.lineCount(), 100);
-        EXPECT_TRUE(notify.done.empty());
-        expectProtected(e, how, onDisk);
     }
 }
 
@@ -171,9 +168,8 @@ TEST_F(LoadOfAChangingFile, PiecewiseReaderRefuses)
 {
     for (const EChange how : kChanges) {
         SCOPED_TRACE(int(how));
-        ASSERT_TRUE(writeBytes(file, bytes));
-        services.messages.clear();
-        services.change = [&] { apply(how); };
+        QByteArray onDisk;
+        services.change = nextCase(how, onDisk);
         CFileTextReader reader;
         EXPECT_FALSE(reader.open(file));
         ASSERT_EQ(services.messages.size(), 1u);

@@ -105,6 +105,25 @@ protected:
     // (wider where a sanitizer slows the program down).
     static constexpr qint64 kSessionEndBound = 2000 * kWorkBoundScale;
 
+    // A client on the bus at `address`, once the editor's service is there.
+    static QDBusConnection appClient(const QString &address, const QString &name)
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(address, name);
+        for (int i = 0; i < 200 && client.isConnected()
+                        && !client.interface()->isServiceRegistered(CZunoApp::serviceName());
+             ++i)
+            QThread::msleep(50);
+        return client;
+    }
+    // A call of a method of the editor's automation object.
+    static QDBusMessage appMessage(const QString &method, const QVariantList &args)
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
+        m.setArguments(args);
+        return m;
+    }
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
 };
@@ -293,15 +312,10 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
     QProcess first;
     start(first, {"-notray", m_dir.filePath("target.txt")});
     ASSERT_TRUE(waitForServer(first));
-    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("rescue-test"));
+    QDBusConnection client = appClient(bus.address, QStringLiteral("rescue-test"));
     ASSERT_TRUE(client.isConnected());
-    for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
-        QThread::msleep(50);
     auto call = [&](const QString &method, const QVariantList &args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(
-            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
-        m.setArguments(args);
-        return client.call(m, QDBus::Block, 10000);
+        return client.call(appMessage(method, args), QDBus::Block, 10000);
     };
     QDBusMessage title;
     for (int i = 0; i < 100; ++i) {
@@ -378,18 +392,10 @@ TEST_F(ProcessTest, FileChangedWhileItLoadsHarmsNothingElse)
     QProcess p;
     start(p, {"-notray", other.fileName()});
     ASSERT_TRUE(waitForServer(p));
-    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("truncate-test"));
+    QDBusConnection client = appClient(bus.address, QStringLiteral("truncate-test"));
     ASSERT_TRUE(client.isConnected());
-    for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
-        QThread::msleep(50);
-    auto message = [&](const QString &method, const QVariantList &args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(
-            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
-        m.setArguments(args);
-        return m;
-    };
     auto call = [&](const QString &method, const QVariantList &args) {
-        return client.call(message(method, args), QDBus::Block, 20000);
+        return client.call(appMessage(method, args), QDBus::Block, 20000);
     };
     // The state as it is now, not as the last event left it.
     auto running = [&] { return p.state() == QProcess::Running && !p.waitForFinished(0); };
@@ -428,7 +434,7 @@ TEST_F(ProcessTest, FileChangedWhileItLoadsHarmsNothingElse)
             ASSERT_EQ(f.write(whole), whole.size());
         }
         const QDBusPendingCall open =
-            client.asyncCall(message(QStringLiteral("vicmd"), {QStringLiteral(":e %1\r").arg(path)}), 20000);
+            client.asyncCall(appMessage(QStringLiteral("vicmd"), {QStringLiteral(":e %1\r").arg(path)}), 20000);
         QThread::msleep(delayMs);
         QByteArray left;
         {
