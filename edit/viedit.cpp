@@ -645,6 +645,8 @@ void CViEngine::putAfter(int n)
     putSource(text, kind, folds);
     if (text.isEmpty())
         return;
+    if (kind != 2 && clampCount(text.size(), n) && putOverEmptyLine(text, kind, n))
+        return;
     const bool hadSelection = c->selectionKind == SelectionStream;
     if (hadSelection && kind == 1 && (visualMode == 2 || c->lineWise)) {
         // Lines put over selected lines take their place: the same as P.
@@ -747,6 +749,8 @@ void CViEngine::putBefore(int n)
     const int times = kind == 2 ? 1 : n;
     if (!clampCount(text.size(), times))
         return;
+    if (putOverEmptyLine(text, kind, times))
+        return;
     CViewLineMgr *m = c->lineMgr.get();
     // A stream selection is replaced by the put and goes to the register
     // afterwards.
@@ -795,6 +799,42 @@ void CViEngine::putBefore(int n)
         v->ensureCursorVisible();
         v->redraw();
     }
+}
+
+// V on the empty line after a final line end (or on an empty text) selects
+// nothing, but covers that line: p and P put the text in its place (lines
+// without a line end after the last, as the line had none), and the empty
+// line goes to the register.
+bool CViEngine::putOverEmptyLine(const QString &text, int kind, int times)
+{
+    CViewCore *c = core();
+    int first = 0, last = 0;
+    if (!c || kind == 2 || c->selectionKind != SelectionNone || !visualLines(first, last))
+        return false;
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditOps o = ops();
+    QString all;
+    if (kind == 1) {
+        const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
+        all = (endsNl ? text : text + o.newline()).repeated(times);
+        all.chop(all.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    } else {
+        all = text.repeated(times);
+    }
+    o.beginUndoGroup();
+    const SLayoutPos at(first, 0);
+    SLayoutPos q = at;
+    m->insertText(q, all);
+    c->setCursorPos(at);
+    storeToRegister(o.newline());
+    setCurrentRegisterKind(1);
+    o.endUndoGroup();
+    flags |= FlagEdited;
+    if (IViHost *v = view()) {
+        v->ensureCursorVisible();
+        v->redraw();
+    }
+    return true;
 }
 
 void CViEngine::kPut(int n)

@@ -375,6 +375,11 @@ TEST(ViVimAgree, AVisualOperatorOverNothingSelectedEndsVisualMode)
         {"ab\n|ab\n", "Vjdix<Esc>", "|xab"},
         {"ab\ncd\n|", "Vkd", "|ab"},
         {"ab\n|", "vdk", "|ab\n"},
+        // p and P put in the place of the line V covers; yy yanks it as an
+        // empty line.
+        {"|xy\n", "yyjVp", "xy\n|xy"},
+        {"|ab", "yyddVP", "|ab"},
+        {"ab\n|", "yykp", "ab\n|\n"},
     });
     for (const char *keys : {"Vd", "V>", "VrZ", "Vy", "V~", "vd", "vy"}) {
         CViHarness h("ab\ncd\n|");

@@ -200,6 +200,9 @@ def run_visual_batch(cases):
         script = os.path.join(d, 's.vim')
         body = ['set nocompatible nofixeol noeol noautoindent noexpandtab shiftwidth=8 tabstop=8',
                 'set wrapscan noignorecase nosmartcase nojoinspaces',
+                # P over a selection keeps the replaced text as p does (vim's
+                # own P leaves the register as it was).
+                'xnoremap P p',
                 'let g:out = []',
                 'function! Case(lines, line, col, keys)',
                 '  enew!',
