@@ -60,15 +60,27 @@ void CViEngine::kOperator(int n)
         visualOperator(key, n);
         return;
     }
-    if (c->selectionKind == SelectionBox && (key == u'd' || key == u'y')) {
-        yankBox();
+    if (c->selectionKind == SelectionBox && key != u'<' && key != u'>') {
+        // A box is the operator's range at once, as a selection is: d and c
+        // take it into the register (c then inserts at its top-left corner),
+        // y yanks it. Box mode ends. (< and > wait: a ',' after them shifts
+        // the cells or arguments of the box.)
         int f, l, left, right;
         o.getBoxRect(f, l, left, right);
-        if (key == u'd') {
-            o.deleteBoxSelection(true);
-        } else {
+        if (key != u'y' && !editable()) {
             c->cancelSelection();
-            c->cursor->moveToColumn(f, left, false);
+        } else {
+            yankBox();
+            if (key == u'y') {
+                c->cancelSelection();
+                c->cursor->moveToColumn(f, left, false);
+            } else {
+                if (key == u'c')
+                    o.beginUndoGroup();
+                o.deleteBoxSelection(true);
+                if (key == u'c')
+                    enterInsertMode(false, false);
+            }
         }
         if (view())
             view()->setBoxMode(false);
