@@ -60,15 +60,27 @@ void CViEngine::kOperator(int n)
         visualOperator(key, n);
         return;
     }
-    if (c->selectionKind == SelectionBox && (key == u'd' || key == u'y')) {
-        yankBox();
+    if (c->selectionKind == SelectionBox && key != u'<' && key != u'>') {
+        // A box is the operator's range at once, as a selection is: d and c
+        // take it into the register (c then inserts at its top-left corner),
+        // y yanks it. Box mode ends. (< and > wait: a ',' after them shifts
+        // the cells or arguments of the box.)
         int f, l, left, right;
         o.getBoxRect(f, l, left, right);
-        if (key == u'd') {
-            o.deleteBoxSelection(true);
-        } else {
+        if (key != u'y' && !editable()) {
             c->cancelSelection();
-            c->cursor->moveToColumn(f, left, false);
+        } else {
+            yankBox();
+            if (key == u'y') {
+                c->cancelSelection();
+                c->cursor->moveToColumn(f, left, false);
+            } else {
+                if (key == u'c')
+                    o.beginUndoGroup();
+                o.deleteBoxSelection(true);
+                if (key == u'c')
+                    enterInsertMode(false, false);
+            }
         }
         if (view())
             view()->setBoxMode(false);
@@ -645,6 +657,8 @@ void CViEngine::putAfter(int n)
     putSource(text, kind, folds);
     if (text.isEmpty())
         return;
+    if (kind != 2 && clampCount(text.size(), n) && putOverEmptyLine(text, kind, n))
+        return;
     const bool hadSelection = c->selectionKind == SelectionStream;
     if (hadSelection && kind == 1 && (visualMode == 2 || c->lineWise)) {
         // Lines put over selected lines take their place: the same as P.
@@ -747,6 +761,8 @@ void CViEngine::putBefore(int n)
     const int times = kind == 2 ? 1 : n;
     if (!clampCount(text.size(), times))
         return;
+    if (putOverEmptyLine(text, kind, times))
+        return;
     CViewLineMgr *m = c->lineMgr.get();
     // A stream selection is replaced by the put and goes to the register
     // afterwards.
@@ -795,6 +811,42 @@ void CViEngine::putBefore(int n)
         v->ensureCursorVisible();
         v->redraw();
     }
+}
+
+// V on the empty line after a final line end (or on an empty text) selects
+// nothing, but covers that line: p and P put the text in its place (lines
+// without a line end after the last, as the line had none), and the empty
+// line goes to the register.
+bool CViEngine::putOverEmptyLine(const QString &text, int kind, int times)
+{
+    CViewCore *c = core();
+    int first = 0, last = 0;
+    if (!c || kind == 2 || c->selectionKind != SelectionNone || !visualLines(first, last))
+        return false;
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditOps o = ops();
+    QString all;
+    if (kind == 1) {
+        const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
+        all = (endsNl ? text : text + o.newline()).repeated(times);
+        all.chop(all.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    } else {
+        all = text.repeated(times);
+    }
+    o.beginUndoGroup();
+    const SLayoutPos at(first, 0);
+    SLayoutPos q = at;
+    m->insertText(q, all);
+    c->setCursorPos(at);
+    storeToRegister(o.newline());
+    setCurrentRegisterKind(1);
+    o.endUndoGroup();
+    flags |= FlagEdited;
+    if (IViHost *v = view()) {
+        v->ensureCursorVisible();
+        v->redraw();
+    }
+    return true;
 }
 
 void CViEngine::kPut(int n)

@@ -379,9 +379,12 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
     c->lineMgr->saveFoldState(folds, from.line, to.offset ? to.line + 1 : to.line);
     QString text;
     c->lineMgr->getText(from, to, text);
-    if (text.isEmpty())
-        return;
-    const int lines = documentLinesBetween(c->lineMgr.get(), from, to);
+    // The empty line after a final line end (or an empty text) is a line:
+    // one empty line.
+    const bool emptyLastLine = text.isEmpty();
+    if (emptyLastLine)
+        text = o.newline();
+    const int lines = emptyLastLine ? 1 : documentLinesBetween(c->lineMgr.get(), from, to);
     const int i = registerIndex();
     SRegister &r = i < 0 ? unnamed : reg(i);
     r.kind = 1;

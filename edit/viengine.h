@@ -728,6 +728,7 @@ private:
     bool jumpToMarkImpl(char16_t ch, bool exact);
     void visualOperator(char16_t key, int n, char16_t replacement = 0);
     bool visualLines(int &first, int &last);
+    bool putOverEmptyLine(const QString &text, int kind, int times);
     bool jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool exact);
     int markLine(char16_t ch);
     void recordSearchPattern(const QString &pattern, bool regex);

@@ -2,7 +2,9 @@
 // each case as vim leaves it (made by vimdiff/make_expected.py from
 // vimdiff/cases.txt); every case runs here with the undo and redo check.
 // Where this editor deliberately differs from vim, the row is in the table
-// of differences below with both results.
+// of differences below with both results. vimdiff/visual_expected.txt holds
+// random visual-mode cases from a fixed seed, and visual_differences.txt the
+// ones whose text differs here, each with its class.
 
 #include "vitable.h"
 

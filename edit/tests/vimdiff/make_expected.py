@@ -21,6 +21,9 @@ seed, each with the text vim leaves: before TAB keys TAB vim's text after.
 Texts here are lines joined by line ends; vim holds the same lines without a
 final line end ('noeol'), so that the empty line after a final line end is a
 line of vim too. vim runs them in batches, one process for many cases.
+Where this editor leaves another text, the case is in visual_differences.txt
+with this editor's text and the rule it follows (written by hand from the
+vi tables test's report of the cases that differ).
 
 Run it after changing cases.txt, differences.txt or the visual generator and
 review the diff: the vi tables test reads all three outputs.
@@ -200,6 +203,9 @@ def run_visual_batch(cases):
         script = os.path.join(d, 's.vim')
         body = ['set nocompatible nofixeol noeol noautoindent noexpandtab shiftwidth=8 tabstop=8',
                 'set wrapscan noignorecase nosmartcase nojoinspaces',
+                # P over a selection keeps the replaced text as p does (vim's
+                # own P leaves the register as it was).
+                'xnoremap P p',
                 'let g:out = []',
                 'function! Case(lines, line, col, keys)',
                 '  enew!',
