@@ -228,8 +228,8 @@ TEST(BinViewWindow, VerticalBarScrollsThroughTheScrollCodes)
 
 // The selection's and the matches' bands fill their own row exactly: from
 // the row's top pixel to its bottom one, nothing of the rows above and
-// below. Rows are 20 pixels high below a header of 20: row k spans
-// y = 20 + 20k to 39 + 20k.
+// below; the text stands inside its row. Rows are 20 pixels high below a
+// header of 20: row k spans y = 20 + 20k to 39 + 20k.
 TEST(BinViewWindow, BandsCoverTheirOwnRowOnly)
 {
     SFrame f(seq(64));
@@ -259,6 +259,20 @@ TEST(BinViewWindow, BandsCoverTheirOwnRowOnly)
         EXPECT_EQ(shot.pixel(b.x, b.rowTop + 19), fill);
         EXPECT_EQ(shot.pixel(b.x, b.rowTop - 1), background) << "the bottom row of pixels of the row above";
         EXPECT_EQ(shot.pixel(b.x, b.rowTop + 20), background) << "the top row of pixels of the row below";
+    }
+    // The digits of each data row stay inside it, in its middle: nothing of
+    // them on its first and last pixel rows, some on the middle one.
+    const auto darkPixels = [&shot](int y) {
+        int n = 0;
+        for (int x = 99; x < 99 + 27 * 16; ++x)
+            n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    for (int rowTop : {20, 40, 60, 80}) {
+        SCOPED_TRACE(rowTop);
+        EXPECT_EQ(darkPixels(rowTop), 0);
+        EXPECT_EQ(darkPixels(rowTop + 19), 0);
+        EXPECT_GT(darkPixels(rowTop + 10), 0);
     }
 }
 
