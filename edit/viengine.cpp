@@ -207,7 +207,7 @@ void CViEngine::reset()
     // Every group of views starts again in its start mode.
     const EViMode textStart = gbool(GB::vi) && gbool(GB::cmdModeAtStart) ? ModeCommand : ModeInsert;
     for (int g = 0; g < kViModeGroups; ++g)
-        groupModes[g] = groupStartMode(EViModeGroup(g), textStart);
+        groupModes[g] = groupStartMode(EViModeGroup(g), textStart, gbool(GB::vi));
     setMode(groupModes[int(modeGroup)]);
 }
 

@@ -633,17 +633,22 @@ TEST(ViState, ZQuestionMarkWritesTheViewInfo)
     EXPECT_TRUE(h.vi().pendingKeys.isEmpty());
 }
 
-// Each kind of view keeps its own mode: a binary view starts in vi command
-// mode whatever the text views are in, overwrite chosen there stays there,
-// and a text view gets back the mode it had; a reset starts every kind
-// again.
+namespace {
+
+struct CBinaryHost : IViHost {
+    CViewCore *viewCore() override { return nullptr; }
+    CViewCursor *viCursor() override { return nullptr; }
+    EViModeGroup modeGroup() const override { return EViModeGroup::Binary; }
+};
+
+}  // namespace
+
+// Each kind of view keeps its own mode: a binary view starts in its own
+// mode whatever the text views are in (overwrite here, without vi commands),
+// the mode chosen there stays there, and a text view gets back the mode it
+// had; a reset starts every kind again.
 TEST(ViState, EachKindOfViewKeepsItsMode)
 {
-    struct CBinaryHost : IViHost {
-        CViewCore *viewCore() override { return nullptr; }
-        CViewCursor *viCursor() override { return nullptr; }
-        EViModeGroup modeGroup() const override { return EViModeGroup::Binary; }
-    };
     CViHarness h("|one");
     h.settings().bools[GB::vi] = 0;
     h.vi().reset();
@@ -652,7 +657,7 @@ TEST(ViState, EachKindOfViewKeepsItsMode)
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
     CBinaryHost binary, other;
     h.vi().setActiveView(&binary);
-    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);  // not the text views' insert mode
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeOverwrite);  // not the text views' insert mode
     h.vi().mode = CViEngine::ModeOverwrite;
     h.vi().setActiveView(text);
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);  // overwrite stays with the binary views
@@ -675,9 +680,44 @@ TEST(ViState, EachKindOfViewKeepsItsMode)
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
     h.vi().setActiveView(&binary);
     EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
-    h.vi().mode = CViEngine::ModeOverwrite;
+    h.vi().mode = CViEngine::ModeInsert;
     h.vi().reset();
-    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeOverwrite);
     h.vi().setActiveView(text);
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+}
+
+// The mode each kind of view starts in after a reset, by the settings "vi"
+// and "cmdModeAtStart": without vi commands no kind starts in vi command
+// mode, and a binary view types over the bytes at the caret.
+TEST(ViState, StartModesFollowTheViSetting)
+{
+    const struct {
+        int vi, cmdModeAtStart;
+        EViMode text, binary;
+    } cases[] = {
+        {1, 1, EViMode::Command, EViMode::Command},
+        {1, 0, EViMode::Insert, EViMode::Command},
+        {0, 1, EViMode::Insert, EViMode::Overwrite},
+        {0, 0, EViMode::Insert, EViMode::Overwrite},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "vi " << c.vi << " cmdModeAtStart " << c.cmdModeAtStart);
+        CViHarness h("|one");
+        h.settings().bools[GB::vi] = c.vi;
+        h.settings().bools[GB::cmdModeAtStart] = c.cmdModeAtStart;
+        IViHost *text = h.vi().activeView;
+        CBinaryHost binary;
+        // A binary view active at the reset, then a text view, and the other
+        // way round.
+        h.vi().setActiveView(&binary);
+        h.vi().reset();
+        EXPECT_EQ(h.vi().mode, c.binary);
+        h.vi().setActiveView(text);
+        EXPECT_EQ(h.vi().mode, c.text);
+        h.vi().reset();
+        EXPECT_EQ(h.vi().mode, c.text);
+        h.vi().setActiveView(&binary);
+        EXPECT_EQ(h.vi().mode, c.binary);
+    }
 }
