@@ -256,13 +256,14 @@ QStringList pdfLines(const QString &pdf)
 
 // Prints a text without line numbers, header, footer or joined ruled lines
 // and reads its text layer back.
-QStringList printedLines(const QString &text, const QString &pdf)
+QStringList printedLines(const QString &text, const QString &pdf, bool englishFace = true)
 {
     CGlobalSettings globals;
     CTypeSettings ts(QStringLiteral("TEXT"), &globals);
     ts.setBuiltinDefaults();
     ts.bools[TB::printLineNumber] = false;
     ts.bools[TB::printConnectKeisen] = false;  // box-drawing characters stay text
+    ts.bools[TB::printUseANSIFont] = englishFace;
     ts.strings[TS::printHeader].clear();
     ts.strings[TS::printFooter].clear();
     CEditEngine engine(&ts);
@@ -291,20 +292,25 @@ TEST_F(PrintPdf, JapaneseCorpusReadsBackAsItsText)
 {
     const QString corpus = readFile(QStringLiteral(ZN_SOURCE_DIR "/views/tests/data/print_corpus_ja.txt"));
     ASSERT_FALSE(corpus.isEmpty());
-    const QStringList got = printedLines(corpus, m_dir.filePath(QStringLiteral("corpus.pdf")));
     QStringList want = corpus.split(u'\n', Qt::SkipEmptyParts);
     for (QString &line : want)
         line = line.replace(QChar(0x3000), u' ').trimmed();
-    int same = 0;
-    for (qsizetype i = 0; i < want.size() && i < got.size(); ++i) {
-        if (got[i] == want[i])
-            ++same;
-        else
-            ADD_FAILURE() << "line " << i + 1 << "\n want " << want[i].toStdString() << "\n  got "
-                          << got[i].toStdString();
+    // ASCII in the English face, then everything in the Japanese one.
+    for (bool englishFace : {true, false}) {
+        SCOPED_TRACE(englishFace);
+        const QString pdf = m_dir.filePath(englishFace ? QStringLiteral("corpus.pdf") : QStringLiteral("corpus-j.pdf"));
+        const QStringList got = printedLines(corpus, pdf, englishFace);
+        int same = 0;
+        for (qsizetype i = 0; i < want.size() && i < got.size(); ++i) {
+            if (got[i] == want[i])
+                ++same;
+            else
+                ADD_FAILURE() << "line " << i + 1 << "\n want " << want[i].toStdString() << "\n  got "
+                              << got[i].toStdString();
+        }
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_EQ(same, want.size());
     }
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_EQ(same, want.size());
 }
 
 // The PDF writer maps glyphs back to BMP characters only, so a character

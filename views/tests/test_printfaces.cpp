@@ -84,7 +84,7 @@ TEST_F(PrintFaces, EachGlyphIsNamedByOneCharacterOfItsFace)
         SCOPED_TRACE(weight);
         QFont font(m_font);
         font.setWeight(QFont::Weight(weight));
-        CPrintFaces faces(font);
+        CPrintFaces faces(font, font.pixelSize() / 2.0);
         ASSERT_TRUE(faces.isValid());
         const QRawFont &face = faces.face();
         // Which characters each face draws, and with which glyph.
@@ -136,7 +136,7 @@ TEST_F(PrintFaces, EachGlyphIsNamedByOneCharacterOfItsFace)
 
 TEST_F(PrintFaces, CopiesKeepTheOutlinesAndFitNarrowGlyphsToTheirCells)
 {
-    CPrintFaces faces(m_font);
+    CPrintFaces faces(m_font, m_font.pixelSize() / 2.0);
     ASSERT_TRUE(faces.isValid());
     const QRawFont &face = faces.face();
     // 山 shares its glyph with a radical; Α, ‘ and ° are narrower than the
@@ -161,6 +161,28 @@ TEST_F(PrintFaces, CopiesKeepTheOutlinesAndFitNarrowGlyphsToTheirCells)
         if (c.copied && c.u != u'山') {
             EXPECT_LT(face.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x(), cells - 1);
         }
+    }
+}
+
+// The English face: a glyph that a character of two cells shares with an
+// ASCII one (the hyphen with the soft hyphen) keeps its own advance in the
+// copy that draws the ASCII character, which takes one cell.
+TEST_F(PrintFaces, AsciiKeepsItsAdvancesInTheEnglishFace)
+{
+    QFont font(printEnglishFamily(QStringLiteral("Courier New")));
+    font.setPixelSize(180);  // 0.9 of two cells of 100
+    font.setHintingPreference(QFont::PreferNoHinting);
+    CPrintFaces faces(font, 100);
+    ASSERT_TRUE(faces.isValid());
+    for (char16_t u = 0x21; u < 0x7F; ++u) {
+        const QChar ch(u);
+        quint32 g = 0;
+        int n = 1;
+        ASSERT_TRUE(faces.face().glyphIndexesForChars(&ch, 1, &g, &n));
+        const QRawFont &from = faces.faceFor(u);
+        const double own = faces.face().advancesForGlyphIndexes(QList<quint32>{g}).value(0).x();
+        const double drawn = from.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x();
+        EXPECT_NEAR(drawn, std::max(own, 100.0), 0.5) << char(u) << " from " << from.familyName().toStdString();
     }
 }
 
