@@ -475,8 +475,9 @@ SPrintFaceSet buildPrintFaceSet(const SPrintFaceSource &source)
             shared.push_back(t);
     std::vector<std::vector<SSfntTable>> own;
     for (std::size_t k = 0; k < set.families.size(); ++k) {
-        const QString family = source.family + QStringLiteral(" Print%1").arg(k + 1);
-        const QByteArray postscript = source.postscript + "-Print" + QByteArray::number(qulonglong(k + 1));
+        const QString number = QStringLiteral("%1.%2").arg(source.serial).arg(k + 1);
+        const QString family = source.family + QStringLiteral(" Print") + number;
+        const QByteArray postscript = source.postscript + "-Print" + number.toLatin1();
         set.families[k] = family;
         std::vector<SSfntTable> tables = fittedMetrics(source, advances, ranks[k]);
         tables.push_back({sfntTag("cmap"), writeBmpCmap(ranks[k])});

@@ -99,6 +99,7 @@ struct SPrintFaceSource {
     QByteArray postscript;
     std::function<int(char16_t)> cells;  // empty: advances are left alone
     double cellEm = 0;                   // the width of one cell in ems
+    int serial = 1;                      // tells the sets of one process apart
     const QByteArray *table(quint32 tag) const;
 };
 
@@ -108,6 +109,7 @@ struct SPrintFaceSource {
 SPrintFaceSet printFaceRanks(const SPrintFaceSource &source);
 
 // The whole set: the ranks, and for each rank a copy named
-// "<family> Print<k+1>" ("<postscript>-Print<k+1>") that maps that rank
-// only. A face whose character map cannot be read gets no copies.
+// "<family> Print<serial>.<k+1>" ("<postscript>-Print<serial>.<k+1>") that
+// maps that rank only. A face whose character map cannot be read gets no
+// copies.
 SPrintFaceSet buildPrintFaceSet(const SPrintFaceSource &source);

@@ -256,7 +256,8 @@ QStringList pdfLines(const QString &pdf)
 
 // Prints a text without line numbers, header, footer or joined ruled lines
 // and reads its text layer back.
-QStringList printedLines(const QString &text, const QString &pdf, bool englishFace = true)
+QStringList printedLines(const QString &text, const QString &pdf, bool englishFace = true,
+                         const QString &englishFamily = QString())
 {
     CGlobalSettings globals;
     CTypeSettings ts(QStringLiteral("TEXT"), &globals);
@@ -264,6 +265,8 @@ QStringList printedLines(const QString &text, const QString &pdf, bool englishFa
     ts.bools[TB::printLineNumber] = false;
     ts.bools[TB::printConnectKeisen] = false;  // box-drawing characters stay text
     ts.bools[TB::printUseANSIFont] = englishFace;
+    if (!englishFamily.isEmpty())
+        ts.strings[TS::printEFontFace] = englishFamily;
     ts.strings[TS::printHeader].clear();
     ts.strings[TS::printFooter].clear();
     CEditEngine engine(&ts);
@@ -295,11 +298,20 @@ TEST_F(PrintPdf, JapaneseCorpusReadsBackAsItsText)
     QStringList want = corpus.split(u'\n', Qt::SkipEmptyParts);
     for (QString &line : want)
         line = line.replace(QChar(0x3000), u' ').trimmed();
-    // ASCII in the English face, then everything in the Japanese one.
-    for (bool englishFace : {true, false}) {
-        SCOPED_TRACE(englishFace);
-        const QString pdf = m_dir.filePath(englishFace ? QStringLiteral("corpus.pdf") : QStringLiteral("corpus-j.pdf"));
-        const QStringList got = printedLines(corpus, pdf, englishFace);
+    // ASCII in the English face, everything in the Japanese one, and ASCII
+    // in the Japanese face set as the English one too (a smaller size on the
+    // same cells: the face has two sets of copies).
+    struct SVariant {
+        const char *pdf;
+        bool englishFace;
+        QString englishFamily;
+    };
+    for (const SVariant &v : {SVariant{"corpus.pdf", true, {}},
+                              SVariant{"corpus-j.pdf", false, {}},
+                              SVariant{"corpus-jj.pdf", true, printJapaneseFamily(QString())}}) {
+        SCOPED_TRACE(v.pdf);
+        const QStringList got =
+            printedLines(corpus, m_dir.filePath(QString::fromLatin1(v.pdf)), v.englishFace, v.englishFamily);
         int same = 0;
         for (qsizetype i = 0; i < want.size() && i < got.size(); ++i) {
             if (got[i] == want[i])

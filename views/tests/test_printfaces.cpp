@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -160,6 +161,31 @@ TEST_F(PrintFaces, CopiesKeepTheOutlinesAndFitNarrowGlyphsToTheirCells)
         EXPECT_GE(advance.x(), cells - 0.01);
         if (c.copied && c.u != u'山') {
             EXPECT_LT(face.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x(), cells - 1);
+        }
+    }
+}
+
+// One face on two cells (as the Japanese face and, smaller, as the English
+// one): each has copies of its own, whose advances fit its own cells.
+TEST_F(PrintFaces, OneFaceOnTwoCellsHasTwoSetsOfCopies)
+{
+    const double cells[] = {m_font.pixelSize() / 2.0, m_font.pixelSize() / 1.8};
+    // The second round finds both sets made (a later print job).
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(round * 10 + int(k));
+            CPrintFaces faces(m_font, cells[k]);
+            for (char16_t u : {u'Α', u'‘', u'°'}) {
+                const QChar ch(u);
+                quint32 g = 0;
+                int n = 1;
+                ASSERT_TRUE(faces.face().glyphIndexesForChars(&ch, 1, &g, &n));
+                const QRawFont &from = faces.faceFor(u);
+                EXPECT_NEAR(from.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x(),
+                            getCharWidth(u) * cells[k],
+                            0.5)
+                    << int(u);
+            }
         }
     }
 }

@@ -62,6 +62,10 @@ void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
     }
     source.cells = printCells;
     source.cellEm = share.cellEm;
+    // One face may be set on two cells (as the Japanese and the English
+    // face): each set gets names of its own.
+    static int serial = 0;
+    source.serial = ++serial;
     source.family = raw.familyName();
     source.style = raw.styleName();
     QString postscript;
