@@ -1,7 +1,6 @@
 // Printed sheets written as PDF files without windows and read back with
 // poppler's tools: the page count equals the job's, the text of every page
-// equals a reviewed golden text (both NFKC-normalised: the PDF text map
-// gives Kangxi radicals for some kanji), the Japanese face is embedded, and
+// equals a reviewed golden text, the Japanese face is embedded, and
 // the pages of the table and ruled-line fixtures look like reviewed golden
 // images. ZN_UPDATE_GOLDEN=1 writes the goldens instead of comparing.
 
@@ -73,10 +72,10 @@ int pdfPages(const QString &pdf)
     return -1;
 }
 
-// Trailing blanks of every line dropped, NFKC applied.
+// Trailing blanks of every line dropped.
 QString normalised(const QString &text)
 {
-    QStringList lines = text.normalized(QString::NormalizationForm_KC).split(u'\n');
+    QStringList lines = text.split(u'\n');
     for (QString &l : lines) {
         while (!l.isEmpty() && l.back().isSpace())
             l.chop(1);
