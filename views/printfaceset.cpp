@@ -370,31 +370,24 @@ SFaceAdvances faceAdvances(const SPrintFaceSource &source)
     return a;
 }
 
-// The advance a glyph gets in the copies, by glyph; 0: its own.
-std::map<quint32, quint32> fittedAdvances(const SPrintFaceSource &source, const std::vector<SCmapEntry> &map,
-                                          const SFaceAdvances &a)
+// The advance a character's cells want in font units; 0 when advances are
+// left alone.
+quint32 wantedAdvance(const SPrintFaceSource &source, const SFaceAdvances &a, char32_t code)
 {
-    std::map<quint32, quint32> fitted;
-    if (!source.cells || a.advance.empty())
-        return fitted;
-    // A glyph that characters of different widths share takes the widest.
-    for (const SCmapEntry &e : map) {
-        if (e.code >= 0x10000 || e.glyph >= a.advance.size())
-            continue;
-        const int cells = source.cells(char16_t(e.code));
-        const quint32 wanted = quint32(std::max(cells, 0)) * a.unitsPerEm / 2;
-        if (a.advance[e.glyph] < wanted && fitted[e.glyph] < wanted)
-            fitted[e.glyph] = wanted;
-    }
-    for (auto it = fitted.begin(); it != fitted.end();)
-        it = it->second ? std::next(it) : fitted.erase(it);
-    return fitted;
+    if (!source.cells || source.cellEm <= 0 || a.advance.empty() || code >= 0x10000)
+        return 0;
+    return quint32(std::max(0, source.cells(char16_t(code))) * source.cellEm * a.unitsPerEm + 0.5);
 }
 
-// The ranks of the shared glyphs, with the characters of glyphs that are
-// narrower than their cells added to rank 0.
-std::vector<std::vector<SCmapEntry>> printRanks(const std::vector<SCmapEntry> &map,
-                                                const std::map<quint32, quint32> &fitted)
+bool narrowerThanItsCells(const SPrintFaceSource &source, const SFaceAdvances &a, const SCmapEntry &e)
+{
+    return e.glyph < a.advance.size() && a.advance[e.glyph] < wantedAdvance(source, a, e.code);
+}
+
+// The ranks of the shared glyphs, with the characters of glyphs of their
+// own that are narrower than their cells added to rank 0.
+std::vector<std::vector<SCmapEntry>> printRanks(const SPrintFaceSource &source, const std::vector<SCmapEntry> &map,
+                                                const SFaceAdvances &a)
 {
     std::vector<std::vector<SCmapEntry>> ranks = sharedGlyphRanks(map);
     std::map<quint32, int> bmpCodes;
@@ -403,7 +396,7 @@ std::vector<std::vector<SCmapEntry>> printRanks(const std::vector<SCmapEntry> &m
             ++bmpCodes[e.glyph];
     bool added = false;
     for (const SCmapEntry &e : map)
-        if (e.code < 0x10000 && bmpCodes[e.glyph] == 1 && fitted.count(e.glyph)) {
+        if (e.code < 0x10000 && bmpCodes[e.glyph] == 1 && narrowerThanItsCells(source, a, e)) {
             if (ranks.empty())
                 ranks.resize(1);
             ranks[0].push_back(e);
@@ -415,33 +408,34 @@ std::vector<std::vector<SCmapEntry>> printRanks(const std::vector<SCmapEntry> &m
     return ranks;
 }
 
-// 'hmtx' and 'hhea' with a long metric for every glyph and the fitted
-// advances.
-void writeFittedMetrics(const SPrintFaceSource &source, const SFaceAdvances &a,
-                        const std::map<quint32, quint32> &fitted, std::vector<SSfntTable> &shared)
+// The 'hmtx' and 'hhea' of a copy that draws `rank`: a long metric for
+// every glyph, and the advance of its cells for each glyph of the rank that
+// is narrower. Nothing when no glyph of the rank is.
+std::vector<SSfntTable> fittedMetrics(const SPrintFaceSource &source, const SFaceAdvances &a,
+                                      const std::vector<SCmapEntry> &rank)
 {
-    const QByteArray &hmtx = *source.table(sfntTag("hmtx"));
-    QByteArray hhea = *source.table(sfntTag("hhea"));
-    CSfntReader m{hmtx};
-    QByteArray out;
+    std::map<quint32, quint32> fitted;
+    for (const SCmapEntry &e : rank)
+        if (narrowerThanItsCells(source, a, e))
+            fitted[e.glyph] = wantedAdvance(source, a, e.code);
+    if (fitted.empty())
+        return {};
+    CSfntReader m{*source.table(sfntTag("hmtx"))};
+    QByteArray hmtx, hhea = *source.table(sfntTag("hhea"));
     const quint32 glyphs = quint32(a.advance.size());
+    quint32 widest = 0;
     for (quint32 g = 0; g < glyphs; ++g) {
         const auto f = fitted.find(g);
-        sfntPut16(out, f != fitted.end() ? f->second : a.advance[g]);
-        const qsizetype lsb = g < a.longMetrics ? 4 * qsizetype(g) + 2 : 4 * qsizetype(a.longMetrics) + 2 * qsizetype(g - a.longMetrics);
-        sfntPut16(out, m.u16(lsb));
+        const quint32 advance = f != fitted.end() ? f->second : a.advance[g];
+        widest = std::max(widest, advance);
+        sfntPut16(hmtx, advance);
+        const qsizetype lsb = g < a.longMetrics ? 4 * qsizetype(g) + 2
+                                                : 4 * qsizetype(a.longMetrics) + 2 * qsizetype(g - a.longMetrics);
+        sfntPut16(hmtx, m.u16(lsb));
     }
-    quint32 widest = 0;
-    for (quint32 g = 0; g < glyphs; ++g)
-        widest = std::max(widest, fitted.count(g) ? fitted.at(g) : a.advance[g]);
-    qToBigEndian<quint16>(quint16(widest), hhea.data() + 10);
+    qToBigEndian<quint16>(quint16(std::min<quint32>(widest, 0xFFFF)), hhea.data() + 10);
     qToBigEndian<quint16>(quint16(glyphs), hhea.data() + 34);
-    for (SSfntTable &t : shared) {
-        if (t.tag == sfntTag("hmtx"))
-            t.data = out;
-        else if (t.tag == sfntTag("hhea"))
-            t.data = hhea;
-    }
+    return {{sfntTag("hhea"), hhea}, {sfntTag("hmtx"), hmtx}};
 }
 
 SPrintFaceSet printFaceSetOfRanks(const std::vector<std::vector<SCmapEntry>> &ranks)
@@ -462,7 +456,7 @@ SPrintFaceSet printFaceRanks(const SPrintFaceSource &source)
 {
     const QByteArray *cmap = source.table(sfntTag("cmap"));
     const std::vector<SCmapEntry> map = cmap ? readUnicodeCmap(*cmap) : std::vector<SCmapEntry>();
-    return printFaceSetOfRanks(printRanks(map, fittedAdvances(source, map, faceAdvances(source))));
+    return printFaceSetOfRanks(printRanks(source, map, faceAdvances(source)));
 }
 
 SPrintFaceSet buildPrintFaceSet(const SPrintFaceSource &source)
@@ -471,8 +465,7 @@ SPrintFaceSet buildPrintFaceSet(const SPrintFaceSource &source)
     const QByteArray *name = source.table(sfntTag("name"));
     const std::vector<SCmapEntry> map = cmap ? readUnicodeCmap(*cmap) : std::vector<SCmapEntry>();
     const SFaceAdvances advances = faceAdvances(source);
-    const std::map<quint32, quint32> fitted = fittedAdvances(source, map, advances);
-    const std::vector<std::vector<SCmapEntry>> ranks = printRanks(map, fitted);
+    const std::vector<std::vector<SCmapEntry>> ranks = printRanks(source, map, advances);
     SPrintFaceSet set = printFaceSetOfRanks(ranks);
     if (set.families.empty())
         return set;
@@ -480,15 +473,16 @@ SPrintFaceSet buildPrintFaceSet(const SPrintFaceSource &source)
     for (const SSfntTable &t : source.tables)
         if (t.tag != sfntTag("cmap") && t.tag != sfntTag("name") && t.tag != sfntTag("DSIG"))  // a signature no longer holds
             shared.push_back(t);
-    if (!fitted.empty())
-        writeFittedMetrics(source, advances, fitted, shared);
     std::vector<std::vector<SSfntTable>> own;
     for (std::size_t k = 0; k < set.families.size(); ++k) {
-        const QString family = source.family + QStringLiteral(" Print%1").arg(k + 1);
-        const QByteArray postscript = source.postscript + "-Print" + QByteArray::number(qulonglong(k + 1));
+        const QString number = QStringLiteral("%1.%2").arg(source.serial).arg(k + 1);
+        const QString family = source.family + QStringLiteral(" Print") + number;
+        const QByteArray postscript = source.postscript + "-Print" + number.toLatin1();
         set.families[k] = family;
-        own.push_back({{sfntTag("cmap"), writeBmpCmap(ranks[k])},
-                       {sfntTag("name"), writeNameTable(name ? *name : QByteArray(), family, source.style, postscript)}});
+        std::vector<SSfntTable> tables = fittedMetrics(source, advances, ranks[k]);
+        tables.push_back({sfntTag("cmap"), writeBmpCmap(ranks[k])});
+        tables.push_back({sfntTag("name"), writeNameTable(name ? *name : QByteArray(), family, source.style, postscript)});
+        own.push_back(std::move(tables));
     }
     set.collection = writeFontCollection(shared, own);
     return set;

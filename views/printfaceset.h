@@ -89,15 +89,17 @@ struct SPrintFaceSet {
 //
 // A glyph that is narrower than its cells (the face's half-width Greek
 // letter or quotation mark on a full-width cell) leaves a gap that a PDF
-// reader takes for a blank. The copies give such a glyph the advance of its
-// cells in their 'hmtx', and the character is drawn from copy 0 (the glyph's
-// outline and place stay the face's own): so rank 0 also holds those
-// characters whose glyph is their own.
+// reader takes for a blank. A copy gives each glyph it draws that is
+// narrower the advance of its cells in its own 'hmtx' (the outline and the
+// place stay the face's), and a character whose narrow glyph is its own is
+// drawn from copy 0: so rank 0 also holds those characters.
 struct SPrintFaceSource {
     std::vector<SSfntTable> tables;
     QString family, style;
     QByteArray postscript;
     std::function<int(char16_t)> cells;  // empty: advances are left alone
+    double cellEm = 0;                   // the width of one cell in ems
+    int serial = 1;                      // tells the sets of one process apart
     const QByteArray *table(quint32 tag) const;
 };
 
@@ -107,6 +109,7 @@ struct SPrintFaceSource {
 SPrintFaceSet printFaceRanks(const SPrintFaceSource &source);
 
 // The whole set: the ranks, and for each rank a copy named
-// "<family> Print<k+1>" ("<postscript>-Print<k+1>") that maps that rank
-// only. A face whose character map cannot be read gets no copies.
+// "<family> Print<serial>.<k+1>" ("<postscript>-Print<serial>.<k+1>") that
+// maps that rank only. A face whose character map cannot be read gets no
+// copies.
 SPrintFaceSet buildPrintFaceSet(const SPrintFaceSource &source);

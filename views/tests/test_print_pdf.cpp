@@ -1,7 +1,6 @@
 // Printed sheets written as PDF files without windows and read back with
 // poppler's tools: the page count equals the job's, the text of every page
-// equals a reviewed golden text (both NFKC-normalised: the PDF text map
-// gives Kangxi radicals for some kanji), the Japanese face is embedded, and
+// equals a reviewed golden text, the Japanese face is embedded, and
 // the pages of the table and ruled-line fixtures look like reviewed golden
 // images. ZN_UPDATE_GOLDEN=1 writes the goldens instead of comparing.
 
@@ -73,10 +72,10 @@ int pdfPages(const QString &pdf)
     return -1;
 }
 
-// Trailing blanks of every line dropped, NFKC applied.
+// Trailing blanks of every line dropped.
 QString normalised(const QString &text)
 {
-    QStringList lines = text.normalized(QString::NormalizationForm_KC).split(u'\n');
+    QStringList lines = text.split(u'\n');
     for (QString &l : lines) {
         while (!l.isEmpty() && l.back().isSpace())
             l.chop(1);
@@ -256,13 +255,17 @@ QStringList pdfLines(const QString &pdf)
 
 // Prints a text without line numbers, header, footer or joined ruled lines
 // and reads its text layer back.
-QStringList printedLines(const QString &text, const QString &pdf)
+QStringList printedLines(const QString &text, const QString &pdf, bool englishFace = true,
+                         const QString &englishFamily = QString())
 {
     CGlobalSettings globals;
     CTypeSettings ts(QStringLiteral("TEXT"), &globals);
     ts.setBuiltinDefaults();
     ts.bools[TB::printLineNumber] = false;
     ts.bools[TB::printConnectKeisen] = false;  // box-drawing characters stay text
+    ts.bools[TB::printUseANSIFont] = englishFace;
+    if (!englishFamily.isEmpty())
+        ts.strings[TS::printEFontFace] = englishFamily;
     ts.strings[TS::printHeader].clear();
     ts.strings[TS::printFooter].clear();
     CEditEngine engine(&ts);
@@ -291,20 +294,34 @@ TEST_F(PrintPdf, JapaneseCorpusReadsBackAsItsText)
 {
     const QString corpus = readFile(QStringLiteral(ZN_SOURCE_DIR "/views/tests/data/print_corpus_ja.txt"));
     ASSERT_FALSE(corpus.isEmpty());
-    const QStringList got = printedLines(corpus, m_dir.filePath(QStringLiteral("corpus.pdf")));
     QStringList want = corpus.split(u'\n', Qt::SkipEmptyParts);
     for (QString &line : want)
         line = line.replace(QChar(0x3000), u' ').trimmed();
-    int same = 0;
-    for (qsizetype i = 0; i < want.size() && i < got.size(); ++i) {
-        if (got[i] == want[i])
-            ++same;
-        else
-            ADD_FAILURE() << "line " << i + 1 << "\n want " << want[i].toStdString() << "\n  got "
-                          << got[i].toStdString();
+    // ASCII in the English face, everything in the Japanese one, and ASCII
+    // in the Japanese face set as the English one too (a smaller size on the
+    // same cells: the face has two sets of copies).
+    struct SVariant {
+        const char *pdf;
+        bool englishFace;
+        QString englishFamily;
+    };
+    for (const SVariant &v : {SVariant{"corpus.pdf", true, {}},
+                              SVariant{"corpus-j.pdf", false, {}},
+                              SVariant{"corpus-jj.pdf", true, printJapaneseFamily(QString())}}) {
+        SCOPED_TRACE(v.pdf);
+        const QStringList got =
+            printedLines(corpus, m_dir.filePath(QString::fromLatin1(v.pdf)), v.englishFace, v.englishFamily);
+        int same = 0;
+        for (qsizetype i = 0; i < want.size() && i < got.size(); ++i) {
+            if (got[i] == want[i])
+                ++same;
+            else
+                ADD_FAILURE() << "line " << i + 1 << "\n want " << want[i].toStdString() << "\n  got "
+                              << got[i].toStdString();
+        }
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_EQ(same, want.size());
     }
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_EQ(same, want.size());
 }
 
 // The PDF writer maps glyphs back to BMP characters only, so a character

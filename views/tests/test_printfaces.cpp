@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(PrintFaces, EachGlyphIsNamedByOneCharacterOfItsFace)
         SCOPED_TRACE(weight);
         QFont font(m_font);
         font.setWeight(QFont::Weight(weight));
-        CPrintFaces faces(font);
+        CPrintFaces faces(font, font.pixelSize() / 2.0);
         ASSERT_TRUE(faces.isValid());
         const QRawFont &face = faces.face();
         // Which characters each face draws, and with which glyph.
@@ -136,7 +137,7 @@ TEST_F(PrintFaces, EachGlyphIsNamedByOneCharacterOfItsFace)
 
 TEST_F(PrintFaces, CopiesKeepTheOutlinesAndFitNarrowGlyphsToTheirCells)
 {
-    CPrintFaces faces(m_font);
+    CPrintFaces faces(m_font, m_font.pixelSize() / 2.0);
     ASSERT_TRUE(faces.isValid());
     const QRawFont &face = faces.face();
     // 山 shares its glyph with a radical; Α, ‘ and ° are narrower than the
@@ -161,6 +162,53 @@ TEST_F(PrintFaces, CopiesKeepTheOutlinesAndFitNarrowGlyphsToTheirCells)
         if (c.copied && c.u != u'山') {
             EXPECT_LT(face.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x(), cells - 1);
         }
+    }
+}
+
+// One face on two cells (as the Japanese face and, smaller, as the English
+// one): each has copies of its own, whose advances fit its own cells.
+TEST_F(PrintFaces, OneFaceOnTwoCellsHasTwoSetsOfCopies)
+{
+    const double cells[] = {m_font.pixelSize() / 2.0, m_font.pixelSize() / 1.8};
+    // The second round finds both sets made (a later print job).
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(round * 10 + int(k));
+            CPrintFaces faces(m_font, cells[k]);
+            for (char16_t u : {u'Α', u'‘', u'°'}) {
+                const QChar ch(u);
+                quint32 g = 0;
+                int n = 1;
+                ASSERT_TRUE(faces.face().glyphIndexesForChars(&ch, 1, &g, &n));
+                const QRawFont &from = faces.faceFor(u);
+                EXPECT_NEAR(from.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x(),
+                            getCharWidth(u) * cells[k],
+                            0.5)
+                    << int(u);
+            }
+        }
+    }
+}
+
+// The English face: a glyph that a character of two cells shares with an
+// ASCII one (the hyphen with the soft hyphen) keeps its own advance in the
+// copy that draws the ASCII character, which takes one cell.
+TEST_F(PrintFaces, AsciiKeepsItsAdvancesInTheEnglishFace)
+{
+    QFont font(printEnglishFamily(QStringLiteral("Courier New")));
+    font.setPixelSize(180);  // 0.9 of two cells of 100
+    font.setHintingPreference(QFont::PreferNoHinting);
+    CPrintFaces faces(font, 100);
+    ASSERT_TRUE(faces.isValid());
+    for (char16_t u = 0x21; u < 0x7F; ++u) {
+        const QChar ch(u);
+        quint32 g = 0;
+        int n = 1;
+        ASSERT_TRUE(faces.face().glyphIndexesForChars(&ch, 1, &g, &n));
+        const QRawFont &from = faces.faceFor(u);
+        const double own = faces.face().advancesForGlyphIndexes(QList<quint32>{g}).value(0).x();
+        const double drawn = from.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x();
+        EXPECT_NEAR(drawn, std::max(own, 100.0), 0.5) << char(u) << " from " << from.familyName().toStdString();
     }
 }
 

@@ -6,11 +6,14 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <cmath>
+
 // What the print fonts of one face share for the process.
 struct SPrintFaceShare {
     SPrintFaceSet set;    // the ranks; families and copies once made
     bool built = false;   // the copies were tried
     bool registered = false;
+    double cellEm = 0;
 };
 
 namespace {
@@ -29,10 +32,10 @@ int printCells(char16_t u)
     return getCharWidth(u);
 }
 
-std::shared_ptr<SPrintFaceShare> shareOf(const QRawFont &raw)
+std::shared_ptr<SPrintFaceShare> shareOf(const QRawFont &raw, double cellEm)
 {
     static QHash<QString, std::shared_ptr<SPrintFaceShare>> shares;
-    const QString key = raw.familyName() + u'\n' + raw.styleName();
+    const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(cellEm);
     std::shared_ptr<SPrintFaceShare> &share = shares[key];
     if (!share) {
         share = std::make_shared<SPrintFaceShare>();
@@ -40,6 +43,8 @@ std::shared_ptr<SPrintFaceShare> shareOf(const QRawFont &raw)
         for (const char *tag : {"cmap", "head", "hhea", "hmtx", "maxp"})
             source.tables.push_back({sfntTag(tag), raw.fontTable(tag)});
         source.cells = printCells;
+        source.cellEm = cellEm;
+        share->cellEm = cellEm;
         share->set = printFaceRanks(source);
     }
     return share;
@@ -56,6 +61,11 @@ void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
             source.tables.push_back({sfntTag(tag), std::move(data)});
     }
     source.cells = printCells;
+    source.cellEm = share.cellEm;
+    // One face may be set on two cells (as the Japanese and the English
+    // face): each set gets names of its own.
+    static int serial = 0;
+    source.serial = ++serial;
     source.family = raw.familyName();
     source.style = raw.styleName();
     QString postscript;
@@ -81,10 +91,13 @@ void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
 
 }  // namespace
 
-CPrintFaces::CPrintFaces(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font))
+CPrintFaces::CPrintFaces(const QFont &font, double cellWidth) : m_font(font), m_raw(QRawFont::fromFont(font))
 {
+    // The cell in ems, to three places: the faces of every sheet size share
+    // one set.
+    const double cellEm = font.pixelSize() > 0 ? std::round(1000.0 * cellWidth / font.pixelSize()) / 1000.0 : 0;
     if (m_raw.isValid())
-        m_share = shareOf(m_raw);
+        m_share = shareOf(m_raw, cellEm);
 }
 
 const QRawFont &CPrintFaces::faceFor(char16_t u)

@@ -21,7 +21,9 @@ struct SPrintFaceShare;
 
 class CPrintFaces {
 public:
-    explicit CPrintFaces(const QFont &font);
+    // The faces of a font set by pixel size, on cells `cellWidth` pixels wide
+    // (a glyph narrower than its cells gets their advance in its copy).
+    CPrintFaces(const QFont &font, double cellWidth);
 
     const QRawFont &face() const { return m_raw; }
     bool isValid() const { return m_raw.isValid(); }

@@ -123,7 +123,7 @@ SPrintFonts CZnViewPrint::makePrintFonts(const STypeValues &ts, int C)
     f.ascent = cell * 0.88;
     const QFont *faces[4] = {&f.normalJ, &f.normalE, &f.boldJ, &f.boldE};
     for (int k = 0; k < 4; ++k) {
-        f.glyphs[k] = std::make_shared<SPrintGlyphs>(*faces[k]);
+        f.glyphs[k] = std::make_shared<SPrintGlyphs>(*faces[k], double(C));
     }
     return f;
 }

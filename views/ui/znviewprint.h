@@ -40,7 +40,7 @@ class QPrinter;
 // Glyph indexes of one face by UTF-16 unit, filled as characters come, and
 // the faces that draw them.
 struct SPrintGlyphs {
-    explicit SPrintGlyphs(const QFont &font) : faces(font), index(0x10000, 0xFFFFFFFFu) {}
+    SPrintGlyphs(const QFont &font, double cellWidth) : faces(font, cellWidth), index(0x10000, 0xFFFFFFFFu) {}
     CPrintFaces faces;
     std::vector<quint32> index;  // 0xFFFFFFFF: not looked up yet
 };
