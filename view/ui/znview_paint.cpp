@@ -454,8 +454,7 @@ uint64_t CZnView::framePaintKey()
     mix(uint64_t(g.lineCursor) << 8 | uint64_t(g.distinguishRetSym) << 4 | uint64_t(g.highlightMatchParen) << 2
         | uint64_t(g.softwareScroll));
     mix(uint64_t(uint32_t(g.dispMarkChar)));
-    mix(uint64_t(isActiveView()) << 8 | uint64_t(m_presentation) << 4 | uint64_t(grepRunning()) << 2
-        | uint64_t(m_caretShown));
+    mix(uint64_t(isActiveView()) << 8 | uint64_t(m_presentation) << 4 | uint64_t(grepRunning()) << 2);
     mix(uint64_t(caretShape()) << 32 | uint32_t(m_viMode));
     const auto &st = paintState;
     mix(uint64_t(uint32_t(st.scriptBreakLine)) << 32 | uint64_t(st.wordPrediction) << 6
@@ -493,9 +492,10 @@ uint64_t CZnView::rowLookKey(int n)
     mix(uint64_t(uint32_t(n)));
     const int cursorLine = core->cursor ? core->cursor->line : 0;
     if (n == cursorLine) {
-        // The caret, the current-line fill and underline, the f/t marks.
+        // The caret in its blink phase, the current-line fill and
+        // underline, the f/t marks.
         mix(uint64_t(uint32_t(core->cursor->offset)) << 32 | uint32_t(core->cursor->column));
-        mix(uint64_t(uint32_t(core->cursor->wantedColumn)) << 1 | 1);
+        mix(uint64_t(uint32_t(core->cursor->wantedColumn)) << 2 | uint64_t(m_caretShown) << 1 | 1);
     }
     // The underline of the caret's row reaches this row when rows have no
     // space between them.
