@@ -49,7 +49,9 @@
 //   --mb      size of the Japanese file (120; ZN_BENCH_SCREEN_MB)
 //   --dir     where the files are written (a temporary directory)
 //   --shots   where to write each screen before and after the Ctrl+F that
-//             finds the strip (<file>-<side>-before.ppm, -ctrl-f.ppm)
+//             finds the strip (<file>-<side>-before.ppm, -ctrl-f.ppm) and
+//             the strip as the first timed key of each row first changed
+//             it (<file>-<side>-row<n>.ppm)
 // It needs Xvfb, xterm, vim, dbus-daemon and the Noto CJK fonts
 // (scripts/setup.sh installs them). Built with -DZN_BUILD_BENCH=ON as
 // build/bench/bench_screen; run it on a machine as quiet as can be.
@@ -252,7 +254,9 @@ bool writePpm(const QString &path, const CScreenGrab &g)
 // and share columns (at least half of the narrower run's) make one band:
 // the lines of the text and their numbers, and not a mark beside the text
 // (the view's overview of the document) or the status bar below it; the
-// band of the most changed pixels is the text. The gap is more than the
+// band of the most changed pixels is the text, to the screen's right edge
+// (what a page changes there depends on the lines' lengths, the caret
+// line's mark and the scroll bar's thumb). The gap is more than the
 // blank rows between two lines on both sides (at most 11 pixels) and less
 // than the rows between our text and our status bar (29).
 SRect changedBand(const std::vector<char> &a, const std::vector<char> &b, int width, int height, int bytesPerLine,
@@ -305,7 +309,7 @@ SRect changedBand(const std::vector<char> &a, const std::vector<char> &b, int wi
         return {};
     const SBand &best =
         *std::max_element(bands.begin(), bands.end(), [](const SBand &l, const SBand &r) { return l.pixels < r.pixels; });
-    return {best.x0, best.y0, best.x1 - best.x0 + 1, best.y1 - best.y0 + 1};
+    return {best.x0, best.y0, width - best.x0, best.y1 - best.y0 + 1};
 }
 
 // ---- keys ----
@@ -382,22 +386,34 @@ public:
     virtual bool open(const QString &file, qsizetype lines, const QString &work) = 0;
 
     // The program's top-level window fills the screen and takes the focus.
+    // A program may still size its window after it maps it (xterm to its
+    // rows and columns): the size must have held for half a second.
     bool takeWindow(int timeoutMs)
     {
         const auto t0 = Clock::now();
+        auto held = Clock::now();
+        bool filled = false;
         while (msSince(t0) < timeoutMs) {
-            m_window = largestWindow();
-            if (m_window) {
-                XMoveResizeWindow(m_dpy, m_window, 0, 0, kScreenWidth, kScreenHeight);
-                XSync(m_dpy, False);
-                sleepMs(300);
-                XSetInputFocus(m_dpy, m_window, RevertToParent, CurrentTime);
-                XSync(m_dpy, False);
-                return true;
+            if (!m_window)
+                m_window = largestWindow();
+            XWindowAttributes a;
+            if (m_window && XGetWindowAttributes(m_dpy, m_window, &a)) {
+                if (a.x != 0 || a.y != 0 || a.width != kScreenWidth || a.height != kScreenHeight) {
+                    XMoveResizeWindow(m_dpy, m_window, 0, 0, kScreenWidth, kScreenHeight);
+                    XSync(m_dpy, False);
+                    filled = false;
+                } else if (!filled) {
+                    filled = true;
+                    held = Clock::now();
+                } else if (msSince(held) >= 500) {
+                    XSetInputFocus(m_dpy, m_window, RevertToParent, CurrentTime);
+                    XSync(m_dpy, False);
+                    return true;
+                }
             }
             sleepMs(50);
         }
-        std::fprintf(stderr, "%s: no window on %s\n", m_name, qPrintable(m_display));
+        std::fprintf(stderr, "%s: no window filling the screen on %s\n", m_name, qPrintable(m_display));
         return false;
     }
 
@@ -448,10 +464,11 @@ public:
 
     // The time from the key's send to the first changed pixel of the strip,
     // after an idle gap and a still strip; -1 when nothing changed within
-    // the limit. The strip is read again and again: the change reached the
+    // the limit; the strip as first changed is written to `shot`, if named.
+    // The strip is read again and again: the change reached the
     // display after the start of the last read without it and before the
     // start of the first read with it, and is timed half-way between.
-    double timeKey(const SKey &k, double gapMs, double limitMs = 3000)
+    double timeKey(const SKey &k, double gapMs, const QString &shot = QString(), double limitMs = 3000)
     {
         sleepMs(gapMs);
         waitStill(*m_grab, 60, 10000);
@@ -464,6 +481,8 @@ public:
             m_grab->grab();
             if (!m_grab->equals(m_still)) {
                 ms = (before + start) / 2;
+                if (!shot.isEmpty())
+                    writePpm(shot, *m_grab);
                 break;
             }
             if (start > limitMs)
@@ -787,7 +806,9 @@ bool runFile(const SOptions &o, const SFile &f, const QString &work)
     std::printf("  %-28s %9s %7s %9s %7s %9s\n", "row", "median", "p90", "median", "p90", "(medians)");
     std::fflush(stdout);
 
-    for (const SRow &row : rowsFor(f.searchChar)) {
+    const std::vector<SRow> rows = rowsFor(f.searchChar);
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const SRow &row = rows[n];
         std::vector<double> samples[2];
         int missed[2] = {0, 0};
         for (int r = 0; r < o.rounds; ++r)
@@ -796,7 +817,12 @@ bool runFile(const SOptions &o, const SFile &f, const QString &work)
                 s.untimed(row.roundBefore);
                 for (int k = 0; k < o.keys; ++k) {
                     s.untimed(row.before);
-                    const double ms = s.timeKey(row.timed[size_t(k) % row.timed.size()], o.gapMs);
+                    const QString shot = o.shots.isEmpty() || r > 0 || k > 0
+                                             ? QString()
+                                             : QStringLiteral("%1/%2-%3-row%4.ppm")
+                                                   .arg(o.shots, QLatin1String(f.key), QLatin1String(s.name()))
+                                                   .arg(n + 1);
+                    const double ms = s.timeKey(row.timed[size_t(k) % row.timed.size()], o.gapMs, shot);
                     if (ms < 0)
                         ++missed[e];
                     else
