@@ -3,8 +3,11 @@
 #include "engine/charwidth.h"
 #include "views/printfaceset.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -50,6 +53,28 @@ std::shared_ptr<SPrintFaceShare> shareOf(const QRawFont &raw, double cellEm)
     return share;
 }
 
+// Registers a collection as application fonts: from a file of the
+// process's own temporary folder, which the font engines map (its pages are
+// the system's to drop, where a collection held in memory would weigh the
+// size of the face for the rest of the process), or from memory when the
+// file cannot be written.
+int registerCollection(const QByteArray &collection, int serial)
+{
+    static QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("zuno-print-XXXXXX")));
+    if (folder.isValid()) {
+        const QString path = folder.filePath(QStringLiteral("faces%1.ttc").arg(serial));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(collection) == collection.size() && file.flush()) {
+            file.close();
+            const int id = QFontDatabase::addApplicationFont(path);
+            if (id >= 0)
+                return id;
+        }
+        QFile::remove(path);
+    }
+    return QFontDatabase::addApplicationFontFromData(collection);
+}
+
 // Makes and registers the copies of the face of `raw`.
 void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
 {
@@ -74,16 +99,16 @@ void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
             postscript += c;
     source.postscript = postscript.left(48).toLatin1();
     SPrintFaceSet set = buildPrintFaceSet(source);
+    source = SPrintFaceSource();
     if (set.collection.isEmpty())
         return;
-    const int id = QFontDatabase::addApplicationFontFromData(set.collection);
+    const int id = registerCollection(set.collection, serial);
     if (id < 0)
         return;
     const QStringList registered = QFontDatabase::applicationFontFamilies(id);
     for (const QString &family : set.families)
         if (!registered.contains(family))
             return;
-    // The collection stays with the font database for the process.
     set.collection.clear();
     share.set = std::move(set);
     share.registered = true;

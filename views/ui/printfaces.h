@@ -6,10 +6,11 @@
 // glyph no other BMP code point of the face names is drawn from the face
 // itself; one that shares its glyph (山 with the radical ⼭) from the copy of
 // its rank, which maps that glyph to it alone. The copies of a face are made
-// once for the process, at the first character that needs one, and
-// registered as application fonts under their own family names, so that no
-// screen font ever matches them by name. Where a copy cannot be made the
-// face itself draws the character, as before.
+// once for the process, at the first character that needs one, written to a
+// file of the process's temporary folder (removed at exit) and registered
+// as application fonts under their own family names, so that no screen font
+// ever matches them by name. Where a copy cannot be made the face itself
+// draws the character, as before.
 
 #include <QFont>
 #include <QRawFont>
