@@ -102,6 +102,9 @@ std::vector<SCmapEntry> readCmapFormat12(const QByteArray &cmap, qsizetype at)
     for (quint32 i = 0; i < groups && r.ok; ++i) {
         const qsizetype g = at + 16 + 12 * qsizetype(i);
         const quint32 start = r.u32(g), end = std::min<quint32>(r.u32(g + 4), 0x10FFFF), glyph = r.u32(g + 8);
+        // Groups that overlap cannot name more characters than there are.
+        if (out.size() + (end >= start ? end - start : 0) > 0x110000)
+            return {};
         for (quint32 c = start; c <= end && r.ok; ++c)
             if (glyph + (c - start))
                 out.push_back({char32_t(c), glyph + (c - start)});

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -321,6 +322,26 @@ TEST_F(PrintPdf, JapaneseCorpusReadsBackAsItsText)
         }
         EXPECT_EQ(got.size(), want.size());
         EXPECT_EQ(same, want.size());
+    }
+}
+
+// The copies of the faces are in the font database only while a print job
+// lives: no font list offers them afterwards, and the next job finds them.
+TEST_F(PrintPdf, FaceCopiesLeaveTheFontListWithTheLastJob)
+{
+    auto copies = [] {
+        QStringList found;
+        for (const QString &family : QFontDatabase::families())
+            if (family.contains(QLatin1String(" Print")))
+                found.push_back(family);
+        return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(copies().join(u','), QString());
+        EXPECT_EQ(printedLines(QStringLiteral("山と日\n"), m_dir.filePath(QStringLiteral("copies.pdf"))),
+                  QStringList{QStringLiteral("山と日")});
+        EXPECT_EQ(copies().join(u','), QString());
     }
 }
 

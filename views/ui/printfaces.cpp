@@ -3,8 +3,11 @@
 #include "engine/charwidth.h"
 #include "views/printfaceset.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -12,8 +15,9 @@
 struct SPrintFaceShare {
     SPrintFaceSet set;    // the ranks; families and copies once made
     bool built = false;   // the copies were tried
-    bool registered = false;
     double cellEm = 0;
+    QString path;         // the collection's file; empty: held in memory
+    int fontId = -1;      // while registered
 };
 
 namespace {
@@ -32,11 +36,16 @@ int printCells(char16_t u)
     return getCharWidth(u);
 }
 
+QHash<QString, std::shared_ptr<SPrintFaceShare>> &shares()
+{
+    static QHash<QString, std::shared_ptr<SPrintFaceShare>> all;
+    return all;
+}
+
 std::shared_ptr<SPrintFaceShare> shareOf(const QRawFont &raw, double cellEm)
 {
-    static QHash<QString, std::shared_ptr<SPrintFaceShare>> shares;
     const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(cellEm);
-    std::shared_ptr<SPrintFaceShare> &share = shares[key];
+    std::shared_ptr<SPrintFaceShare> &share = shares()[key];
     if (!share) {
         share = std::make_shared<SPrintFaceShare>();
         SPrintFaceSource source;
@@ -50,7 +59,29 @@ std::shared_ptr<SPrintFaceShare> shareOf(const QRawFont &raw, double cellEm)
     return share;
 }
 
-// Makes and registers the copies of the face of `raw`.
+// Registers the copies as application fonts; false when their families do
+// not all come out of it.
+bool registerCopies(SPrintFaceShare &share, const QByteArray &memory)
+{
+    const int id = share.path.isEmpty() ? QFontDatabase::addApplicationFontFromData(memory)
+                                        : QFontDatabase::addApplicationFont(share.path);
+    if (id < 0)
+        return false;
+    const QStringList registered = QFontDatabase::applicationFontFamilies(id);
+    for (const QString &family : share.set.families)
+        if (!registered.contains(family)) {
+            QFontDatabase::removeApplicationFont(id);
+            return false;
+        }
+    share.fontId = id;
+    return true;
+}
+
+// Makes and registers the copies of the face of `raw`. The collection goes
+// to a file of the process's own temporary folder, which the font engines
+// map (its pages are the system's to drop, where a collection held in
+// memory would weigh the size of the face for the rest of the process); it
+// stays in memory only when the file cannot be written.
 void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
 {
     share.built = true;
@@ -74,22 +105,39 @@ void buildCopies(SPrintFaceShare &share, const QRawFont &raw)
             postscript += c;
     source.postscript = postscript.left(48).toLatin1();
     SPrintFaceSet set = buildPrintFaceSet(source);
+    source = SPrintFaceSource();
     if (set.collection.isEmpty())
         return;
-    const int id = QFontDatabase::addApplicationFontFromData(set.collection);
-    if (id < 0)
-        return;
-    const QStringList registered = QFontDatabase::applicationFontFamilies(id);
-    for (const QString &family : set.families)
-        if (!registered.contains(family))
-            return;
-    // The collection stays with the font database for the process.
-    set.collection.clear();
+    static QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("zuno-print-XXXXXX")));
+    if (folder.isValid()) {
+        const QString path = folder.filePath(QStringLiteral("faces%1.ttc").arg(serial));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(set.collection) == set.collection.size() && file.flush())
+            share.path = path;
+        else
+            QFile::remove(path);
+    }
+    const QByteArray collection = std::move(set.collection);
     share.set = std::move(set);
-    share.registered = true;
+    if (!registerCopies(share, collection)) {
+        share.set.families.clear();  // no copies: the face draws everything
+        return;
+    }
+    // A collection held in memory stays registered for the process.
+    if (share.path.isEmpty())
+        share.fontId = -2;
 }
 
 }  // namespace
+
+void releasePrintFaceCopies()
+{
+    for (const std::shared_ptr<SPrintFaceShare> &share : std::as_const(shares()))
+        if (share->fontId >= 0) {
+            QFontDatabase::removeApplicationFont(share->fontId);
+            share->fontId = -1;
+        }
+}
 
 CPrintFaces::CPrintFaces(const QFont &font, double cellWidth) : m_font(font), m_raw(QRawFont::fromFont(font))
 {
@@ -109,14 +157,15 @@ const QRawFont &CPrintFaces::faceFor(char16_t u)
         m_copiesMade = true;
         if (!m_share->built)
             buildCopies(*m_share, m_raw);
-        if (m_share->registered)
-            for (const QString &family : m_share->set.families) {
-                QFont f(m_font);
-                f.setFamilies({family});
-                f.setStyleStrategy(QFont::NoFontMerging);
-                QRawFont copy = QRawFont::fromFont(f);
-                m_copies.push_back(copy.familyName() == family ? copy : QRawFont());
-            }
+        else if (m_share->fontId == -1 && !m_share->set.families.empty() && !registerCopies(*m_share, QByteArray()))
+            m_share->set.families.clear();
+        for (const QString &family : m_share->set.families) {
+            QFont f(m_font);
+            f.setFamilies({family});
+            f.setStyleStrategy(QFont::NoFontMerging);
+            QRawFont copy = QRawFont::fromFont(f);
+            m_copies.push_back(copy.familyName() == family ? copy : QRawFont());
+        }
     }
     if (std::size_t(rank) < m_copies.size() && m_copies[std::size_t(rank)].isValid())
         return m_copies[std::size_t(rank)];

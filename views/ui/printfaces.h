@@ -6,10 +6,11 @@
 // glyph no other BMP code point of the face names is drawn from the face
 // itself; one that shares its glyph (山 with the radical ⼭) from the copy of
 // its rank, which maps that glyph to it alone. The copies of a face are made
-// once for the process, at the first character that needs one, and
-// registered as application fonts under their own family names, so that no
-// screen font ever matches them by name. Where a copy cannot be made the
-// face itself draws the character, as before.
+// once for the process, at the first character that needs one, written to a
+// file of the process's temporary folder (removed at exit), and registered
+// as application fonts under their own family names while print jobs use
+// them (releasePrintFaceCopies), so that no font list offers them. Where a
+// copy cannot be made the face itself draws the character, as before.
 
 #include <QFont>
 #include <QRawFont>
@@ -38,3 +39,8 @@ private:
     std::vector<QRawFont> m_copies;  // by rank, made at first use
     bool m_copiesMade = false;
 };
+
+// Takes the copies out of the font database (the print fonts made so far
+// keep theirs); the next character that needs a copy registers them again.
+// Called when the last print job ends.
+void releasePrintFaceCopies();

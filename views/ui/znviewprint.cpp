@@ -128,11 +128,24 @@ SPrintFonts CZnViewPrint::makePrintFonts(const STypeValues &ts, int C)
     return f;
 }
 
-CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engineSide<CEngineCsv>(engine)) {}
+namespace {
+
+// Print jobs alive (the preview's among them): the face copies stay in the
+// font database while there is one.
+int livePrintJobs = 0;
+
+}  // namespace
+
+CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engineSide<CEngineCsv>(engine))
+{
+    ++livePrintJobs;
+}
 
 CZnViewPrint::~CZnViewPrint()
 {
     restoreCsvMeasure();
+    if (--livePrintJobs == 0)
+        releasePrintFaceCopies();
 }
 
 CTypeRules &CZnViewPrint::ts() const
