@@ -15,6 +15,7 @@
 #include <QDockWidget>
 #include <QSessionManager>
 #include "document/recentlist.h"
+#include "shell/exitreport.h"
 #include "shell/sharedmemfile.h"
 
 #include "search/programpattern.h"
@@ -341,10 +342,10 @@ CZnApp::~CZnApp()
     delete CDocManager::instance();
     // The histories written later than their commands reach the profile
     // file before another instance may start on it. When the file cannot
-    // be written the user is told why; the program ends all the same (the
-    // documents were asked about already).
+    // be written that is reported where it can be read later (no box: the
+    // program is ending, perhaps by a signal with no one there).
     if (const QString failure = CProfileStore::instance().syncFailure(); !failure.isEmpty())
-        QMessageBox::warning(nullptr, messageTitle(), settingsNotSavedMessage(failure));
+        reportAtExit({settingsNotSavedMessage(failure)});
     m_handover.reset();
     m_trayLock.reset();
     m_instanceLock.reset();
@@ -764,6 +765,7 @@ void CZnApp::endSession()
     }
     // Taken: a close the user cancels leaves later operations running.
     g_terminationPending = 0;
+    m_endedBySignal = true;
     // No one is there to answer a save question: the unsaved texts are
     // kept in the profile folder instead.
     abandonBackgroundReads();
@@ -999,6 +1001,12 @@ void CZnApp::createViEngine()
 
 int CZnApp::exitInstance()
 {
+    // The user is told why (the program ends all the same: the documents
+    // were asked about already). Without a user the destructor reports it.
+    if (m_endedBySignal || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return m_exitCode;
+    if (const QString failure = CProfileStore::instance().syncFailure(); !failure.isEmpty())
+        QMessageBox::warning(nullptr, messageTitle(), settingsNotSavedMessage(failure));
     return m_exitCode;
 }
 

@@ -105,6 +105,9 @@ public:
     bool initInstance();
     // The part of start-up that tests use: settings, key tables, frame.
     bool initHeadless(bool createFrame);
+    // After the event loop: settings the closing frame could not write are
+    // told in a box while a user is there (after an end by a signal, and
+    // headless, on the standard error and in the system log instead).
     int exitInstance();
     int exitCode() const { return m_exitCode; }
 
@@ -573,6 +576,8 @@ private:
     ICommandLineHost *m_cmdLineHost = nullptr;
     std::unique_ptr<CUserMenu> m_userMenu;
     bool m_startedUp = false;
+    // The program ends by a signal: nothing asks, what fails is reported.
+    bool m_endedBySignal = false;
     struct {
         int type = 0;
         quint64 time = 0;
