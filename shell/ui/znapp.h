@@ -5,6 +5,7 @@
 
 #include "compare/ui/greprunner.h"
 #include "edit/ui/textviewhost.h"
+#include "shell/termination.h"
 #include "shell/appdocuments.h"
 #include "shell/appshellcommands.h"
 #include "shell/appstate.h"
@@ -596,9 +597,6 @@ private:
 
 // The application object (null before it is made).
 CZnApp *znApp();
-// Whether a termination signal (SIGTERM, SIGHUP, SIGINT) has come: long
-// operations stop as on Esc so that the session can close.
-bool terminationPending();
 
 // The text view an active view stands for: the view itself, or the active
 // pane's view of a child frame; null for other windows.

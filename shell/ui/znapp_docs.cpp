@@ -18,8 +18,7 @@
 #include "settings/typevalues.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/openrequest.h"
-#include "shell/exitreport.h"
-#include "shell/unsavedrescue.h"
+#include "shell/docrescue.h"
 #include "textwin/ui/childframe.h"
 #include "textwin/ui/viewvihost.h"
 #include "edit/viengine.h"
@@ -281,72 +280,10 @@ bool CZnApp::closeAllDocuments(bool noPrompt)
     return m->closing().closeEverything(noPrompt);
 }
 
-// Where unsaved text goes at a signal: first beside the settings.
-static SRescuePlaces rescuePlaces()
-{
-    return rescuePlacesFor(QFileInfo(CProfileStore::instance().registry().fileName()).absolutePath());
-}
-
 void CZnApp::rescueUnsavedDocuments()
 {
-    CDocManager *m = docs();
-    if (!m)
-        return;
-    std::vector<SRescueItem> items;
-    for (CZnDoc *d : m->documents()) {
-        CEditEngine *e = d->engine();
-        if (!d->isModified() || !e)
-            continue;
-        const QString name = d->pathName().isEmpty() ? d->getTitleWithoutModifiedMark() : d->pathName();
-        // Every character takes a byte at least in any code; half of the
-        // units bounds a text of pairs as well.
-        qint64 units = 0;
-        for (int line = 0; line < e->lineCount(); ++line)
-            units += e->lineLength(line);
-        items.push_back({name,
-                         [e](const QString &path) {
-                             // In the document's own code; text that code cannot
-                             // hold goes out as UTF-8 rather than as '?'.
-                             // No generation backup of a copy kept for the user.
-                             SSaveOptions quiet;
-                             quiet.confirmUnmappable = [](qint64, const QString &) { return false; };
-                             const bool backups = e->backupAllowed();
-                             e->setBackupAllowed(false);
-                             const bool saved = e->saveWholeFile(path, false, QString(), &quiet);
-                             e->setBackupAllowed(backups);
-                             return saved || writeRescuedBytes(path, e->text().toUtf8());
-                         },
-                         units / 2});
-    }
-    for (CBinDoc *d : m->binaryDocuments())
-        if (d->isModified())
-            items.push_back({d->pathName().isEmpty() ? d->plainTitle() : d->pathName(),
-                             [d](const QString &path) { return d->onSaveDocument(path); }, qint64(d->buffer.size())});
-    for (CProjectDoc *p : m->projectDocuments())
-        if (p->isModified())
-            items.push_back({p->pathName.isEmpty() ? p->titleWithoutModifiedMark() : p->pathName,
-                             [bytes = p->writeProject()](const QString &path) { return writeRescuedBytes(path, bytes); }});
-    if (items.empty())
-        return;
-    const SRescuePlaces places = rescuePlaces();
-    const SRescueOutcome outcome = rescueUnsavedTexts(items, places, QDateTime::currentDateTime());
-    // No one is there to answer a save question, kept or not.
-    for (CZnDoc *d : m->documents())
-        if (d->isModified())
-            d->setModifiedFlag(false);
-    for (CBinDoc *d : m->binaryDocuments())
-        if (d->isModified())
-            d->setModifiedFlag(false);
-    for (CProjectDoc *p : m->projectDocuments())
-        if (p->isModified())
-            p->setModified(false);
-    // The next start tells what became of them: from the profile, or from
-    // a list beside the copies when the profile cannot be written.
-    rememberRescuedTexts(outcome);
-    QStringList report = rescueReportLines(outcome, places);
-    if (!CProfileStore::instance().sync() && !recordRescuedTexts(outcome, places))
-        report << QStringLiteral("書き出した場所を次の起動で知らせることができません。");
-    reportAtExit(report);
+    if (CDocManager *m = docs())
+        rescueModifiedDocuments(m->documents(), m->binaryDocuments(), m->projectDocuments(), rescuePlacesOfProfile());
 }
 
 void CZnApp::abandonBackgroundReads()
@@ -365,11 +302,8 @@ bool CZnApp::askToSaveForLogOut()
 
 void CZnApp::tellRescuedTexts()
 {
-    const SRescueOutcome told = takeRescuedTexts(rescuePlaces());
-    if (told.empty())
-        return;
-    CProfileStore::instance().sync();
-    appServices().showMessage(rescuedTextsMessage(told));
+    if (const QString message = takeRescueMessage(rescuePlacesOfProfile()); !message.isEmpty())
+        appServices().showMessage(message);
 }
 
 void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
