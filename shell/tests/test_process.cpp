@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -106,6 +107,36 @@ protected:
     // The bound on that time: the session's end leaves little more than 2 s
     // (wider where a sanitizer slows the program down).
     static constexpr qint64 kSessionEndBound = 2000 * kWorkBoundScale;
+
+    // A next start: it runs until told() holds (it has taken the list of
+    // what the last signal kept) or 5 s pass, then ends by the signal.
+    ::testing::AssertionResult nextStartTells(const std::function<bool()> &told)
+    {
+        QProcess next;
+        start(next, {"-notray"});
+        if (::testing::AssertionResult up = waitForServer(next); !up)
+            return up;
+        bool seen = told();
+        for (int i = 0; i < 100 && !seen; ++i) {
+            QThread::msleep(50);
+            seen = told();
+        }
+        const qint64 took = signalSessionEnd(next);
+        if (!seen)
+            return ::testing::AssertionFailure() << "the next start did not take the list";
+        if (took < 0 || next.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the next start did not end cleanly";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The editor gets a bus of its own; false where there is no dbus-daemon.
+    bool startOwnBus(SPrivateBus &bus)
+    {
+        if (!bus.start())
+            return false;
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+        return true;
+    }
 
     // Types text into the running editor's document whose title holds
     // title, over its bus; false when it did not answer.
@@ -354,19 +385,10 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
 
     // The next start tells it once (headless: in the status bar) and drops
     // the list.
-    QProcess second;
-    start(second, {"-notray"});
-    ASSERT_TRUE(waitForServer(second));
-    bool told = false;
-    for (int i = 0; i < 100 && !told; ++i) {
-        QThread::msleep(50);
+    EXPECT_TRUE(nextStartTells([&] {
         QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
-        told = !conf.contains("Rescued/files");
-    }
-    EXPECT_TRUE(told);
-    ::kill(pid_t(second.processId()), SIGTERM);
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0);
+        return !conf.contains("Rescued/files");
+    }));
 }
 
 // A small file system of its own over a folder (root only), left full.
@@ -398,6 +420,12 @@ struct STinyDisk {
     }
 };
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat st {};
@@ -412,9 +440,8 @@ mode_t modeOf(const QString &path)
 TEST_F(ProcessTest, SessionEndWithAnUnwritableProfileAsksNothingAndKeepsTheTextBesideTheFile)
 {
     SPrivateBus bus;
-    if (!bus.start())
+    if (!startOwnBus(bus))
         GTEST_SKIP() << "no dbus-daemon";
-    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
     SPrivateDisplay x;
     if (x.start()) {
         m_env.insert("QT_QPA_PLATFORM", "xcb");
@@ -433,16 +460,10 @@ TEST_F(ProcessTest, SessionEndWithAnUnwritableProfileAsksNothingAndKeepsTheTextB
                 std::printf("no tmpfs here (not root): the full disk is left out\n");
                 continue;
             }
-            QFile c(profile + "/zuno4.conf");
-            ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-            c.write(conf);
+            ASSERT_TRUE(writeFile(profile + "/zuno4.conf", conf));
         }
         const QString doc = m_dir.filePath(fullDisk ? "full.txt" : "file.txt");
-        {
-            QFile target(doc);
-            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-            target.write("first line\n");
-        }
+        ASSERT_TRUE(writeFile(doc, "first line\n"));
         QProcess first;
         start(first, {"-notray", doc});
         ASSERT_TRUE(waitForServer(first));
@@ -451,9 +472,7 @@ TEST_F(ProcessTest, SessionEndWithAnUnwritableProfileAsksNothingAndKeepsTheTextB
             disk.fill();
         } else {
             ASSERT_TRUE(QDir(m_dir.path()).rename("cfg/Kelto", "cfg/Kelto.away"));
-            QFile blocker(profile);
-            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-            blocker.write("not a folder\n");
+            ASSERT_TRUE(writeFile(profile, "not a folder\n"));
         }
 
         const qint64 took = signalSessionEnd(first);
@@ -487,15 +506,7 @@ TEST_F(ProcessTest, SessionEndWithAnUnwritableProfileAsksNothingAndKeepsTheTextB
             QFile::remove(profile);
             ASSERT_TRUE(QDir(m_dir.path()).rename("cfg/Kelto.away", "cfg/Kelto"));
         }
-        QProcess second;
-        start(second, {"-notray"});
-        ASSERT_TRUE(waitForServer(second));
-        for (int i = 0; i < 100 && QFile::exists(record); ++i)
-            QThread::msleep(50);
-        EXPECT_FALSE(QFile::exists(record));
-        const qint64 tookAgain = signalSessionEnd(second);
-        ASSERT_GE(tookAgain, 0) << "the second start hung";
-        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(nextStartTells([&] { return !QFile::exists(record); }));
     }
 }
 
@@ -505,15 +516,10 @@ TEST_F(ProcessTest, SessionEndWithAnUnwritableProfileAsksNothingAndKeepsTheTextB
 TEST_F(ProcessTest, SessionEndWhereNoCopyFitsNamesTheTextAsLost)
 {
     SPrivateBus bus;
-    if (!bus.start())
+    if (!startOwnBus(bus))
         GTEST_SKIP() << "no dbus-daemon";
-    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
     const QString doc = m_dir.filePath("large.txt");
-    {
-        QFile target(doc);
-        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-        target.write(QByteArray(8000, 'a') + "\n");
-    }
+    ASSERT_TRUE(writeFile(doc, QByteArray(8000, 'a') + "\n"));
     QProcess first;
     // A write past the limit fails (EFBIG) instead of ending the process.
     first.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
@@ -543,18 +549,10 @@ TEST_F(ProcessTest, SessionEndWhereNoCopyFitsNamesTheTextAsLost)
     }
 
     // The next start hears of it and drops the list.
-    QProcess second;
-    start(second, {"-notray"});
-    ASSERT_TRUE(waitForServer(second));
-    bool told = false;
-    for (int i = 0; i < 100 && !told; ++i) {
-        QThread::msleep(50);
+    EXPECT_TRUE(nextStartTells([&] {
         QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
-        told = !conf.contains("Rescued/lost") && !QFile::exists(m_dir.filePath("cfg/Kelto/unsaved/rescued.list"));
-    }
-    EXPECT_TRUE(told);
-    ASSERT_GE(signalSessionEnd(second), 0);
-    EXPECT_EQ(second.exitCode(), 0);
+        return !conf.contains("Rescued/lost") && !QFile::exists(m_dir.filePath("cfg/Kelto/unsaved/rescued.list"));
+    }));
 }
 
 }  // namespace
