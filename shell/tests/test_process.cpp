@@ -24,11 +24,16 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <functional>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -122,6 +127,61 @@ protected:
             CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
         m.setArguments(args);
         return m;
+    }
+
+    // A next start: it runs until told() holds (it has taken the list of
+    // what the last signal kept) or 5 s pass, then ends by the signal.
+    ::testing::AssertionResult nextStartTells(const std::function<bool()> &told)
+    {
+        QProcess next;
+        start(next, {"-notray"});
+        if (::testing::AssertionResult up = waitForServer(next); !up)
+            return up;
+        bool seen = told();
+        for (int i = 0; i < 100 && !seen; ++i) {
+            QThread::msleep(50);
+            seen = told();
+        }
+        const qint64 took = signalSessionEnd(next);
+        if (!seen)
+            return ::testing::AssertionFailure() << "the next start did not take the list";
+        if (took < 0 || next.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the next start did not end cleanly";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The editor gets a bus of its own; false where there is no dbus-daemon.
+    bool startOwnBus(SPrivateBus &bus)
+    {
+        if (!bus.start())
+            return false;
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+        return true;
+    }
+
+    // Types text into the running editor's document whose title holds
+    // title, over its bus; false when it did not answer.
+    static ::testing::AssertionResult appendOverBus(const SPrivateBus &bus, const QString &title, const QString &text)
+    {
+        QDBusConnection client = appClient(bus.address, QStringLiteral("rescue-test"));
+        const auto drop = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("rescue-test")); });
+        if (!client.isConnected())
+            return ::testing::AssertionFailure() << "no bus";
+        auto call = [&](const QString &method, const QVariantList &args) {
+            return client.call(appMessage(method, args), QDBus::Block, 10000);
+        };
+        QString shown;
+        for (int i = 0; i < 100 && !shown.contains(title); ++i) {
+            const QDBusMessage reply = call(QStringLiteral("getTitle"), {});
+            shown = reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+            if (!shown.contains(title))
+                QThread::msleep(50);
+        }
+        if (!shown.contains(title))
+            return ::testing::AssertionFailure() << "the title is " << shown.toStdString();
+        if (call(QStringLiteral("appendText"), {text}).type() != QDBusMessage::ReplyMessage)
+            return ::testing::AssertionFailure() << "appendText did not answer";
+        return ::testing::AssertionSuccess();
     }
 
     QTemporaryDir m_dir;
@@ -312,21 +372,7 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
     QProcess first;
     start(first, {"-notray", m_dir.filePath("target.txt")});
     ASSERT_TRUE(waitForServer(first));
-    QDBusConnection client = appClient(bus.address, QStringLiteral("rescue-test"));
-    ASSERT_TRUE(client.isConnected());
-    auto call = [&](const QString &method, const QVariantList &args) {
-        return client.call(appMessage(method, args), QDBus::Block, 10000);
-    };
-    QDBusMessage title;
-    for (int i = 0; i < 100; ++i) {
-        title = call(QStringLiteral("getTitle"), {});
-        if (title.type() == QDBusMessage::ReplyMessage && title.arguments().value(0).toString().contains("target.txt"))
-            break;
-        QThread::msleep(50);
-    }
-    ASSERT_TRUE(title.arguments().value(0).toString().contains("target.txt"));
-    ASSERT_EQ(call(QStringLiteral("appendText"), {QStringLiteral("変更")}).type(), QDBusMessage::ReplyMessage);
-    QDBusConnection::disconnectFromBus(QStringLiteral("rescue-test"));
+    ASSERT_TRUE(appendOverBus(bus, "target.txt", QStringLiteral("変更")));
 
     const qint64 took = signalSessionEnd(first);
     ASSERT_GE(took, 0);
@@ -353,19 +399,174 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
 
     // The next start tells it once (headless: in the status bar) and drops
     // the list.
-    QProcess second;
-    start(second, {"-notray"});
-    ASSERT_TRUE(waitForServer(second));
-    bool told = false;
-    for (int i = 0; i < 100 && !told; ++i) {
-        QThread::msleep(50);
+    EXPECT_TRUE(nextStartTells([&] {
         QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
-        told = !conf.contains("Rescued/files");
+        return !conf.contains("Rescued/files");
+    }));
+}
+
+// A small file system of its own over a folder (root only), left full.
+struct STinyDisk {
+    QString folder;
+    bool mounted = false;
+    bool mount(const QString &at)
+    {
+        folder = at;
+        QProcess m;
+        m.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", at});
+        mounted = ::geteuid() == 0 && m.waitForFinished(10000) && m.exitCode() == 0;
+        return mounted;
     }
-    EXPECT_TRUE(told);
-    ::kill(pid_t(second.processId()), SIGTERM);
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0);
+    // Fills it to the last block.
+    void fill() const
+    {
+        QFile f(QDir(folder).filePath("fill"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size()) {
+        }
+    }
+    ~STinyDisk()
+    {
+        if (mounted)
+            QProcess::execute("umount", {folder});
+    }
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The session's end where the profile cannot be written (its folder
+// replaced by a file, or its disk full) asks nothing and ends within 2 s:
+// the settings it could not write and where the text went are on its
+// standard error; the text is whole beside its file (0600), and the list
+// the next start tells is in the runtime folder, which that start empties.
+TEST_F(ProcessTest, SessionEndWithAnUnwritableProfileAsksNothingAndKeepsTheTextBesideTheFile)
+{
+    SPrivateBus bus;
+    if (!startOwnBus(bus))
+        GTEST_SKIP() << "no dbus-daemon";
+    SPrivateDisplay x;
+    if (x.start()) {
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        m_env.insert("DISPLAY", x.display);
+    }
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "a full disk" : "the profile folder is a file");
+        const QString profile = m_dir.filePath("cfg/Kelto");
+        STinyDisk disk;
+        if (fullDisk) {
+            const QByteArray conf = [&] {
+                QFile c(profile + "/zuno4.conf");
+                return c.open(QIODevice::ReadOnly) ? c.readAll() : QByteArray();
+            }();
+            if (!disk.mount(profile)) {
+                std::printf("no tmpfs here (not root): the full disk is left out\n");
+                continue;
+            }
+            ASSERT_TRUE(writeFile(profile + "/zuno4.conf", conf));
+        }
+        const QString doc = m_dir.filePath(fullDisk ? "full.txt" : "file.txt");
+        ASSERT_TRUE(writeFile(doc, "first line\n"));
+        QProcess first;
+        start(first, {"-notray", doc});
+        ASSERT_TRUE(waitForServer(first));
+        ASSERT_TRUE(appendOverBus(bus, QFileInfo(doc).fileName(), QStringLiteral("changed ")));
+        if (fullDisk) {
+            disk.fill();
+        } else {
+            ASSERT_TRUE(QDir(m_dir.path()).rename("cfg/Kelto", "cfg/Kelto.away"));
+            ASSERT_TRUE(writeFile(profile, "not a folder\n"));
+        }
+
+        const qint64 took = signalSessionEnd(first);
+        ASSERT_GE(took, 0) << "it hung";
+        EXPECT_LT(took, kSessionEndBound);
+        EXPECT_EQ(first.exitCode(), 0);
+        const QString err = QString::fromUtf8(first.readAllStandardError());
+        EXPECT_TRUE(err.contains("zuno: 設定を保存できませんでした。 " + profile + "/zuno4.conf: ")) << err.toStdString();
+        const QStringList copies =
+            QDir(m_dir.path()).entryList({QFileInfo(doc).fileName() + ".unsaved-*"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
+        const QString copy = m_dir.filePath(copies[0]);
+        EXPECT_TRUE(QRegularExpression("\\.unsaved-\\d{8}-\\d{6}$").match(copy).hasMatch()) << copy.toStdString();
+        EXPECT_TRUE(err.contains("zuno: 保存されていなかった変更を " + copy + " に書き出しました。")) << err.toStdString();
+        QFile kept(copy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "changed first line\n");
+        EXPECT_EQ(modeOf(copy), 0600u);
+        // Nothing was left half written in the profile folder.
+        EXPECT_TRUE(QDir(profile + "/unsaved").isEmpty());
+        const QString record = m_dir.filePath("run/zuno4-unsaved/rescued.list");
+        QFile list(record);
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(list.readAll()), "kept\t" + copy + "\n");
+        list.close();
+
+        // The next start, once the disk has room again, takes the list.
+        if (fullDisk) {
+            QFile::remove(profile + "/fill");
+        } else {
+            QFile::remove(profile);
+            ASSERT_TRUE(QDir(m_dir.path()).rename("cfg/Kelto.away", "cfg/Kelto"));
+        }
+        EXPECT_TRUE(nextStartTells([&] { return !QFile::exists(record); }));
+    }
+}
+
+// The session's end where no copy fits anywhere (a limit on the size of any
+// file the process writes): the text is named as lost on the standard
+// error, and the list, which does fit, tells the next start so.
+TEST_F(ProcessTest, SessionEndWhereNoCopyFitsNamesTheTextAsLost)
+{
+    SPrivateBus bus;
+    if (!startOwnBus(bus))
+        GTEST_SKIP() << "no dbus-daemon";
+    const QString doc = m_dir.filePath("large.txt");
+    ASSERT_TRUE(writeFile(doc, QByteArray(8000, 'a') + "\n"));
+    QProcess first;
+    // A write past the limit fails (EFBIG) instead of ending the process.
+    first.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+    start(first, {"-notray", doc});
+    ASSERT_TRUE(waitForServer(first));
+    ASSERT_TRUE(appendOverBus(bus, "large.txt", QStringLiteral("b")));
+    const rlimit small{400, 400};
+    ASSERT_EQ(::prlimit(pid_t(first.processId()), RLIMIT_FSIZE, &small, nullptr), 0);
+
+    const qint64 took = signalSessionEnd(first);
+    ASSERT_GE(took, 0) << "it hung";
+    EXPECT_LT(took, kSessionEndBound);
+    EXPECT_EQ(first.exitCode(), 0);
+    const QString err = QString::fromUtf8(first.readAllStandardError());
+    EXPECT_TRUE(err.contains("zuno: " + doc + " の保存されていなかった変更を書き出せませんでした。")) << err.toStdString();
+    // Nothing half written is left anywhere.
+    EXPECT_TRUE(QDir(m_dir.filePath("cfg/Kelto/unsaved")).entryList({"large*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({"large.txt.unsaved-*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(m_dir.filePath("run/zuno4-unsaved")).entryList({"large*"}, QDir::Files).isEmpty());
+    {
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        const QString record = m_dir.filePath("cfg/Kelto/unsaved/rescued.list");
+        QFile list(record);
+        const QString listed = list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString();
+        EXPECT_TRUE(conf.value("Rescued/lost").toString() == doc || listed == "lost\t" + doc + "\n")
+            << conf.value("Rescued/lost").toString().toStdString() << " / " << listed.toStdString();
+    }
+
+    // The next start hears of it and drops the list.
+    EXPECT_TRUE(nextStartTells([&] {
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        return !conf.contains("Rescued/lost") && !QFile::exists(m_dir.filePath("cfg/Kelto/unsaved/rescued.list"));
+    }));
 }
 
 // Another program cuts a file short, or writes it anew, at a random moment

@@ -791,20 +791,6 @@ void CChildFrame::setDiffMark(bool on)
     Q_EMIT diffMarkChanged(on);
 }
 
-CViewPane *CChildFrame::getCompareView() const
-{
-    CViewPane *first = viewAt(0, 0);
-    if (first && first->linkedView && first->document() != m_doc)
-        return first->linkedView;
-    return first;
-}
-
-void CChildFrame::redrawFirstPane()
-{
-    if (CViewPane *first = viewAt(0, 0))
-        first->textView()->redraw();
-}
-
 void CChildFrame::endFrameComparisons()
 {
     // Each comparison a pane of this frame takes part in (the partner
