@@ -1,5 +1,7 @@
 #include "engine/delayedread.h"
 
+#include "engine/failwhole.h"
+
 #include "engine/appservices.h"
 #include "engine/chunkdecode.h"
 #include "engine/editengine.h"
@@ -81,8 +83,12 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
         // A view or the program going away says it in the status bar only:
         // a box's loop there would reach windows half destroyed. A save of
         // the partial text still says why it is refused.
+        if (p.outOfMemory)
+            logOutOfMemory(loadOutOfMemoryMessage());
         if (box)
-            appServices().showMessage(p.shrunk ? fileShrankMessage() : partialTextMessage());
+            appServices().showMessage(p.outOfMemory ? loadOutOfMemoryMessage()
+                                      : p.shrunk    ? fileShrankMessage()
+                                                    : partialTextMessage());
     }
 }
 
@@ -105,7 +111,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     bool aborted = false;
     bool shrunk = false;
     qsizetype chunkInvalid = 0;
-    {
+    try {
         const int fd = p.file ? p.file->handle() : -1;
         // The rest in chunks cut after line ends, of the read at once's size:
         // smaller ones would cost more page faults (a chunk's text gets
@@ -141,6 +147,9 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
             SDecodedChunk &c = chunks.wait(i);
             if (!c.decoded) {
+                chunks.join();
+                if (const std::exception_ptr failure = chunks.error())
+                    std::rethrow_exception(failure);
                 shrunk = c.shrunk;
                 aborted = !shrunk;
                 break;
@@ -182,6 +191,16 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             if (c.narrow)
                 p.narrowBuffers.push_back(std::move(c.narrow));
         }
+    } catch (...) {
+        // Memory ran out (or no thread could start): the text keeps what
+        // was read before the rest, marked as cut short.
+        p.outOfMemory = true;
+        shrunk = false;
+        p.store.reset();
+        p.buffers.clear();
+        p.narrowBuffers.clear();
+        p.directives.clear();
+        chunkInvalid = 0;
     }
     p.invalid = p.decoder->invalidCount() + chunkInvalid;
     if (p.file) {
@@ -190,7 +209,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     }
     p.ownedBytes = QByteArray();
     p.data = nullptr;
-    p.converted = !aborted && !shrunk;
+    p.converted = !aborted && !shrunk && !p.outOfMemory;
     p.shrunk = shrunk;
     if (!aborted && p.notify) {
         std::shared_ptr<SDelayedReadParam> keep = param;

@@ -52,6 +52,7 @@ struct SDelayedReadParam {
     std::atomic<bool> abandon{false};
     bool converted = false;  // the whole rest was converted
     bool shrunk = false;     // stopped: the file became shorter
+    bool outOfMemory = false;  // stopped: memory ran out (what was read before the rest stays)
     bool running = true;     // the thread has not finished
     bool merged = false;
     std::mutex mutex;

@@ -1,5 +1,7 @@
 #include "engine/fileload.h"
 
+#include "engine/failwhole.h"
+
 #include "engine/appservices.h"
 #include "engine/chunkdecode.h"
 #include "engine/codec.h"
@@ -550,9 +552,18 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         }
         loadState(engine).delayedRead = param;
         loadState(engine).delayedReadBusy = true;
+        try {
+            startDelayedRead(param);
+        } catch (...) {
+            // No thread to read the rest: nothing waits for one.
+            loadState(engine).delayedRead.reset();
+            loadState(engine).delayedReadBusy = false;
+            if (mapped && param->file)
+                *mapped = std::move(param->file);
+            throw;
+        }
         if (delayed)
             *delayed = true;
-        startDelayedRead(param);
         return true;
     }
 
@@ -581,6 +592,13 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         qint64 lines = 0;
         for (; usable < count; ++usable) {
             SDecodedChunk &c = chunks.wait(usable);
+            if (!c.decoded && !c.shrunk) {
+                // Memory ran out: the load fails whole (the caller takes
+                // back what went in before).
+                chunks.join();
+                if (const std::exception_ptr failure = chunks.error())
+                    std::rethrow_exception(failure);
+            }
             if (!c.decoded) {
                 // Another program cut the file short while it was read: what
                 // was read stays, but must not be saved over the file unasked.
@@ -656,6 +674,29 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     return true;
 }
 
+// Runs a load that puts lines in after line `line`: one that runs out of
+// memory takes back the lines it put in and fails with a message, the text
+// as it was before.
+template <class Load>
+bool loadOrFailWhole(CEditEngine &engine, int line, Load &&load)
+{
+    const int before = engine.lineCount();
+    try {
+        return load();
+    } catch (...) {
+        if (!isOutOfResources(std::current_exception()))
+            throw;
+    }
+    const int added = engine.lineCount() - before;
+    if (before == 0)
+        engine.clearText();
+    else if (added > 0)
+        engine.removeLineRun(line + 1, added);
+    logOutOfMemory(loadOutOfMemoryMessage());
+    appServices().showMessage(loadOutOfMemoryMessage());
+    return false;
+}
+
 bool isRemoteAddress(const QString &path)
 {
     return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
@@ -675,16 +716,18 @@ bool CEditEngine::doLoadFromMemory(IDelayedReadNotify *notify, int line, const c
     if (!first || size < 0)
         size = 0;
     static const char empty = 0;
-    return loadBytes(*this,
-                     notify,
-                     line,
-                     reinterpret_cast<const uchar *>(first ? first : &empty),
-                     size,
-                     code,
-                     keepFileInfo,
-                     lastWrite,
-                     nullptr,
-                     nullptr);
+    return loadOrFailWhole(*this, line, [&] {
+        return loadBytes(*this,
+                         notify,
+                         line,
+                         reinterpret_cast<const uchar *>(first ? first : &empty),
+                         size,
+                         code,
+                         keepFileInfo,
+                         lastWrite,
+                         nullptr,
+                         nullptr);
+    });
 }
 
 namespace {
@@ -803,7 +846,9 @@ bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString
     }
     bool delayed = false;
     std::unique_ptr<QFile> mapped = std::move(file);
-    const bool result = loadBytes(*this, notify, line, view, size, code, keepFileInfo, &lastWrite, &mapped, &delayed);
+    const bool result = loadOrFailWhole(*this, line, [&] {
+        return loadBytes(*this, notify, line, view, size, code, keepFileInfo, &lastWrite, &mapped, &delayed);
+    });
     if (!delayed) {
         file = std::move(mapped);
         file->unmap(view);
