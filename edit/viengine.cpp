@@ -1,4 +1,5 @@
 #include "edit/viengine.h"
+#include "engine/failwhole.h"
 #include "edit/vientry.h"
 #include "frame/typedtextsink.h"
 #include "settings/globaltables.h"
@@ -467,7 +468,51 @@ void CViEngine::printToOutput(const QString &text)
 // ---------------------------------------------------------------------------
 // The key path
 
+namespace {
+
+const QString kOutOfMemory = QStringLiteral("メモリ不足です。");
+
+}  // namespace
+
+void CViEngine::takeBackOperation(const COperationScope &operation, IViHost *v)
+{
+    if (v && v->viewCore())
+        if (CEngineEdit *e = v->viewCore()->engineEdit())
+            operation.rollBack(*e);
+}
+
 bool CViEngine::processKey(char16_t ch, int count)
+{
+    // A key whose command cannot get its memory (an ex command, an operator,
+    // typed text) fails whole: what it changed is taken back and the command
+    // ends as at Esc. A key that a replay, a map or '.' types belongs to the
+    // key that typed it, which fails whole with it.
+    struct SNesting {
+        int &depth;
+        explicit SNesting(int &d) : depth(++d) {}
+        ~SNesting() { --depth; }
+    } nesting(keyNesting);
+    if (keyNesting > 1)
+        return takeKey(ch, count);
+    const COperationScope operation;
+    try {
+        return takeKey(ch, count);
+    } catch (const std::bad_alloc &) {
+        const CTargetViewScope target(*this);
+        takeBackOperation(operation, view());
+        if (mode == ModeCommandLine)
+            closeCommandLine(false);
+        visualMode = 0;
+        countEntry = false;
+        resetCommandState(false, true);
+        logOutOfMemory(kOutOfMemory);
+        if (view())
+            view()->messageBox(kOutOfMemory);
+        return true;
+    }
+}
+
+bool CViEngine::takeKey(char16_t ch, int count)
 {
     // Past the engine's bound (under the fuzzer only) it stops as at the
     // nesting bound.
@@ -843,11 +888,18 @@ bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
         // spare it after the edit typed next; a key that enters or keeps
         // visual mode sets the flag again.
         flags &= ~quint32(FlagVisualEntered);
+        const COperationScope operation;
         try {
             (this->*k.handler)(count);
         } catch (const std::bad_alloc &) {
+            // A key typed by a replay fails with the key that typed it.
+            if (keyNesting > 1)
+                throw;
+            // What the command changed is taken back; it is still closed.
+            takeBackOperation(operation, view());
+            logOutOfMemory(kOutOfMemory);
             if (view())
-                view()->messageBox(QStringLiteral("メモリ不足です。"));
+                view()->messageBox(kOutOfMemory);
         } catch (...) {
         }
         return true;

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+class COperationScope;
 class CGlobalSettings;
 class IExApplication;
 class CTypeSettings;
@@ -48,6 +49,7 @@ class CViewCore;
 class CViewCursor;
 
 class CEditEngine;
+class COperationScope;
 class CSearchPattern;
 class CGlobalMarkTable;
 
@@ -175,6 +177,11 @@ public:
 
     // ---- keys ----
     bool processKey(char16_t ch, int count = 1);
+    // processKey's work, without its guard against running out of memory.
+    bool takeKey(char16_t ch, int count);
+    int keyNesting = 0;  // processKey calls open
+    // Takes back what the operation changed in the view's text.
+    void takeBackOperation(const COperationScope &operation, IViHost *view);
     bool dispatchViKey(char16_t ch, int count, bool &handledAsMotion);
     void applyOperator();
     bool sendKeys(const QString &keys, bool literal = false);

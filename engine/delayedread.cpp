@@ -1,5 +1,7 @@
 #include "engine/delayedread.h"
 
+#include "engine/failwhole.h"
+
 #include "engine/appservices.h"
 #include "engine/chunkdecode.h"
 #include "engine/editengine.h"
@@ -77,13 +79,18 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
         // would cut it. It stays read-only until the user says otherwise.
         loadState(engine).partialText = true;
         loadState(engine).partialMessage =
-            p.shrunk ? fileShrankMessage() : p.changed ? fileChangedMessage() : QString();
+            p.outOfMemory ? loadOutOfMemoryMessage()
+            : p.shrunk    ? fileShrankMessage()
+            : p.changed   ? fileChangedMessage()
+                          : QString();
         engine.setReadOnly(true);
         if (p.notify)
             p.notify->postStatusText(secondsText("遅延リードを中断しました。(%6.2g sec)", p.clock));
         // A view or the program going away says it in the status bar only:
         // a box's loop there would reach windows half destroyed. A save of
         // the partial text still says why it is refused.
+        if (p.outOfMemory)
+            logOutOfMemory(loadOutOfMemoryMessage());
         if (box)
             appServices().showMessage(loadState(engine).partialMessage.isEmpty() ? partialTextMessage()
                                                                                  : loadState(engine).partialMessage);
@@ -110,7 +117,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     bool shrunk = false;
     bool changed = false;
     qsizetype chunkInvalid = 0;
-    {
+    try {
         const int fd = p.file ? p.file->handle() : -1;
         // The rest in chunks cut after line ends, of the read at once's size:
         // smaller ones would cost more page faults (a chunk's text gets
@@ -146,6 +153,9 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
             SDecodedChunk &c = chunks.wait(i);
             if (!c.decoded) {
+                chunks.join();
+                if (const std::exception_ptr failure = chunks.error())
+                    std::rethrow_exception(failure);
                 shrunk = c.shrunk;
                 aborted = !shrunk;
                 break;
@@ -194,6 +204,17 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             if (c.narrow)
                 p.narrowBuffers.push_back(std::move(c.narrow));
         }
+    } catch (...) {
+        // Memory ran out (or no thread could start): the text keeps what
+        // was read before the rest, marked as cut short.
+        p.outOfMemory = true;
+        shrunk = false;
+        changed = false;
+        p.store.reset();
+        p.buffers.clear();
+        p.narrowBuffers.clear();
+        p.directives.clear();
+        chunkInvalid = 0;
     }
     p.invalid = p.decoder->invalidCount() + chunkInvalid;
     p.mapping.reset();
@@ -201,7 +222,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         p.file->close();
     p.ownedBytes = QByteArray();
     p.data = nullptr;
-    p.converted = !aborted && !shrunk && !changed;
+    p.converted = !aborted && !shrunk && !changed && !p.outOfMemory;
     p.shrunk = shrunk;
     p.changed = changed;
     if (!aborted && p.notify) {

@@ -55,6 +55,7 @@ struct SDelayedReadParam {
     bool converted = false;  // the whole rest was converted
     bool shrunk = false;     // stopped: the file became shorter
     bool changed = false;    // the file was written over while it was read
+    bool outOfMemory = false;  // stopped: memory ran out (what was read before the rest stays)
     bool running = true;     // the thread has not finished
     bool merged = false;
     std::mutex mutex;

@@ -1,5 +1,7 @@
 #include "engine/fileload.h"
 
+#include "engine/failwhole.h"
+
 #include "engine/appservices.h"
 #include "engine/chunkdecode.h"
 #include "engine/codec.h"
@@ -588,9 +590,20 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         }
         loadState(engine).delayedRead = param;
         loadState(engine).delayedReadBusy = true;
+        try {
+            startDelayedRead(param);
+        } catch (...) {
+            // No thread to read the rest: nothing waits for one.
+            loadState(engine).delayedRead.reset();
+            loadState(engine).delayedReadBusy = false;
+            if (mapped && param->file) {
+                mapped->file = std::move(param->file);
+                mapped->view = std::move(param->mapping);
+            }
+            throw;
+        }
         if (delayed)
             *delayed = true;
-        startDelayedRead(param);
         return true;
     }
 
@@ -620,6 +633,13 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         qint64 lines = 0;
         for (; usable < count; ++usable) {
             SDecodedChunk &c = chunks.wait(usable);
+            if (!c.decoded && !c.shrunk) {
+                // Memory ran out: the load fails whole (the caller takes
+                // back what went in before).
+                chunks.join();
+                if (const std::exception_ptr failure = chunks.error())
+                    std::rethrow_exception(failure);
+            }
             if (!c.decoded) {
                 // Another program cut the file short while it was read.
                 cutShort = true;
@@ -693,6 +713,29 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     return true;
 }
 
+// Runs a load that puts lines in after line `line`: one that runs out of
+// memory takes back the lines it put in and fails with a message, the text
+// as it was before.
+template <class Load>
+bool loadOrFailWhole(CEditEngine &engine, int line, Load &&load)
+{
+    const int before = engine.lineCount();
+    try {
+        return load();
+    } catch (...) {
+        if (!isOutOfResources(std::current_exception()))
+            throw;
+    }
+    const int added = engine.lineCount() - before;
+    if (before == 0)
+        engine.clearText();
+    else if (added > 0)
+        engine.removeLineRun(line + 1, added);
+    logOutOfMemory(loadOutOfMemoryMessage());
+    appServices().showMessage(loadOutOfMemoryMessage());
+    return false;
+}
+
 bool isRemoteAddress(const QString &path)
 {
     return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
@@ -712,16 +755,18 @@ bool CEditEngine::doLoadFromMemory(IDelayedReadNotify *notify, int line, const c
     if (!first || size < 0)
         size = 0;
     static const char empty = 0;
-    return loadBytes(*this,
-                     notify,
-                     line,
-                     reinterpret_cast<const uchar *>(first ? first : &empty),
-                     size,
-                     code,
-                     keepFileInfo,
-                     lastWrite,
-                     nullptr,
-                     nullptr);
+    return loadOrFailWhole(*this, line, [&] {
+        return loadBytes(*this,
+                         notify,
+                         line,
+                         reinterpret_cast<const uchar *>(first ? first : &empty),
+                         size,
+                         code,
+                         keepFileInfo,
+                         lastWrite,
+                         nullptr,
+                         nullptr);
+    });
 }
 
 namespace {
@@ -844,8 +889,10 @@ bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString
     const uchar *view = mapped.view->data();
     bool delayed = false;
     mapped.file = std::move(file);
-    const bool result = loadBytes(
-        *this, notify, line, view, mapped.view->size(), code, keepFileInfo, &lastWrite, &mapped, &delayed);
+    const bool result = loadOrFailWhole(*this, line, [&] {
+        return loadBytes(
+            *this, notify, line, view, mapped.view->size(), code, keepFileInfo, &lastWrite, &mapped, &delayed);
+    });
     if (!delayed) {
         file = std::move(mapped.file);
         mapped.view.reset();
