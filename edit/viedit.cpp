@@ -158,7 +158,8 @@ void CViEngine::visualOperator(char16_t key, int n, char16_t replacement)
         }
     } leave{this, key == u'd' || key == u'c' || key == u'y' || key == u'Y'};
     CViewCore *c = core();
-    if (!c || (key != u'y' && key != u'Y' && !editable()))
+    // (Key 0: r given Esc, which only ends visual mode.)
+    if (!c || key == 0 || (key != u'y' && key != u'Y' && !editable()))
         return;
     CViewLineMgr *m = c->lineMgr.get();
     CEditOps o = ops();
@@ -286,14 +287,15 @@ void CViEngine::visualOperator(char16_t key, int n, char16_t replacement)
     }
 }
 
-// Line-wise visual mode: the lines it covers, from the anchor's line to the
-// caret's, the empty line after a final line end included when the caret or
-// the anchor stands on it (a selection cannot reach into that line: with
-// both on it nothing is selected). False in other modes.
+// Line-wise visual mode (or a selection of whole lines): the lines it
+// covers, from the anchor's line to the caret's, the empty line after a
+// final line end included when the caret or the anchor stands on it (a
+// selection cannot reach into that line: with both on it nothing is
+// selected). False for other selections.
 bool CViEngine::visualLines(int &first, int &last)
 {
     CViewCore *c = core();
-    if (!c || visualMode != 2)
+    if (!c || (visualMode != 2 && !(c->lineWise && c->selectionKind == SelectionStream)))
         return false;
     if (c->selectionKind == SelectionStream && c->lineWise) {
         first = c->firstSelectedLine;

@@ -148,8 +148,8 @@ def random_keys(rng, before):
     if rng.random() < 0.3:
         keys += counted(rng, rng.choice(motions), 0.25)
     entry = rng.choice(['v', 'v', 'V', 'V', '<C-V>'])
-    # No count before V: the Part selects up to the end where a count of
-    # lines goes beyond it, vim refuses the V (a row in differences.txt).
+    # No count before V: vim's count of V sizes the selection after the last
+    # visual operation, of any earlier case (here it counts lines).
     keys += entry
     # A box selection starts with the first motion in box mode, and o there
     # opens a line as outside visual mode (a box is no visual mode here).
