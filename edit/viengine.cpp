@@ -714,20 +714,9 @@ void CViEngine::prefixG(char16_t ch)
 {
     switch (ch) {
     case u'g': {
-        // Line 1 at offset 0 (not its first non-blank, unlike G); with a
-        // count the line it names (a document line in a wrapped view).
-        CViewLineMgr *m = core() ? core()->lineMgr.get() : nullptr;
-        int line = 1;
-        if (m && countGiven()) {
-            const int n = typedCount();
-            line = n;
-            if (m->isLayoutMode()) {
-                const int l = m->layoutLineOf(std::min(n, std::max(1, m->engineLines()->lineCount())));
-                line = l > 0 ? l : m->lineCount();
-            }
-            line = std::clamp(line, 1, std::max(1, m->lineCount()));
-        }
-        setVc(SLayoutPos(line, 0));
+        // Line 1 at offset 0 (not its first non-blank, unlike G), whatever
+        // the count: G is the one that takes a line number.
+        setVc(SLayoutPos(1, 0));
         lineWise = true;
         pendingMotion = u'g';
         flags |= MotionJump;

@@ -108,9 +108,7 @@ TEST(ViState, LineAndColumnCountsAreNeverCut)
         {"1000001G", 1000001, 0, kLines},
         {"5000000G", kLines, 0, kLines},
         {"99999999999G", kLines, 0, kLines},
-        {"1100000gg", 1100000, 0, kLines},
-        {"Gl1000001gg", 1000001, 0, kLines},
-        {"2000000gg", kLines, 0, kLines},
+        {"G1100000gg", 1, 0, kLines},  // gg goes to line 1 whatever the count, saying nothing
         {":1100000<CR>", 1100000, 0, kLines},
         {":1099999,1100000d<CR>", 1099999, 0, kLines - 2},
         {":1100000;+1d<CR>", 1100000, 0, kLines - 2},
