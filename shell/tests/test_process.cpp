@@ -212,7 +212,7 @@ TEST_F(ProcessTest, SessionEndWhileAModalDialogRunsExitsCleanly)
                                                        QStringLiteral("org.kelto.Zuno.Application"),
                                                        QStringLiteral("doCommand"));
     call << ushort(ID_APP_ABOUT);
-    // The call returns only when the dialog is closed; it is left waiting.
+    // The call is answered as the dialog shows; the dialog stays open.
     const QDBusPendingCall pending = client.asyncCall(call, 30000);
     QThread::msleep(1500);
     ::kill(pid_t(first.processId()), SIGTERM);
