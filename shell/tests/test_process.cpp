@@ -272,6 +272,68 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+// The documents open at an exit come back at the next start also when only
+// a binary window was open: the list is written as the window closes
+// without a text document too, and the start's empty document does not
+// stay beside the binary window it reopens (the next window is the same).
+TEST_F(ProcessTest, AnExitWithOnlyABinaryWindowReopensItAlone)
+{
+    SPrivateBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon";
+    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    {
+        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Settings]\nvi=0\nopenOpenedDocs=1\n");
+    }
+    const QString zip = m_dir.filePath("only.zip");
+    {
+        QFile f(zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04\x00\xff\x10", 7));
+    }
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("reopen-test"));
+    ASSERT_TRUE(client.isConnected());
+    const auto waitForService = [&] {
+        for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
+            QThread::msleep(50);
+    };
+    const auto call = [&](const QString &method, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
+        m.setArguments(args);
+        return client.call(m, QDBus::Block, 10000);
+    };
+    QProcess first;
+    start(first, {"-notray", zip});
+    ASSERT_TRUE(waitForServer(first));
+    waitForService();
+    EXPECT_EQ(call(QStringLiteral("getTitle"), {}).arguments().value(0).toString(), QStringLiteral("only.zip"));
+    const QDBusMessage exit = call(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(57665))});  // "Zunoの終了"
+    ASSERT_TRUE(first.waitForFinished(20000)) << exit.errorMessage().toStdString() << " "
+                                               << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.exitCode(), 0);
+    {
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        EXPECT_EQ(conf.value("openedDocuments/count").toInt(), 1);
+        EXPECT_EQ(conf.value("openedDocuments/file1").toString(), zip);
+        EXPECT_EQ(conf.value("openedDocuments/binary1").toString(), QStringLiteral("1"));
+    }
+    QProcess second;
+    start(second, {"-notray"});
+    ASSERT_TRUE(waitForServer(second));
+    for (int i = 0; i < 100 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
+        QThread::msleep(50);
+    waitForService();
+    QThread::msleep(500);
+    EXPECT_EQ(call(QStringLiteral("getTitle"), {}).arguments().value(0).toString(), QStringLiteral("only.zip"));
+    call(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(33253))});  // "次のウィンドウ"
+    EXPECT_EQ(call(QStringLiteral("getTitle"), {}).arguments().value(0).toString(), QStringLiteral("only.zip"));
+    EXPECT_GE(signalSessionEnd(second), 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("reopen-test"));
+}
+
 // The session's end while a modal dialog runs from an ex command: the dialog
 // is closed and the key handling that opened it ends before the frame and
 // its views go; the process ends cleanly, not by a fault.
@@ -293,7 +355,7 @@ TEST_F(ProcessTest, SessionEndWhileAModalDialogRunsExitsCleanly)
                                                        QStringLiteral("org.kelto.Zuno.Application"),
                                                        QStringLiteral("doCommand"));
     call << ushort(ID_APP_ABOUT);
-    // The call returns only when the dialog is closed; it is left waiting.
+    // The call is answered as the dialog shows; the dialog stays open.
     const QDBusPendingCall pending = client.asyncCall(call, 30000);
     QThread::msleep(1500);
     ::kill(pid_t(first.processId()), SIGTERM);
