@@ -1,4 +1,5 @@
 #include "edit/viengine.h"
+#include "engine/failwhole.h"
 #include "edit/vientry.h"
 #include "frame/typedtextsink.h"
 #include "settings/globaltables.h"
@@ -190,6 +191,7 @@ void CViEngine::resetCommandState(bool fromCommandLine, bool clearFlags)
     registerName = 0;
     pendingMotion = pendingPrefix = pendingOperator = 0;
     m_awaitMotionArg = false;
+    m_countCut = false;
     dispatchEnabled = mapPartialMatch = true;
 }
 
@@ -206,25 +208,30 @@ void CViEngine::reset()
     // Every group of views starts again in its start mode.
     const EViMode textStart = gbool(GB::vi) && gbool(GB::cmdModeAtStart) ? ModeCommand : ModeInsert;
     for (int g = 0; g < kViModeGroups; ++g)
-        groupModes[g] = groupStartMode(EViModeGroup(g), textStart);
+        groupModes[g] = groupStartMode(EViModeGroup(g), textStart, gbool(GB::vi));
     setMode(groupModes[int(modeGroup)]);
 }
 
 // ---------------------------------------------------------------------------
 // Counts and registers
 
-int CViEngine::effectiveCount() const
+int CViEngine::typedCount() const
 {
     const qint64 a = (flags & FlagCount1) ? std::max(count1, 0) : 1;
     const qint64 b = (flags & FlagCount2) ? std::max(count2, 0) : 1;
-    return int(std::min<qint64>(a * b, kMaxCount));
+    return int(std::min<qint64>(a * b, kViMaxTypedCount));
+}
+
+int CViEngine::effectiveCount() const
+{
+    return std::min(typedCount(), int(kMaxCount));
 }
 
 void CViEngine::addDigit(int d)
 {
     int &c = pendingOperator ? count2 : count1;
     const qint64 v = qint64(std::max(c, 0)) * 10 + d;
-    c = int(std::min<qint64>(v, kMaxCount));
+    c = int(std::min<qint64>(v, kViMaxTypedCount));
     flags |= (pendingOperator ? FlagCount2 : FlagCount1) | FlagIncomplete;
 }
 
@@ -373,9 +380,12 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
     c->lineMgr->saveFoldState(folds, from.line, to.offset ? to.line + 1 : to.line);
     QString text;
     c->lineMgr->getText(from, to, text);
-    if (text.isEmpty())
-        return;
-    const int lines = documentLinesBetween(c->lineMgr.get(), from, to);
+    // The empty line after a final line end (or an empty text) is a line:
+    // one empty line.
+    const bool emptyLastLine = text.isEmpty();
+    if (emptyLastLine)
+        text = o.newline();
+    const int lines = emptyLastLine ? 1 : documentLinesBetween(c->lineMgr.get(), from, to);
     const int i = registerIndex();
     SRegister &r = i < 0 ? unnamed : reg(i);
     r.kind = 1;
@@ -458,7 +468,51 @@ void CViEngine::printToOutput(const QString &text)
 // ---------------------------------------------------------------------------
 // The key path
 
+namespace {
+
+const QString kOutOfMemory = QStringLiteral("メモリ不足です。");
+
+}  // namespace
+
+void CViEngine::takeBackOperation(const COperationScope &operation, IViHost *v)
+{
+    if (v && v->viewCore())
+        if (CEngineEdit *e = v->viewCore()->engineEdit())
+            operation.rollBack(*e);
+}
+
 bool CViEngine::processKey(char16_t ch, int count)
+{
+    // A key whose command cannot get its memory (an ex command, an operator,
+    // typed text) fails whole: what it changed is taken back and the command
+    // ends as at Esc. A key that a replay, a map or '.' types belongs to the
+    // key that typed it, which fails whole with it.
+    struct SNesting {
+        int &depth;
+        explicit SNesting(int &d) : depth(++d) {}
+        ~SNesting() { --depth; }
+    } nesting(keyNesting);
+    if (keyNesting > 1)
+        return takeKey(ch, count);
+    const COperationScope operation;
+    try {
+        return takeKey(ch, count);
+    } catch (const std::bad_alloc &) {
+        const CTargetViewScope target(*this);
+        takeBackOperation(operation, view());
+        if (mode == ModeCommandLine)
+            closeCommandLine(false);
+        visualMode = 0;
+        countEntry = false;
+        resetCommandState(false, true);
+        logOutOfMemory(kOutOfMemory);
+        if (view())
+            view()->messageBox(kOutOfMemory);
+        return true;
+    }
+}
+
+bool CViEngine::takeKey(char16_t ch, int count)
 {
     // Past the engine's bound (under the fuzzer only) it stops as at the
     // nesting bound.
@@ -500,7 +554,16 @@ bool CViEngine::processKey(char16_t ch, int count)
         return true;
     }
     flags &= ~FlagIncomplete;
-    int n = count >= 2 ? std::min(count, int(kMaxCount)) : effectiveCount();
+    // A count that names a line or a column is taken whole; one that
+    // repeats the command is cut to the bound, and the status says so.
+    const int whole = count >= 2 ? count : typedCount();
+    const bool position = std::find(kViPositionCountKeys.begin(), kViPositionCountKeys.end(), ch)
+                              != kViPositionCountKeys.end()
+                          || (pendingPrefix == u'g' && ch == u'g');
+    int n = position ? whole : std::min(whole, int(kMaxCount));
+    // (A g that may begin gg says nothing yet: the key after it decides.)
+    if (whole > n && mode == ModeCommand && !(ch >= u'0' && ch <= u'9') && !(ch == u'g' && !pendingPrefix))
+        m_countCut = true;
     if (n < 1)
         n = 1;
 
@@ -650,14 +713,27 @@ bool CViEngine::processKey(char16_t ch, int count)
 void CViEngine::prefixG(char16_t ch)
 {
     switch (ch) {
-    case u'g':
-        // Line 1 at offset 0 (not its first non-blank, unlike G).
-        setVc(SLayoutPos(1, 0));
+    case u'g': {
+        // Line 1 at offset 0 (not its first non-blank, unlike G); with a
+        // count the line it names (a document line in a wrapped view).
+        CViewLineMgr *m = core() ? core()->lineMgr.get() : nullptr;
+        int line = 1;
+        if (m && countGiven()) {
+            const int n = typedCount();
+            line = n;
+            if (m->isLayoutMode()) {
+                const int l = m->layoutLineOf(std::min(n, std::max(1, m->engineLines()->lineCount())));
+                line = l > 0 ? l : m->lineCount();
+            }
+            line = std::clamp(line, 1, std::max(1, m->lineCount()));
+        }
+        setVc(SLayoutPos(line, 0));
         lineWise = true;
         pendingMotion = u'g';
         flags |= MotionJump;
         endOfCommand(true);
         return;
+    }
     case u'v':
         reselectPrevious();
         endOfCommand(true);
@@ -812,11 +888,18 @@ bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
         // spare it after the edit typed next; a key that enters or keeps
         // visual mode sets the flag again.
         flags &= ~quint32(FlagVisualEntered);
+        const COperationScope operation;
         try {
             (this->*k.handler)(count);
         } catch (const std::bad_alloc &) {
+            // A key typed by a replay fails with the key that typed it.
+            if (keyNesting > 1)
+                throw;
+            // What the command changed is taken back; it is still closed.
+            takeBackOperation(operation, view());
+            logOutOfMemory(kOutOfMemory);
             if (view())
-                view()->messageBox(QStringLiteral("メモリ不足です。"));
+                view()->messageBox(kOutOfMemory);
         } catch (...) {
         }
         return true;
@@ -909,6 +992,11 @@ void CViEngine::endOfCommand(bool handledAsMotion)
 void CViEngine::endWithoutMotion(bool handledAsMotion)
 {
     keyMap.pendingMapKeys.clear();
+    if (m_countCut) {
+        m_countCut = false;
+        const QString cut = QStringLiteral("回数が大きすぎるので %1 回にしました。").arg(kMaxCount);
+        message = message.isEmpty() ? cut : cut + QStringLiteral("　") + message;
+    }
     if (IViHost *v = view())
         v->showStatus(message);
     if (!handledAsMotion && !(flags & FlagVisualEntered))
@@ -965,14 +1053,27 @@ void CViEngine::applyCursor()
         c->cancelSelection();
     } else {
         const SLayoutPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
+        // A box starts at the caret's column before the motion.
+        const int anchorColumn = c->selectionKind ? 0 : c->cursor->column;
         *c->cursor = *cur;
-        if (visualMode == 2) {
+        if (visualMode == 2 && c->selectionKind == SelectionNone && anchor.line != cur->line) {
+            // Nothing was selected (V on the empty line after a final line
+            // end): the lines from the anchor's to the cursor's, both ends
+            // counted.
+            const int first = std::min(anchor.line, cur->line), last = std::max(anchor.line, cur->line);
+            selectLines(first, last - first + 1, false);
+            c->lineAnchor = anchor.line;
+            c->firstSelectedLine = first;
+            c->lastSelectedLine = last;
+            c->anchor = SLayoutPos(anchor.line, 0);
+            *c->cursor = *cur;
+        } else if (visualMode == 2) {
             c->extendLineSelection(cur->pos(), 0, true);
             int first = 0, last = 0;
             if (c->getSelectedLines(first, last))
                 message = QStringLiteral("%1 行選択しました。").arg(last - first + 1);
         } else
-            c->updateSelection(anchor, 0, true);
+            c->updateSelection(anchor, anchorColumn, true);
     }
     if (v) {
         v->ensureCursorVisible();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "engine/codec.h"
 #include "engine/delayedread.h"
 
 #include <algorithm>
@@ -82,8 +83,64 @@ int declaredCode(const uchar *p, const uchar *end)
     return 0;
 }
 
-// Byte statistics over the first 64 KB; 0 when undecided.
-int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf)
+// What a window's statistics counted for the three codes they follow, and
+// the bytes they scanned.
+struct SWindowCounts {
+    long sjis = 0, euc = 0, utf8 = 0;
+    const uchar *first = nullptr, *last = nullptr;
+    bool nonAscii = false;  // a byte above 0x7F was scanned
+};
+
+// Whether the code reads [first, last) without a byte it cannot read. A
+// character cut off by the end is held, not counted: it may end after it.
+bool readsWhole(int code, const uchar *first, const uchar *last)
+{
+    constexpr std::ptrdiff_t kPiece = 4096;
+    CTextDecoder decoder(code);
+    QString text;
+    text.reserve(kPiece);
+    for (const uchar *p = first; p < last; p += std::min(kPiece, last - p)) {
+        text.resize(0);
+        const uchar *pieceEnd = p + std::min(kPiece, last - p);
+        decoder.decode(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(pieceEnd), text, false);
+        if (decoder.invalidCount() > 0)
+            return false;
+    }
+    return true;
+}
+
+// A code whose reading of the window keeps bytes it cannot read never wins
+// over one that reads the window whole: the code the counts chose stands
+// when it reads the window whole, or when no other code does; else the one
+// that does with the highest count, Shift_JIS before EUC-JP before UTF-8 on
+// equal counts. The byte classes the statistics follow do not tell this: a
+// Shift_JIS lead and trail byte may form no character (EF BC, the first
+// bytes of a UTF-8 full-width bracket), and EUC-JP pairs may lie in rows no
+// character is in.
+int wholeReadingCode(int chosen, const SWindowCounts &counts)
+{
+    if (!counts.nonAscii || !(chosen == CharCodeSjis || chosen == CharCodeEucJp || chosen == CharCodeUtf8)
+        || readsWhole(chosen, counts.first, counts.last))
+        return chosen;
+    const struct {
+        int code;
+        long count;
+    } candidates[] = {{CharCodeSjis, counts.sjis}, {CharCodeEucJp, counts.euc}, {CharCodeUtf8, counts.utf8}};
+    int best = 0;
+    long bestCount = -1;
+    for (const auto &c : candidates) {
+        if (c.code != chosen && c.count > bestCount && readsWhole(c.code, counts.first, counts.last)) {
+            best = c.code;
+            bestCount = c.count;
+        }
+    }
+    return best ? best : chosen;
+}
+
+// Byte statistics over the first 64 KB; 0 when undecided. A code they
+// decide on goes through wholeReadingCode; counts, when not null, receives
+// what they counted, for the rule for undecided texts.
+int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf, SWindowCounts *counts = nullptr)
 {
     const std::ptrdiff_t size = bufEnd - buf;
     const std::ptrdiff_t scanEnd = size < kScanLimit ? size : kScanLimit;
@@ -102,10 +159,12 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
     bool sjisPairSeen = false, inSjisPair = false, inEucPair = false;
     int utf8Pending = 0;
     long nulEven = 0, nulOdd = 0;
+    bool nonAscii = false;
 
     for (std::ptrdiff_t i = 0; i < scanEnd; ++i) {
         const uchar b = buf[i];
         if (b >= 0x80) {
+            nonAscii = true;
             const int next = at(i + 1);
             if (sjisValid) {
                 if (inSjisPair) {
@@ -207,6 +266,10 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
         }
     }
 
+    SWindowCounts window;
+    window.first = buf;
+    window.last = buf + scanEnd;
+    window.nonAscii = nonAscii;
     // Overwhelmingly valid: at least three valid characters for each bad byte.
     auto tolerated = [](long characters, long bad) { return characters >= 2 && characters >= 3 * bad; };
     const bool utf8Valid = uBad == 0 || tolerated(uSequences, uBad);
@@ -216,28 +279,36 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
     const bool eucValid = eBad == 0 || (!sjisValid && tolerated(ePairs, eBad));
     if (!eucValid)
         eCount = eCountAtFirstBad;  // an invalid code's count stops where it failed
-    if (sjisValid) {
-        if (!eucValid && !utf8Valid)
-            return CharCodeSjis;
-        if (sCount > eCount && sCount > uCount)
-            return CharCodeSjis;
-        if (eucValid && eCount > sCount && eCount > uCount)
+    window.sjis = sCount;
+    window.euc = eCount;
+    window.utf8 = uCount;
+    if (counts)
+        *counts = window;
+    const int chosen = [&]() -> int {
+        if (sjisValid) {
+            if (!eucValid && !utf8Valid)
+                return CharCodeSjis;
+            if (sCount > eCount && sCount > uCount)
+                return CharCodeSjis;
+            if (eucValid && eCount > sCount && eCount > uCount)
+                return CharCodeEucJp;
+            if (utf8Valid && uCount > sCount && uCount > eCount)
+                return CharCodeUtf8;
+            if (sjisPairSeen && !eucValid)
+                return CharCodeSjis;
+            return 0;
+        }
+        if (!eucValid)
+            return utf8Valid ? CharCodeUtf8 : 0;
+        if (!utf8Valid)
             return CharCodeEucJp;
-        if (utf8Valid && uCount > sCount && uCount > eCount)
+        if (eCount > sCount && eCount > uCount)
+            return CharCodeEucJp;
+        if (uCount > sCount && uCount > eCount)
             return CharCodeUtf8;
-        if (sjisPairSeen && !eucValid)
-            return CharCodeSjis;
         return 0;
-    }
-    if (!eucValid)
-        return utf8Valid ? CharCodeUtf8 : 0;
-    if (!utf8Valid)
-        return CharCodeEucJp;
-    if (eCount > sCount && eCount > uCount)
-        return CharCodeEucJp;
-    if (uCount > sCount && uCount > eCount)
-        return CharCodeUtf8;
-    return 0;
+    }();
+    return chosen ? wholeReadingCode(chosen, window) : 0;
 }
 
 // When the detection window at p holds plain ASCII only (no NUL, no escape)
@@ -304,8 +375,9 @@ const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end, bool
 
 // The code the bytes' statistics decide on, or 0 (the rule for undecided
 // texts is the caller's); loneLf and crLf count the line ends of the first
-// window.
-int decideByBytes(const uchar *p, const uchar *end, bool mappedFile, int &loneLf, int &crLf)
+// window, and firstWindow, when not null, receives its counts.
+int decideByBytes(const uchar *p, const uchar *end, bool mappedFile, int &loneLf, int &crLf,
+                  SWindowCounts *firstWindow = nullptr)
 {
     if (end - p > kScanLimit) {
         // Plain ASCII up to the window's last quarter: the window is moved
@@ -317,7 +389,7 @@ int decideByBytes(const uchar *p, const uchar *end, bool mappedFile, int &loneLf
                 return code;
         }
     }
-    if (int code = statisticsCode(p, end, loneLf, crLf))
+    if (int code = statisticsCode(p, end, loneLf, crLf, firstWindow))
         return code;
     // Plain ASCII decides nothing: a window of it is looked past, to the
     // line of the first byte that is not ASCII, and the statistics read
@@ -389,13 +461,17 @@ CharCode detectCharCode(int hint, const char *first, const char *last, int &bomL
         return CharCode(hint);
 
     int loneLf = 0, crLf = 0;
+    SWindowCounts firstWindow;
     if (p) {
-        if (int code = decideByBytes(p, end, mappedFile, loneLf, crLf))
+        if (int code = decideByBytes(p, end, mappedFile, loneLf, crLf, &firstWindow))
             return CharCode(code);
     }
-    if (settings && settings->asciiLfSjis)
-        return CharCodeSjis;
-    return loneLf > crLf ? CharCodeEucJp : CharCodeSjis;
+    // The rule for undecided texts, which gives way as a decision does to a
+    // code that reads the bytes whole.
+    int undecided = CharCodeSjis;
+    if (!(settings && settings->asciiLfSjis) && loneLf > crLf)
+        undecided = CharCodeEucJp;
+    return CharCode(wholeReadingCode(undecided, firstWindow));
 }
 
 CharCode decidedCharCode(const char *first, const char *last)

@@ -1,5 +1,7 @@
 #include "engine/chunkdecode.h"
 
+#include "engine/threadrun.h"
+
 #include "engine/conddirective.h"
 #include "engine/delayedread.h"
 #include "engine/fileload.h"
@@ -165,8 +167,21 @@ CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int co
         return;
     }
     const int threads = m_chunks.empty() ? 0 : threadCountFor(int(m_chunks.size()), code);
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { work(); });
+    try {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { work(); });
+    } catch (const std::system_error &) {
+        // No thread can be started (the address space is full): the
+        // workers there are do it all, or, with none, this thread.
+        if (m_threads.empty())
+            work();
+    }
+}
+
+std::exception_ptr CChunkDecoder::error()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_error;
 }
 
 CChunkDecoder::~CChunkDecoder()
@@ -366,12 +381,26 @@ void CChunkDecoder::work()
             return;
         }
         SDecodedChunk &c = m_chunks[size_t(i)];
-        c.decoded = decodeChunk(c, i == count - 1, block);
+        std::exception_ptr failure;
+        try {
+            c.decoded = decodeChunk(c, i == count - 1, block);
+        } catch (...) {
+            // Out of memory, most likely: the chunk is not decoded, and the
+            // caller hears why.
+            failure = std::current_exception();
+            c.decoded = false;
+            c.text = QString();
+            c.narrow.reset();
+            std::vector<qint32>().swap(c.lineLengths);
+            c.lines.reset();
+        }
         if (!c.decoded)
             m_stopped = true;  // nothing after a gap is of use
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_ready[size_t(i)] = 1;
+            if (failure && !m_error)
+                m_error = failure;
         }
         m_done.notify_all();
     }
@@ -407,12 +436,7 @@ void CChunkDecoder::fillRecords(int count, CLineMgrImpl &table, quint32 flags)
     };
     constexpr qint64 kLinesPerThread = 1 << 16;
     const int threads = int(std::min<qint64>(threadCountFor(count, CharCodeUtf8), lines / kLinesPerThread));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(fill);
-    fill();
-    for (std::thread &t : pool)
-        t.join();
+    runOnThreads(threads, fill);
     for (int i = 0; i < count; ++i) {
         SDecodedChunk &c = m_chunks[size_t(i)];
         if (c.lines->lineCount() > 0)

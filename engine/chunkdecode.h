@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,11 @@ public:
     SDecodedChunk &wait(int i);
     // Waits for every worker to finish.
     void join();
+    // The first failure of a worker (out of memory), or null: the chunk it
+    // met it in and those after it are not decoded (SDecodedChunk::decoded).
+    // A worker that cannot be started leaves the chunks to the others (to
+    // the constructor's thread when none starts).
+    std::exception_ptr error();
     // After join(): appends the lines of chunks [0, count) to `table` (whose
     // last line ends with a line end), each borrowing its chunk's text: the
     // tables the workers made, taken over whole, or else records written
@@ -117,6 +123,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::vector<std::thread> m_threads;
+    std::exception_ptr m_error;  // under m_mutex
 };
 
 // Splits decoded text into line lengths (each line with its newline; CR LF

@@ -1,10 +1,13 @@
 #include "engine/delayedread.h"
 
+#include "engine/failwhole.h"
+
 #include "engine/appservices.h"
 #include "engine/chunkdecode.h"
 #include "engine/editengine.h"
 #include "engine/loadstate.h"
 #include "engine/fileload.h"
+#include "engine/guardedmap.h"
 #include "engine/uithreadcall.h"
 
 #include <QMutexLocker>
@@ -75,14 +78,22 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
         // The file was not read to its end: saving this text over the file
         // would cut it. It stays read-only until the user says otherwise.
         loadState(engine).partialText = true;
+        loadState(engine).partialMessage =
+            p.outOfMemory ? loadOutOfMemoryMessage()
+            : p.shrunk    ? fileShrankMessage()
+            : p.changed   ? fileChangedMessage()
+                          : QString();
         engine.setReadOnly(true);
         if (p.notify)
             p.notify->postStatusText(secondsText("遅延リードを中断しました。(%6.2g sec)", p.clock));
         // A view or the program going away says it in the status bar only:
         // a box's loop there would reach windows half destroyed. A save of
         // the partial text still says why it is refused.
+        if (p.outOfMemory)
+            logOutOfMemory(loadOutOfMemoryMessage());
         if (box)
-            appServices().showMessage(p.shrunk ? fileShrankMessage() : partialTextMessage());
+            appServices().showMessage(loadState(engine).partialMessage.isEmpty() ? partialTextMessage()
+                                                                                 : loadState(engine).partialMessage);
     }
 }
 
@@ -104,8 +115,9 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     // loading thread, which the merge takes over whole.
     bool aborted = false;
     bool shrunk = false;
+    bool changed = false;
     qsizetype chunkInvalid = 0;
-    {
+    try {
         const int fd = p.file ? p.file->handle() : -1;
         // The rest in chunks cut after line ends, of the read at once's size:
         // smaller ones would cost more page faults (a chunk's text gets
@@ -141,6 +153,9 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
             SDecodedChunk &c = chunks.wait(i);
             if (!c.decoded) {
+                chunks.join();
+                if (const std::exception_ptr failure = chunks.error())
+                    std::rethrow_exception(failure);
                 shrunk = c.shrunk;
                 aborted = !shrunk;
                 break;
@@ -154,6 +169,13 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
         }
         chunks.join();
+        // The first lines and the chunks' bounds were read through the
+        // mapping: a file cut short or written over since it was mapped
+        // leaves a text that must not go back over it.
+        if (!aborted && !shrunk && p.mapping && p.mapping->damaged()) {
+            shrunk = p.mapping->shrank();
+            changed = !shrunk;
+        }
         if (aborted && p.abandon.load())
             usable = 0;
         // The lines come without change marks (the merge clears those of
@@ -182,16 +204,27 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             if (c.narrow)
                 p.narrowBuffers.push_back(std::move(c.narrow));
         }
+    } catch (...) {
+        // Memory ran out (or no thread could start): the text keeps what
+        // was read before the rest, marked as cut short.
+        p.outOfMemory = true;
+        shrunk = false;
+        changed = false;
+        p.store.reset();
+        p.buffers.clear();
+        p.narrowBuffers.clear();
+        p.directives.clear();
+        chunkInvalid = 0;
     }
     p.invalid = p.decoder->invalidCount() + chunkInvalid;
-    if (p.file) {
-        p.file->unmap(const_cast<uchar *>(p.data));
+    p.mapping.reset();
+    if (p.file)
         p.file->close();
-    }
     p.ownedBytes = QByteArray();
     p.data = nullptr;
-    p.converted = !aborted && !shrunk;
+    p.converted = !aborted && !shrunk && !changed && !p.outOfMemory;
     p.shrunk = shrunk;
+    p.changed = changed;
     if (!aborted && p.notify) {
         std::shared_ptr<SDelayedReadParam> keep = param;
         p.notify->postMerge([keep] {

@@ -1887,6 +1887,24 @@ bool CEditEngine::doRedo(STextPos &cursor, STextPos &from, STextPos &to, const s
     return true;
 }
 
+bool CEngineEdit::rollBackOperation(quint64 op)
+{
+    return static_cast<CEditEngine &>(*this).doRollBackOperation(op);
+}
+
+bool CEditEngine::doRollBackOperation(quint64 op)
+{
+    CChangeScope scope(*this, ETextChangeReason::Undo);
+    STextPos cursor, from, to;
+    if (!undoMgr->rollBackOperation(op, cursor, from, to))
+        return false;
+    if (undoMgr->rolledBackToSaved)
+        modified = false;
+    noteChangedRange(from, to);
+    m_lastEditPos = from;
+    return true;
+}
+
 bool CEditEngine::pauseInStep(const std::function<void()> &pause)
 {
     // Inside a larger operation the change is that operation's to tell:

@@ -81,6 +81,7 @@ public:
     // A temporary engine with the given settings (not owned; null = default type).
     static std::unique_ptr<CEditEngine> constructWithSettings(CTypeSettings *ts);
 
+
     // ---- layer 1: line-level operations (no undo) ----
     // appendString(), appendMultiline() and appendText() are CEngineEdit's.
     bool appendChars(const QChar *chars, int length);
@@ -280,6 +281,7 @@ private:
                        QString *removed, int kind);
     bool doUndo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause);
     bool doRedo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause);
+    bool doRollBackOperation(quint64 op);
     // replaceText(), with or without the single-line signal.
     bool replaceTextTold(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                          QString *removed, int kind, bool lineSignal);

@@ -42,6 +42,10 @@ public:
     bool redo(STextPos &cursor, STextPos &from, STextPos &to, const std::function<void()> &pause = {});
     void beginUndoGroup();
     void endUndoGroup();
+    // Takes back what operation `op` recorded (COperationScope::rollBack,
+    // engine/failwhole.h), told to the listeners as an undo; false when it
+    // recorded nothing here.
+    bool rollBackOperation(quint64 op);
     bool getUndoRange(STextPos &from, STextPos &to) const;
     bool getRedoRange(STextPos &from, STextPos &to) const;
     CUndoMgr *undoManager();

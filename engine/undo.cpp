@@ -1,5 +1,7 @@
 #include "engine/undo.h"
 
+#include "engine/failwhole.h"
+
 #include "engine/editengine.h"
 
 #include <algorithm>
@@ -691,7 +693,19 @@ void CUndoMgr::addItem(CUndoItem *raw, bool wasModified)
             return;
         }
     }
-    items.push_back(std::move(item));
+    item->operation = COperationScope::current();
+    try {
+        items.push_back(std::move(item));
+    } catch (...) {
+        // The change is made but cannot be recorded: it is taken back, so
+        // that the text and its history stay whole.
+        if (item) {
+            STextPos cursor, from, to;
+            item->undo(*engine, cursor, from, to);
+            engine->modified = wasModified;
+        }
+        throw;
+    }
     doneCount = int(items.size());
 }
 
@@ -700,7 +714,46 @@ void CUndoMgr::beginGroup()
     if (groupOpen)
         return;
     groupOpen = true;
+    groupOperation = COperationScope::current();
     groupStartPending = true;
+}
+
+bool CUndoMgr::rollBackOperation(quint64 op, STextPos &cursor, STextPos &from, STextPos &to)
+{
+    rolledBackToSaved = false;
+    if (op == 0)
+        return false;
+    if (groupOpen && groupOperation >= op) {
+        groupHold = 0;
+        groupOpen = false;
+        groupStartPending = false;
+    }
+    bool any = false;
+    int done = doneCount;
+    while (done > 0 && items[size_t(done - 1)]->operation >= op) {
+        CUndoItem *item = items[size_t(done - 1)].get();
+        STextPos f, t;
+        item->undo(*engine, cursor, f, t);
+        --done;
+        doneCount = done;
+        if (!any) {
+            from = f;
+            to = t;
+            any = true;
+        } else {
+            from = std::min(from, f);
+            to = std::max(to, t);
+        }
+        rolledBackToSaved = (item->flags & UndoFlags::UndoToSaved) != 0;
+    }
+    if (!any)
+        return false;
+    // The items undone are dropped; a group open before the operation whose
+    // first item went starts again with the next one.
+    discardFrom(done);
+    to = std::min(to, engine->endPosition());
+    from = std::min(from, to);
+    return true;
 }
 
 void CUndoMgr::endGroup()

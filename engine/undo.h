@@ -53,6 +53,8 @@ public:
     quint8 donePreSave = 0;
     quint8 groupEdge = 0;
     quint16 flags;
+    // The operation it was recorded in (COperationScope, engine/failwhole.h).
+    quint64 operation = 0;
 };
 
 // Reordering of lines [first, end) by a permutation of 1-based line numbers.
@@ -282,6 +284,14 @@ public:
     bool undoRange(STextPos &from, STextPos &to) const;
     bool redoRange(STextPos &from, STextPos &to) const;
     void discardFrom(int index);
+    // Undoes the done items recorded in operation `op` or in one opened
+    // inside it, newest first, and drops them; an undo group opened in them
+    // closes. from and to receive the range they covered; false when there
+    // was none. The engine's modified flag is the caller's to set
+    // (rolledBackToSaved).
+    bool rollBackOperation(quint64 op, STextPos &cursor, STextPos &from, STextPos &to);
+    // Whether the last rollBackOperation() came back to the saved text.
+    bool rolledBackToSaved = false;
     void markSavePoint();
     // The done steps now, for a save whose result comes after later changes
     // (a save in the background): the newest done step takes no later
@@ -316,6 +326,7 @@ public:
     // the rest is the redo tail.
     int doneCount = 0;
     bool groupOpen = false;
+    quint64 groupOperation = 0;  // the operation the open group began in
     bool groupStartPending = false;
     int groupHold = 0;
     int droppedHistory = 0;  // times done steps were dropped

@@ -2,6 +2,7 @@
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
+#include "engine/tests/iconvoracle.h"
 #include "engine/tests/windowedge.h"
 
 #include <QFile>
@@ -295,6 +296,92 @@ TEST(CharCodeDetect, DecidedCodeLeavesUndecidedTextsOpen)
     EXPECT_EQ(decided(enc(kJapanese, CharCodeEucJp)), CharCodeEucJp);
     EXPECT_EQ(decided(enc(kJapanese, CharCodeUtf8)), CharCodeUtf8);
     EXPECT_EQ(decided(enc(kJapanese, CharCodeJis)), CharCodeJis);
+}
+
+// A code that cannot read every byte of the window never wins over one that
+// reads it whole; glibc iconv tells which codes read the bytes whole (CP932,
+// EUC-JP, UTF-8), and the detected code must be one of them whenever there
+// is one. Bytes that several codes read whole keep the statistics' choice.
+TEST(CharCodeDetect, CodeThatReadsTheBytesWholeWins)
+{
+    QByteArray asciiLines;
+    while (asciiLines.size() < 70000)
+        asciiLines += "0123456789abcdef0123456789abcdef0123456789abcdef012345678901234\r\n";
+    struct {
+        QByteArray bytes;
+        int expected;
+        const char *what;
+        bool undecided = false;  // by the rule for undecided texts
+    } cases[] = {
+        // Full-width brackets in UTF-8 (EF BC 88, EF BC 89) count as more
+        // Shift_JIS pairs than UTF-8 bytes, but EF BC is no CP932 character.
+        {QByteArray("alpha beta\n\xEF\xBC\x88gamma\xEF\xBC\x89"
+                    "delta (x)\nline three\n\xE2\x80\xA6"),
+         CharCodeUtf8,
+         "UTF-8 brackets and an ellipsis"},
+        {QByteArray("alpha beta\n\xEF\xBC\x88gamma\xEF\xBC\x89"
+                    "delta (x)\nline three\n\xE2\x80\xA6\n"
+                    "line four, 63 bytes\n"),
+         CharCodeUtf8,
+         "the same, 63 bytes"},
+        {QByteArray("a\xEF\xBC\x88"
+                    "b\xEF\xBC\x89"
+                    "c\n"),
+         CharCodeUtf8,
+         "UTF-8 brackets, short"},
+        {QByteArray("a\xEF\xBC\x88"
+                    "b\xEF\xBC\x89"
+                    "c\r\n"),
+         CharCodeUtf8,
+         "UTF-8 brackets, CR LF"},
+        // EUC-JP pairs in row 9, where no character is: the Shift_JIS
+        // half-width katakana it reads instead win.
+        {QByteArray("ab \xA9\xA1 cd\n"), CharCodeSjis, "an empty EUC-JP row"},
+        // Read whole by both Shift_JIS (half-width katakana) and EUC-JP, and
+        // as UTF-8 too: the statistics decide (the rule for undecided
+        // texts; nkf also guesses EUC-JP for the LF one).
+        {QByteArray("alph\xC3\xA9"), CharCodeSjis, "alph\u00E9 without a line end", true},
+        {QByteArray("alph\xC3\xA9\n"), CharCodeEucJp, "alph\u00E9 and LF", true},
+        {QByteArray("abc \xB1\xB2\xB3\xB4 def\r\n"), CharCodeEucJp, "B1-B4"},
+        {enc(kJapanese, CharCodeSjis), CharCodeSjis, "Shift_JIS"},
+        {enc(kJapanese, CharCodeEucJp), CharCodeEucJp, "EUC-JP"},
+        {enc(kJapanese, CharCodeUtf8), CharCodeUtf8, "UTF-8"},
+        {enc("ｱｲｳｴｵ ｶｷｸｹｺ 半角ｶﾀｶﾅと漢字\r\n", CharCodeEucJp), CharCodeEucJp, "EUC-JP with 8E kana"},
+        {enc("①②③ ㈱ ～ 髙\r\n", CharCodeSjis), CharCodeSjis, "Shift_JIS NEC and IBM characters"},
+        // No code reads a stray byte: the statistics' choice stands.
+        {withStrayByte(enc(kJapanese, CharCodeUtf8), '\xFF'), CharCodeUtf8, "UTF-8 and a stray FF"},
+        {withStrayByte(enc(kJapanese, CharCodeEucJp), '\xFF'), CharCodeEucJp, "EUC-JP and a stray FF"},
+    };
+    const char *const iconvNames[] = {"CP932", "EUC-JP", "UTF-8"};
+    const int codes[] = {CharCodeSjis, CharCodeEucJp, CharCodeUtf8};
+    for (const auto &c : cases) {
+        std::vector<int> whole;
+        for (size_t i = 0; i < 3; ++i) {
+            QByteArray out;
+            if (iconvoracle::convert("UTF-8", iconvNames[i], c.bytes, out))
+                whole.push_back(codes[i]);
+        }
+        const int got = detect(c.bytes);
+        EXPECT_EQ(got, c.expected) << c.what;
+        if (!whole.empty()) {
+            EXPECT_NE(std::find(whole.begin(), whole.end(), got), whole.end()) << c.what << ": iconv cannot read it";
+        }
+        // The loader's decoder agrees with iconv on the chosen code.
+        CTextDecoder decoder(got);
+        decoder.decode(c.bytes, true);
+        if (!whole.empty()) {
+            EXPECT_EQ(decoder.invalidCount(), 0) << c.what;
+        }
+        // The statistics alone, and a window moved on past 64 KB of ASCII,
+        // follow the same rule.
+        const QByteArray late = asciiLines + c.bytes;
+        EXPECT_EQ(decidedCharCode(c.bytes.constData(), c.bytes.constData() + c.bytes.size()),
+                  c.undecided ? CharCodeAuto : c.expected)
+            << c.what;
+        if (!c.undecided) {
+            EXPECT_EQ(detect(late), c.expected) << c.what << " after 70 KB of ASCII";
+        }
+    }
 }
 
 TEST(CharCodeDetect, FileVariant)

@@ -1,4 +1,5 @@
 #include "engine/editengine.h"
+#include "engine/failwhole.h"
 #include "engine/linerange.h"
 #include "engine/marks.h"
 #include "engine/undo.h"
@@ -573,4 +574,63 @@ TEST(UndoGroup, StepPausesBetweenRecordsWithTheirChangesTold)
             EXPECT_FALSE(e->canRedo());
         }
     }
+}
+
+// An operation that runs out of memory is taken back whole: the edits it
+// made before the failure are undone and forgotten, the group it opened
+// closes, the steps before it stay, and the modified flag is as before.
+TEST(UndoOperation, RollBackTakesBackWhatTheOperationRecorded)
+{
+    auto e = engineOf(QStringLiteral("abc\ndef\n"));
+    STextPos p(1, 0);
+    ASSERT_TRUE(e->insertText(p, QStringLiteral("0")));
+    e->markUnmodified();
+    STextPos q(2, 0);
+    ASSERT_TRUE(e->insertText(q, QStringLiteral("1")));  // a step before the operation
+    const Snapshot before = snap(*e);
+    const int items = e->undoManager()->itemCount();
+    {
+        const COperationScope operation;
+        e->beginUndoGroup();
+        STextPos r(1, 1);
+        ASSERT_TRUE(e->insertText(r, QStringLiteral("x\ny")));
+        {
+            const COperationScope inner;  // a key a replay typed: part of the operation
+            ASSERT_TRUE(e->deleteText(STextPos(2, 0), STextPos(3, 1)));
+        }
+        // The failure: a text too large for any address space.
+        EXPECT_THROW(
+            {
+                QString huge;
+                huge.resize(qsizetype(1) << 60);
+            },
+            std::bad_alloc);
+        ASSERT_TRUE(operation.rollBack(*e));
+        EXPECT_FALSE(operation.rollBack(*e));  // nothing more to take back
+    }
+    EXPECT_EQ(snap(*e).text, before.text);
+    EXPECT_EQ(snap(*e).marks, before.marks);
+    EXPECT_TRUE(e->isModified());
+    EXPECT_FALSE(e->undoManager()->isGroupOpen());
+    EXPECT_EQ(e->undoManager()->itemCount(), items);
+    EXPECT_FALSE(e->canRedo());
+    // The steps before the operation undo as they did.
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("0abc\ndef\n"));
+    EXPECT_FALSE(e->isModified());
+    // An operation that began at the saved text leaves it unmodified.
+    {
+        const COperationScope operation;
+        STextPos r(1, 0);
+        ASSERT_TRUE(e->insertText(r, QStringLiteral("z")));
+        ASSERT_TRUE(operation.rollBack(*e));
+    }
+    EXPECT_EQ(e->text(), QStringLiteral("0abc\ndef\n"));
+    EXPECT_FALSE(e->isModified());
+    // Edits outside any operation are nobody's to take back.
+    STextPos r(1, 0);
+    ASSERT_TRUE(e->insertText(r, QStringLiteral("w")));
+    const COperationScope later;
+    EXPECT_FALSE(later.rollBack(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("w0abc\ndef\n"));
 }

@@ -793,6 +793,39 @@ TEST_F(GrepFixture, BinaryFilesAgreeWithGnuGrep)
     }
 }
 
+// A UTF-8 text whose full-width brackets make more Shift_JIS pairs than
+// UTF-8 bytes, which Shift_JIS cannot read whole, is read as UTF-8 (as GNU
+// grep reads it) at the head and after 70 KB of ASCII, and the binary view's
+// text column takes the same code.
+TEST_F(GrepFixture, CodeThatReadsTheTextWholeIsTaken)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("grep")).isEmpty())
+        GTEST_SKIP() << "grep is not installed";
+    const QByteArray text = QStringLiteral("alpha beta\n（gamma）delta (x)\nline three\n…\n").toUtf8();
+    QByteArray ascii;
+    for (int i = 0; ascii.size() < 70000; ++i)
+        ascii += "ascii line " + QByteArray::number(i) + "\n";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {{"head.txt", text}, {"late.txt", ascii + text}};
+    for (const auto &f : files) {
+        writeFile(path(f.name), f.bytes);
+        for (const QString &pat : {QStringLiteral("（gamma）"), QStringLiteral("…"), QStringLiteral("a）d")}) {
+            const QString want = gnuGrepOutput(root, QString::fromLatin1(f.name), pat);
+            ASSERT_FALSE(want.isEmpty()) << f.name;
+            for (int block : {1 << 16, 16}) {
+                SGrepCase g{"whole", pat, 0, QString::fromLatin1(f.name)};
+                EXPECT_EQ(runGrep(root, g, block).output, want) << f.name << " " << block;
+                g.flags = 1;
+                EXPECT_EQ(runGrep(root, g, block).output, want) << f.name << " " << block << " regex";
+            }
+        }
+        EXPECT_EQ(dataTextCode(f.bytes.constData(), int(f.bytes.size()), SCharCodeDetectSettings()), CharCodeUtf8)
+            << f.name;
+    }
+}
+
 // Plain ASCII decides nothing: a UTF-8 file whose first bytes are ASCII is
 // still read as UTF-8, wherever its first other byte lies (after many lines,
 // or far into one long line), and its Japanese lines are found where GNU grep

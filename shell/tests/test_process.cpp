@@ -1,5 +1,6 @@
 // The editor as a process: it starts, a second start is handed to it and
 // ends, "-mi" starts beside it, and the session's end closes it cleanly.
+#include "settings/cmdids_file.h"
 #include "settings/cmdids_help.h"
 #include "handover/handover.h"
 #include "automation/ui/automation.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
@@ -108,6 +110,25 @@ protected:
     // (wider where a sanitizer slows the program down).
     static constexpr qint64 kSessionEndBound = 2000 * kWorkBoundScale;
 
+    // A client on the bus at `address`, once the editor's service is there.
+    static QDBusConnection appClient(const QString &address, const QString &name)
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(address, name);
+        for (int i = 0; i < 200 && client.isConnected()
+                        && !client.interface()->isServiceRegistered(CZunoApp::serviceName());
+             ++i)
+            QThread::msleep(50);
+        return client;
+    }
+    // A call of a method of the editor's automation object.
+    static QDBusMessage appMessage(const QString &method, const QVariantList &args)
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
+        m.setArguments(args);
+        return m;
+    }
+
     // A next start: it runs until told() holds (it has taken the list of
     // what the last signal kept) or 5 s pass, then ends by the signal.
     ::testing::AssertionResult nextStartTells(const std::function<bool()> &told)
@@ -142,19 +163,12 @@ protected:
     // title, over its bus; false when it did not answer.
     static ::testing::AssertionResult appendOverBus(const SPrivateBus &bus, const QString &title, const QString &text)
     {
-        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("rescue-test"));
+        QDBusConnection client = appClient(bus.address, QStringLiteral("rescue-test"));
         const auto drop = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("rescue-test")); });
         if (!client.isConnected())
             return ::testing::AssertionFailure() << "no bus";
-        for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
-            QThread::msleep(50);
         auto call = [&](const QString &method, const QVariantList &args) {
-            QDBusMessage m = QDBusMessage::createMethodCall(CZunoApp::serviceName(),
-                                                            CZunoApp::objectPath(),
-                                                            QStringLiteral("org.kelto.Zuno.Application"),
-                                                            method);
-            m.setArguments(args);
-            return client.call(m, QDBus::Block, 10000);
+            return client.call(appMessage(method, args), QDBus::Block, 10000);
         };
         QString shown;
         for (int i = 0; i < 100 && !shown.contains(title); ++i) {
@@ -553,6 +567,111 @@ TEST_F(ProcessTest, SessionEndWhereNoCopyFitsNamesTheTextAsLost)
         QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
         return !conf.contains("Rescued/lost") && !QFile::exists(m_dir.filePath("cfg/Kelto/unsaved/rescued.list"));
     }));
+}
+
+// Another program cuts a file short, or writes it anew, at a random moment
+// of its load, read at once and in the background: the editor lives, the
+// damaged document never writes over the file, and another document's
+// unsaved text is saved whole.
+TEST_F(ProcessTest, FileChangedWhileItLoadsHarmsNothingElse)
+{
+    SPrivateBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon";
+    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    // vi commands, for ":e"; files of 20 MB and more are read in the background.
+    {
+        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write("[Settings]\nvi=1\ndelayedReadSize=20\n");
+    }
+    const QByteArray otherBytes = "日本語\n";
+    QFile other(m_dir.filePath("other.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(otherBytes);
+    other.close();
+    QProcess p;
+    start(p, {"-notray", other.fileName()});
+    ASSERT_TRUE(waitForServer(p));
+    QDBusConnection client = appClient(bus.address, QStringLiteral("truncate-test"));
+    ASSERT_TRUE(client.isConnected());
+    auto call = [&](const QString &method, const QVariantList &args) {
+        return client.call(appMessage(method, args), QDBus::Block, 20000);
+    };
+    // The state as it is now, not as the last event left it.
+    auto running = [&] { return p.state() == QProcess::Running && !p.waitForFinished(0); };
+    QDBusMessage title;
+    for (int i = 0; i < 100; ++i) {
+        title = call(QStringLiteral("getTitle"), {});
+        if (title.arguments().value(0).toString().contains("other.txt"))
+            break;
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(title.arguments().value(0).toString().contains("other.txt"));
+    ASSERT_EQ(call(QStringLiteral("appendText"), {QStringLiteral("変更")}).type(), QDBusMessage::ReplyMessage);
+
+    QByteArray block;
+    for (int i = 0; block.size() < (1 << 20); ++i)
+        block += "line " + QByteArray::number(i) + " of a text that another program cuts short\n";
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    QRandomGenerator random(seed);
+    enum { CutToNothing, CutToAThird, WrittenAnew };
+    for (int round = 0; round < 12; ++round) {
+        // 16 MB read at once, 40 MB in the background; the change comes
+        // within the first 25 ms, when most of the load is still to come.
+        const bool background = round % 2 == 1;
+        const int how = (round / 2) % 3;
+        const int delayMs = int(random.bounded(26));
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << (background ? "background" : "at once")
+                                        << ", change " << how << " after " << delayMs << " ms");
+        const QString path = m_dir.filePath(QStringLiteral("big%1.txt").arg(round));
+        QByteArray whole;
+        while (whole.size() < (background ? 40 : 16) << 20)
+            whole += block;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(whole), whole.size());
+        }
+        const QDBusPendingCall open =
+            client.asyncCall(appMessage(QStringLiteral("vicmd"), {QStringLiteral(":e %1\r").arg(path)}), 20000);
+        QThread::msleep(delayMs);
+        QByteArray left;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(how == CutToAThird ? whole.size() / 3 : 0));
+            if (how == WrittenAnew) {
+                ASSERT_EQ(f.write(whole), whole.size());
+            }
+            left = how == CutToNothing ? QByteArray() : how == CutToAThird ? whole.left(whole.size() / 3) : whole;
+        }
+        QDBusPendingCall(open).waitForFinished();
+        ASSERT_TRUE(running()) << "the editor ended: " << p.readAllStandardError().toStdString();
+        // Once the read has ended, a write of the document leaves the file
+        // as the other program left it: refused where the text is damaged,
+        // the whole text where it was read before the change.
+        for (int i = 0; i < 100 && call(QStringLiteral("getTitle"), {}).arguments().value(0).toString().isEmpty(); ++i)
+            QThread::msleep(20);
+        QThread::msleep(background ? 300 : 50);
+        call(QStringLiteral("vicmd"), {QStringLiteral(":w\r")});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == left) << "the file was written by the editor";
+    }
+    ASSERT_TRUE(running()) << "the editor ended: " << p.readAllStandardError().toStdString();
+    // The other document's text goes to its file whole.
+    const QDBusMessage saved = call(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(ID_FILE_SAVE_ALL))});
+    EXPECT_EQ(saved.type(), QDBusMessage::ReplyMessage) << saved.errorMessage().toStdString();
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("変更") + otherBytes);
+    other.close();
+    QDBusConnection::disconnectFromBus(QStringLiteral("truncate-test"));
+    const qint64 took = signalSessionEnd(p);
+    ASSERT_GE(took, 0);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ class CGlobalSettings;
 class CGlobalValues;
 class CTagJumper;
 class CCrashCapture;
+class COperationScope;
 class COnlineServices;
 class ICrashHost;
 class IOnlineHost;
@@ -511,6 +512,9 @@ public:
     // files, runs the crash dialog and ends the event loop (unless
     // "-nostrexc" turned exceptionGuard off).
     bool notify(QObject *receiver, QEvent *e) override;
+    // An out-of-memory failure is said on standard error and to the user;
+    // the process goes on.
+    void reportOutOfMemory(const QString &text);
     // The crash files, the dialog and the report (online/ui/crashcapture.h).
     CCrashCapture &crash() const { return *m_crash; }
 
@@ -518,6 +522,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // An event that ran out of memory: what it changed in the documents is
+    // taken back, and the user is told. Any other failure is a crash
+    // (called inside the handler of the exception).
+    void failOperationForWantOfMemory(const COperationScope &operation);
+    void handleEventFailure();
+
     IAppDocumentLayer *m_documentLayer = nullptr;
     IAppScriptLayer *m_scriptLayer = nullptr;
     IAppTabTransfer *m_tabTransfer = nullptr;

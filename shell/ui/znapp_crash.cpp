@@ -5,6 +5,9 @@
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "document/zndoc.h"
+#include "engine/appservices.h"
+#include "engine/editengine.h"
+#include "engine/failwhole.h"
 #include "shell/framestatus.h"
 #include "shell/ui/znapp.h"
 
@@ -45,10 +48,40 @@ QString callHistoryHere()
 
 bool CZnApp::notify(QObject *receiver, QEvent *e)
 {
+    // What the event changes in a text is one operation: should it run out
+    // of memory, it is taken back whole.
+    const COperationScope operation;
     if (!exceptionGuard || !m_crash)
         return QApplication::notify(receiver, e);
     try {
         return QApplication::notify(receiver, e);
+    } catch (...) {
+        if (!isOutOfResources(std::current_exception()))
+            handleEventFailure();
+        else
+            failOperationForWantOfMemory(operation);
+    }
+    return false;
+}
+
+void CZnApp::failOperationForWantOfMemory(const COperationScope &operation)
+{
+    for (CZnDoc *doc : outputPanesHost().documents())
+        if (doc->engine())
+            operation.rollBack(*doc->engine());
+    reportOutOfMemory(outOfMemoryMessage());
+}
+
+void CZnApp::reportOutOfMemory(const QString &text)
+{
+    logOutOfMemory(text);
+    appServices().showMessage(text);
+}
+
+void CZnApp::handleEventFailure()
+{
+    try {
+        throw;
     } catch (const std::exception &ex) {
         SCrashDetails d;
         d.exceptionCode = demangled(typeid(ex).name());
@@ -62,7 +95,6 @@ bool CZnApp::notify(QObject *receiver, QEvent *e)
         d.callHistory = callHistoryHere();
         m_crash->handleCrash(d);
     }
-    return false;
 }
 
 bool IAppDialogs::crashDialog(SCrashDialogValues &values, QWidget *parent)

@@ -442,6 +442,8 @@ bool CViewPane::eventFilter(QObject *watched, QEvent *event)
 COverviewPane::COverviewPane(QWidget *parent) : QWidget(parent)
 {
     setMinimumWidth(20);
+    // The paint fills the whole pane: nothing behind it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 CChildFrame *COverviewPane::frame() const
