@@ -30,6 +30,15 @@ QString stampOf(const QDateTime &when)
     return when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
+// An existing folder of this user's alone: no link, the user's, 0700 or
+// narrower.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & 077) == 0;
+}
+
 // A folder of this user's alone: made 0700 when missing (with its parents
 // as the user's umask has them when asked), an existing one of the user's
 // narrowed to 0700; refused when it is a link, another user's or no folder.
@@ -306,8 +315,10 @@ SRescueOutcome takeRescuedTexts(const SRescuePlaces &places)
         removeProfileEntry(kSection, kLostEntry);
     }
     for (const QString &folder : ownFolders(places)) {
+        // Only a list the program wrote: in a folder no one else may write.
         QFile record(QDir(folder).filePath(kRecordName));
-        if (QFileInfo(record.fileName()).isSymLink() || !record.open(QIODevice::ReadOnly))
+        if (!isPrivateFolder(folder) || QFileInfo(record.fileName()).isSymLink()
+            || !record.open(QIODevice::ReadOnly))
             continue;
         const QStringList lines = QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts);
         record.close();

@@ -267,6 +267,11 @@ TEST(UnsavedRescue, TheListBesideTheCopiesIsToldOnceWithWhatWasLost)
     EXPECT_EQ(told.lost, QStringList{"Zuno1"});
     EXPECT_FALSE(QFileInfo::exists(record));
     EXPECT_TRUE(takeRescuedTexts(f.places()).empty());
+    // A list in a folder others may write is none of the program's.
+    ASSERT_TRUE(recordRescuedTexts(outcome, f.places()));
+    QFile::setPermissions(f.path("run/zuno4-unsaved"), QFileDevice::Permissions(0x7777));
+    EXPECT_TRUE(takeRescuedTexts(f.places()).empty());
+    EXPECT_TRUE(QFileInfo::exists(record));
     EXPECT_EQ(rescuedTextsMessage(told),
               "前回の終了時に保存されていなかった変更を、次のファイルに書き出しました。\n\n"
                   + told.kept.join(u'\n')
