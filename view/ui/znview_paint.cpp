@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstring>
 
 QColor colorFromRef(uint32_t ref)
 {
@@ -564,10 +565,14 @@ void CZnView::scrollPaintedRows()
     const int dy = -delta * lh;
     const QRect area(0, textTop, size.width(), size.height() - textTop);
     {
-        const QImage moved = m_paintImage.copy(area);
-        QPainter p(&m_paintImage);
-        p.setClipRect(area);
-        p.drawImage(area.topLeft() + QPoint(0, dy), moved);
+        // The rows that stay move within the kept image, their scan lines
+        // at once (the area spans the image's width: they lie one after
+        // another); the rows they leave are painted anew.
+        const qsizetype bpl = m_paintImage.bytesPerLine();
+        const int kept = area.height() - std::abs(dy);
+        uchar *bits = m_paintImage.bits();
+        const int from = dy < 0 ? textTop - dy : textTop, to = dy < 0 ? textTop : textTop + dy;
+        std::memmove(bits + qsizetype(to) * bpl, bits + qsizetype(from) * bpl, size_t(kept) * size_t(bpl));
     }
     viewport()->scroll(0, dy, area);
     SPaintedRows moved;
