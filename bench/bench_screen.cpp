@@ -9,10 +9,18 @@
 // ("blinkCursor"), a private session bus through which the bench asks for
 // the line count until the whole file is read. vim is `vim -u NONE -i NONE
 // -N -n` with hlsearch, incsearch, nowrap (our default layout does not wrap),
-// number and cursorline (our line numbers and caret line), in xterm with
-// Noto Sans Mono CJK JP at our font size, black on white, its cursor not
-// blinking, its own empty HOME and a UTF-8 locale. Each program has its own
-// Xvfb at 1280 x 1024 and its window fills the screen.
+// number and cursorline (our line numbers and caret line), and ttimeout
+// with a ttimeoutlen of 20 ms (without it vim waits a second after Esc for
+// the rest of a key code, and the next key sent came within that second),
+// in xterm at our font size, black on white: DejaVu Sans Mono for the
+// narrow characters and Noto Sans Mono CJK JP for the wide ones (xterm
+// gives every cell the width of its font's widest character, two columns
+// with the CJK font alone), its cursor not blinking, its own empty HOME
+// and a UTF-8 locale.
+// Each program has its own Xvfb at 1280 x 1024, its window filling it.
+//
+// Example, another tree's build timed with this one's bench:
+//   build/bench/bench_screen --zuno /path/to/other/build/shell/zuno
 //
 // The watched strip of each screen is what Ctrl+F changes (once, before the
 // timing, and undone with Ctrl+B): the rows and columns of the text and its
@@ -696,7 +704,7 @@ public:
                                QStringLiteral("-N"),
                                QStringLiteral("-n"),
                                QStringLiteral("-c"),
-                               QStringLiteral("set hlsearch incsearch nowrap number cursorline"),
+                               QStringLiteral("set hlsearch incsearch nowrap number cursorline ttimeout ttimeoutlen=20"),
                                QStringLiteral("-c"),
                                QStringLiteral("call writefile([], '%1')").arg(ready),
                                file};
