@@ -298,6 +298,27 @@ void regDeleteKey(const QString &path)
         CProfileStore::instance().registry().remove(p);
 }
 
+// Deletes the key parent/name with every key below it, deepest first; false
+// when the key is missing or the store could not drop it.
+bool deleteRegistryTree(const QString &parent, const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QString key = parent.isEmpty() ? name : parent + u'/' + name;
+    if (!regKeyExists(key))
+        return false;
+    QSettings &reg = CProfileStore::instance().registry();
+    reg.beginGroup(key);
+    const QStringList subkeys = reg.childGroups();
+    reg.endGroup();
+    for (const QString &sub : subkeys)
+        if (!deleteRegistryTree(key, sub))
+            return false;
+    reg.remove(key);
+    reg.sync();
+    return reg.status() == QSettings::NoError && !regKeyExists(key);
+}
+
 namespace {
 QVariant regValue(const CRegKey &key, const QString &name)
 {

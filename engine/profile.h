@@ -91,6 +91,9 @@ QString regKeyPath(const QString &path);
 bool regOpenKey(const QString &path, CRegKey &key, bool create);
 bool regKeyExists(const QString &path);
 void regDeleteKey(const QString &path);
+// Deletes the key parent/name with every key below it; false when it is
+// missing or could not be dropped.
+bool deleteRegistryTree(const QString &parent, const QString &name);
 
 // Reads leave out unchanged on failure (missing value or another type).
 bool regReadString(const CRegKey &key, const QString &name, QString &out);

@@ -11,6 +11,10 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <execinfo.h>
+
 QString crashFileName()
 {
     return QStringLiteral("zunocrsh.out");
@@ -220,4 +224,25 @@ SCrashDetails crashDetailsFromRecord(const SCrashRecord &record)
     for (const quint64 a : record.returnAddresses)
         d.callHistory += QString::asprintf("/%llx", static_cast<unsigned long long>(a));
     return d;
+}
+
+QString demangledTypeName(const char *name)
+{
+    if (!name)
+        return QStringLiteral("unknown exception");
+    int status = 0;
+    char *text = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QString out = QString::fromLatin1(status == 0 && text ? text : name);
+    std::free(text);
+    return out;
+}
+
+QString callHistoryHere()
+{
+    void *frames[22];
+    const int n = ::backtrace(frames, 22);
+    QString out;
+    for (int i = 1; i < n && i <= 20; ++i)
+        out += QString::asprintf("/%llx", static_cast<unsigned long long>(reinterpret_cast<quintptr>(frames[i])));
+    return out;
 }

@@ -54,6 +54,12 @@ QString crashLogLine(const QDateTime &localTime);
 // Appends that line (UTF-16LE); false when the log cannot be opened.
 bool appendCrashLogLine(const QString &path, const QDateTime &localTime);
 
+// The name of an exception's type as the source spells it (the compiler's
+// name demangled); "unknown exception" without a name.
+QString demangledTypeName(const char *name);
+// The return addresses of the caller's call chain as "/%x", at most 20.
+QString callHistoryHere();
+
 // The last codes of the command history, oldest first, each "%04x ".
 QString formatCommandHistory(const std::vector<uint32_t> &oldestFirst);
 

@@ -38,6 +38,13 @@ SRescueItem textItem(CZnDoc *d, CEditEngine *e)
 
 }  // namespace
 
+void abandonBackgroundReads(const std::vector<CZnDoc *> &texts)
+{
+    for (CZnDoc *d : texts)
+        if (CEditEngine *e = d->engine(); e && e->isDelayedReadRunning())
+            e->abandonDelayedRead();
+}
+
 void rescueModifiedDocuments(const std::vector<CZnDoc *> &texts,
                              const std::vector<CBinDoc *> &binaries,
                              const std::vector<CProjectDoc *> &projects,

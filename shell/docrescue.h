@@ -14,6 +14,11 @@ class CBinDoc;
 class CProjectDoc;
 class CZnDoc;
 
+// The program is ending: background reads stop at once, without taking
+// what they read (nothing of a read is unsaved), so that closing does not
+// first put the lines of a large file together.
+void abandonBackgroundReads(const std::vector<CZnDoc *> &texts);
+
 void rescueModifiedDocuments(const std::vector<CZnDoc *> &texts,
                              const std::vector<CBinDoc *> &binaries,
                              const std::vector<CProjectDoc *> &projects,

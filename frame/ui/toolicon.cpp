@@ -24,3 +24,25 @@ QIcon toolIcon(const char *themeName, const QString &label)
     p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, label);
     return QIcon(pm);
 }
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(36, 84, 160));
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont f;
+        f.setBold(true);
+        f.setPixelSize(size * 3 / 4);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}

@@ -8,6 +8,7 @@
 #include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
 #include "frame/ui/popupshadow.h"
+#include "frame/ui/toolicon.h"
 #include "shell/ui/exappwiring.h"
 
 #include "outline/ui/outlinebar.h"
@@ -92,7 +93,6 @@
 #include <QWheelEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include "script/ui/shellrun.h"
@@ -200,33 +200,6 @@ CTagJumper *appTagJumper()
 {
     return g_app ? &g_app->tagJumps() : nullptr;
 }
-
-namespace {
-
-// The program's icon: a "Z" on a blue square.
-QIcon programIcon()
-{
-    QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(36, 84, 160));
-        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
-        QFont f;
-        f.setBold(true);
-        f.setPixelSize(size * 3 / 4);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
-
-}  // namespace
 
 CZnApp::CZnApp(int &argc, char **argv)
     : QApplication(argc, argv), m_outputHost(makeOutputPanesHost(this, [this] { return mainFrame(); })),
@@ -736,8 +709,7 @@ void CZnApp::endSession()
     takeTerminationSignal();
     m_endedBySignal = true;
     // No one is there to answer a save question: the unsaved texts are
-    // kept in the profile folder instead.
-    abandonBackgroundReads();
+    // kept instead, beside the settings or wherever they fit.
     rescueUnsavedDocuments();
     trayClose = true;
     if (m_frame && m_frame->isVisible())

@@ -387,14 +387,11 @@ public:
     // Ends every comparison, then closes every document (after its save
     // question unless noPrompt); false when the user cancelled one.
     bool closeAllDocuments(bool noPrompt);
-    // A termination signal: every modified document's text is written to a
-    // file of its own in the profile folder (told at the next start) and
-    // the document counts as unmodified, so that closing asks nothing.
+    // A termination signal: background reads stop at once, without taking
+    // what they read, and every modified document's text is kept as
+    // shell/docrescue.h says (told at the next start); the documents count
+    // as unmodified, so that closing asks nothing.
     void rescueUnsavedDocuments();
-    // The program is ending: background reads stop at once, without taking
-    // what they read (nothing of a read is unsaved), so that closing does
-    // not first put the lines of a large file together.
-    void abandonBackgroundReads();
     // The desktop's log-out asks before the session ends: each modified
     // document's save question; false when the user cancelled one.
     bool askToSaveForLogOut();
@@ -611,10 +608,6 @@ CZnApp *znApp();
 // The text view an active view stands for: the view itself, or the active
 // pane's view of a child frame; null for other windows.
 CZnView *activeTextViewOf(QWidget *active);
-
-// Deletes the stored key parent/name with every key below it; false when it
-// is missing or could not be dropped.
-bool deleteRegistryTree(const QString &parent, const QString &name);
 
 // What the text engine asks of the application (type settings, global
 // settings, status bar, message boxes), over the application's settings.

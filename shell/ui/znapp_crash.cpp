@@ -2,6 +2,7 @@
 // side of the capture (online/ui/crashcapture.h) and the default dialog.
 
 #include "shell/applayers.h"
+#include "online/crashreport.h"
 #include "online/ui/crashcapture.h"
 #include "online/ui/crashdlg.h"
 #include "document/zndoc.h"
@@ -15,36 +16,8 @@
 #include <QStandardPaths>
 
 #include <cxxabi.h>
-#include <execinfo.h>
-#include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
-
-namespace {
-
-QString demangled(const char *name)
-{
-    if (!name)
-        return QStringLiteral("unknown exception");
-    int status = 0;
-    char *text = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    const QString out = QString::fromLatin1(status == 0 && text ? text : name);
-    std::free(text);
-    return out;
-}
-
-// The return addresses of the guard's own call chain as "/%x", at most 20.
-QString callHistoryHere()
-{
-    void *frames[22];
-    const int n = ::backtrace(frames, 22);
-    QString out;
-    for (int i = 1; i < n && i <= 20; ++i)
-        out += QString::asprintf("/%llx", static_cast<unsigned long long>(reinterpret_cast<quintptr>(frames[i])));
-    return out;
-}
-
-}  // namespace
 
 bool CZnApp::notify(QObject *receiver, QEvent *e)
 {
@@ -84,14 +57,14 @@ void CZnApp::handleEventFailure()
         throw;
     } catch (const std::exception &ex) {
         SCrashDetails d;
-        d.exceptionCode = demangled(typeid(ex).name());
+        d.exceptionCode = demangledTypeName(typeid(ex).name());
         d.address = QString::fromLocal8Bit(ex.what());
         d.callHistory = callHistoryHere();
         m_crash->handleCrash(d);
     } catch (...) {
         const std::type_info *type = abi::__cxa_current_exception_type();
         SCrashDetails d;
-        d.exceptionCode = demangled(type ? type->name() : nullptr);
+        d.exceptionCode = demangledTypeName(type ? type->name() : nullptr);
         d.callHistory = callHistoryHere();
         m_crash->handleCrash(d);
     }

@@ -282,16 +282,10 @@ bool CZnApp::closeAllDocuments(bool noPrompt)
 
 void CZnApp::rescueUnsavedDocuments()
 {
-    if (CDocManager *m = docs())
+    if (CDocManager *m = docs()) {
+        abandonBackgroundReads(m->documents());
         rescueModifiedDocuments(m->documents(), m->binaryDocuments(), m->projectDocuments(), rescuePlacesOfProfile());
-}
-
-void CZnApp::abandonBackgroundReads()
-{
-    if (CDocManager *m = docs())
-        for (CZnDoc *d : m->documents())
-            if (CEditEngine *e = d->engine(); e && e->isDelayedReadRunning())
-                e->abandonDelayedRead();
+    }
 }
 
 bool CZnApp::askToSaveForLogOut()
@@ -657,27 +651,6 @@ void CZnApp::resetRegistrySettings()
     }
     docUi().message(ok ? QStringLiteral("セッティング情報を削除しました。")
                        : QStringLiteral("セッティング情報の削除に失敗しました。"));
-}
-
-// Deletes the key parent/name with every key below it, deepest first; false
-// when the key is missing or the store could not drop it.
-bool deleteRegistryTree(const QString &parent, const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    const QString key = parent.isEmpty() ? name : parent + u'/' + name;
-    if (!regKeyExists(key))
-        return false;
-    QSettings &reg = CProfileStore::instance().registry();
-    reg.beginGroup(key);
-    const QStringList subkeys = reg.childGroups();
-    reg.endGroup();
-    for (const QString &sub : subkeys)
-        if (!deleteRegistryTree(key, sub))
-            return false;
-    reg.remove(key);
-    reg.sync();
-    return reg.status() == QSettings::NoError && !regKeyExists(key);
 }
 
 // ---------------------------------------------------------------- outline bar, popups, other instances
