@@ -839,9 +839,17 @@ bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString
         }
         return finish(true);
     }
+    errno = 0;
     uchar *view = file->map(0, size);
     if (!view) {
-        app.showMessage(QStringLiteral("CreateFileMapping() に失敗したためにファイルロードできませんでした。"));
+        // No room in the address space for the view is running out of
+        // memory; any other refusal is the mapping's.
+        if (errno == ENOMEM) {
+            logOutOfMemory(loadOutOfMemoryMessage());
+            app.showMessage(loadOutOfMemoryMessage());
+        } else {
+            app.showMessage(QStringLiteral("CreateFileMapping() に失敗したためにファイルロードできませんでした。"));
+        }
         return finish(false);
     }
     bool delayed = false;
