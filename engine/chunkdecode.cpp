@@ -436,7 +436,7 @@ void CChunkDecoder::fillRecords(int count, CLineMgrImpl &table, quint32 flags)
     };
     constexpr qint64 kLinesPerThread = 1 << 16;
     const int threads = int(std::min<qint64>(threadCountFor(count, CharCodeUtf8), lines / kLinesPerThread));
-    runOnThreads(threads, fill);
+    runOnThreads(threads, [&](int) { fill(); });
     for (int i = 0; i < count; ++i) {
         SDecodedChunk &c = m_chunks[size_t(i)];
         if (c.lines->lineCount() > 0)

@@ -2,20 +2,22 @@
 
 #include "engine/engineedit.h"
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <system_error>
 
 namespace {
 
-// Operations are opened and closed on the user-interface thread only; the
-// numbers only grow.
-quint64 g_lastOperation = 0;
-quint64 g_currentOperation = 0;
+// The numbers only grow, over all threads; each thread has its own
+// innermost operation (a change made on a thread without one belongs to
+// none).
+std::atomic<quint64> g_lastOperation{0};
+thread_local quint64 g_currentOperation = 0;
 
 }  // namespace
 
-COperationScope::COperationScope() : m_id(++g_lastOperation), m_outer(g_currentOperation)
+COperationScope::COperationScope() : m_id(g_lastOperation.fetch_add(1) + 1), m_outer(g_currentOperation)
 {
     g_currentOperation = m_id;
 }

@@ -5,9 +5,9 @@
 // - Every change recorded for undo belongs to the innermost operation open
 //   when it was recorded (CUndoItem::operation). An operation is opened by a
 //   COperationScope on the user-interface thread where a user's action
-//   begins: an event delivered by the application, a vi key, a command of
-//   the window's chain. Operations nest; one opened inside another counts
-//   as part of it.
+//   begins: an event delivered by the application, a vi key. Operations
+//   nest; one opened inside another counts as part of it. Each thread has
+//   its own innermost operation.
 // - rollBack() undoes, newest first, what the operation and those inside it
 //   recorded in one engine, forgets it (no redo brings it back), closes an
 //   undo group the operation opened, and gives the text its modified flag

@@ -881,9 +881,17 @@ bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString
     // Another program may cut the file short or write over it while it is
     // read: the mapping is guarded, and the load checks it once it is read.
     SMappedLoad mapped;
+    errno = 0;
     mapped.view = CGuardedMapping::map(file->handle());
     if (!mapped.view) {
-        app.showMessage(QStringLiteral("CreateFileMapping() に失敗したためにファイルロードできませんでした。"));
+        // No room in the address space for the view is running out of
+        // memory; any other refusal is the mapping's.
+        if (errno == ENOMEM) {
+            logOutOfMemory(loadOutOfMemoryMessage());
+            app.showMessage(loadOutOfMemoryMessage());
+        } else {
+            app.showMessage(QStringLiteral("CreateFileMapping() に失敗したためにファイルロードできませんでした。"));
+        }
         return finish(false);
     }
     const uchar *view = mapped.view->data();

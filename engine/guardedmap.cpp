@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +70,9 @@ std::unique_ptr<CGuardedMapping> CGuardedMapping::map(int fd, qint64 most)
         return nullptr;
     void *at = ::mmap(nullptr, size_t(mapped), PROT_READ, MAP_SHARED, own, 0);
     if (at == MAP_FAILED) {
+        const int why = errno;  // the caller tells a full address space from other refusals
         ::close(own);
+        errno = why;
         return nullptr;
     }
     std::unique_ptr<CGuardedMapping> m(new CGuardedMapping);

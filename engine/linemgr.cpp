@@ -1,5 +1,7 @@
 #include "engine/linemgr.h"
 
+#include "engine/threadrun.h"
+
 #include "engine/asciichar.h"
 #include "engine/delayedread.h"
 #include "engine/fileload.h"
@@ -1702,12 +1704,7 @@ void sortKeys(std::vector<SSortKey> &keys)
         return;
     }
     const auto runAll = [threads](const std::function<void(size_t)> &job) {
-        std::vector<std::thread> pool;
-        for (size_t t = 1; t < threads; ++t)
-            pool.emplace_back(job, t);
-        job(0);
-        for (std::thread &t : pool)
-            t.join();
+        runOnThreads(int(threads), [&](int t) { job(size_t(t)); });
     };
     const SPackedLess less{0};
     std::vector<size_t> bounds(threads + 1);
@@ -1721,21 +1718,18 @@ void sortKeys(std::vector<SSortKey> &keys)
     // Merge neighbouring slices pairwise until one is left.
     std::vector<SSortKey> buffer(n);
     for (size_t width = 1; width < threads; width *= 2) {
-        std::vector<std::thread> merges;
-        for (size_t t = 0; t + width < threads; t += 2 * width) {
+        const size_t pairs = (threads - width + 2 * width - 1) / (2 * width);
+        runOnThreads(int(pairs), [&](int k) {
+            const size_t t = size_t(k) * 2 * width;
             const size_t a = bounds[t], m = bounds[t + width], e = bounds[std::min(t + 2 * width, threads)];
-            merges.emplace_back([&keys, &buffer, a, m, e, less] {
-                std::merge(keys.begin() + qsizetype(a),
-                           keys.begin() + qsizetype(m),
-                           keys.begin() + qsizetype(m),
-                           keys.begin() + qsizetype(e),
-                           buffer.begin() + qsizetype(a),
-                           less);
-                std::copy(buffer.begin() + qsizetype(a), buffer.begin() + qsizetype(e), keys.begin() + qsizetype(a));
-            });
-        }
-        for (std::thread &t : merges)
-            t.join();
+            std::merge(keys.begin() + qsizetype(a),
+                       keys.begin() + qsizetype(m),
+                       keys.begin() + qsizetype(m),
+                       keys.begin() + qsizetype(e),
+                       buffer.begin() + qsizetype(a),
+                       less);
+            std::copy(buffer.begin() + qsizetype(a), buffer.begin() + qsizetype(e), keys.begin() + qsizetype(a));
+        });
     }
     buffer = {};
     std::vector<SKeyGroup> groups;

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-void runOnThreads(int threads, const std::function<void()> &fn)
+void runOnThreads(int threads, const std::function<void(int)> &job)
 {
     std::mutex mutex;
     std::exception_ptr first;
-    const auto guarded = [&] {
+    const auto guarded = [&](int index) {
         try {
-            fn();
+            job(index);
         } catch (...) {
             std::lock_guard<std::mutex> guard(mutex);
             if (!first)
@@ -20,14 +20,17 @@ void runOnThreads(int threads, const std::function<void()> &fn)
         }
     };
     std::vector<std::thread> pool;
+    int started = 1;
     try {
         pool.reserve(size_t(threads > 1 ? threads - 1 : 0));
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(guarded);
+        for (; started < threads; ++started)
+            pool.emplace_back(guarded, started);
     } catch (const std::exception &) {
-        // Fewer threads (or none): the ones there are do the work.
+        // The jobs from `started` on run here.
     }
-    guarded();
+    guarded(0);
+    for (int index = started; index < threads; ++index)
+        guarded(index);
     for (std::thread &t : pool)
         t.join();
     if (first)
