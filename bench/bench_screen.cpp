@@ -188,13 +188,17 @@ struct SRect {
 // One rectangle of the root window read through MIT-SHM.
 class CScreenGrab {
 public:
-    CScreenGrab(Display *dpy, const SRect &r)
-        : m_dpy(dpy), m_rect(r)
+    CScreenGrab(Display *dpy, const SRect &r) : m_dpy(dpy), m_rect(r)
     {
         const int screen = DefaultScreen(dpy);
-        m_image = XShmCreateImage(
-            dpy, DefaultVisual(dpy, screen), unsigned(DefaultDepth(dpy, screen)), ZPixmap, nullptr, &m_shm, unsigned(r.w),
-            unsigned(r.h));
+        m_image = XShmCreateImage(dpy,
+                                  DefaultVisual(dpy, screen),
+                                  unsigned(DefaultDepth(dpy, screen)),
+                                  ZPixmap,
+                                  nullptr,
+                                  &m_shm,
+                                  unsigned(r.w),
+                                  unsigned(r.h));
         if (!m_image)
             return;
         m_shm.shmid = shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * size_t(r.h), IPC_CREAT | 0600);
@@ -227,7 +231,10 @@ public:
     const char *data() const { return m_image->data; }
     int bytesPerLine() const { return m_image->bytes_per_line; }
     int bytesPerPixel() const { return m_image->bits_per_pixel / 8; }
-    bool equals(const std::vector<char> &v) const { return v.size() == bytes() && std::memcmp(v.data(), data(), bytes()) == 0; }
+    bool equals(const std::vector<char> &v) const
+    {
+        return v.size() == bytes() && std::memcmp(v.data(), data(), bytes()) == 0;
+    }
     void copyTo(std::vector<char> &v) const { v.assign(data(), data() + bytes()); }
 
 private:
@@ -315,8 +322,8 @@ SRect changedBand(const std::vector<char> &a, const std::vector<char> &b, int wi
     }
     if (bands.empty())
         return {};
-    const SBand &best =
-        *std::max_element(bands.begin(), bands.end(), [](const SBand &l, const SBand &r) { return l.pixels < r.pixels; });
+    const SBand &best = *std::max_element(
+        bands.begin(), bands.end(), [](const SBand &l, const SBand &r) { return l.pixels < r.pixels; });
     return {best.x0, best.y0, width - best.x0, best.y1 - best.y0 + 1};
 }
 
@@ -351,10 +358,7 @@ std::vector<SKey> keys(const char *text)
 
 class CSide {
 public:
-    explicit CSide(const char *name)
-        : m_name(name)
-    {
-    }
+    explicit CSide(const char *name) : m_name(name) {}
     virtual ~CSide()
     {
         m_grab.reset();
@@ -368,10 +372,14 @@ public:
     bool startDisplay()
     {
         if (!m_xvfb.start(QStringLiteral("Xvfb"),
-                          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          {QStringLiteral("-displayfd"),
+                           QStringLiteral("1"),
+                           QStringLiteral("-screen"),
                            QStringLiteral("0"),
                            QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                           QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp"),
+                           QStringLiteral("-noreset")},
                           QProcessEnvironment::systemEnvironment()))
             return false;
         const QString number = firstLine(m_xvfb.process(), 20000);
@@ -438,8 +446,8 @@ public:
         waitStill(*m_full, 300, 20000);
         if (!shots.isEmpty())
             writePpm(shots + QStringLiteral("-ctrl-f.ppm"), *m_full);
-        const SRect r = changedBand(before, m_still, kScreenWidth, kScreenHeight, m_full->bytesPerLine(),
-                                    m_full->bytesPerPixel());
+        const SRect r =
+            changedBand(before, m_still, kScreenWidth, kScreenHeight, m_full->bytesPerLine(), m_full->bytesPerPixel());
         untimed(keys("<C-b>"));
         if (r.w <= 0 || r.h <= 0) {
             std::fprintf(stderr, "%s: Ctrl+F changed nothing on the screen\n", m_name);
@@ -568,8 +576,8 @@ protected:
             return 0;
         for (unsigned i = 0; i < n; ++i) {
             XWindowAttributes a;
-            if (XGetWindowAttributes(m_dpy, children[i], &a) && a.map_state == IsViewable &&
-                long(a.width) * a.height > bestArea) {
+            if (XGetWindowAttributes(m_dpy, children[i], &a) && a.map_state == IsViewable
+                && long(a.width) * a.height > bestArea) {
                 best = children[i];
                 bestArea = long(a.width) * a.height;
             }
@@ -592,10 +600,7 @@ protected:
 // The editor with a fresh profile and a private session bus.
 class COurs : public CSide {
 public:
-    explicit COurs(QString program)
-        : CSide("ours"), m_program(std::move(program))
-    {
-    }
+    explicit COurs(QString program) : CSide("ours"), m_program(std::move(program)) {}
 
     bool open(const QString &file, qsizetype lines, const QString &work) override
     {
@@ -643,9 +648,10 @@ private:
                 std::fprintf(stderr, "the editor ended while it loaded\n");
                 return false;
             }
-            const QDBusMessage call = QDBusMessage::createMethodCall(
-                QStringLiteral("org.kelto.Zuno"), QStringLiteral("/Application"),
-                QStringLiteral("org.kelto.Zuno.Application"), QStringLiteral("getLineCount"));
+            const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kelto.Zuno"),
+                                                                     QStringLiteral("/Application"),
+                                                                     QStringLiteral("org.kelto.Zuno.Application"),
+                                                                     QStringLiteral("getLineCount"));
             const QDBusReply<int> reply = bus.call(call, QDBus::Block, 5000);
             if (reply.isValid()) {
                 shown = reply.value();
@@ -669,10 +675,7 @@ private:
 // vim in xterm.
 class CVim : public CSide {
 public:
-    CVim()
-        : CSide("vim")
-    {
-    }
+    CVim() : CSide("vim") {}
 
     bool open(const QString &file, qsizetype, const QString &work) override
     {
@@ -683,31 +686,32 @@ public:
         QProcessEnvironment env = displayEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         // -c runs after the file is read: the file written says it is shown.
-        const QStringList args{QStringLiteral("-fa"),
-                               QStringLiteral("DejaVu Sans Mono"),
-                               QStringLiteral("-fd"),
-                               QStringLiteral("Noto Sans Mono CJK JP"),
-                               QStringLiteral("-fs"),
-                               QStringLiteral("10"),
-                               QStringLiteral("-bg"),
-                               QStringLiteral("white"),
-                               QStringLiteral("-fg"),
-                               QStringLiteral("black"),
-                               QStringLiteral("-xrm"),
-                               QStringLiteral("XTerm*cursorBlink: false"),
-                               QStringLiteral("-e"),
-                               QStringLiteral("vim"),
-                               QStringLiteral("-u"),
-                               QStringLiteral("NONE"),
-                               QStringLiteral("-i"),
-                               QStringLiteral("NONE"),
-                               QStringLiteral("-N"),
-                               QStringLiteral("-n"),
-                               QStringLiteral("-c"),
-                               QStringLiteral("set hlsearch incsearch nowrap number cursorline ttimeout ttimeoutlen=20"),
-                               QStringLiteral("-c"),
-                               QStringLiteral("call writefile([], '%1')").arg(ready),
-                               file};
+        const QStringList args{
+            QStringLiteral("-fa"),
+            QStringLiteral("DejaVu Sans Mono"),
+            QStringLiteral("-fd"),
+            QStringLiteral("Noto Sans Mono CJK JP"),
+            QStringLiteral("-fs"),
+            QStringLiteral("10"),
+            QStringLiteral("-bg"),
+            QStringLiteral("white"),
+            QStringLiteral("-fg"),
+            QStringLiteral("black"),
+            QStringLiteral("-xrm"),
+            QStringLiteral("XTerm*cursorBlink: false"),
+            QStringLiteral("-e"),
+            QStringLiteral("vim"),
+            QStringLiteral("-u"),
+            QStringLiteral("NONE"),
+            QStringLiteral("-i"),
+            QStringLiteral("NONE"),
+            QStringLiteral("-N"),
+            QStringLiteral("-n"),
+            QStringLiteral("-c"),
+            QStringLiteral("set hlsearch incsearch nowrap number cursorline ttimeout ttimeoutlen=20"),
+            QStringLiteral("-c"),
+            QStringLiteral("call writefile([], '%1')").arg(ready),
+            file};
         m_term.process().setWorkingDirectory(home);
         if (!m_term.start(QStringLiteral("xterm"), args, env) || !takeWindow(30000))
             return false;
@@ -791,8 +795,11 @@ bool runFile(const SOptions &o, const SFile &f, const QString &work)
         return false;
     }
     const qsizetype lines = text.count('\n');
-    std::printf("\n%s: %lld lines, %.1f MB; load average before %s\n", f.label, (long long)lines,
-                double(text.size()) / 1e6, qPrintable(loadAverage()));
+    std::printf("\n%s: %lld lines, %.1f MB; load average before %s\n",
+                f.label,
+                (long long)lines,
+                double(text.size()) / 1e6,
+                qPrintable(loadAverage()));
     std::fflush(stdout);
 
     COurs ours(o.zuno);
@@ -800,15 +807,22 @@ bool runFile(const SOptions &o, const SFile &f, const QString &work)
     CSide *sides[] = {&ours, &vim};
     for (CSide *s : sides) {
         const auto t0 = Clock::now();
-        const QString shots =
-            o.shots.isEmpty() ? QString() : o.shots + QLatin1Char('/') + QLatin1String(f.key) + QLatin1Char('-') + QLatin1String(s->name());
+        const QString shots = o.shots.isEmpty() ? QString()
+                                                : o.shots + QLatin1Char('/') + QLatin1String(f.key) + QLatin1Char('-')
+                                                      + QLatin1String(s->name());
         if (!s->startDisplay() || !s->open(path, lines, work) || !s->calibrate(shots)) {
             std::fprintf(stderr, "%s: not ready\n", s->name());
             return false;
         }
         const SRect &r = s->strip();
-        std::printf("  %-4s ready in %.1f s; strip %dx%d at (%d,%d), read and compared in %.2f ms\n", s->name(), msSince(t0) / 1000,
-                    r.w, r.h, r.x, r.y, s->readMs());
+        std::printf("  %-4s ready in %.1f s; strip %dx%d at (%d,%d), read and compared in %.2f ms\n",
+                    s->name(),
+                    msSince(t0) / 1000,
+                    r.w,
+                    r.h,
+                    r.x,
+                    r.y,
+                    s->readMs());
     }
     std::printf("  %-28s %9s %7s %9s %7s %9s\n", "", "ours ms", "", "vim ms", "", "ours/vim");
     std::printf("  %-28s %9s %7s %9s %7s %9s\n", "row", "median", "p90", "median", "p90", "(medians)");
@@ -840,8 +854,13 @@ bool runFile(const SOptions &o, const SFile &f, const QString &work)
                 s.untimed(row.roundAfter);
             }
         const double mo = median(samples[0]), mv = median(samples[1]);
-        std::printf("  %-28s %9.2f %7.2f %9.2f %7.2f %9.2f", row.name.c_str(), mo, percentile(samples[0], 0.9), mv,
-                    percentile(samples[1], 0.9), mv > 0 ? mo / mv : 0.0);
+        std::printf("  %-28s %9.2f %7.2f %9.2f %7.2f %9.2f",
+                    row.name.c_str(),
+                    mo,
+                    percentile(samples[0], 0.9),
+                    mv,
+                    percentile(samples[1], 0.9),
+                    mv > 0 ? mo / mv : 0.0);
         if (missed[0] || missed[1])
             std::printf("   missed: ours %d, vim %d", missed[0], missed[1]);
         std::printf("\n");
@@ -907,7 +926,10 @@ int main(int argc, char **argv)
     const QString work = o.dir.isEmpty() ? temp.path() : o.dir;
     QDir().mkpath(work);
     std::printf("keys to the screen: %s against vim in xterm, %d rounds of %d keys a side, gap %.0f ms\n",
-                qPrintable(QFileInfo(o.zuno).absoluteFilePath()), o.rounds, o.keys, o.gapMs);
+                qPrintable(QFileInfo(o.zuno).absoluteFilePath()),
+                o.rounds,
+                o.keys,
+                o.gapMs);
     bool ok = true;
     for (const SFile &f : kFiles)
         if (o.only.isEmpty() || o.only == QLatin1String(f.key))
