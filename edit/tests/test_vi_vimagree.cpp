@@ -480,6 +480,11 @@ TEST(ViVimAgree, TheSelectionRunsFromTheAnchorToTheCursor)
         {"hello|oo x", "vheld", "hello|x"},
         {"hello|oo x", "vheohd", "hell| x"},
         {"hello|oo x", "vheoy$P", "hellooo o|ox"},
+        // An anchor on the empty line after a final line end: the cursor
+        // back on it selects nothing again.
+        {"Ab\n|", "vkj~", "Ab\n|"},
+        {"Ab\nc\n|", "vkjdx", "Ab\nc\n|"},
+        {"\nab\nab\n|", "0vbj~dd", "\nab\n|ab"},
     });
 }
 
