@@ -189,9 +189,16 @@ void CViEngine::visualOperator(char16_t key, int n, char16_t replacement)
         if (gbool(GB::commonCbYb) && registerName == 0 && view() && from < to)
             o.copyRangeToClipboard(from, to, true);
         message = QStringLiteral("%1 行ヤンクしました。").arg(last - first + 1);
+        // A yank leaves the caret where it is when it stands on a line
+        // above the anchor's (its line is the first one already);
+        // otherwise it goes to the start of the first line.
+        const SLayoutPos caretPos = c->getCursorPos();
+        const bool caretFirst = c->selectionKind == SelectionStream
+                                && caretPos.line < (c->lineWise ? c->lineAnchor : c->anchor.line);
         c->cancelSelection();
         if (key == u'y' || key == u'Y') {
-            c->setCursorPos(from);
+            c->setCursorPos(caretFirst ? caretPos : from);
+            c->cursor->clampToLastChar();
             return;
         }
         o.beginUndoGroup();

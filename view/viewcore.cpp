@@ -831,7 +831,12 @@ void CViewCore::updateSelection(const SLayoutPos &anchorPos, int anchorColumn, b
             *selStart = *selEnd;
             selEnd->moveToPos(cur);
             if (viInclusive) {
-                selStart->moveLeft(1, false, false);
+                // The start goes back onto the anchor's character, which the
+                // old end stood after; an anchor at the end of the text (the
+                // empty line after a final line end) has no character to
+                // stand after, and is the old end itself.
+                if (!(anchor == end && lineMgr && end == lineMgr->endPos()))
+                    selStart->moveLeft(1, false, false);
                 selEnd->moveRight(1, false, false);
             }
         }

@@ -480,6 +480,29 @@ TEST(ViVimAgree, TheSelectionRunsFromTheAnchorToTheCursor)
         {"hello|oo x", "vheld", "hello|x"},
         {"hello|oo x", "vheohd", "hell| x"},
         {"hello|oo x", "vheoy$P", "hellooo o|ox"},
+        // An anchor on the empty line after a final line end: the cursor
+        // back on it selects nothing again.
+        {"Ab\n|", "vkj~", "Ab\n|"},
+        {"Ab\nc\n|", "vkjdx", "Ab\nc\n|"},
+        {"\nab\nab\n|", "0vbj~dd", "\nab\n|ab"},
+    });
+}
+
+// A yank of whole lines from visual mode (V then y, or Y) leaves the caret
+// where it is when it stands above the anchor's line; otherwise the caret
+// goes to the start of the first line.
+TEST(ViVimAgree, TheCaretAfterAYankOfSelectedLines)
+{
+    runViCases({
+        {"abc def\nab|c def\nxyz\n", "Vky", "ab|c def\nabc def\nxyz\n"},
+        {"abc def\nab|c def\nxyz\n", "Vk$y", "abc de|f\nabc def\nxyz\n"},
+        {"abc def\nab|c def\nxyz\n", "vkY", "ab|c def\nabc def\nxyz\n"},
+        {"abc def\na|bc def\n", "Vkyjx", "abc def\na|c def\n"},
+        {"abc def\n|", "Vbyx", "abc |ef\n"},
+        {"abc def\nab|c def\nxyz\n", "Vjy", "abc def\n|abc def\nxyz\n"},
+        {"abc def\nab|c def\nxyz\n", "VjY", "abc def\n|abc def\nxyz\n"},
+        {"Hello| World\nabc def", "vhwoY", "|Hello World\nabc def"},
+        {"ab|c def\nxyz", "Vy", "|abc def\nxyz"},
     });
 }
 

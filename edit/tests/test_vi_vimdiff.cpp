@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <cstdio>
 #include <QTextStream>
@@ -146,14 +147,19 @@ TEST(ViVimDiff, RandomVisualSequencesEndAsInVim)
     // The listed differences: before and keys to the text left here.
     QHash<QString, QString> listed;
     QHash<QString, int> classes;
+    // The classes the file's head describes ("#   name: the rule").
+    QSet<QByteArray> described;
     {
         QFile d(QStringLiteral(ZN_SOURCE_DIR "/edit/tests/vimdiff/visual_differences.txt"));
         ASSERT_TRUE(d.open(QIODevice::ReadOnly));
         for (const QByteArray &raw : d.readAll().split('\n')) {
+            if (raw.startsWith("#   ") && raw.size() > 4 && raw[4] != ' ' && raw.contains(':'))
+                described.insert(raw.mid(4, raw.indexOf(':') - 4));
             if (raw.isEmpty() || raw.startsWith('#'))
                 continue;
             const QList<QByteArray> cols = raw.split('\t');
             ASSERT_EQ(cols.size(), 4) << raw.toStdString();
+            EXPECT_TRUE(described.contains(cols[3])) << "class not described: " << raw.toStdString();
             listed.insert(QString::fromUtf8(cols[0] + '\t' + cols[1]), unescaped(cols[2]));
             ++classes[QString::fromUtf8(cols[3])];
         }

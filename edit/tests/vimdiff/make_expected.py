@@ -201,10 +201,12 @@ def run_visual_batch(cases):
     with tempfile.TemporaryDirectory() as d:
         out = os.path.join(d, 'out.txt')
         script = os.path.join(d, 's.vim')
-        body = ['set nocompatible nofixeol noeol noautoindent noexpandtab shiftwidth=8 tabstop=8',
+        body = [# The editor's default tab width (and a shift of one tab).
+                'set nocompatible nofixeol noeol noautoindent noexpandtab shiftwidth=4 tabstop=4',
                 'set wrapscan noignorecase nosmartcase nojoinspaces',
                 # P over a selection keeps the replaced text as p does (vim's
-                # own P leaves the register as it was).
+                # own P leaves the register as it was). vim also takes a P
+                # typed right after a visual r by this map (the map-P rows).
                 'xnoremap P p',
                 'let g:out = []',
                 'function! Case(lines, line, col, keys)',
