@@ -10,6 +10,7 @@
 #include "engine/charcode.h"
 #include "engine/editengine.h"
 #include "view/viewlinemgr.h"
+#include "benchtexts.h"
 #include "vimrun.h"
 
 #include <QByteArray>
@@ -25,19 +26,6 @@
 namespace {
 
 constexpr int kLines = 1000000;
-
-QByteArray makeText()
-{
-    QByteArray t;
-    t.reserve(kLines * 40);
-    for (int i = 0; i < kLines; ++i) {
-        t += "line ";
-        t += QByteArray::number(i);
-        t += (i % 3 == 0) ? " alpha foo" : " beta";
-        t += (i % 5 == 0) ? " foo and foo\n" : " text\n";
-    }
-    return t;
-}
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
@@ -88,7 +76,7 @@ double ourSeconds(const QString &file, const QString &command, SPhases &phases)
 void compare(benchmark::State &state, const char *command)
 {
     QTemporaryDir dir;
-    const QByteArray text = makeText();
+    const QByteArray text = makeText(kLines);
     const QString ours = dir.filePath(QStringLiteral("ours.txt")), theirs = dir.filePath(QStringLiteral("vim.txt"));
     double our = 0, vim = 0, vimCpu = 0;
     SPhases phases;

@@ -597,7 +597,7 @@ bool CEditOps::copyBoxToClipboard()
     if (!m_core || !m_host)
         return false;
     QString text;
-    if (!m_core->getSelectionText(text))
+    if (!m_core->getSelectionTextForClipboard(text))
         return false;
     return m_host->setClipboardText(text, ClipboardBoxText);
 }

@@ -56,73 +56,31 @@ void CViEngine::kOperator(int n)
             flags &= ~FlagIncomplete;
         return;
     }
-    if (c->selectionKind == SelectionStream) {
-        switch (key) {
-        case u'd':
-            if (!deleteLastSelectedLines())
-                o.deleteForward(1, true, true);
-            visualMode = 0;
-            return;
-        case u'c':
-            o.beginUndoGroup();
-            if (visualMode == 2 || c->lineWise) {
-                // Whole lines: their text goes, one line stays to type in.
-                const SLayoutPos s = c->getSelStart(), e = c->getSelEnd();
-                SLayoutPos end = e;
-                if (e.offset == 0 && e.line > s.line) {
-                    CViewCursor t = *c->cursor;
-                    t.moveTo(e.line - 1, 0);
-                    t.moveToLineEnd(true);
-                    end = t.pos();
-                }
-                yankRange(s, e, true, true);
-                c->cancelSelection();
-                if (s < end)
-                    o.deleteRange(s, end, false);
-                c->setCursorPos(s);
-            } else {
-                o.deleteForward(1, true, false);
-            }
-            visualMode = 0;
-            enterInsertMode(false, false);
-            return;
-        case u'y': {
-            SLayoutPos f = c->getSelStart(), t = c->getSelEnd();
-            yankRange(f, t, visualMode == 2, false);
-            c->cancelSelection();
-            c->setCursorPos(f);
-            visualMode = 0;
-            return;
-        }
-        case u'<':
-        case u'>': {
-            int first = 0, last = 0;
-            c->getSelectedLines(first, last);
-            const SLayoutPos e = c->getSelEnd();
-            if (e.offset == 0 && e.line > first && last >= e.line)
-                last = e.line - 1;
-            // The count typed before the operator, else n.
-            int digits = 0;
-            while (digits < pendingKeys.size() && pendingKeys[digits].isDigit())
-                ++digits;
-            const int times = digits ? std::min(pendingKeys.left(digits).toInt(), int(kMaxCount)) : n;
-            shiftLineRange(first, std::max(first, last), key == u'<', std::max(times, 1));
-            visualMode = 0;
-            return;
-        }
-        default:
-            break;
-        }
+    if (visualMode || c->selectionKind == SelectionStream) {
+        visualOperator(key, n);
+        return;
     }
-    if (c->selectionKind == SelectionBox && (key == u'd' || key == u'y')) {
-        yankBox();
+    if (c->selectionKind == SelectionBox && key != u'<' && key != u'>') {
+        // A box is the operator's range at once, as a selection is: d and c
+        // take it into the register (c then inserts at its top-left corner),
+        // y yanks it. Box mode ends. (< and > wait: a ',' after them shifts
+        // the cells or arguments of the box.)
         int f, l, left, right;
         o.getBoxRect(f, l, left, right);
-        if (key == u'd') {
-            o.deleteBoxSelection(true);
-        } else {
+        if (key != u'y' && !editable()) {
             c->cancelSelection();
-            c->cursor->moveToColumn(f, left, false);
+        } else {
+            yankBox();
+            if (key == u'y') {
+                c->cancelSelection();
+                c->cursor->moveToColumn(f, left, false);
+            } else {
+                if (key == u'c')
+                    o.beginUndoGroup();
+                o.deleteBoxSelection(true);
+                if (key == u'c')
+                    enterInsertMode(false, false);
+            }
         }
         if (view())
             view()->setBoxMode(false);
@@ -165,35 +123,191 @@ void CViEngine::kChangeLinesKey(int n)
 
 void CViEngine::kDeleteChar(int n)
 {
-    if (!editable() || deleteLastSelectedLines())
+    CViewCore *c = core();
+    if (c && (visualMode || c->selectionKind == SelectionStream)) {
+        visualOperator(u'd', n);
+        return;
+    }
+    if (!editable())
         return;
     ops().deleteForward(n, true, true);
 }
 
-// Whole selected lines that end the text without a line end: the line end
-// before them goes too, so that the line above becomes the last one.
-bool CViEngine::deleteLastSelectedLines()
+// An operator typed in visual mode (or over a stream selection) acts on the
+// selection at once and never waits for a motion, also when the selection
+// is empty (V on the empty line after a final line end, v on an empty
+// text). However it ends (done, refused by a read-only text, nothing
+// selected, an error thrown), visual mode ends with it: the guard below is
+// the one place that ends it. d, c and y always leave it; the other edits
+// (r, < and >) when `resetBoxVModeAfterEdit` is on, as every edit does. c
+// leaves the caret in insert mode.
+void CViEngine::visualOperator(char16_t key, int n, char16_t replacement)
+{
+    struct SLeaveVisualMode {
+        CViEngine *vi;
+        bool always;
+        ~SLeaveVisualMode()
+        {
+            if (always || vi->gbool(GB::resetBoxVModeAfterEdit))
+                vi->visualMode = 0;
+            if (CViewCore *c = vi->core())
+                if (c->selectionKind == SelectionStream)
+                    c->cancelSelection();
+            if (IViHost *v = vi->view())
+                v->modeChanged(vi->mode);
+        }
+    } leave{this, key == u'd' || key == u'c' || key == u'y' || key == u'Y'};
+    CViewCore *c = core();
+    // (Key 0: r given Esc, which only ends visual mode.)
+    if (!c || key == 0 || (key != u'y' && key != u'Y' && !editable()))
+        return;
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditOps o = ops();
+    int first = 0, last = 0;
+    const bool lines = visualLines(first, last) || key == u'Y';
+    if (lines && key == u'Y' && !visualLines(first, last) && !c->getSelectedLines(first, last))
+        first = last = c->getCursorPos().line;
+    if (lines && key != u'<' && key != u'>' && key != u'r') {
+        // Whole lines. Lines that end the text take the line end before
+        // them along, so that the line above becomes the last one (and
+        // the empty line after a final line end is a line too).
+        const SLayoutPos endPos = m->endPos();
+        const bool toEnd = last >= endPos.line;
+        const SLayoutPos from(first, 0), to = toEnd ? endPos : SLayoutPos(last + 1, 0);
+        QString text;
+        m->getText(from, to, text);
+        // The empty line after a final line end is one more empty line.
+        if (toEnd && (text.isEmpty() || text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'))))
+            text += o.newline();
+        std::vector<int> folds;
+        m->saveFoldState(folds, from.line, to.line);
+        setCurrentRegisterKind(1);
+        storeToRegister(text);
+        currentFoldRecord() = folds;
+        if (registerName == 0 && key != u'y' && key != u'Y')
+            pushNumberedRegister(text, 1, folds);
+        if (gbool(GB::commonCbYb) && registerName == 0 && view() && from < to)
+            o.copyRangeToClipboard(from, to, true);
+        message = QStringLiteral("%1 行ヤンクしました。").arg(last - first + 1);
+        c->cancelSelection();
+        if (key == u'y' || key == u'Y') {
+            c->setCursorPos(from);
+            return;
+        }
+        o.beginUndoGroup();
+        if (key == u'c') {
+            // The lines' text goes; one line stays to type in.
+            SLayoutPos lineEnd = to;
+            if (!toEnd) {
+                CViewCursor t = *c->cursor;
+                t.moveTo(last, 0);
+                t.moveToLineEnd(true);
+                lineEnd = t.pos();
+            }
+            if (from < lineEnd)
+                o.deleteRange(from, lineEnd, false);
+            c->setCursorPos(from);
+            enterInsertMode(false, false);
+            return;
+        }
+        if (toEnd && first > 1) {
+            CViewCursor before = *c->cursor;
+            before.moveTo(first - 1, 0);
+            before.moveToLineEnd(true);
+            o.deleteRange(before.pos(), endPos, false);
+            c->setCursorPos(SLayoutPos(first - 1, 0));
+        } else {
+            if (from < to)
+                o.deleteRange(from, to, false);
+            c->setCursorPos(SLayoutPos(std::min(first, m->endPos().line), 0));
+        }
+        c->cursor->moveToFirstNonBlank(true);
+        return;
+    }
+    if (c->selectionKind != SelectionStream && key != u'<' && key != u'>') {
+        // Nothing selected: c still starts the insert, the others do
+        // nothing.
+        if (key == u'c') {
+            o.beginUndoGroup();
+            enterInsertMode(false, false);
+        }
+        return;
+    }
+    switch (key) {
+    case u'd':
+        o.deleteForward(1, true, true);
+        return;
+    case u'c':
+        o.beginUndoGroup();
+        o.deleteForward(1, true, false);
+        enterInsertMode(false, false);
+        return;
+    case u'y': {
+        const SLayoutPos f = c->getSelStart(), t = c->getSelEnd();
+        yankRange(f, t, false, false);
+        c->cancelSelection();
+        c->setCursorPos(f);
+        return;
+    }
+    case u'r': {
+        const SLayoutPos f = c->getSelStart(), t = c->getSelEnd();
+        QString text;
+        m->getText(f, t, text);
+        for (QChar &q : text)
+            if (q != QChar(u'\r') && q != QChar(u'\n'))
+                q = QChar(replacement);
+        o.beginUndoGroup();
+        c->cancelSelection();
+        SLayoutPos ne;
+        m->replaceText(f, t, ne, text);
+        o.endUndoGroup();
+        c->setCursorPos(f);
+        return;
+    }
+    case u'<':
+    case u'>': {
+        if (!lines && !c->getSelectedLines(first, last))
+            first = last = c->getCursorPos().line;
+        if (!lines) {
+            const SLayoutPos e = c->getSelEnd();
+            if (c->selectionKind == SelectionStream && e.offset == 0 && e.line > first && last >= e.line)
+                last = e.line - 1;
+        }
+        // The count typed before the operator, else n.
+        int digits = 0;
+        while (digits < pendingKeys.size() && pendingKeys[digits].isDigit())
+            ++digits;
+        const int times = digits ? std::min(pendingKeys.left(digits).toInt(), int(kMaxCount)) : n;
+        c->cancelSelection();
+        shiftLineRange(first, std::max(first, std::min(last, m->lastTextLine())), key == u'<', std::max(times, 1));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// Line-wise visual mode (or a selection of whole lines): the lines it
+// covers, from the anchor's line to the caret's, the empty line after a
+// final line end included when the caret or the anchor stands on it (a
+// selection cannot reach into that line: with both on it nothing is
+// selected). False for other selections.
+bool CViEngine::visualLines(int &first, int &last)
 {
     CViewCore *c = core();
-    if (!c || !editable() || c->selectionKind != SelectionStream || !(visualMode == 2 || c->lineWise))
+    if (!c || (visualMode != 2 && !(c->lineWise && c->selectionKind == SelectionStream)))
         return false;
-    CViewLineMgr *m = c->lineMgr.get();
-    const SLayoutPos s = c->getSelStart(), e = c->getSelEnd();
-    if (!(e == m->endPos()) || m->endsWithNewline() || s.offset != 0 || s.line <= 1)
+    if (c->selectionKind == SelectionStream && c->lineWise) {
+        first = c->firstSelectedLine;
+        last = c->lastSelectedLine;
+    } else if (c->selectionKind == SelectionNone) {
+        first = last = c->getCursorPos().line;
+    } else if (!c->getSelectedLines(first, last)) {
         return false;
-    CViewCursor before = *c->cursor;
-    before.moveTo(s.line - 1, 0);
-    before.moveToLineEnd(true);
-    const int line = m->toLogical(before.pos()).line;
-    CEditOps o = ops();
-    o.beginUndoGroup();
-    yankRange(s, e, true, true);
-    c->cancelSelection();
-    o.deleteRange(before.pos(), e, false);
-    c->setCursorPos(m->toLayout(STextPos(line, 0)));
-    c->cursor->moveToFirstNonBlank(true);
-    visualMode = 0;
-    return true;
+    }
+    if (first > last)
+        std::swap(first, last);
+    return first >= 1;
 }
 
 void CViEngine::kDeleteBack(int n)
@@ -292,6 +406,10 @@ void CViEngine::kYankLines(int n)
     CViewCore *c = core();
     if (!c)
         return;
+    if (visualMode) {
+        visualOperator(u'Y', n);
+        return;
+    }
     if (c->selectionKind == SelectionStream) {
         int first = 0, last = 0;
         c->getSelectedLines(first, last);
@@ -327,21 +445,10 @@ void CViEngine::replaceChars(char16_t ch, int n)
         CEditOps o = ops();
         if (ch == 0x1B) {
             // Esc cancels the replacement.
-        } else if (c->selectionKind == SelectionStream) {
-            const SLayoutPos f = c->getSelStart(), t = c->getSelEnd();
-            QString text;
-            c->lineMgr->getText(f, t, text);
-            for (QChar &q : text)
-                if (q != QChar(u'\r') && q != QChar(u'\n'))
-                    q = QChar(ch);
-            o.beginUndoGroup();
-            c->cancelSelection();
-            SLayoutPos ne;
-            c->lineMgr->replaceText(f, t, ne, text);
-            o.endUndoGroup();
-            c->setCursorPos(f);
-            if (gbool(GB::resetBoxVModeAfterEdit))
-                visualMode = 0;
+            if (visualMode)
+                visualOperator(0, n);
+        } else if (visualMode || c->selectionKind == SelectionStream) {
+            visualOperator(u'r', n, ch);
         } else if (c->selectionKind == SelectionBox) {
             int f, l, left, right;
             o.getBoxRect(f, l, left, right);
@@ -552,6 +659,8 @@ void CViEngine::putAfter(int n)
     putSource(text, kind, folds);
     if (text.isEmpty())
         return;
+    if (kind != 2 && clampCount(text.size(), n) && putOverEmptyLine(text, kind, n))
+        return;
     const bool hadSelection = c->selectionKind == SelectionStream;
     if (hadSelection && kind == 1 && (visualMode == 2 || c->lineWise)) {
         // Lines put over selected lines take their place: the same as P.
@@ -654,6 +763,8 @@ void CViEngine::putBefore(int n)
     const int times = kind == 2 ? 1 : n;
     if (!clampCount(text.size(), times))
         return;
+    if (putOverEmptyLine(text, kind, times))
+        return;
     CViewLineMgr *m = c->lineMgr.get();
     // A stream selection is replaced by the put and goes to the register
     // afterwards.
@@ -704,6 +815,42 @@ void CViEngine::putBefore(int n)
     }
 }
 
+// V on the empty line after a final line end (or on an empty text) selects
+// nothing, but covers that line: p and P put the text in its place (lines
+// without a line end after the last, as the line had none), and the empty
+// line goes to the register.
+bool CViEngine::putOverEmptyLine(const QString &text, int kind, int times)
+{
+    CViewCore *c = core();
+    int first = 0, last = 0;
+    if (!c || kind == 2 || c->selectionKind != SelectionNone || !visualLines(first, last))
+        return false;
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditOps o = ops();
+    QString all;
+    if (kind == 1) {
+        const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
+        all = (endsNl ? text : text + o.newline()).repeated(times);
+        all.chop(all.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    } else {
+        all = text.repeated(times);
+    }
+    o.beginUndoGroup();
+    const SLayoutPos at(first, 0);
+    SLayoutPos q = at;
+    m->insertText(q, all);
+    c->setCursorPos(at);
+    storeToRegister(o.newline());
+    setCurrentRegisterKind(1);
+    o.endUndoGroup();
+    flags |= FlagEdited;
+    if (IViHost *v = view()) {
+        v->ensureCursorVisible();
+        v->redraw();
+    }
+    return true;
+}
+
 void CViEngine::kPut(int n)
 {
     putAfter(n);
@@ -726,10 +873,19 @@ void CViEngine::kJoin(int n)
     CViewLineMgr *m = c->lineMgr.get();
     const CEngineText *e = m->engineText();
     o.beginUndoGroup();
+    int first = 0, last = 0;
+    SLayoutPos caretAt = c->getCursorPos();
+    if (visualMode && (visualLines(first, last) || c->getSelectedLines(first, last))) {
+        // In visual mode: the selected lines, two at least (the caret stays
+        // where it is when there is nothing to join).
+        caretAt = c->getCursorPos();
+        c->cancelSelection();
+        c->setCursorPos(SLayoutPos(first, 0));
+        n = last - first + 1;
+    }
     if (n < 2)
         n = 2;
     const int kind = genum(GE::joinSpace);  // 0 NONE, 1 hanHan, 2 hanZen, 3 allways
-    SLayoutPos caretAt = c->getCursorPos();
     for (int i = 0; i < n - 1; ++i) {
         const SLayoutPos layoutCaret = c->getCursorPos();
         // The last layout line of the caret's document line; a fold it

@@ -191,6 +191,7 @@ void CViEngine::resetCommandState(bool fromCommandLine, bool clearFlags)
     registerName = 0;
     pendingMotion = pendingPrefix = pendingOperator = 0;
     m_awaitMotionArg = false;
+    m_countCut = false;
     dispatchEnabled = mapPartialMatch = true;
 }
 
@@ -207,25 +208,30 @@ void CViEngine::reset()
     // Every group of views starts again in its start mode.
     const EViMode textStart = gbool(GB::vi) && gbool(GB::cmdModeAtStart) ? ModeCommand : ModeInsert;
     for (int g = 0; g < kViModeGroups; ++g)
-        groupModes[g] = groupStartMode(EViModeGroup(g), textStart);
+        groupModes[g] = groupStartMode(EViModeGroup(g), textStart, gbool(GB::vi));
     setMode(groupModes[int(modeGroup)]);
 }
 
 // ---------------------------------------------------------------------------
 // Counts and registers
 
-int CViEngine::effectiveCount() const
+int CViEngine::typedCount() const
 {
     const qint64 a = (flags & FlagCount1) ? std::max(count1, 0) : 1;
     const qint64 b = (flags & FlagCount2) ? std::max(count2, 0) : 1;
-    return int(std::min<qint64>(a * b, kMaxCount));
+    return int(std::min<qint64>(a * b, kViMaxTypedCount));
+}
+
+int CViEngine::effectiveCount() const
+{
+    return std::min(typedCount(), int(kMaxCount));
 }
 
 void CViEngine::addDigit(int d)
 {
     int &c = pendingOperator ? count2 : count1;
     const qint64 v = qint64(std::max(c, 0)) * 10 + d;
-    c = int(std::min<qint64>(v, kMaxCount));
+    c = int(std::min<qint64>(v, kViMaxTypedCount));
     flags |= (pendingOperator ? FlagCount2 : FlagCount1) | FlagIncomplete;
 }
 
@@ -374,9 +380,12 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
     c->lineMgr->saveFoldState(folds, from.line, to.offset ? to.line + 1 : to.line);
     QString text;
     c->lineMgr->getText(from, to, text);
-    if (text.isEmpty())
-        return;
-    const int lines = documentLinesBetween(c->lineMgr.get(), from, to);
+    // The empty line after a final line end (or an empty text) is a line:
+    // one empty line.
+    const bool emptyLastLine = text.isEmpty();
+    if (emptyLastLine)
+        text = o.newline();
+    const int lines = emptyLastLine ? 1 : documentLinesBetween(c->lineMgr.get(), from, to);
     const int i = registerIndex();
     SRegister &r = i < 0 ? unnamed : reg(i);
     r.kind = 1;
@@ -545,7 +554,16 @@ bool CViEngine::takeKey(char16_t ch, int count)
         return true;
     }
     flags &= ~FlagIncomplete;
-    int n = count >= 2 ? std::min(count, int(kMaxCount)) : effectiveCount();
+    // A count that names a line or a column is taken whole; one that
+    // repeats the command is cut to the bound, and the status says so.
+    const int whole = count >= 2 ? count : typedCount();
+    const bool position = std::find(kViPositionCountKeys.begin(), kViPositionCountKeys.end(), ch)
+                              != kViPositionCountKeys.end()
+                          || (pendingPrefix == u'g' && ch == u'g');
+    int n = position ? whole : std::min(whole, int(kMaxCount));
+    // (A g that may begin gg says nothing yet: the key after it decides.)
+    if (whole > n && mode == ModeCommand && !(ch >= u'0' && ch <= u'9') && !(ch == u'g' && !pendingPrefix))
+        m_countCut = true;
     if (n < 1)
         n = 1;
 
@@ -695,14 +713,16 @@ bool CViEngine::takeKey(char16_t ch, int count)
 void CViEngine::prefixG(char16_t ch)
 {
     switch (ch) {
-    case u'g':
-        // Line 1 at offset 0 (not its first non-blank, unlike G).
+    case u'g': {
+        // Line 1 at offset 0 (not its first non-blank, unlike G), whatever
+        // the count: G is the one that takes a line number.
         setVc(SLayoutPos(1, 0));
         lineWise = true;
         pendingMotion = u'g';
         flags |= MotionJump;
         endOfCommand(true);
         return;
+    }
     case u'v':
         reselectPrevious();
         endOfCommand(true);
@@ -961,6 +981,11 @@ void CViEngine::endOfCommand(bool handledAsMotion)
 void CViEngine::endWithoutMotion(bool handledAsMotion)
 {
     keyMap.pendingMapKeys.clear();
+    if (m_countCut) {
+        m_countCut = false;
+        const QString cut = QStringLiteral("回数が大きすぎるので %1 回にしました。").arg(kMaxCount);
+        message = message.isEmpty() ? cut : cut + QStringLiteral("　") + message;
+    }
     if (IViHost *v = view())
         v->showStatus(message);
     if (!handledAsMotion && !(flags & FlagVisualEntered))
@@ -1017,14 +1042,27 @@ void CViEngine::applyCursor()
         c->cancelSelection();
     } else {
         const SLayoutPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
+        // A box starts at the caret's column before the motion.
+        const int anchorColumn = c->selectionKind ? 0 : c->cursor->column;
         *c->cursor = *cur;
-        if (visualMode == 2) {
+        if (visualMode == 2 && c->selectionKind == SelectionNone && anchor.line != cur->line) {
+            // Nothing was selected (V on the empty line after a final line
+            // end): the lines from the anchor's to the cursor's, both ends
+            // counted.
+            const int first = std::min(anchor.line, cur->line), last = std::max(anchor.line, cur->line);
+            selectLines(first, last - first + 1, false);
+            c->lineAnchor = anchor.line;
+            c->firstSelectedLine = first;
+            c->lastSelectedLine = last;
+            c->anchor = SLayoutPos(anchor.line, 0);
+            *c->cursor = *cur;
+        } else if (visualMode == 2) {
             c->extendLineSelection(cur->pos(), 0, true);
             int first = 0, last = 0;
             if (c->getSelectedLines(first, last))
                 message = QStringLiteral("%1 行選択しました。").arg(last - first + 1);
         } else
-            c->updateSelection(anchor, 0, true);
+            c->updateSelection(anchor, anchorColumn, true);
     }
     if (v) {
         v->ensureCursorVisible();

@@ -122,8 +122,10 @@ public:
     static constexpr EViMode ModeOverwrite = EViMode::Overwrite;
     static constexpr EViMode ModeCommandLine = EViMode::CommandLine;
 
-    // Counts saturate at this value; repeated texts of inserts and puts may
-    // not grow beyond kMaxRepeatUnits UTF-16 units.
+    // A count repeats a command at most this often (a typed count itself
+    // saturates only at the largest int: G and '|' take it whole); repeated
+    // texts of inserts and puts may not grow beyond kMaxRepeatUnits UTF-16
+    // units.
     static constexpr int kMaxCount = kViMaxCount;
     static constexpr qint64 kMaxRepeatUnits = kViMaxRepeatUnits;
 
@@ -151,7 +153,9 @@ public:
     void reset();
 
     // ---- counts, flags, registers ----
+    // The count in force, cut to kMaxCount; typedCount is the same uncut.
     int effectiveCount() const;
+    int typedCount() const;
     bool awaitsCharArgument() const;
     int registerIndex();
     CPlantedText &currentRegister();
@@ -715,6 +719,8 @@ private:
         IViHost *m_saved;
     };
     bool m_awaitMotionArg = false;
+    // The command running took a count cut to kMaxCount (its status says so).
+    bool m_countCut = false;
     // The slot of register '1'; a push turns the ring instead of moving
     // nine texts down.
     int m_ringStart = 0;
@@ -727,7 +733,9 @@ private:
     void clearPendingKeys();
     void closeCommandLine(bool searchLine);
     bool jumpToMarkImpl(char16_t ch, bool exact);
-    bool deleteLastSelectedLines();
+    void visualOperator(char16_t key, int n, char16_t replacement = 0);
+    bool visualLines(int &first, int &last);
+    bool putOverEmptyLine(const QString &text, int kind, int times);
     bool jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool exact);
     int markLine(char16_t ch);
     void recordSearchPattern(const QString &pattern, bool regex);

@@ -151,7 +151,15 @@ public:
         return headingRule ? headingRule(layoutLine) : IViHost::headingLevel(layoutLine);
     }
     bool boxMode() const override { return box; }
-    void setBoxMode(bool on) override { box = on; }
+    // Box mode is one flag for the engine and the view, as in the program.
+    void setBoxMode(bool on) override
+    {
+        box = on;
+        if (on)
+            m_view->startBox();
+        else
+            m_view->endBox();
+    }
     QString currentDirectory() const override { return QStringLiteral("/tmp"); }
     bool getClipboardText(QString &text, int &format) override;
     bool setClipboardText(const QString &text, int format) override;

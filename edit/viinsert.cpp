@@ -275,9 +275,11 @@ void CViEngine::openLineAndIndent(bool above)
 void CViEngine::kOpenBelow(int)
 {
     CViewCore *c = core();
-    if (visualMode && c && c->selectionKind == SelectionStream) {
-        // In visual mode: the other end of the selection.
-        c->swapSelectionEnds(visualMode == 2);
+    if (visualMode && c) {
+        // In visual mode: the other end of the selection (nothing when
+        // nothing is selected).
+        if (c->selectionKind == SelectionStream)
+            c->swapSelectionEnds(visualMode == 2);
         flags |= FlagCursorPlaced | MotionHorizontal | FlagVisualEntered;
         flags &= ~quint32(FlagEdited);
         dotRecording = false;

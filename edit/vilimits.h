@@ -1,10 +1,20 @@
 #pragma once
-// The limits of what a typed vi command may ask for: the largest count (a
-// larger one saturates), the longest text an insert or put repeated by its
-// count may grow to, in UTF-16 units, and how deep '@' may run registers
-// from within registers.
+// The limits of what a typed vi command may ask for: how often a count may
+// repeat a command (a larger count is cut to it, and the status bar says
+// so), the longest text an insert or put repeated by its count may grow to,
+// in UTF-16 units, and how deep '@' may run registers from within
+// registers. A count that names a line or a column (G, '|') is no
+// repetition and is never cut: it saturates only at the largest int, beyond
+// any line of a text.
 
 #include <QtGlobal>
+
+#include <array>
+#include <limits>
+
+inline constexpr int kViMaxTypedCount = std::numeric_limits<int>::max();
+// The keys whose count is a position: the line of G, the column of '|'.
+inline constexpr std::array<char16_t, 2> kViPositionCountKeys = {u'G', u'|'};
 
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 // Under the fuzzer's instrumentation every unit costs tens of times more:

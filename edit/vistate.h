@@ -41,11 +41,16 @@ public:
     // group had when it was left, the group's start mode at first); the
     // group left keeps the mode it had. The caller shows the mode again.
     void setActiveView(IViHost *view);
-    // The mode a group starts in: binary views in vi command mode, text
-    // views in textStart.
-    static EViMode groupStartMode(EViModeGroup group, EViMode textStart)
+    // The mode a group starts in: text views in textStart; binary views in
+    // vi command mode while vi commands are on, else in overwrite mode (a
+    // modeless user types bytes over the ones at the caret; the Insert key
+    // switches to inserting). Without vi commands no group starts in vi
+    // command mode.
+    static EViMode groupStartMode(EViModeGroup group, EViMode textStart, bool viCommands)
     {
-        return group == EViModeGroup::Binary ? EViMode::Command : textStart;
+        if (group != EViModeGroup::Binary)
+            return textStart;
+        return viCommands ? EViMode::Command : EViMode::Overwrite;
     }
 
     bool countGiven() const { return flags & (FlagCount1 | FlagCount2); }

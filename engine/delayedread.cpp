@@ -7,6 +7,7 @@
 #include "engine/editengine.h"
 #include "engine/loadstate.h"
 #include "engine/fileload.h"
+#include "engine/guardedmap.h"
 #include "engine/uithreadcall.h"
 
 #include <QMutexLocker>
@@ -77,6 +78,11 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
         // The file was not read to its end: saving this text over the file
         // would cut it. It stays read-only until the user says otherwise.
         loadState(engine).partialText = true;
+        loadState(engine).partialMessage =
+            p.outOfMemory ? loadOutOfMemoryMessage()
+            : p.shrunk    ? fileShrankMessage()
+            : p.changed   ? fileChangedMessage()
+                          : QString();
         engine.setReadOnly(true);
         if (p.notify)
             p.notify->postStatusText(secondsText("遅延リードを中断しました。(%6.2g sec)", p.clock));
@@ -86,9 +92,8 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool box)
         if (p.outOfMemory)
             logOutOfMemory(loadOutOfMemoryMessage());
         if (box)
-            appServices().showMessage(p.outOfMemory ? loadOutOfMemoryMessage()
-                                      : p.shrunk    ? fileShrankMessage()
-                                                    : partialTextMessage());
+            appServices().showMessage(loadState(engine).partialMessage.isEmpty() ? partialTextMessage()
+                                                                                 : loadState(engine).partialMessage);
     }
 }
 
@@ -110,6 +115,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     // loading thread, which the merge takes over whole.
     bool aborted = false;
     bool shrunk = false;
+    bool changed = false;
     qsizetype chunkInvalid = 0;
     try {
         const int fd = p.file ? p.file->handle() : -1;
@@ -163,6 +169,13 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
         }
         chunks.join();
+        // The first lines and the chunks' bounds were read through the
+        // mapping: a file cut short or written over since it was mapped
+        // leaves a text that must not go back over it.
+        if (!aborted && !shrunk && p.mapping && p.mapping->damaged()) {
+            shrunk = p.mapping->shrank();
+            changed = !shrunk;
+        }
         if (aborted && p.abandon.load())
             usable = 0;
         // The lines come without change marks (the merge clears those of
@@ -196,6 +209,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         // was read before the rest, marked as cut short.
         p.outOfMemory = true;
         shrunk = false;
+        changed = false;
         p.store.reset();
         p.buffers.clear();
         p.narrowBuffers.clear();
@@ -203,14 +217,14 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         chunkInvalid = 0;
     }
     p.invalid = p.decoder->invalidCount() + chunkInvalid;
-    if (p.file) {
-        p.file->unmap(const_cast<uchar *>(p.data));
+    p.mapping.reset();
+    if (p.file)
         p.file->close();
-    }
     p.ownedBytes = QByteArray();
     p.data = nullptr;
-    p.converted = !aborted && !shrunk && !p.outOfMemory;
+    p.converted = !aborted && !shrunk && !changed && !p.outOfMemory;
     p.shrunk = shrunk;
+    p.changed = changed;
     if (!aborted && p.notify) {
         std::shared_ptr<SDelayedReadParam> keep = param;
         p.notify->postMerge([keep] {

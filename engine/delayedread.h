@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+class CGuardedMapping;
 class CNarrowText;
 
 class CEditEngine;
@@ -35,7 +36,8 @@ struct SDelayedReadParam {
     QElapsedTimer clock;  // started with the load
 
     const uchar *data = nullptr;  // the bytes (mapped file or ownedBytes)
-    std::unique_ptr<QFile> file;  // owner of the mapping, closed by the thread
+    std::unique_ptr<QFile> file;  // the file read from, closed by the thread
+    std::unique_ptr<CGuardedMapping> mapping;  // of the file: data, released by the thread
     QByteArray ownedBytes;        // copy of the bytes of a load from memory
     std::unique_ptr<CTextDecoder> decoder;
     std::vector<QString> buffers;                                   // converted chunks the lines borrow from
@@ -52,6 +54,7 @@ struct SDelayedReadParam {
     std::atomic<bool> abandon{false};
     bool converted = false;  // the whole rest was converted
     bool shrunk = false;     // stopped: the file became shorter
+    bool changed = false;    // the file was written over while it was read
     bool outOfMemory = false;  // stopped: memory ran out (what was read before the rest stays)
     bool running = true;     // the thread has not finished
     bool merged = false;

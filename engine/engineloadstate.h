@@ -40,6 +40,7 @@ struct SEngineLoadState {
     QMutex lock;
     bool remoteDocument = false;              // read from an http(s) address
     bool partialText = false;                 // a background read was stopped: the text is incomplete
+    QString partialMessage;                   // why, when the file changed as it was read (a save says it)
     quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
     qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
     CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)

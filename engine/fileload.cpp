@@ -7,6 +7,7 @@
 #include "engine/codec.h"
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
+#include "engine/guardedmap.h"
 #include "engine/loadstate.h"
 #include "engine/syserror.h"
 #include "engine/uithreadcall.h"
@@ -53,6 +54,27 @@ QString fileShrankMessage()
 {
     return QStringLiteral("読み込み中にファイルが短くなったため、途中までしか読み込めませんでした。"
                           "ファイルを壊さないよう、この文書は書き込み禁止にしました。");
+}
+
+QString fileChangedMessage()
+{
+    return QStringLiteral("読み込み中にファイルが書き換えられたため、読み込んだ内容がファイルと一致しないおそれがあります。"
+                          "ファイルを壊さないよう、この文書は書き込み禁止にしました。");
+}
+
+QString fileChangedWhileReadMessage(const QString &path)
+{
+    return QStringLiteral("読み込み中にファイルが書き換えられたため、読み込めませんでした: %1").arg(path);
+}
+
+static void markDamagedLoad(CEditEngine &engine, bool shrank)
+{
+    // What was read stays, but must not be saved over the file unasked.
+    const QString message = shrank ? fileShrankMessage() : fileChangedMessage();
+    loadState(engine).partialText = true;
+    loadState(engine).partialMessage = message;
+    engine.setReadOnly(true);
+    appServices().showMessage(message);
 }
 
 QString charCodeDisplayName(int code)
@@ -457,11 +479,25 @@ int loadCharCode(int code, const char *first, const char *last, bool followDecl,
 
 namespace {
 
+// A file being loaded through its mapping: the file, whose descriptor the
+// text is read from, and the mapping the code and the line ends are found in.
+struct SMappedLoad {
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<CGuardedMapping> view;
+};
+
 // The load of a byte buffer; `mapped`, when set, owns the bytes (a mapped
 // file) and moves to the background read when one starts.
 bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const uchar *data, qint64 size, int code,
-               bool keepFileInfo, const QDateTime *lastWrite, std::unique_ptr<QFile> *mapped, bool *delayed)
+               bool keepFileInfo, const QDateTime *lastWrite, SMappedLoad *mapped, bool *delayed)
 {
+    // Once the mapping has been read: a file cut short or written over
+    // meanwhile leaves a text that must not go back over it.
+    const auto checkMapping = [&](bool cutShort) {
+        const bool damaged = cutShort || (mapped && mapped->view && mapped->view->damaged());
+        if (damaged)
+            markDamagedLoad(engine, cutShort || mapped->view->shrank());
+    };
     IAppServices &app = appServices();
     if (delayed)
         *delayed = false;
@@ -530,6 +566,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                 app.setStatusText(hint);
             if (engine.newlineCode() == NewlineUnknown)
                 engine.setNewlineCode(kDefaultNewlineCode);
+            checkMapping(false);
             return true;
         }
         notify->postStatusText(QStringLiteral("遅延リード実行中..."));
@@ -542,8 +579,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         param->newlineCode = engine.newlineCode();
         param->decoder = std::move(decoder);
         param->keepForms = keepFileInfo;
-        if (mapped && *mapped) {
-            param->file = std::move(*mapped);
+        if (mapped && mapped->file) {
+            param->file = std::move(mapped->file);
+            param->mapping = std::move(mapped->view);
             param->data = data;
         } else {
             // The caller frees its bytes when this returns: the thread reads a copy.
@@ -558,8 +596,10 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             // No thread to read the rest: nothing waits for one.
             loadState(engine).delayedRead.reset();
             loadState(engine).delayedReadBusy = false;
-            if (mapped && param->file)
-                *mapped = std::move(param->file);
+            if (mapped && param->file) {
+                mapped->file = std::move(param->file);
+                mapped->view = std::move(param->mapping);
+            }
             throw;
         }
         if (delayed)
@@ -569,8 +609,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
 
     // Everything now: chunks cut after line ends, decoded on several
     // threads, go in in order; the line table grows once.
-    const int fd = mapped && *mapped ? (*mapped)->handle() : -1;
+    const int fd = mapped && mapped->file ? mapped->file->handle() : -1;
     qsizetype chunkInvalid = 0;
+    bool cutShort = false;
     {
         // After the last line, the workers put each chunk's lines in a table
         // of their own, which joins the engine's whole.
@@ -584,7 +625,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                              fd,
                              nullptr,
                              decoder.get(),
-                             mapped && *mapped,
+                             mapped && mapped->file,
                              runAtEnd ? std::optional<quint32>(LineFlags::Default | LineFlags::ChangeMarks)
                                       : std::nullopt);
         const int count = chunks.chunkCount();
@@ -600,11 +641,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                     std::rethrow_exception(failure);
             }
             if (!c.decoded) {
-                // Another program cut the file short while it was read: what
-                // was read stays, but must not be saved over the file unasked.
-                loadState(engine).partialText = true;
-                engine.setReadOnly(true);
-                app.showMessage(fileShrankMessage());
+                // Another program cut the file short while it was read.
+                cutShort = true;
                 break;
             }
             lines += c.lineCount();
@@ -671,6 +709,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.setNewlineCode(kDefaultNewlineCode);
     if (const QString hint = loadHintMessage(looksBinary, invalid, code); !hint.isEmpty())
         app.setStatusText(hint);
+    checkMapping(cutShort);
     return true;
 }
 
@@ -839,9 +878,12 @@ bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString
         }
         return finish(true);
     }
+    // Another program may cut the file short or write over it while it is
+    // read: the mapping is guarded, and the load checks it once it is read.
+    SMappedLoad mapped;
     errno = 0;
-    uchar *view = file->map(0, size);
-    if (!view) {
+    mapped.view = CGuardedMapping::map(file->handle());
+    if (!mapped.view) {
         // No room in the address space for the view is running out of
         // memory; any other refusal is the mapping's.
         if (errno == ENOMEM) {
@@ -852,14 +894,16 @@ bool CEditEngine::doLoadFile(IDelayedReadNotify *notify, int line, const QString
         }
         return finish(false);
     }
+    const uchar *view = mapped.view->data();
     bool delayed = false;
-    std::unique_ptr<QFile> mapped = std::move(file);
+    mapped.file = std::move(file);
     const bool result = loadOrFailWhole(*this, line, [&] {
-        return loadBytes(*this, notify, line, view, size, code, keepFileInfo, &lastWrite, &mapped, &delayed);
+        return loadBytes(
+            *this, notify, line, view, mapped.view->size(), code, keepFileInfo, &lastWrite, &mapped, &delayed);
     });
     if (!delayed) {
-        file = std::move(mapped);
-        file->unmap(view);
+        file = std::move(mapped.file);
+        mapped.view.reset();
         return finish(result);
     }
     return result;
@@ -878,6 +922,7 @@ bool CEditEngine::doResetAndLoad(IDelayedReadNotify *notify, const QString &path
     m_load.chunkBuffers.clear();
     m_load.narrowBuffers.clear();
     m_load.partialText = false;
+    m_load.partialMessage.clear();
     m_load.remoteDocument = false;
     m_load.invalidByteCount = 0;
     m_load.codecForms.clear();
@@ -902,6 +947,7 @@ void CEditEngine::doConfirmPartialText()
     if (!m_load.partialText)
         return;
     m_load.partialText = false;
+    m_load.partialMessage.clear();
     m_readOnly = m_readOnlyForced || m_readOnlyAttribute;
 }
 
@@ -1009,16 +1055,22 @@ bool CFileTextReader::open(const QString &path)
     }
     // The code is chosen from the mapped file as a load chooses it; the text
     // itself is read a piece at a time.
-    uchar *view = file.map(0, m_size);
+    const std::unique_ptr<CGuardedMapping> view = CGuardedMapping::map(file.handle());
     if (!view) {
         app.showMessage(QStringLiteral("CreateFileMapping() に失敗したためにファイルロードできませんでした。"));
         return false;
     }
-    const char *first = reinterpret_cast<const char *>(view);
+    m_size = view->size();
+    const char *first = reinterpret_cast<const char *>(view->data());
     // Only the code is wanted here: the mapping does not stay resident.
     m_code = loadCharCode(CharCodeAuto, first, first + m_size, false, m_bomLength, true);
     m_looksBinary = bytesLookBinary(first + m_bomLength, first + m_size, m_code);
-    file.unmap(view);
+    // A file cut short or written over while its code was looked for is not
+    // read on: the passes would read another text than the one looked at.
+    if (view->damaged()) {
+        app.showMessage(fileChangedWhileReadMessage(path));
+        return false;
+    }
     // The descriptor stays open (and the shared lock held) for the passes.
     m_fd = ::dup(file.handle());
     if (m_fd < 0) {

@@ -348,5 +348,10 @@ QString ambiguousFormsMessage(qint64 count, int code);
 QString partialTextMessage();
 // A FIFO, a device or a socket named as a file to open.
 QString notRegularFileMessage(const QString &path);
+// A document whose file another program cut short, or wrote over, while it
+// was read: it keeps what was read and is write-protected.
 QString fileShrankMessage();
+QString fileChangedMessage();
+// A reader that reads no further because the file changed as it was read.
+QString fileChangedWhileReadMessage(const QString &path);
 QString charCodeDisplayName(int code);

@@ -1424,7 +1424,7 @@ std::unique_ptr<SSaveRun> CEditEngine::prepareSave(int first, int end, const QSt
     finishDelayedRead();
     doFinishBackgroundSave(true);
     if (m_load.partialText) {
-        m_lastSaveError = partialTextMessage();
+        m_lastSaveError = m_load.partialMessage.isEmpty() ? partialTextMessage() : m_load.partialMessage;
         return nullptr;
     }
     if (m_readOnly) {

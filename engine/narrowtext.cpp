@@ -1,5 +1,6 @@
 #include "engine/narrowtext.h"
 
+#include "engine/faultchain.h"
 #include "engine/lineend.h"
 
 #include <algorithm>
@@ -27,14 +28,9 @@ constexpr qsizetype kGranuleUnits = CNarrowText::kGranuleBytes / qsizetype(sizeo
 // allocates, in the handler), so a thread never faults while holding it.
 std::atomic_flag g_lock = ATOMIC_FLAG_INIT;
 
-struct SGuard {
-    SGuard()
-    {
-        // Held for a granule's fill at most: a spin, yielding the processor.
-        while (g_lock.test_and_set(std::memory_order_acquire))
-            ::sched_yield();
-    }
-    ~SGuard() { g_lock.clear(std::memory_order_release); }
+// Held for a granule's fill at most.
+struct SGuard : CFaultLockGuard {
+    SGuard() : CFaultLockGuard(g_lock) {}
 };
 
 // The live buffers, by the address of their views.
@@ -136,33 +132,8 @@ void onFault(int sig, siginfo_t *info, void *context)
 {
     if (CNarrowText::answerFault(sig, info, context))
         return;
-    // Not ours: on to the handler before, or the default action, which the
-    // fault meets again when this returns.
-    if (g_previous.sa_flags & SA_SIGINFO) {
-        if (g_previous.sa_sigaction) {
-            g_previous.sa_sigaction(sig, info, context);
-            return;
-        }
-    } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
-        g_previous.sa_handler(sig);
-        return;
-    }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
-}
-
-void setHandler(bool keepPrevious)
-{
-    struct sigaction sa {};
-    sa.sa_sigaction = onFault;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    struct sigaction before {};
-    ::sigaction(SIGSEGV, &sa, &before);
-    if (keepPrevious && before.sa_sigaction != onFault)
-        g_previous = before;
+    // Not ours: on to the handler before, or the default action.
+    passFaultOn(g_previous, sig, info, context);
 }
 
 }  // namespace
@@ -224,7 +195,7 @@ std::shared_ptr<CNarrowText> CNarrowText::adopt(std::unique_ptr<char[]> &bytes, 
             return nullptr;
         }
         if (!g_handlerSet) {
-            setHandler(true);
+            installFaultHandler(SIGSEGV, onFault, g_previous, true);
             g_handlerSet = true;
         }
         g_liveBuffers.fetch_add(1, std::memory_order_relaxed);
@@ -321,14 +292,8 @@ bool CNarrowText::answerFault(int sig, siginfo_t *info, void *context)
 void CNarrowText::restoreFaultHandler()
 {
     SGuard g;
-    if (!g_handlerSet)
-        return;
-    struct sigaction now {};
-    ::sigaction(SIGSEGV, nullptr, &now);
-    if (now.sa_sigaction == onFault)
-        return;
-    g_previous = now;
-    setHandler(false);
+    if (g_handlerSet)
+        reinstallFaultHandler(SIGSEGV, onFault, g_previous);
 }
 
 const char *CNarrowText::bytesOf(const QChar *unit)

@@ -5,6 +5,7 @@
 // happen inside the handler).
 
 #include "edit/cmdhistory.h"
+#include "engine/guardedmap.h"
 #include "engine/narrowtext.h"
 #include "online/programinfo.h"
 #include "online/crashreport.h"
@@ -196,8 +197,9 @@ void writeRecord(int sig, const siginfo_t *info, const void *context)
 
 void onFatalSignal(int sig, siginfo_t *info, void *context)
 {
-    // A read of a one-byte text's view that is not filled yet is no crash.
-    if (CNarrowText::answerFault(sig, info, context))
+    // A read of a one-byte text's view that is not filled yet is no crash,
+    // nor is a read of a mapped file that another program cut short.
+    if (CNarrowText::answerFault(sig, info, context) || CGuardedMapping::answerFault(sig, info, context))
         return;
     if (!g_entered) {
         g_entered = 1;
@@ -267,5 +269,6 @@ void removeFatalSignalHandlers()
     for (const int sig : kFatalSignals)
         ::sigaction(sig, &dfl, nullptr);
     CNarrowText::restoreFaultHandler();
+    CGuardedMapping::restoreFaultHandler();
     g_installed = false;
 }

@@ -11,7 +11,7 @@ PKGS=(cmake ninja-build g++ ccache pkg-config
       xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight clang-format
       qt6-translations-l10n libsodium-dev nkf argon2 coreutils python3 poppler-utils paps
       clang libclang-rt-dev universal-ctags vim xclip skkdic dbus-daemon dbus-bin
-      qt6-multimedia-dev libxcb1-dev mold)
+      qt6-multimedia-dev libxcb1-dev mold xterm libx11-dev libxext-dev libxtst-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

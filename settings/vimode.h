@@ -13,8 +13,9 @@ enum class EViMode : int {
 
 // The kinds of view that keep a mode of the engine each: a text view takes
 // the mode the text views had when one of them was last active, a binary
-// view the one the binary views had (vi command mode at first: its typed
-// hex digits edit bytes only after i, a, R or the Insert key).
+// view the one the binary views had (at first vi command mode, where typed
+// hex digits edit bytes only after i, a, R or the Insert key; without vi
+// commands overwrite mode).
 enum class EViModeGroup : int {
     Text = 0,
     Binary = 1,

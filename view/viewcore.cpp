@@ -745,6 +745,16 @@ bool CViewCore::getSelectionText(QString &out) const
     return getSelectedText(out);
 }
 
+bool CViewCore::getSelectionTextForClipboard(QString &out) const
+{
+    if (!getSelectionText(out))
+        return false;
+    // A box's text holds no line end but the CR LF after each of its lines.
+    if (selectionKind == SelectionBox)
+        out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return true;
+}
+
 bool CViewCore::getSelectedLines(int &first, int &last) const
 {
     if (selectionKind != SelectionStream)

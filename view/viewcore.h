@@ -224,8 +224,13 @@ public:
     bool undo(const std::function<void()> &pause = {});
     bool redo(const std::function<void()> &pause = {});
     bool getSelectedText(QString &out) const;
-    // The selected text of a stream or a box selection.
+    // The selected text of a stream or a box selection (a box's lines each
+    // ended by CR LF, the form the registers and the box commands keep).
     bool getSelectionText(QString &out) const;
+    // The same text as the system clipboard gets it, for other programs: a
+    // box's lines each ended by LF, the Linux convention (a stream keeps the
+    // document's own line ends).
+    bool getSelectionTextForClipboard(QString &out) const;
     bool getSelectedLines(int &first, int &last) const;
 
     // ---- selection ----

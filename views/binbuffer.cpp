@@ -1,6 +1,7 @@
 #include "views/binbuffer.h"
 
 #include "engine/fileload.h"
+#include "engine/guardedmap.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,11 +78,12 @@ std::shared_ptr<const quint8> CBinFileSource::mapHead(qint64 n)
 {
     if (n <= 0 || n > m_size || !intact())
         return nullptr;
-    void *at = ::mmap(nullptr, size_t(n), PROT_READ, MAP_PRIVATE, m_fd, 0);
-    if (at == MAP_FAILED)
+    // Guarded: a file cut short while the head is read gives zeros there
+    // (and is no longer intact), not a fault.
+    std::shared_ptr<const CGuardedMapping> view = CGuardedMapping::map(m_fd, n);
+    if (!view || view->size() < n)
         return nullptr;
-    return std::shared_ptr<const quint8>(static_cast<const quint8 *>(at),
-                                         [n](const quint8 *p) { ::munmap(const_cast<quint8 *>(p), size_t(n)); });
+    return std::shared_ptr<const quint8>(view, view->data());
 }
 
 bool CBinFileSource::readDirect(qint64 off, quint8 *dst, qint64 n)

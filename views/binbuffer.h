@@ -73,7 +73,9 @@ public:
     // The first n bytes of the file (n at most its size) where they lie: a
     // read-only mapping, unmapped when the last holder lets it go, so that a
     // look at the head touches only the pages it reads. Null when the file
-    // cannot be mapped or is no longer intact.
+    // cannot be mapped or is no longer intact. The file may still be cut
+    // short while the head is read: the missing bytes read as zeros, and
+    // intact() is false after.
     std::shared_ptr<const quint8> mapHead(qint64 n);
 
 private:

@@ -76,6 +76,10 @@ bool CBinDoc::onOpenDocument(const QString &path)
     const int code = dataTextCode(p, int(headSize), SCharCodeDetectSettings());
     m_code = isConcreteCharCode(code) ? code : 1;
     setPathName(path);
+    // A file cut short or written over while its head was read is told at
+    // once, and the document is write-protected.
+    if (file)
+        checkSource();
     return true;
 }
 

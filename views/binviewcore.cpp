@@ -885,6 +885,21 @@ void CBinViewCore::enterMode(EViMode mode)
     redraw();
 }
 
+void CBinViewCore::escape()
+{
+    dropSelection();
+    EViMode next = EViMode::Command;
+    if (!m_env->viCommandsOn()) {
+        const EViMode mode = m_env->viMode();
+        next = mode == EViMode::Insert ? EViMode::Insert : EViMode::Overwrite;
+    }
+    m_env->setViMode(next);
+    m_env->setVisualChar(0);
+    m_env->modeChanged();
+    nibble = 0;
+    redraw();
+}
+
 void CBinViewCore::onChar(char16_t ch)
 {
     switch (m_env->viMode()) {
@@ -923,12 +938,7 @@ void CBinViewCore::onViKey(char16_t ch)
         rowsUpToStart(n, extend);
         break;
     case 27:
-        dropSelection();
-        m_env->setViMode(EViMode::Command);
-        m_env->setVisualChar(0);
-        m_env->modeChanged();
-        nibble = 0;
-        redraw();
+        escape();
         break;
     case u' ':
     case u'l':

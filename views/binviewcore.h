@@ -27,6 +27,9 @@ public:
     // The vi engine's mode.
     virtual EViMode viMode() const { return m_mode; }
     virtual void setViMode(EViMode mode) { m_mode = mode; }
+    // Whether vi commands are on (the setting "vi"): without them the view
+    // never goes to vi command mode and Esc keeps it typing bytes.
+    virtual bool viCommandsOn() const { return m_viCommands; }
     // 'v', 'V' or 0.
     virtual char16_t visualChar() const { return m_visual; }
     virtual void setVisualChar(char16_t c) { m_visual = c; }
@@ -92,6 +95,7 @@ public:
     }
 
     EViMode m_mode = EViMode::Command;
+    bool m_viCommands = true;
     char16_t m_visual = 0;
     QString m_register;
     bool m_searchForward = true;
@@ -259,6 +263,10 @@ public:
     // A character by the vi engine's mode.
     void onChar(char16_t ch);
     void enterMode(EViMode mode);
+    // Esc outside the command line: the selection and the visual mode end;
+    // with vi commands on the view goes to vi command mode, without them it
+    // stays in (or goes back to) its overwrite or insert mode.
+    void escape();
 
     // The document's bytes changed (another view edited).
     void contentChanged();

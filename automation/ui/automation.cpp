@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <optional>
+
 qsizetype CZunoApp::maxReplyChars = 4 << 20;
 
 // While a call runs, a modal dialog is dismissed as soon as it shows, and
@@ -52,6 +54,48 @@ protected:
 private:
     CZunoApp *m_owner;
     QStringList m_refused;
+};
+
+// While doCommand runs for a caller on the bus, the first modal dialog that
+// shows answers the call (true: the command runs) and stays for the person,
+// as the command's menu item leaves it; a command that opens none is
+// answered when it ends.
+class CAnswerAtDialog : public QObject {
+public:
+    explicit CAnswerAtDialog(CZunoApp *owner)
+    {
+        if (!owner->calledFromDBus())
+            return;
+        owner->setDelayedReply(true);
+        m_call = owner->message();
+        m_bus.emplace(owner->connection());
+        qApp->installEventFilter(this);
+    }
+    ~CAnswerAtDialog() override { qApp->removeEventFilter(this); }
+    // Sends the answer unless a dialog sent it.
+    void answer(bool ran)
+    {
+        if (m_answered || !m_bus)
+            return;
+        m_answered = true;
+        m_bus->send(m_call.createReply(QVariant(ran)));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && !m_answered) {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (dialog && dialog->isWindow() && (dialog->isModal() || dialog->windowModality() != Qt::NonModal))
+                answer(true);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QDBusMessage m_call;
+    std::optional<QDBusConnection> m_bus;
+    bool m_answered = false;
 };
 
 CZunoApp::CZunoApp(std::unique_ptr<IAutomationHost> host, QObject *parent) : QObject(parent), m_host(std::move(host)) {}
@@ -281,8 +325,10 @@ void CZunoApp::appendText(const QString &text)
 
 bool CZunoApp::doCommand(ushort id)
 {
-    CNoDialogWait noWait(this);
-    return id != 0 && m_host->runCommand(int(id));
+    CAnswerAtDialog answer(this);
+    const bool ran = id != 0 && m_host->runCommand(int(id));
+    answer.answer(ran);
+    return ran;
 }
 
 bool CZunoApp::getGlobStgBoolval(int n)

@@ -10,7 +10,10 @@
 //
 // A call never waits for a person: a modal dialog that opens while it runs
 // is dismissed at once (as its Escape would) and the call answers with the
-// error "org.kelto.Zuno.Error.Dialog" carrying the dialog's text. A text
+// error "org.kelto.Zuno.Error.Dialog" carrying the dialog's text. doCommand
+// is the exception, since a command opens what its menu item opens: the
+// first modal dialog it shows answers the call (true) and stays for the
+// person, the call answered before anyone needs to close it. A text
 // longer than maxReplyChars is not sent; the call answers with the error
 // "org.kelto.Zuno.Error.ReplyTooLarge" instead, so the reply never grows
 // beyond what the bus carries.
@@ -61,6 +64,8 @@ public Q_SLOTS:
     int getLineCount();
     QString getTitle();
     void appendText(const QString &text);
+    // The command of the active window's chain, as from its menu item; true
+    // when something ran it (see above for one that opens a dialog).
     bool doCommand(ushort id);
     bool getGlobStgBoolval(int n);
     void setGlobStgBoolval(int n, bool value);
@@ -74,6 +79,7 @@ private:
     QString bounded(const QString &text);
     QString tooLarge(qsizetype size);
     friend class CNoDialogWait;
+    friend class CAnswerAtDialog;
     std::unique_ptr<IAutomationHost> m_host;
 };
 

@@ -49,17 +49,28 @@ TEST(EditClipboard, CopyCutAndAppend)
     h.core().selectRange(SLayoutPos(1, 4), SLayoutPos(1, 7), true, false);
     o.copyToClipboard(true);
     EXPECT_EQ(h.clipboard, QStringLiteral("onetwo"));
-    // A box is copied as a box.
-    h.core().cancelSelection();
-    h.setText("abc\ndef");
-    h.core().boxAnchorLine = 1;
-    h.core().boxAnchorColumn = 2;
-    h.core().boxCornerLine = 2;
-    h.core().boxCornerColumn = 3;
-    h.core().selectionKind = SelectionBox;
-    EXPECT_TRUE(o.copyToClipboard(false));
-    EXPECT_EQ(h.clipboardFormat, int(ClipboardBoxText));
-    EXPECT_EQ(h.clipboard, QStringLiteral("bc\r\nef\r\n"));
+    // A box is copied as a box, its lines ended by LF as other programs on
+    // Linux read text, in a document of LF lines and of CR LF lines alike;
+    // pasted back it is a box again, put into consecutive lines at the
+    // caret's column.
+    for (const char *text : {"abc\ndef", "abc\r\ndef"}) {
+        SCOPED_TRACE(text);
+        h.core().cancelSelection();
+        h.setText(QString::fromLatin1(text));
+        h.core().boxAnchorLine = 1;
+        h.core().boxAnchorColumn = 2;
+        h.core().boxCornerLine = 2;
+        h.core().boxCornerColumn = 3;
+        h.core().selectionKind = SelectionBox;
+        EXPECT_TRUE(o.copyToClipboard(false));
+        EXPECT_EQ(h.clipboardFormat, int(ClipboardBoxText));
+        EXPECT_EQ(h.clipboard, QStringLiteral("bc\nef\n"));
+        h.core().cancelSelection();
+        h.core().setCursorPos(SLayoutPos(1, 0));
+        o.pasteClipboard(false);
+        const QString newline = QString::fromLatin1(text).contains(u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        EXPECT_EQ(h.text(), QStringLiteral("bcabc") + newline + QStringLiteral("efdef"));
+    }
 }
 
 TEST(EditClipboard, PasteQuotedAndNewlines)

@@ -4,6 +4,10 @@
 
 #include "vitable.h"
 
+#include <limits>
+#include <string>
+#include <utility>
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -59,8 +63,11 @@ TEST(ViState, RegisterIndexAndEffectiveCount)
 TEST(ViState, CountsSaturateAndRepeatsAreCapped)
 {
     CViHarness h("|ab");
+    // A typed count saturates at the largest int; what repeats a command is
+    // cut to the bound when the command runs.
     h.keys(viKeys("99999999999999999999"));
-    EXPECT_EQ(h.vi().count1, CViEngine::kMaxCount);
+    EXPECT_EQ(h.vi().count1, std::numeric_limits<int>::max());
+    EXPECT_EQ(h.vi().effectiveCount(), CViEngine::kMaxCount);
     h.keys(viKeys("<Esc>"));
     // A huge insert count does not build the text.
     h.setText("|ab");
@@ -77,6 +84,81 @@ TEST(ViState, CountsSaturateAndRepeatsAreCapped)
     h.setText("a|bc\nd");
     h.keys(viKeys("999999x"));
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("|a\nd"));
+}
+
+// A count that names a line or a column is never cut, also in a text of
+// more lines than a count may repeat a command; a count that repeats one is
+// cut to the bound, and the status says so.
+TEST(ViState, LineAndColumnCountsAreNeverCut)
+{
+    constexpr int kLines = 1200000;
+    static_assert(kLines > CViEngine::kMaxCount);
+    QString text;
+    text.reserve(kLines * 3);
+    for (int i = 1; i < kLines; ++i)
+        text += QStringLiteral("ab\n");
+    text += QStringLiteral("ab");
+    const QString longLine = QString(1500000, QChar(u'c'));
+    const struct {
+        const char *keys;
+        int line, offset;  // where the caret ends (document line, offset)
+        int lines;         // the line count after the keys
+    } rows[] = {
+        {"1100000G", 1100000, 0, kLines},
+        {"1000001G", 1000001, 0, kLines},
+        {"5000000G", kLines, 0, kLines},
+        {"99999999999G", kLines, 0, kLines},
+        {"G1100000gg", 1, 0, kLines},  // gg goes to line 1 whatever the count, saying nothing
+        {":1100000<CR>", 1100000, 0, kLines},
+        {":1099999,1100000d<CR>", 1099999, 0, kLines - 2},
+        {":1100000;+1d<CR>", 1100000, 0, kLines - 2},
+        {"1100000Gdd", 1100000, 0, kLines - 1},
+        {"1100000Gd1100001G", 1100000, 0, kLines - 2},
+        {"1100000Gmagg:'a,'a+1d<CR>", 1100000, 0, kLines - 2},
+        {"1050000Gyy1150000Gp", 1150001, 0, kLines + 1},
+    };
+    CViHarness h;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.keys);
+        h.setText(QStringLiteral("|") + text);
+        h.keys(viKeys(r.keys));
+        const STextPos p = h.core().getLineMgr()->toLogical(h.core().getCursorPos());
+        EXPECT_EQ(p.line, r.line);
+        EXPECT_EQ(p.offset, r.offset);
+        EXPECT_EQ(h.engine().lineCount(), r.lines);
+        EXPECT_FALSE(h.status.contains(QStringLiteral("回数が大きすぎる"))) << h.status.toStdString();
+    }
+    // '|' names a column of a line longer than the bound.
+    for (const auto &[keys, offset] : {std::pair{"1400000|", 1399999}, std::pair{"1000001|", 1000000},
+                                       std::pair{"9000000|", 1499999}}) {
+        h.setText(QStringLiteral("|") + longLine);
+        h.keys(viKeys(keys));
+        EXPECT_EQ(h.core().getCursorPos().offset, offset) << keys;
+        EXPECT_FALSE(h.status.contains(QStringLiteral("回数が大きすぎる"))) << keys;
+    }
+    // A repetition: cut to the bound, with the message; at the bound itself
+    // no message.
+    constexpr int bound = CViEngine::kMaxCount;
+    const QString cut = QStringLiteral("回数が大きすぎるので %1 回にしました。").arg(bound);
+    h.setText(QStringLiteral("|") + text);
+    h.keys(viKeys((std::to_string(bound) + "j").c_str()));
+    EXPECT_EQ(h.core().getCursorPos().line, bound + 1);
+    EXPECT_FALSE(h.status.contains(cut)) << h.status.toStdString();
+    h.setText(QStringLiteral("|") + text);
+    h.keys(viKeys("1100000j"));
+    EXPECT_EQ(h.core().getCursorPos().line, bound + 1);
+    EXPECT_TRUE(h.status.startsWith(cut)) << h.status.toStdString();
+    h.keys(viKeys("j"));
+    EXPECT_FALSE(h.status.contains(cut)) << "the next command says nothing of it";
+    // Under an operator, and with the command's own message after it.
+    h.setText(QStringLiteral("|") + text);
+    h.keys(viKeys("3000000yy"));
+    EXPECT_TRUE(h.status.startsWith(cut)) << h.status.toStdString();
+    EXPECT_TRUE(h.status.contains(QStringLiteral("%1 行ヤンクしました。").arg(bound))) << h.status.toStdString();
+    h.setText(QStringLiteral("|") + text);
+    h.keys(viKeys("d2000000j"));
+    EXPECT_EQ(h.engine().lineCount(), kLines - (bound + 1));
+    EXPECT_TRUE(h.status.startsWith(cut)) << h.status.toStdString();
 }
 
 TEST(ViState, ReadOnlyOrLoadingDocumentIsNotChanged)
@@ -549,17 +631,22 @@ TEST(ViState, ZQuestionMarkWritesTheViewInfo)
     EXPECT_TRUE(h.vi().pendingKeys.isEmpty());
 }
 
-// Each kind of view keeps its own mode: a binary view starts in vi command
-// mode whatever the text views are in, overwrite chosen there stays there,
-// and a text view gets back the mode it had; a reset starts every kind
-// again.
+namespace {
+
+struct CBinaryHost : IViHost {
+    CViewCore *viewCore() override { return nullptr; }
+    CViewCursor *viCursor() override { return nullptr; }
+    EViModeGroup modeGroup() const override { return EViModeGroup::Binary; }
+};
+
+}  // namespace
+
+// Each kind of view keeps its own mode: a binary view starts in its own
+// mode whatever the text views are in (overwrite here, without vi commands),
+// the mode chosen there stays there, and a text view gets back the mode it
+// had; a reset starts every kind again.
 TEST(ViState, EachKindOfViewKeepsItsMode)
 {
-    struct CBinaryHost : IViHost {
-        CViewCore *viewCore() override { return nullptr; }
-        CViewCursor *viCursor() override { return nullptr; }
-        EViModeGroup modeGroup() const override { return EViModeGroup::Binary; }
-    };
     CViHarness h("|one");
     h.settings().bools[GB::vi] = 0;
     h.vi().reset();
@@ -568,7 +655,7 @@ TEST(ViState, EachKindOfViewKeepsItsMode)
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
     CBinaryHost binary, other;
     h.vi().setActiveView(&binary);
-    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);  // not the text views' insert mode
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeOverwrite);  // not the text views' insert mode
     h.vi().mode = CViEngine::ModeOverwrite;
     h.vi().setActiveView(text);
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);  // overwrite stays with the binary views
@@ -591,9 +678,44 @@ TEST(ViState, EachKindOfViewKeepsItsMode)
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
     h.vi().setActiveView(&binary);
     EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
-    h.vi().mode = CViEngine::ModeOverwrite;
+    h.vi().mode = CViEngine::ModeInsert;
     h.vi().reset();
-    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeOverwrite);
     h.vi().setActiveView(text);
     EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+}
+
+// The mode each kind of view starts in after a reset, by the settings "vi"
+// and "cmdModeAtStart": without vi commands no kind starts in vi command
+// mode, and a binary view types over the bytes at the caret.
+TEST(ViState, StartModesFollowTheViSetting)
+{
+    const struct {
+        int vi, cmdModeAtStart;
+        EViMode text, binary;
+    } cases[] = {
+        {1, 1, EViMode::Command, EViMode::Command},
+        {1, 0, EViMode::Insert, EViMode::Command},
+        {0, 1, EViMode::Insert, EViMode::Overwrite},
+        {0, 0, EViMode::Insert, EViMode::Overwrite},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "vi " << c.vi << " cmdModeAtStart " << c.cmdModeAtStart);
+        CViHarness h("|one");
+        h.settings().bools[GB::vi] = c.vi;
+        h.settings().bools[GB::cmdModeAtStart] = c.cmdModeAtStart;
+        IViHost *text = h.vi().activeView;
+        CBinaryHost binary;
+        // A binary view active at the reset, then a text view, and the other
+        // way round.
+        h.vi().setActiveView(&binary);
+        h.vi().reset();
+        EXPECT_EQ(h.vi().mode, c.binary);
+        h.vi().setActiveView(text);
+        EXPECT_EQ(h.vi().mode, c.text);
+        h.vi().reset();
+        EXPECT_EQ(h.vi().mode, c.text);
+        h.vi().setActiveView(&binary);
+        EXPECT_EQ(h.vi().mode, c.binary);
+    }
 }

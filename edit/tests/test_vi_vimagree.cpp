@@ -355,6 +355,71 @@ TEST(ViVimAgree, AnEditEndsTheVisualSelection)
     });
 }
 
+// V on the empty line after a final line end, or on an empty text, selects
+// nothing; an operator typed then still acts at once (on that line) and
+// ends visual mode, so the keys after it are commands of their own: k only
+// moves, i inserts, Z is no text (vim 9, the text's lines without a final
+// line end).
+TEST(ViVimAgree, AVisualOperatorOverNothingSelectedEndsVisualMode)
+{
+    runViCases({
+        {"ab\ncd\n|", "Vdk", "|ab\ncd"},
+        {"|abc", "ddV>ix<Esc>", "|x"},
+        {"|", "VrZ", "|"},
+        {"|", "VrZix<Esc>", "|x"},
+        {"ab\n|", "VcX<Esc>", "ab\n|X"},
+        {"ab\n|", "V>ix<Esc>", "ab\n|x"},
+        {"ab\n|", "V~ix<Esc>", "ab\n|x"},
+        {"ab\n|", "Voix<Esc>", "ab\n|x"},
+        // Lines up to the empty last line take it along.
+        {"ab\n|ab\n", "Vjdix<Esc>", "|xab"},
+        {"ab\ncd\n|", "Vkd", "|ab"},
+        {"ab\n|", "vdk", "|ab\n"},
+        // p and P put in the place of the line V covers; yy yanks it as an
+        // empty line.
+        {"|xy\n", "yyjVp", "xy\n|xy"},
+        {"|ab", "yyddVP", "|ab"},
+        {"ab\n|", "yykp", "ab\n|\n"},
+    });
+    for (const char *keys : {"Vd", "V>", "VrZ", "Vy", "V~", "vd", "vy"}) {
+        CViHarness h("ab\ncd\n|");
+        h.keys(viKeys(keys));
+        EXPECT_EQ(h.vi().visualMode, 0) << keys;
+        EXPECT_EQ(h.vi().pendingOperator, 0) << keys;
+        EXPECT_EQ(h.core().selectionKind, SelectionNone) << keys;
+    }
+    // Refused by a read-only text: visual mode ends all the same.
+    CViHarness h("ab\ncd\n|");
+    h.editableOverride = false;
+    h.keys(viKeys("Vd"));
+    EXPECT_EQ(h.vi().visualMode, 0);
+    h.keys(viKeys("k"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("ab\n|cd\n"));
+}
+
+// An operator over a box acts on the box at once: the key after it is a
+// command of its own (box mode: the view's, turned on here as F5 does).
+TEST(ViVimAgree, AnOperatorOverABoxNeverWaitsForAMotion)
+{
+    const SViCase cases[] = {
+        {"|abc\ndef\nghi", "jldix<Esc>", "|xc\nf\nghi"},
+        {"|abc\ndef\nghi", "jlyjx", "abc\n|ef\nghi"},
+        // (c types on the box's first line only; vim types on every line.)
+        {"|abc\ndef\nghi", "jlcX<Esc>jx", "Xc\n|\nghi"},
+    };
+    for (const SViCase &c : cases) {
+        CViHarness h;
+        h.setText(QString::fromUtf8(c.before));
+        h.setBoxMode(true);
+        h.keys(viKeys(c.keys));
+        EXPECT_EQ(h.textWithCaret().toStdString(), std::string(c.after)) << c.keys;
+        EXPECT_FALSE(h.box) << c.keys;
+        EXPECT_EQ(h.vi().pendingOperator, 0) << c.keys;
+        h.undoAll();
+        EXPECT_EQ(h.text(), withoutBar(c.before)) << c.keys;
+    }
+}
+
 // Every edit key typed right after v ends visual mode as vim does, so the
 // next motion does not extend a selection that the next x or insert would
 // replace; then the same with a motion between v and the edit.

@@ -225,3 +225,46 @@ TEST(ZStatusBar, CommandLineLaidOutWithoutShapingLooksAsShaped)
         }
     }
 }
+
+// Pane 0 paints again only when, at the window's next paint, its text
+// differs from the one it shows: a vi key shows itself there and clears
+// itself again within its handling, which paints nothing.
+TEST(ZStatusBar, MessagePanePaintsOnlyATextThatDiffersFromTheOneShown)
+{
+    app();
+    CZStatusBar bar(nullptr);
+    bar.resize(400, 24);
+    bar.show();
+    QApplication::processEvents();
+    struct SPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } paints;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QTest::qWait(50);
+    bar.messagePane()->installEventFilter(&paints);
+    const struct {
+        std::vector<const char16_t *> burst;  // texts set in one turn
+        int paints;
+    } cases[] = {
+        {{u"l", u""}, 0},        // a key shown and cleared
+        {{u"saved"}, 1},         // a message that stays
+        {{u"x", u"saved"}, 0},   // back to what is shown
+        {{u"d", u"dd", u""}, 1}, // the message goes
+        {{u""}, 0},
+    };
+    for (const auto &c : cases) {
+        paints.count = 0;
+        for (const char16_t *t : c.burst)
+            bar.setProgramText(QString::fromUtf16(t));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(paints.count, c.paints) << c.burst.size() << " " << QString::fromUtf16(c.burst.back()).toStdString();
+        EXPECT_EQ(bar.paneText(ZnPane::Message), QString::fromUtf16(c.burst.back()));
+    }
+}

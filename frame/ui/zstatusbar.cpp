@@ -168,7 +168,30 @@ void CMessagePane::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    update();
+    // A key of vi command mode shows itself here and clears itself again
+    // before its handling ends: just before the window paints, the pane
+    // looks whether its text then differs from what it shows.
+    if (m_checkWindow)
+        return;
+    QWidget *w = window();
+    if (w == this || !isVisible()) {
+        update();
+        return;
+    }
+    m_checkWindow = w;
+    w->installEventFilter(this);
+    QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+bool CMessagePane::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::UpdateRequest && watched == m_checkWindow) {
+        m_checkWindow->removeEventFilter(this);
+        m_checkWindow = nullptr;
+        if (m_text != m_painted)
+            update();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 QSize CMessagePane::sizeHint() const
@@ -178,6 +201,7 @@ QSize CMessagePane::sizeHint() const
 
 void CMessagePane::paintEvent(QPaintEvent *)
 {
+    m_painted = m_text;
     if (m_text.isEmpty())
         return;
     QPainter p(this);

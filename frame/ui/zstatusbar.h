@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStatusBar>
 
 #include <vector>
@@ -27,9 +28,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     QString m_text;
+    // The text the pane last painted, and the window whose next paint
+    // first looks whether the pane's text then differs from it.
+    QString m_painted;
+    QPointer<QWidget> m_checkWindow;
 };
 
 // An indicator pane: a sunken frame with its text centred, at least as wide

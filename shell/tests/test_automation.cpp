@@ -23,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <QDBusMessage>
+#include <QDialog>
+#include <QFile>
+#include <QMdiArea>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QElapsedTimer>
@@ -216,7 +219,8 @@ TEST_F(Automation, SearchStringWithItsFlags)
 }
 
 // A call that meets a modal dialog answers at once, the dialog dismissed,
-// with an error naming it; a text too long for one reply is an error too.
+// with an error naming it (doCommand answers first and keeps the dialog: see
+// below); a text too long for one reply is an error too.
 TEST_F(Automation, CallsNeverWaitForADialogAndRepliesAreBounded)
 {
     CZnDoc *doc = CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("bounded.txt"), "short\n"));
@@ -236,7 +240,6 @@ TEST_F(Automation, CallsNeverWaitForADialogAndRepliesAreBounded)
         QVariantList args;
     } cases[] = {
         {"setDefaultTypeSettings", {QStringLiteral("no such type")}},
-        {"doCommand", {QVariant::fromValue(ushort(33083))}},
         {"vicmd", {QStringLiteral(":e /no/such/folder/x.txt\r")}},
     };
     for (const auto &c : cases) {
@@ -262,6 +265,79 @@ TEST_F(Automation, CallsNeverWaitForADialogAndRepliesAreBounded)
     EXPECT_EQ(value(QStringLiteral("getLineCount")).toInt(), activeView()->lineMgr()->lineCount());
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
+}
+
+// doCommand opens what the command's menu item opens, in the window that
+// is active: a modal dialog answers the call first (true) and then stays
+// for the person, the bus answering meanwhile. Each dialog is closed here
+// once the answer has come; the tips board shows the unreachable server's
+// box first, then its list.
+TEST_F(Automation, ACommandOpensWhatItsMenuOpensAndAnswersFirst)
+{
+    CDocManager *mgr = CDocManager::instance();
+    CZnDoc *doc = mgr->openPath(writeTestAppFile(QStringLiteral("menu.txt"), "text\n"));
+    ASSERT_TRUE(doc);
+    const QString prj = testAppDir()->filePath(QStringLiteral("menu.prj"));
+    QFile::remove(prj);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZN_SOURCE_DIR "/views/tests/golden/project/step1.prj"), prj));
+    const struct {
+        ushort id;
+        bool inProject;  // asked with the project's window active
+        const char *dialog;
+    } cases[] = {
+        {33083, false, "CCmdExecDlg"},
+        {57664, false, "CAboutDlg"},
+        {33220, false, "CTipsDlg"},
+        {33030, true, "CPrjPropDlg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        if (c.inProject)
+            ASSERT_TRUE(mgr->openProject(prj));
+        else
+            ASSERT_TRUE(activeView());
+        QApplication::processEvents();
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"),
+            QStringLiteral("doCommand"));
+        m.setArguments({QVariant::fromValue(c.id)});
+        QDBusPendingCall pending = QDBusConnection(QStringLiteral("zuno-client")).asyncCall(m);
+        QDBusPendingCallWatcher watcher(pending);
+        // Each modal dialog as it shows: its class, and whether the answer
+        // had come by then; then it is closed. The bus answers meanwhile.
+        QStringList shown;
+        bool answeredFirst = true, busAnswers = true;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->property("seen").toBool())
+                return;
+            dialog->setProperty("seen", true);
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            answeredFirst = answeredFirst && watcher.isFinished();
+            if (shown.size() == 1)
+                busAnswers = value(QStringLiteral("getLineCount")).isValid();
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        poll.start(20);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return watcher.isFinished() && !QApplication::activeModalWidget() && shown.contains(c.dialog); },
+            8000))
+            << shown.join(u' ').toStdString();
+        poll.stop();
+        const QDBusMessage reply = watcher.reply();
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_TRUE(reply.arguments().value(0).toBool());
+        EXPECT_TRUE(answeredFirst);
+        EXPECT_TRUE(busAnswers);
+        EXPECT_TRUE(shown.contains(c.dialog)) << shown.join(u' ').toStdString();
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    }
+    doc->setModifiedFlag(false);
+    mgr->closeDocument(doc, false);
+    qobject_cast<CZnApp *>(qApp)->mainFrame()->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
+#include "textwin/cmdlinehost.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binoutline.h"
 #include "views/ui/binview.h"
@@ -201,6 +202,65 @@ TEST_F(BinaryAppTest, CountBeforeSearch)
     EXPECT_EQ(view->getCaretOffset(), 0u);
     EXPECT_FALSE(doc->isModified());
     gs->bools[GB::vi] = keepVi;
+}
+
+// A user without vi commands types bytes: a click on a byte and "ab"
+// overwrite it, Esc keeps the view typing, the Insert key switches to
+// inserting; no key reaches vi command mode. With vi commands the binary
+// view starts in vi command mode as before.
+TEST_F(BinaryAppTest, WithoutViCommandsTheViewTypesBytes)
+{
+    CGlobalSettings *gs = globalSettingsInstance();
+    const int keepVi = gs->bools[GB::vi];
+    QByteArray bytes(256, 0);
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = char(i);
+    const auto openView = [&](const char *name) -> CBinView * {
+        CBinDoc *doc = mgr().openBinaryDocument(writeFile(QString::fromLatin1(name), bytes));
+        if (!doc)
+            return nullptr;
+        CBinView *view = mgr().binaryFramesOf(doc).front()->activeView();
+        view->setFocus();
+        QApplication::processEvents();
+        return view;
+    };
+    const auto data = [](CBinView *view) {
+        const CBinBuffer &b = view->core().buffer();
+        return b.bytes(0, b.size());
+    };
+    gs->bools[GB::vi] = 0;
+    app()->commandLineHost()->reset();
+    CBinView *view = openView("modeless.bin");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->env()->viMode(), EViMode::Overwrite);
+    // The byte at offset 0x10: the second data row, the first column.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 45));
+    EXPECT_EQ(view->getCaretOffset(), 0x10u);
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    std::vector<quint8> expect(bytes.begin(), bytes.end());
+    expect[0x10] = 0xab;
+    EXPECT_EQ(data(view), expect);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(view->env()->viMode(), EViMode::Overwrite);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(view->env()->viMode(), EViMode::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "cd");
+    EXPECT_EQ(data(view).size(), 257u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(view->env()->viMode(), EViMode::Insert);
+    CDocManager::instance()->closeAll(false);
+
+    gs->bools[GB::vi] = 1;
+    app()->commandLineHost()->reset();
+    view = openView("vi.bin");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->env()->viMode(), EViMode::Command);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(view->env()->viMode(), EViMode::Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(view->env()->viMode(), EViMode::Command);
+    gs->bools[GB::vi] = keepVi;
+    app()->commandLineHost()->reset();
 }
 
 // A binary frame activated in the MDI area (the window list, Ctrl+Tab) gives

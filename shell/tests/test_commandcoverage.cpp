@@ -4,6 +4,8 @@
 // offers in its own routing chain, from the keyboard macro and ":cmd" too:
 // a window of each kind is opened and its chain asked. The few ids that are
 // meant to do nothing are listed with the reason.
+#include "automation/ui/automation.h"
+#include "automation/ui/automationhost.h"
 #include "edit/cmdhistory.h"
 #include "edit/viengine.h"
 #include "settings/cmdcatalog.h"
@@ -29,7 +31,10 @@
 #include "views/ui/htmlview.h"
 #include "views/ui/outputbar.h"
 #include "views/ui/projectframe.h"
+#include "shell/ui/automationhost.h"
 #include "shell/ui/znapp.h"
+#include "textwin/ui/childframe.h"
+#include "view/ui/znview.h"
 
 #include "apptestutil.h"
 #include "keytable_not_taken.h"
@@ -306,6 +311,14 @@ bool activateKind(const SWindowKind &kind)
     return false;
 }
 
+// The text view a script's doCommand runs through: the active text
+// window's pane (null in other kinds of window).
+CZnView *scriptView()
+{
+    auto *frame = qobject_cast<CChildFrame *>(app()->getActiveView());
+    return frame && frame->activeView() ? frame->activeView()->textView() : nullptr;
+}
+
 // Watches the main frame's dispatcher without letting a command run: which
 // ids reached it and whether a target of the chain answered.
 class CRouteProbe {
@@ -333,7 +346,9 @@ private:
 // Each kind of window answers every id its menus, context menus and key
 // tables offer in its own routing chain (not through another kind's
 // window), and the id reaches that answer also from a keyboard macro's
-// replay and from ":cmd".
+// replay, from ":cmd", from the automation object's doCommand (another
+// program over the bus) and, in a text window, from a script's doCommand
+// (through the script's view).
 TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
 {
     app();
@@ -343,6 +358,7 @@ TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     allTargets();
+    CZunoApp automation(makeAutomationHost(app()));
     for (const SWindowKind &kind : kWindowKinds) {
         SCOPED_TRACE(kind.name);
         if (!activateKind(kind)) {
@@ -368,6 +384,12 @@ TEST(CommandCoverage, EveryKindOfWindowAnswersWhatItOffersOnEveryRoute)
             EXPECT_TRUE(probe.answered(id)) << id << " from a keyboard macro";
             app()->viEngine()->executeExCommand(QStringLiteral("cmd %1").arg(id));
             EXPECT_TRUE(probe.answered(id)) << id << " from :cmd";
+            automation.doCommand(ushort(id));
+            EXPECT_TRUE(probe.answered(id)) << id << " from the automation's doCommand";
+            if (CZnView *view = scriptView()) {
+                view->runCommand(id);
+                EXPECT_TRUE(probe.answered(id)) << id << " from a script's doCommand";
+            }
         }
         EXPECT_TRUE(list.isEmpty()) << "ids without a handler in a " << kind.name << " window:" << list.toStdString();
         // An id the window has come to answer leaves the list.

@@ -1,5 +1,6 @@
 // The editor as a process: it starts, a second start is handed to it and
 // ends, "-mi" starts beside it, and the session's end closes it cleanly.
+#include "settings/cmdids_file.h"
 #include "settings/cmdids_help.h"
 #include "handover/handover.h"
 #include "automation/ui/automation.h"
@@ -21,12 +22,18 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <functional>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -102,6 +109,80 @@ protected:
     // The bound on that time: the session's end leaves little more than 2 s
     // (wider where a sanitizer slows the program down).
     static constexpr qint64 kSessionEndBound = 2000 * kWorkBoundScale;
+
+    // A client on the bus at `address`, once the editor's service is there.
+    static QDBusConnection appClient(const QString &address, const QString &name)
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(address, name);
+        for (int i = 0; i < 200 && client.isConnected()
+                        && !client.interface()->isServiceRegistered(CZunoApp::serviceName());
+             ++i)
+            QThread::msleep(50);
+        return client;
+    }
+    // A call of a method of the editor's automation object.
+    static QDBusMessage appMessage(const QString &method, const QVariantList &args)
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
+        m.setArguments(args);
+        return m;
+    }
+
+    // A next start: it runs until told() holds (it has taken the list of
+    // what the last signal kept) or 5 s pass, then ends by the signal.
+    ::testing::AssertionResult nextStartTells(const std::function<bool()> &told)
+    {
+        QProcess next;
+        start(next, {"-notray"});
+        if (::testing::AssertionResult up = waitForServer(next); !up)
+            return up;
+        bool seen = told();
+        for (int i = 0; i < 100 && !seen; ++i) {
+            QThread::msleep(50);
+            seen = told();
+        }
+        const qint64 took = signalSessionEnd(next);
+        if (!seen)
+            return ::testing::AssertionFailure() << "the next start did not take the list";
+        if (took < 0 || next.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the next start did not end cleanly";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The editor gets a bus of its own; false where there is no dbus-daemon.
+    bool startOwnBus(SPrivateBus &bus)
+    {
+        if (!bus.start())
+            return false;
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+        return true;
+    }
+
+    // Types text into the running editor's document whose title holds
+    // title, over its bus; false when it did not answer.
+    static ::testing::AssertionResult appendOverBus(const SPrivateBus &bus, const QString &title, const QString &text)
+    {
+        QDBusConnection client = appClient(bus.address, QStringLiteral("rescue-test"));
+        const auto drop = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("rescue-test")); });
+        if (!client.isConnected())
+            return ::testing::AssertionFailure() << "no bus";
+        auto call = [&](const QString &method, const QVariantList &args) {
+            return client.call(appMessage(method, args), QDBus::Block, 10000);
+        };
+        QString shown;
+        for (int i = 0; i < 100 && !shown.contains(title); ++i) {
+            const QDBusMessage reply = call(QStringLiteral("getTitle"), {});
+            shown = reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+            if (!shown.contains(title))
+                QThread::msleep(50);
+        }
+        if (!shown.contains(title))
+            return ::testing::AssertionFailure() << "the title is " << shown.toStdString();
+        if (call(QStringLiteral("appendText"), {text}).type() != QDBusMessage::ReplyMessage)
+            return ::testing::AssertionFailure() << "appendText did not answer";
+        return ::testing::AssertionSuccess();
+    }
 
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
@@ -191,6 +272,68 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+// The documents open at an exit come back at the next start also when only
+// a binary window was open: the list is written as the window closes
+// without a text document too, and the start's empty document does not
+// stay beside the binary window it reopens (the next window is the same).
+TEST_F(ProcessTest, AnExitWithOnlyABinaryWindowReopensItAlone)
+{
+    SPrivateBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon";
+    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    {
+        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Settings]\nvi=0\nopenOpenedDocs=1\n");
+    }
+    const QString zip = m_dir.filePath("only.zip");
+    {
+        QFile f(zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04\x00\xff\x10", 7));
+    }
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("reopen-test"));
+    ASSERT_TRUE(client.isConnected());
+    const auto waitForService = [&] {
+        for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
+            QThread::msleep(50);
+    };
+    const auto call = [&](const QString &method, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
+        m.setArguments(args);
+        return client.call(m, QDBus::Block, 10000);
+    };
+    QProcess first;
+    start(first, {"-notray", zip});
+    ASSERT_TRUE(waitForServer(first));
+    waitForService();
+    EXPECT_EQ(call(QStringLiteral("getTitle"), {}).arguments().value(0).toString(), QStringLiteral("only.zip"));
+    const QDBusMessage exit = call(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(57665))});  // "Zunoの終了"
+    ASSERT_TRUE(first.waitForFinished(20000)) << exit.errorMessage().toStdString() << " "
+                                               << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.exitCode(), 0);
+    {
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        EXPECT_EQ(conf.value("openedDocuments/count").toInt(), 1);
+        EXPECT_EQ(conf.value("openedDocuments/file1").toString(), zip);
+        EXPECT_EQ(conf.value("openedDocuments/binary1").toString(), QStringLiteral("1"));
+    }
+    QProcess second;
+    start(second, {"-notray"});
+    ASSERT_TRUE(waitForServer(second));
+    for (int i = 0; i < 100 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
+        QThread::msleep(50);
+    waitForService();
+    QThread::msleep(500);
+    EXPECT_EQ(call(QStringLiteral("getTitle"), {}).arguments().value(0).toString(), QStringLiteral("only.zip"));
+    call(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(33253))});  // "次のウィンドウ"
+    EXPECT_EQ(call(QStringLiteral("getTitle"), {}).arguments().value(0).toString(), QStringLiteral("only.zip"));
+    EXPECT_GE(signalSessionEnd(second), 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("reopen-test"));
+}
+
 // The session's end while a modal dialog runs from an ex command: the dialog
 // is closed and the key handling that opened it ends before the frame and
 // its views go; the process ends cleanly, not by a fault.
@@ -212,7 +355,7 @@ TEST_F(ProcessTest, SessionEndWhileAModalDialogRunsExitsCleanly)
                                                        QStringLiteral("org.kelto.Zuno.Application"),
                                                        QStringLiteral("doCommand"));
     call << ushort(ID_APP_ABOUT);
-    // The call returns only when the dialog is closed; it is left waiting.
+    // The call is answered as the dialog shows; the dialog stays open.
     const QDBusPendingCall pending = client.asyncCall(call, 30000);
     QThread::msleep(1500);
     ::kill(pid_t(first.processId()), SIGTERM);
@@ -291,26 +434,7 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
     QProcess first;
     start(first, {"-notray", m_dir.filePath("target.txt")});
     ASSERT_TRUE(waitForServer(first));
-    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("rescue-test"));
-    ASSERT_TRUE(client.isConnected());
-    for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
-        QThread::msleep(50);
-    auto call = [&](const QString &method, const QVariantList &args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(
-            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
-        m.setArguments(args);
-        return client.call(m, QDBus::Block, 10000);
-    };
-    QDBusMessage title;
-    for (int i = 0; i < 100; ++i) {
-        title = call(QStringLiteral("getTitle"), {});
-        if (title.type() == QDBusMessage::ReplyMessage && title.arguments().value(0).toString().contains("target.txt"))
-            break;
-        QThread::msleep(50);
-    }
-    ASSERT_TRUE(title.arguments().value(0).toString().contains("target.txt"));
-    ASSERT_EQ(call(QStringLiteral("appendText"), {QStringLiteral("変更")}).type(), QDBusMessage::ReplyMessage);
-    QDBusConnection::disconnectFromBus(QStringLiteral("rescue-test"));
+    ASSERT_TRUE(appendOverBus(bus, "target.txt", QStringLiteral("変更")));
 
     const qint64 took = signalSessionEnd(first);
     ASSERT_GE(took, 0);
@@ -337,19 +461,279 @@ TEST_F(ProcessTest, SessionEndKeepsUnsavedTextAndTellsTheNextStart)
 
     // The next start tells it once (headless: in the status bar) and drops
     // the list.
-    QProcess second;
-    start(second, {"-notray"});
-    ASSERT_TRUE(waitForServer(second));
-    bool told = false;
-    for (int i = 0; i < 100 && !told; ++i) {
-        QThread::msleep(50);
+    EXPECT_TRUE(nextStartTells([&] {
         QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
-        told = !conf.contains("Rescued/files");
+        return !conf.contains("Rescued/files");
+    }));
+}
+
+// A small file system of its own over a folder (root only), left full.
+struct STinyDisk {
+    QString folder;
+    bool mounted = false;
+    bool mount(const QString &at)
+    {
+        folder = at;
+        QProcess m;
+        m.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", at});
+        mounted = ::geteuid() == 0 && m.waitForFinished(10000) && m.exitCode() == 0;
+        return mounted;
     }
-    EXPECT_TRUE(told);
-    ::kill(pid_t(second.processId()), SIGTERM);
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0);
+    // Fills it to the last block.
+    void fill() const
+    {
+        QFile f(QDir(folder).filePath("fill"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size()) {
+        }
+    }
+    ~STinyDisk()
+    {
+        if (mounted)
+            QProcess::execute("umount", {folder});
+    }
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The session's end where the profile cannot be written (its folder
+// replaced by a file, or its disk full) asks nothing and ends within 2 s:
+// the settings it could not write and where the text went are on its
+// standard error; the text is whole beside its file (0600), and the list
+// the next start tells is in the runtime folder, which that start empties.
+TEST_F(ProcessTest, SessionEndWithAnUnwritableProfileAsksNothingAndKeepsTheTextBesideTheFile)
+{
+    SPrivateBus bus;
+    if (!startOwnBus(bus))
+        GTEST_SKIP() << "no dbus-daemon";
+    SPrivateDisplay x;
+    if (x.start()) {
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        m_env.insert("DISPLAY", x.display);
+    }
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "a full disk" : "the profile folder is a file");
+        const QString profile = m_dir.filePath("cfg/Kelto");
+        STinyDisk disk;
+        if (fullDisk) {
+            const QByteArray conf = [&] {
+                QFile c(profile + "/zuno4.conf");
+                return c.open(QIODevice::ReadOnly) ? c.readAll() : QByteArray();
+            }();
+            if (!disk.mount(profile)) {
+                std::printf("no tmpfs here (not root): the full disk is left out\n");
+                continue;
+            }
+            ASSERT_TRUE(writeFile(profile + "/zuno4.conf", conf));
+        }
+        const QString doc = m_dir.filePath(fullDisk ? "full.txt" : "file.txt");
+        ASSERT_TRUE(writeFile(doc, "first line\n"));
+        QProcess first;
+        start(first, {"-notray", doc});
+        ASSERT_TRUE(waitForServer(first));
+        ASSERT_TRUE(appendOverBus(bus, QFileInfo(doc).fileName(), QStringLiteral("changed ")));
+        if (fullDisk) {
+            disk.fill();
+        } else {
+            ASSERT_TRUE(QDir(m_dir.path()).rename("cfg/Kelto", "cfg/Kelto.away"));
+            ASSERT_TRUE(writeFile(profile, "not a folder\n"));
+        }
+
+        const qint64 took = signalSessionEnd(first);
+        ASSERT_GE(took, 0) << "it hung";
+        EXPECT_LT(took, kSessionEndBound);
+        EXPECT_EQ(first.exitCode(), 0);
+        const QString err = QString::fromUtf8(first.readAllStandardError());
+        EXPECT_TRUE(err.contains("zuno: 設定を保存できませんでした。 " + profile + "/zuno4.conf: ")) << err.toStdString();
+        const QStringList copies =
+            QDir(m_dir.path()).entryList({QFileInfo(doc).fileName() + ".unsaved-*"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
+        const QString copy = m_dir.filePath(copies[0]);
+        EXPECT_TRUE(QRegularExpression("\\.unsaved-\\d{8}-\\d{6}$").match(copy).hasMatch()) << copy.toStdString();
+        EXPECT_TRUE(err.contains("zuno: 保存されていなかった変更を " + copy + " に書き出しました。")) << err.toStdString();
+        QFile kept(copy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "changed first line\n");
+        EXPECT_EQ(modeOf(copy), 0600u);
+        // Nothing was left half written in the profile folder.
+        EXPECT_TRUE(QDir(profile + "/unsaved").isEmpty());
+        const QString record = m_dir.filePath("run/zuno4-unsaved/rescued.list");
+        QFile list(record);
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(list.readAll()), "kept\t" + copy + "\n");
+        list.close();
+
+        // The next start, once the disk has room again, takes the list.
+        if (fullDisk) {
+            QFile::remove(profile + "/fill");
+        } else {
+            QFile::remove(profile);
+            ASSERT_TRUE(QDir(m_dir.path()).rename("cfg/Kelto.away", "cfg/Kelto"));
+        }
+        EXPECT_TRUE(nextStartTells([&] { return !QFile::exists(record); }));
+    }
+}
+
+// The session's end where no copy fits anywhere (a limit on the size of any
+// file the process writes): the text is named as lost on the standard
+// error, and the list, which does fit, tells the next start so.
+TEST_F(ProcessTest, SessionEndWhereNoCopyFitsNamesTheTextAsLost)
+{
+    SPrivateBus bus;
+    if (!startOwnBus(bus))
+        GTEST_SKIP() << "no dbus-daemon";
+    const QString doc = m_dir.filePath("large.txt");
+    ASSERT_TRUE(writeFile(doc, QByteArray(8000, 'a') + "\n"));
+    QProcess first;
+    // A write past the limit fails (EFBIG) instead of ending the process.
+    first.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+    start(first, {"-notray", doc});
+    ASSERT_TRUE(waitForServer(first));
+    ASSERT_TRUE(appendOverBus(bus, "large.txt", QStringLiteral("b")));
+    const rlimit small{400, 400};
+    ASSERT_EQ(::prlimit(pid_t(first.processId()), RLIMIT_FSIZE, &small, nullptr), 0);
+
+    const qint64 took = signalSessionEnd(first);
+    ASSERT_GE(took, 0) << "it hung";
+    EXPECT_LT(took, kSessionEndBound);
+    EXPECT_EQ(first.exitCode(), 0);
+    const QString err = QString::fromUtf8(first.readAllStandardError());
+    EXPECT_TRUE(err.contains("zuno: " + doc + " の保存されていなかった変更を書き出せませんでした。")) << err.toStdString();
+    // Nothing half written is left anywhere.
+    EXPECT_TRUE(QDir(m_dir.filePath("cfg/Kelto/unsaved")).entryList({"large*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({"large.txt.unsaved-*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(m_dir.filePath("run/zuno4-unsaved")).entryList({"large*"}, QDir::Files).isEmpty());
+    {
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        const QString record = m_dir.filePath("cfg/Kelto/unsaved/rescued.list");
+        QFile list(record);
+        const QString listed = list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString();
+        EXPECT_TRUE(conf.value("Rescued/lost").toString() == doc || listed == "lost\t" + doc + "\n")
+            << conf.value("Rescued/lost").toString().toStdString() << " / " << listed.toStdString();
+    }
+
+    // The next start hears of it and drops the list.
+    EXPECT_TRUE(nextStartTells([&] {
+        QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+        return !conf.contains("Rescued/lost") && !QFile::exists(m_dir.filePath("cfg/Kelto/unsaved/rescued.list"));
+    }));
+}
+
+// Another program cuts a file short, or writes it anew, at a random moment
+// of its load, read at once and in the background: the editor lives, the
+// damaged document never writes over the file, and another document's
+// unsaved text is saved whole.
+TEST_F(ProcessTest, FileChangedWhileItLoadsHarmsNothingElse)
+{
+    SPrivateBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon";
+    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    // vi commands, for ":e"; files of 20 MB and more are read in the background.
+    {
+        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write("[Settings]\nvi=1\ndelayedReadSize=20\n");
+    }
+    const QByteArray otherBytes = "日本語\n";
+    QFile other(m_dir.filePath("other.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(otherBytes);
+    other.close();
+    QProcess p;
+    start(p, {"-notray", other.fileName()});
+    ASSERT_TRUE(waitForServer(p));
+    QDBusConnection client = appClient(bus.address, QStringLiteral("truncate-test"));
+    ASSERT_TRUE(client.isConnected());
+    auto call = [&](const QString &method, const QVariantList &args) {
+        return client.call(appMessage(method, args), QDBus::Block, 20000);
+    };
+    // The state as it is now, not as the last event left it.
+    auto running = [&] { return p.state() == QProcess::Running && !p.waitForFinished(0); };
+    QDBusMessage title;
+    for (int i = 0; i < 100; ++i) {
+        title = call(QStringLiteral("getTitle"), {});
+        if (title.arguments().value(0).toString().contains("other.txt"))
+            break;
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(title.arguments().value(0).toString().contains("other.txt"));
+    ASSERT_EQ(call(QStringLiteral("appendText"), {QStringLiteral("変更")}).type(), QDBusMessage::ReplyMessage);
+
+    QByteArray block;
+    for (int i = 0; block.size() < (1 << 20); ++i)
+        block += "line " + QByteArray::number(i) + " of a text that another program cuts short\n";
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    QRandomGenerator random(seed);
+    enum { CutToNothing, CutToAThird, WrittenAnew };
+    for (int round = 0; round < 12; ++round) {
+        // 16 MB read at once, 40 MB in the background; the change comes
+        // within the first 25 ms, when most of the load is still to come.
+        const bool background = round % 2 == 1;
+        const int how = (round / 2) % 3;
+        const int delayMs = int(random.bounded(26));
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << (background ? "background" : "at once")
+                                        << ", change " << how << " after " << delayMs << " ms");
+        const QString path = m_dir.filePath(QStringLiteral("big%1.txt").arg(round));
+        QByteArray whole;
+        while (whole.size() < (background ? 40 : 16) << 20)
+            whole += block;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(whole), whole.size());
+        }
+        const QDBusPendingCall open =
+            client.asyncCall(appMessage(QStringLiteral("vicmd"), {QStringLiteral(":e %1\r").arg(path)}), 20000);
+        QThread::msleep(delayMs);
+        QByteArray left;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(how == CutToAThird ? whole.size() / 3 : 0));
+            if (how == WrittenAnew) {
+                ASSERT_EQ(f.write(whole), whole.size());
+            }
+            left = how == CutToNothing ? QByteArray() : how == CutToAThird ? whole.left(whole.size() / 3) : whole;
+        }
+        QDBusPendingCall(open).waitForFinished();
+        ASSERT_TRUE(running()) << "the editor ended: " << p.readAllStandardError().toStdString();
+        // Once the read has ended, a write of the document leaves the file
+        // as the other program left it: refused where the text is damaged,
+        // the whole text where it was read before the change.
+        for (int i = 0; i < 100 && call(QStringLiteral("getTitle"), {}).arguments().value(0).toString().isEmpty(); ++i)
+            QThread::msleep(20);
+        QThread::msleep(background ? 300 : 50);
+        call(QStringLiteral("vicmd"), {QStringLiteral(":w\r")});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == left) << "the file was written by the editor";
+    }
+    ASSERT_TRUE(running()) << "the editor ended: " << p.readAllStandardError().toStdString();
+    // The other document's text goes to its file whole.
+    const QDBusMessage saved = call(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(ID_FILE_SAVE_ALL))});
+    EXPECT_EQ(saved.type(), QDBusMessage::ReplyMessage) << saved.errorMessage().toStdString();
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("変更") + otherBytes);
+    other.close();
+    QDBusConnection::disconnectFromBus(QStringLiteral("truncate-test"));
+    const qint64 took = signalSessionEnd(p);
+    ASSERT_GE(took, 0);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 }  // namespace

@@ -214,6 +214,65 @@ TEST_F(SessionAppTest, OpenedDocumentsReopenInTheBinaryEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The empty untitled document a start without files shows goes when the
+// documents of the last exit come back, also when they come back in the
+// binary editor only, and no new empty one takes its place
+// ("newdocAllclosed"); a file opened in the binary editor by name replaces
+// it the same way. An untitled document with text stays.
+TEST_F(SessionAppTest, ABinaryDocumentReplacesTheStartsEmptyDocument)
+{
+    CGlobalSettings *gs = globalSettingsInstance();
+    const int keepNewDoc = gs->bools[GB::newdocAllclosed];
+    gs->bools[GB::newdocAllclosed] = 1;
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    const auto closeEverything = [&] {
+        for (CBinDoc *d : mgr().binaryDocuments())
+            mgr().closeBinaryDocument(d, false);
+        gs->bools[GB::newdocAllclosed] = 0;
+        mgr().closeAll(false);
+        settle();
+        gs->bools[GB::newdocAllclosed] = 1;
+    };
+    const QString bin = writeTestAppFile("restored.zip", QByteArray("PK\x03\x04\x00\xff", 6));
+    const struct {
+        const char *route;
+        bool typedIntoUntitled;
+        std::function<void()> open;
+    } routes[] = {
+        {"the documents of the last exit", false,
+         [&] {
+             writeOpenedDocuments({bin}, {0});
+             app()->OnReopenLastSession();
+         }},
+        {"an open by name", false, [&] { mgr().openDocumentFile(bin); }},
+        {"an untitled document with text", true, [&] { mgr().openDocumentFile(bin); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        closeEverything();
+        CZnDoc *untitled = mgr().newDocument();
+        ASSERT_TRUE(untitled);
+        if (r.typedIntoUntitled)
+            untitled->engine()->appendString(QStringLiteral("kept"));
+        r.open();
+        settle();
+        EXPECT_TRUE(mgr().findOpenBinary(bin));
+        if (r.typedIntoUntitled) {
+            EXPECT_EQ(mgr().documents(), std::vector<CZnDoc *>{untitled});
+            untitled->setModifiedFlag(false);
+        } else {
+            EXPECT_TRUE(mgr().documents().empty()) << mgr().documents().size() << " text documents";
+        }
+    }
+    closeEverything();
+    gs->bools[GB::newdocAllclosed] = keepNewDoc;
+}
+
 TEST_F(SessionAppTest, SessionFileRoundTrip)
 {
     const QString quoted = writeTestAppFile(QStringLiteral("名前 \"q\".txt"), "1\n2\n3\n4\n");

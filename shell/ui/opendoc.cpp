@@ -1200,7 +1200,20 @@ CZnDoc *CDocManager::openDocumentFile(const QString &path)
     restoreRememberedPosition = keepRestore;
     if (doc)
         m_closing->closeUntouchedUntitled(doc);
+    else if (findOpenBinary(path))
+        closeUntitledForBinary();
     return doc;
+}
+
+void CDocManager::closeUntitledForBinary()
+{
+    CZnApp *app = znApp();
+    const bool keep = app && app->reloadingDocument;
+    if (app)
+        app->reloadingDocument = true;
+    m_closing->closeUntouchedUntitled(nullptr);
+    if (app)
+        app->reloadingDocument = keep;
 }
 
 bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCommandLineEnv &env)

@@ -79,8 +79,14 @@ public:
         return openPath(request);
     }
     // The framework's open: openPath, then the empty untitled documents other
-    // than the result are closed.
+    // than the result are closed, also when the file came up in the binary
+    // editor.
     CZnDoc *openDocumentFile(const QString &path);
+    // Closes the empty untitled documents nobody changed for a document that
+    // came up in the binary editor, as a text document's open does; the
+    // close replaces them, so that no new empty document ("newdocAllclosed")
+    // opens in front of the binary window.
+    void closeUntitledForBinary();
     // A new untitled document; with a path, a new document that will be
     // saved there (with the new-file template of its extension).
     CZnDoc *newDocument(const QString &pathForNew = QString());

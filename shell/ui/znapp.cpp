@@ -15,6 +15,8 @@
 #include <QDockWidget>
 #include <QSessionManager>
 #include "document/recentlist.h"
+#include "shell/exitreport.h"
+#include "shell/termination.h"
 #include "shell/sharedmemfile.h"
 
 #include "search/programpattern.h"
@@ -97,13 +99,10 @@
 #include "shell/ui/scriptwiring.h"
 #include <QToolBar>
 
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -130,23 +129,7 @@ QString messageTitle()
     return QStringLiteral("Zuno");
 }
 
-int g_signalPipe[2] = {-1, -1};
-
-volatile sig_atomic_t g_terminationPending = 0;
-
-void onTerminationSignal(int)
-{
-    g_terminationPending = 1;
-    const char b = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
-}
-
 }  // namespace
-
-bool terminationPending()
-{
-    return g_terminationPending != 0;
-}
 
 CZnApp *znApp()
 {
@@ -341,10 +324,10 @@ CZnApp::~CZnApp()
     delete CDocManager::instance();
     // The histories written later than their commands reach the profile
     // file before another instance may start on it. When the file cannot
-    // be written the user is told why; the program ends all the same (the
-    // documents were asked about already).
+    // be written that is reported where it can be read later (no box: the
+    // program is ending, perhaps by a signal with no one there).
     if (const QString failure = CProfileStore::instance().syncFailure(); !failure.isEmpty())
-        QMessageBox::warning(nullptr, messageTitle(), settingsNotSavedMessage(failure));
+        reportAtExit({settingsNotSavedMessage(failure)});
     m_handover.reset();
     m_trayLock.reset();
     m_instanceLock.reset();
@@ -720,20 +703,7 @@ void CZnApp::decideTray()
 // request would, so that the settings and placements are written.
 void CZnApp::installTerminationHandler()
 {
-    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char b;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &b, 1);
-        endSession();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(sig, &sa, nullptr);
+    installTerminationSignals(this, [this] { endSession(); });
 }
 
 void CZnApp::endSession()
@@ -763,7 +733,8 @@ void CZnApp::endSession()
         return;
     }
     // Taken: a close the user cancels leaves later operations running.
-    g_terminationPending = 0;
+    takeTerminationSignal();
+    m_endedBySignal = true;
     // No one is there to answer a save question: the unsaved texts are
     // kept in the profile folder instead.
     abandonBackgroundReads();
@@ -999,6 +970,12 @@ void CZnApp::createViEngine()
 
 int CZnApp::exitInstance()
 {
+    // The user is told why (the program ends all the same: the documents
+    // were asked about already). Without a user the destructor reports it.
+    if (m_endedBySignal || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return m_exitCode;
+    if (const QString failure = CProfileStore::instance().syncFailure(); !failure.isEmpty())
+        QMessageBox::warning(nullptr, messageTitle(), settingsNotSavedMessage(failure));
     return m_exitCode;
 }
 

@@ -5,6 +5,7 @@
 
 #include "compare/ui/greprunner.h"
 #include "edit/ui/textviewhost.h"
+#include "shell/termination.h"
 #include "shell/appdocuments.h"
 #include "shell/appshellcommands.h"
 #include "shell/appstate.h"
@@ -106,6 +107,9 @@ public:
     bool initInstance();
     // The part of start-up that tests use: settings, key tables, frame.
     bool initHeadless(bool createFrame);
+    // After the event loop: settings the closing frame could not write are
+    // told in a box while a user is there (after an end by a signal, and
+    // headless, on the standard error and in the system log instead).
     int exitInstance();
     int exitCode() const { return m_exitCode; }
 
@@ -583,6 +587,8 @@ private:
     ICommandLineHost *m_cmdLineHost = nullptr;
     std::unique_ptr<CUserMenu> m_userMenu;
     bool m_startedUp = false;
+    // The program ends by a signal: nothing asks, what fails is reported.
+    bool m_endedBySignal = false;
     struct {
         int type = 0;
         quint64 time = 0;
@@ -601,9 +607,6 @@ private:
 
 // The application object (null before it is made).
 CZnApp *znApp();
-// Whether a termination signal (SIGTERM, SIGHUP, SIGINT) has come: long
-// operations stop as on Esc so that the session can close.
-bool terminationPending();
 
 // The text view an active view stands for: the view itself, or the active
 // pane's view of a child frame; null for other windows.

@@ -18,7 +18,7 @@
 #include "settings/typevalues.h"
 #include "textwin/cmdlinehost.h"
 #include "shell/openrequest.h"
-#include "shell/unsavedrescue.h"
+#include "shell/docrescue.h"
 #include "textwin/ui/childframe.h"
 #include "textwin/ui/viewvihost.h"
 #include "edit/viengine.h"
@@ -282,49 +282,8 @@ bool CZnApp::closeAllDocuments(bool noPrompt)
 
 void CZnApp::rescueUnsavedDocuments()
 {
-    CDocManager *m = docs();
-    if (!m)
-        return;
-    std::vector<SRescueItem> items;
-    for (CZnDoc *d : m->documents()) {
-        CEditEngine *e = d->engine();
-        if (!d->isModified() || !e)
-            continue;
-        const QString name = d->pathName().isEmpty() ? d->getTitleWithoutModifiedMark() : d->pathName();
-        items.push_back({name, [e](const QString &path) {
-                             // In the document's own code; text that code cannot
-                             // hold goes out as UTF-8 rather than as '?'.
-                             // No generation backup of a copy kept for the user.
-                             SSaveOptions quiet;
-                             quiet.confirmUnmappable = [](qint64, const QString &) { return false; };
-                             const bool backups = e->backupAllowed();
-                             e->setBackupAllowed(false);
-                             const bool saved = e->saveWholeFile(path, false, QString(), &quiet);
-                             e->setBackupAllowed(backups);
-                             return saved || writeRescuedBytes(path, e->text().toUtf8());
-                         }});
-        d->setModifiedFlag(false);
-    }
-    for (CBinDoc *d : m->binaryDocuments()) {
-        if (!d->isModified())
-            continue;
-        items.push_back({d->pathName().isEmpty() ? d->plainTitle() : d->pathName(),
-                         [d](const QString &path) { return d->onSaveDocument(path); }});
-        d->setModifiedFlag(false);
-    }
-    for (CProjectDoc *p : m->projectDocuments()) {
-        if (!p->isModified())
-            continue;
-        items.push_back({p->pathName.isEmpty() ? p->titleWithoutModifiedMark() : p->pathName,
-                         [bytes = p->writeProject()](const QString &path) { return writeRescuedBytes(path, bytes); }});
-        p->setModified(false);
-    }
-    if (items.empty())
-        return;
-    const QString profile = QFileInfo(CProfileStore::instance().registry().fileName()).absolutePath();
-    const QStringList written = rescueUnsavedTexts(items, rescueFolderIn(profile), QDateTime::currentDateTime());
-    rememberRescuedTexts(written);
-    CProfileStore::instance().sync();
+    if (CDocManager *m = docs())
+        rescueModifiedDocuments(m->documents(), m->binaryDocuments(), m->projectDocuments(), rescuePlacesOfProfile());
 }
 
 void CZnApp::abandonBackgroundReads()
@@ -343,11 +302,8 @@ bool CZnApp::askToSaveForLogOut()
 
 void CZnApp::tellRescuedTexts()
 {
-    const QStringList paths = takeRescuedTexts();
-    if (paths.isEmpty())
-        return;
-    CProfileStore::instance().sync();
-    appServices().showMessage(rescuedTextsMessage(paths));
+    if (const QString message = takeRescueMessage(rescuePlacesOfProfile()); !message.isEmpty())
+        appServices().showMessage(message);
 }
 
 void CZnApp::closeDocumentsUnder(const CProjectDoc *project)

@@ -163,9 +163,12 @@ void CZnApp::onDocumentDestroyed(QObject *doc)
             Qt::QueuedConnection);
         return;
     }
+    // Without vi commands the reset's start modes stand: no view is in vi
+    // command mode then.
     if (ICommandLineHost *h = commandLineHost()) {
         h->reset();
-        h->setMode(EViMode::Command);
+        if (!gs || gs->bools[GB::vi])
+            h->setMode(EViMode::Command);
     }
 }
 

@@ -103,7 +103,8 @@ void CZnApp::OnReopenLastSession()
             continue;  // gone since: skipped without a word
         // One open in the binary editor comes back there.
         if (openedDocumentInBinary(int(i + 1))) {
-            mgr->openBinaryDocument(d.path);
+            if (mgr->openBinaryDocument(d.path))
+                mgr->closeUntitledForBinary();
             continue;
         }
         CZnDoc *doc = mgr->openDocumentFile(d.path);

@@ -442,6 +442,8 @@ bool CViewPane::eventFilter(QObject *watched, QEvent *event)
 COverviewPane::COverviewPane(QWidget *parent) : QWidget(parent)
 {
     setMinimumWidth(20);
+    // The paint fills the whole pane: nothing behind it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 CChildFrame *COverviewPane::frame() const
@@ -787,20 +789,6 @@ void CChildFrame::setDiffMark(bool on)
         return;
     m_diffMark = on;
     Q_EMIT diffMarkChanged(on);
-}
-
-CViewPane *CChildFrame::getCompareView() const
-{
-    CViewPane *first = viewAt(0, 0);
-    if (first && first->linkedView && first->document() != m_doc)
-        return first->linkedView;
-    return first;
-}
-
-void CChildFrame::redrawFirstPane()
-{
-    if (CViewPane *first = viewAt(0, 0))
-        first->textView()->redraw();
 }
 
 void CChildFrame::endFrameComparisons()

@@ -195,10 +195,6 @@ public:
     bool wasMaximizedBeforeCompare() const override { return maximizedBeforeCompare; }
     void setMaximizedBeforeCompare(bool on) override { maximizedBeforeCompare = on; }
 
-    // The view of pane (0,0), or the view linked to it in a two-pane
-    // comparison (this document's own view).
-    CViewPane *getCompareView() const;
-    void redrawFirstPane();
     // Ends the comparisons this frame shows (before it closes).
     void endFrameComparisons();
     // Opens the type settings of the named type at a page ("全体イメージ設定").

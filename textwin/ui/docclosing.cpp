@@ -81,6 +81,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // Without a text document nothing asks to be saved, but what else
+        // is open (binary, directory, project windows) is remembered all
+        // the same.
+        if (e->type() == QEvent::Close && m_owner && m_closing.documentsActiveLast().empty() && m_around) {
+            m_around(true);
+            m_around(false);
+        }
         if (e->type() == QEvent::Close && m_owner && !m_closing.documentsActiveLast().empty()) {
             if (m_around)
                 m_around(true);

@@ -116,8 +116,8 @@ private:
 };
 
 // Before the window closes, every document is offered for saving; a
-// cancelled question keeps the window and the documents open. While
-// documents are open, around(true) runs before the questions (what is
-// remembered of them) and around(false) after them. Nothing is asked once
-// owner (the closing's owner) is gone.
+// cancelled question keeps the window and the documents open. around(true)
+// runs before the questions (what is remembered of the open documents and
+// windows) and around(false) after them, both also when no text document
+// is open. Nothing is asked once owner (the closing's owner) is gone.
 void guardWindowClose(QWidget *window, QObject *owner, CDocClosing &closing, std::function<void(bool before)> around);

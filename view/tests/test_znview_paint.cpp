@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace znviewtest;
 
 namespace {
@@ -1408,4 +1410,229 @@ TEST(ZnViewPaint, SearchStepsOnWrappedLinesLeaveTheKeptImageWhole)
         }
     }
     v.setMatchHighlight(nullptr);
+}
+
+namespace {
+
+// What the window shows: the pixels that reached its backing store (the
+// offscreen platform's screen), cut to the text area.
+QImage shownPixels(CZnView &v)
+{
+    const QRect area(v.viewport()->mapTo(&v, QPoint(0, 0)), v.viewport()->size());
+    const QPixmap shot = v.screen()->grabWindow(v.winId(), area.x(), area.y(), area.width(), area.height());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where two pictures of the window differ (empty: nowhere).
+QRect differingArea(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.rect() | b.rect();
+    QRect r;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (p[x] != q[x])
+                r |= QRect(x, y, 1, 1);
+    }
+    return r;
+}
+
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+void key(SViewFixture &f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(f.view.get(), k, m);
+}
+
+void wheel(SViewFixture &f, int delta)
+{
+    QWidget *vp = f.view->viewport();
+    const QPointF at(vp->width() / 2, vp->height() / 2);
+    QWheelEvent e(at, vp->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(vp, &e);
+}
+
+}  // namespace
+
+// Every way a key changes the window repaints only what it changed (the
+// caret's rows, the rows of an edit, of a selection or of match bands, the
+// rows a scroll brings in), and what the window then shows is, pixel for
+// pixel, what a whole paint of the same state shows: after each step the
+// screen equals a paint of everything, and at the end a forced repaint of
+// everything changes no pixel.
+TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
+{
+    if (!haveJapaneseMonoFont())
+        GTEST_SKIP() << "the monospace font with Japanese glyphs is not installed";
+    using SStep = std::function<void(SViewFixture &)>;
+    struct SText {
+        const char *name;
+        QString text;
+        const char *type;
+        std::function<void(SViewFixture &)> setUp;
+    };
+    QString code, japanese, tabs, headings, csv, wrapped;
+    for (int i = 1; i <= 40; ++i) {
+        code += QStringLiteral("int f%1(int a) { return g(a[%1]) + (a - 1); } // line\n").arg(i);
+        japanese += QStringLiteral("日本語の文字列%1を表示する\tかな abc　文字（全角）と半角の混ざった長い行です。ここまで\n")
+                        .arg(i);
+        tabs += QStringLiteral("\tx%1\t=\ty;\t\t// tab\n").arg(i);
+        headings += i % 5 == 1 ? QStringLiteral("■見出し%1\n").arg(i) : QStringLiteral("text %1 abc\n").arg(i);
+        csv += i % 10 == 1 ? QStringLiteral("#name,value,note\n") : QStringLiteral("a%1,%1,\"x,y\"\n").arg(i);
+        wrapped += QStringLiteral("word%1 abc def ghi jkl mno pqr stu vwx yz 文字 abc def\n").arg(i);
+    }
+    const std::vector<SText> texts = {
+        {"ascii", code, "CPP", {}},
+        {"japanese", japanese, "TXT", {}},
+        {"tabs", tabs, "TXT",
+         [](SViewFixture &f) {
+             f.ts->bools[TB::viewTab] = 1;
+             f.view->applyTypeSettings();
+         }},
+        {"folds", headings, "TXT",
+         [](SViewFixture &f) {
+             f.ts->bools[TB::drawClExButton] = 1;
+             f.view->applyTypeSettings();
+             f.view->foldRegions(1, false);
+         }},
+        {"csv cells", csv, "CSV",
+         [](SViewFixture &f) {
+             f.ts->bools[TB::ViewCSVMode] = 1;
+             f.view->applyTypeSettings();
+         }},
+        {"wrapped", wrapped, "TXT",
+         [](SViewFixture &f) {
+             f.ts->enums[TE::layout] = LayoutFitWidth;
+             f.view->applyTypeSettings();
+         }},
+    };
+    struct SSequence {
+        const char *name;
+        std::vector<SStep> steps;
+    };
+    auto pattern = std::make_shared<CSearchPattern>();
+    auto search = [pattern](const char16_t *p) -> SStep {
+        return [pattern, p](SViewFixture &f) {
+            if (!p) {
+                f.view->setMatchHighlight(nullptr);
+                f.view->redraw();
+                return;
+            }
+            // As the search line does: the view keeps the pattern, whose
+            // every step asks for the rows whose bands changed.
+            ASSERT_TRUE(pattern->setPattern(QString::fromUtf16(p), 0));
+            if (f.view->shownMatchPattern() != pattern.get())
+                f.view->setMatchHighlight(pattern.get());
+            f.view->updateChangedMatchRows(false);
+        };
+    };
+    auto shape = [](EViMode mode) -> SStep { return [mode](SViewFixture &f) { f.view->setViMode(mode); }; };
+    const std::vector<SSequence> sequences = {
+        {"cursor moves",
+         {[](SViewFixture &f) { key(f, Qt::Key_Right, {}, 3); }, [](SViewFixture &f) { key(f, Qt::Key_Down, {}, 2); },
+          [](SViewFixture &f) { key(f, Qt::Key_End); }, [](SViewFixture &f) { key(f, Qt::Key_Up); },
+          [](SViewFixture &f) { key(f, Qt::Key_Home); }, [](SViewFixture &f) { key(f, Qt::Key_Right, {}, 11); }}},
+        {"typing",
+         {[](SViewFixture &f) { key(f, Qt::Key_Down); }, [](SViewFixture &f) { QTest::keyClicks(f.view.get(), "ab"); },
+          [](SViewFixture &f) { QTest::keyClicks(f.view.get(), "{"); },
+          [](SViewFixture &f) { key(f, Qt::Key_Backspace, {}, 2); },
+          [](SViewFixture &f) { key(f, Qt::Key_Return); }, [](SViewFixture &f) { key(f, Qt::Key_Backspace); }}},
+        {"search highlight",
+         {search(u"a"), search(u"ab"), search(u"文字"), search(u"b"), search(u"zzz"), search(u"a"), search(nullptr)}},
+        {"scrolling",
+         {[](SViewFixture &f) { f.view->setTopLine(1); }, [](SViewFixture &f) { f.view->setTopLine(3); },
+          [](SViewFixture &f) { wheel(f, -120); }, [](SViewFixture &f) { wheel(f, 120); },
+          [](SViewFixture &f) { f.view->setTopLine(2); }, [](SViewFixture &f) { key(f, Qt::Key_Down, {}, 12); },
+          [](SViewFixture &f) { f.view->setTopLine(0); }}},
+        {"selection",
+         {[](SViewFixture &f) { key(f, Qt::Key_Right, Qt::ShiftModifier, 4); },
+          [](SViewFixture &f) { key(f, Qt::Key_Down, Qt::ShiftModifier); },
+          [](SViewFixture &f) { key(f, Qt::Key_Left, Qt::ShiftModifier, 2); },
+          [](SViewFixture &f) { key(f, Qt::Key_Right); }}},
+        {"caret shapes and blink",
+         {shape(EViMode::Command), [](SViewFixture &f) { key(f, Qt::Key_Right, {}, 2); },
+          [](SViewFixture &f) { f.view->onBlinkTimer(false); }, [](SViewFixture &f) { key(f, Qt::Key_Down); },
+          [](SViewFixture &f) { f.view->onBlinkTimer(false); }, [](SViewFixture &f) { f.view->onBlinkTimer(true); },
+          shape(EViMode::Overwrite), [](SViewFixture &f) { key(f, Qt::Key_Right, {}, 8); },
+          shape(EViMode::Insert), [](SViewFixture &f) { key(f, Qt::Key_Left); }}},
+        {"folding at the caret",
+         {[](SViewFixture &f) { key(f, Qt::Key_Down); }, [](SViewFixture &f) { f.view->foldRegions(0, false); },
+          [](SViewFixture &f) { key(f, Qt::Key_Down, {}, 2); }, [](SViewFixture &f) { f.view->unfoldAll(); },
+          [](SViewFixture &f) { key(f, Qt::Key_Up); }}},
+    };
+    CGlobalSettings &g = globals();
+    const int savedRuler = g.bools[GB::ruler], savedCmd = g.enums[GE::cusorCmd], savedRep = g.enums[GE::cusorRep];
+    g.enums[GE::cusorCmd] = CaretHalfChar;
+    g.enums[GE::cusorRep] = CaretFullChar;
+    // Steps painted in part (not by a whole paint), by text and by sequence.
+    std::map<std::string, int> partialByText, partialBySequence;
+    for (const bool ruler : {true, false}) {
+        g.bools[GB::ruler] = ruler;
+        for (const SText &t : texts) {
+            for (const SSequence &s : sequences) {
+                SCOPED_TRACE(std::string(t.name) + ", " + s.name + (ruler ? ", ruler" : ""));
+                SViewFixture f(t.text, QString::fromLatin1(t.type), QSize(360, 220), ruler);
+                if (t.setUp)
+                    t.setUp(f);
+                f.core().setCursorPos(SLayoutPos(1, 0));
+                f.view->setFocus();
+                f.view->viewport()->update();
+                settle();
+                struct SRegionLog : QObject {
+                    QRegion painted;
+                    bool eventFilter(QObject *, QEvent *e) override
+                    {
+                        if (e->type() == QEvent::Paint)
+                            painted += static_cast<QPaintEvent *>(e)->region();
+                        return false;
+                    }
+                } log;
+                f.view->viewport()->installEventFilter(&log);
+                const QRegion everything(f.view->viewport()->rect());
+                int partialPaints = 0;
+                for (size_t i = 0; i < s.steps.size(); ++i) {
+                    log.painted = QRegion();
+                    s.steps[i](f);
+                    settle();
+                    if (!log.painted.isEmpty() && !everything.subtracted(log.painted).isEmpty())
+                        ++partialPaints;
+                    const QImage shown = shownPixels(*f.view);
+                    const QImage whole = f.view->renderImage();
+                    const QRect d = differingArea(shown, whole);
+                    EXPECT_TRUE(d.isEmpty()) << "step " << i << ": pixels differ in " << d.x() << "," << d.y() << " "
+                                             << d.width() << "x" << d.height();
+                    if (!d.isEmpty()) {
+                        shown.save(QDir::tempPath() + QStringLiteral("/repaint-shown.png"));
+                        whole.save(QDir::tempPath() + QStringLiteral("/repaint-whole.png"));
+                        break;
+                    }
+                }
+                partialByText[t.name] += partialPaints;
+                partialBySequence[s.name] += partialPaints;
+                const QImage before = shownPixels(*f.view);
+                f.view->viewport()->update();
+                settle();
+                EXPECT_TRUE(differingArea(before, shownPixels(*f.view)).isEmpty());
+            }
+        }
+    }
+    // The table look paints whole: a cell is as wide as its column over the
+    // whole block.
+    for (const auto &[text, n] : partialByText)
+        if (text != "csv cells") {
+            EXPECT_GT(n, 0) << text;
+        }
+    for (const auto &[sequence, n] : partialBySequence)
+        EXPECT_GT(n, 0) << sequence;
+    g.bools[GB::ruler] = savedRuler;
+    g.enums[GE::cusorCmd] = savedCmd;
+    g.enums[GE::cusorRep] = savedRep;
 }

@@ -495,7 +495,7 @@ void CZnView::wheelEvent(QWheelEvent *event)
         // Five lines whatever the delta's size; the cursor by "cursorScroll".
         core->scrollLines(dy);
         m_bracketBox[0] = SLayoutPos(0, 0);
-        viewport()->update();
+        updateChangedRows();
         syncLinkedCarets();
         Q_EMIT cursorMoved();
     }
@@ -1094,7 +1094,9 @@ bool CZnView::runCursorCommand(int commandId)
             closeHintWindows();
         break;
     }
-    viewport()->update();
+    // The rows the move changed (the caret's, a selection's, those a scroll
+    // brought in) are painted at the window's next paint.
+    updateChangedRows();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     Q_EMIT cursorMoved();

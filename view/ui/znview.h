@@ -721,6 +721,8 @@ private:
     std::unique_ptr<CViewCsvBlocks> m_csv;
     QImage m_overviewBitmap;
     bool m_overviewDirty = true;
+    // What the overview pane was last asked to picture (see drawCursorBlockRange).
+    uint64_t m_overviewPaneKey = 0;
     bool csvModeOn() const;
     bool m_syncingLinked = false;
     // Fold helpers: the steps after a fold changed, the level walk of
@@ -810,6 +812,9 @@ private:
         bool single = false;
         quint32 glyph = 0;
         QPointF offset;
+        // The face of the one glyph, kept here so that a row does not copy
+        // it out of the run for every character.
+        QRawFont font;
     };
     const SShapedChar &shapedChar(char32_t c, const QFont &font, QPaintDevice *device);
     QHash<char32_t, SShapedChar> m_shapedChars;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstring>
 
 QColor colorFromRef(uint32_t ref)
 {
@@ -417,6 +418,7 @@ const CZnView::SShapedChar &CZnView::shapedChar(char32_t c, const QFont &font, Q
         shaped.single = true;
         shaped.glyph = shaped.runs.front().glyphIndexes().front();
         shaped.offset = shaped.runs.front().positions().front();
+        shaped.font = shaped.runs.front().rawFont();
     }
     return m_shapedChars.insert(c, std::move(shaped)).value();
 }
@@ -454,8 +456,7 @@ uint64_t CZnView::framePaintKey()
     mix(uint64_t(g.lineCursor) << 8 | uint64_t(g.distinguishRetSym) << 4 | uint64_t(g.highlightMatchParen) << 2
         | uint64_t(g.softwareScroll));
     mix(uint64_t(uint32_t(g.dispMarkChar)));
-    mix(uint64_t(isActiveView()) << 8 | uint64_t(m_presentation) << 4 | uint64_t(grepRunning()) << 2
-        | uint64_t(m_caretShown));
+    mix(uint64_t(isActiveView()) << 8 | uint64_t(m_presentation) << 4 | uint64_t(grepRunning()) << 2);
     mix(uint64_t(caretShape()) << 32 | uint32_t(m_viMode));
     const auto &st = paintState;
     mix(uint64_t(uint32_t(st.scriptBreakLine)) << 32 | uint64_t(st.wordPrediction) << 6
@@ -493,9 +494,10 @@ uint64_t CZnView::rowLookKey(int n)
     mix(uint64_t(uint32_t(n)));
     const int cursorLine = core->cursor ? core->cursor->line : 0;
     if (n == cursorLine) {
-        // The caret, the current-line fill and underline, the f/t marks.
+        // The caret in its blink phase, the current-line fill and
+        // underline, the f/t marks.
         mix(uint64_t(uint32_t(core->cursor->offset)) << 32 | uint32_t(core->cursor->column));
-        mix(uint64_t(uint32_t(core->cursor->wantedColumn)) << 1 | 1);
+        mix(uint64_t(uint32_t(core->cursor->wantedColumn)) << 2 | uint64_t(m_caretShown) << 1 | 1);
     }
     // The underline of the caret's row reaches this row when rows have no
     // space between them.
@@ -563,10 +565,14 @@ void CZnView::scrollPaintedRows()
     const int dy = -delta * lh;
     const QRect area(0, textTop, size.width(), size.height() - textTop);
     {
-        const QImage moved = m_paintImage.copy(area);
-        QPainter p(&m_paintImage);
-        p.setClipRect(area);
-        p.drawImage(area.topLeft() + QPoint(0, dy), moved);
+        // The rows that stay move within the kept image, their scan lines
+        // at once (the area spans the image's width: they lie one after
+        // another); the rows they leave are painted anew.
+        const qsizetype bpl = m_paintImage.bytesPerLine();
+        const int kept = area.height() - std::abs(dy);
+        uchar *bits = m_paintImage.bits();
+        const int from = dy < 0 ? textTop - dy : textTop, to = dy < 0 ? textTop : textTop + dy;
+        std::memmove(bits + qsizetype(to) * bpl, bits + qsizetype(from) * bpl, size_t(kept) * size_t(bpl));
     }
     viewport()->scroll(0, dy, area);
     SPaintedRows moved;
@@ -1278,11 +1284,10 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
 
 void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, const QColor &pen, bool bold)
 {
-    const QRawFont &font = shaped.runs.front().rawFont();
-    if (!runGlyphs.isEmpty() && (font != runFont || pen != runPen || bold != runBold))
+    if (!runGlyphs.isEmpty() && (shaped.font != runFont || pen != runPen || bold != runBold))
         drawGlyphs();
     if (runGlyphs.isEmpty()) {
-        runFont = font;
+        runFont = shaped.font;
         runPen = pen;
         runBold = bold;
     }
@@ -1294,14 +1299,18 @@ void CZnViewPainter::drawGlyphs()
 {
     if (runGlyphs.isEmpty())
         return;
-    QGlyphRun glyphs;
-    glyphs.setRawFont(runFont);
-    glyphs.setGlyphIndexes(runGlyphs);
-    glyphs.setPositions(runPositions);
-    p.setPen(runPen);
-    p.drawGlyphRun(QPointF(0, runBaseline), glyphs);
-    if (runBold)
-        p.drawGlyphRun(QPointF(1, runBaseline), glyphs);
+    {
+        // The run shares the lists until it goes: cleared after it, they
+        // keep their room for the next run.
+        QGlyphRun glyphs;
+        glyphs.setRawFont(runFont);
+        glyphs.setGlyphIndexes(runGlyphs);
+        glyphs.setPositions(runPositions);
+        p.setPen(runPen);
+        p.drawGlyphRun(QPointF(0, runBaseline), glyphs);
+        if (runBold)
+            p.drawGlyphRun(QPointF(1, runBaseline), glyphs);
+    }
     ++stats.glyphRuns;
     runGlyphs.clear();
     runPositions.clear();
@@ -1564,7 +1573,17 @@ void CZnViewPainter::drawCursorBlockRange()
 {
     if (!v.isActiveView() || core.selectionKind != SelectionNone || !core.cursor || v.paintState.dropInProgress)
         return;
-    v.invalidateOverview();
+    // The overview pane pictures the rows shown of the text as it stands;
+    // a paint that finds them as the last one did leaves the pane alone
+    // (a blink or a caret move within the screen changes nothing there).
+    SKeyMix pane;
+    pane(uint64_t(uint32_t(core.topLine())) << 32 | uint32_t(core.visibleLines));
+    pane(uint64_t(uint32_t(mgr.lineCount())) << 1 | uint64_t(v.m_overviewDirty));
+    pane(v.m_textGeneration);
+    if (pane.key != v.m_overviewPaneKey) {
+        v.m_overviewPaneKey = pane.key;
+        v.invalidateOverview();
+    }
     const int n = cursorLine;
     int other = 0;
     if (mgr.isFoldedAt(n))

@@ -348,6 +348,26 @@ TEST(BinDoc, FileShrunkByAnotherProgram)
     CBinDoc::messageProc = nullptr;
 }
 
+// The head that the text column's code is found in, cut short while it is
+// read: its missing bytes read as zeros, no fault, and the file is no longer
+// intact (the document says so and refuses to save).
+TEST(BinDoc, HeadCutShortWhileReadIsNoFault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.bin"));
+    writeFile(path, QByteArray(1 << 20, 'a'));
+    qint64 size = 0;
+    const std::shared_ptr<CBinFileSource> file = CBinFileSource::open(path, size);
+    ASSERT_TRUE(file);
+    const std::shared_ptr<const quint8> head = file->mapHead(size);
+    ASSERT_TRUE(head);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 100), 0);
+    const volatile quint8 *p = head.get();
+    EXPECT_EQ(p[50], 'a');
+    EXPECT_EQ(p[size - 1], 0);
+    EXPECT_FALSE(file->intact());
+}
+
 TEST(BinDoc, OpenLimitAndTitle)
 {
     QTemporaryDir dir;

@@ -226,6 +226,56 @@ TEST(BinViewWindow, VerticalBarScrollsThroughTheScrollCodes)
     EXPECT_EQ(bar->value(), int(c.maxTopRow() * scale));
 }
 
+// The selection's and the matches' bands fill their own row exactly: from
+// the row's top pixel to its bottom one, nothing of the rows above and
+// below; the text stands inside its row. Rows are 20 pixels high below a
+// header of 20: row k spans y = 20 + 20k to 39 + 20k.
+TEST(BinViewWindow, BandsCoverTheirOwnRowOnly)
+{
+    SFrame f(seq(64));
+    CBinView *v = f.view();
+    // Bytes 16-19 selected (row 1); the caret stays right of the band.
+    v->core().caret.anchor = 16;
+    v->core().caret.caret = 20;
+    // The matches of 30 31 (offset 48, row 3).
+    v->env()->setShowMatches(true);
+    v->env()->setLastSearchText(QStringLiteral("3031"));
+    const QImage shot = v->viewport()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QRgb background = shot.pixel(600, 150);  // right of the text column, below the data
+    const struct {
+        const char *band;
+        int x;  // a column between two bytes' digits, inside the band
+        int rowTop;
+    } bands[] = {
+        {"selection", 99 + 27 + 18 + 4, 40},
+        {"match", 99 + 18 + 4, 80},
+    };
+    for (const auto &b : bands) {
+        SCOPED_TRACE(b.band);
+        const QRgb fill = shot.pixel(b.x, b.rowTop + 10);
+        EXPECT_NE(fill, background);
+        EXPECT_EQ(shot.pixel(b.x, b.rowTop), fill);
+        EXPECT_EQ(shot.pixel(b.x, b.rowTop + 19), fill);
+        EXPECT_EQ(shot.pixel(b.x, b.rowTop - 1), background) << "the bottom row of pixels of the row above";
+        EXPECT_EQ(shot.pixel(b.x, b.rowTop + 20), background) << "the top row of pixels of the row below";
+    }
+    // The digits of each data row stay inside it, in its middle: nothing of
+    // them on its first and last pixel rows, some on the middle one.
+    const auto darkPixels = [&shot](int y) {
+        int n = 0;
+        for (int x = 99; x < 99 + 27 * 16; ++x)
+            n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    for (int rowTop : {20, 40, 60, 80}) {
+        SCOPED_TRACE(rowTop);
+        EXPECT_EQ(darkPixels(rowTop), 0);
+        EXPECT_EQ(darkPixels(rowTop + 19), 0);
+        EXPECT_GT(darkPixels(rowTop + 10), 0);
+    }
+}
+
 TEST(BinViewWindow, CaptionSuffixesAndWindowNumber)
 {
     EXPECT_EQ(binFrameCaption(QString(), QStringLiteral("a.bin *"), true, 1, 0, false, true),

@@ -251,6 +251,47 @@ TEST(BinViewCore, EditingInModes)
     }
 }
 
+// Esc ends the selection and the visual mode in every mode; it leads to vi
+// command mode only while vi commands are on: without them the view keeps
+// typing bytes, overwriting unless insert was chosen. "ab" typed next
+// writes 0xab over byte 7 only in overwrite mode (in vi command mode a
+// moves right and inserts).
+TEST(BinViewCore, EscapeGoesToViCommandModeOnlyWithViCommands)
+{
+    const struct {
+        bool vi;
+        EViMode before, after;
+        size_t sizeAfterAb;
+    } cases[] = {
+        {true, EViMode::Insert, EViMode::Command, 41},
+        {true, EViMode::Overwrite, EViMode::Command, 41},
+        {true, EViMode::Command, EViMode::Command, 41},
+        {false, EViMode::Insert, EViMode::Insert, 41},
+        {false, EViMode::Overwrite, EViMode::Overwrite, 40},
+        {false, EViMode::Command, EViMode::Overwrite, 40},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "vi " << c.vi << " mode " << int(c.before));
+        SFixture f(seq(40));
+        f.env.m_viCommands = c.vi;
+        f.env.m_mode = c.before;
+        f.env.m_visual = u'v';
+        f.v.caret.anchor = 3;
+        f.v.caret.caret = 7;
+        f.v.nibble = 1;
+        f.v.onViKey(27);  // what the Escape command runs outside the command line
+        EXPECT_EQ(f.env.m_mode, c.after);
+        EXPECT_FALSE(f.v.caret.hasSelection());
+        EXPECT_EQ(f.env.m_visual, 0);
+        EXPECT_EQ(f.v.nibble, 0);
+        f.keys(QStringLiteral("ab"));
+        EXPECT_EQ(f.bytes().size(), c.sizeAfterAb);
+        if (c.after == EViMode::Overwrite) {
+            EXPECT_EQ(f.bytes()[7], 0xab);
+        }
+    }
+}
+
 TEST(BinViewCore, SearchWrapsAndJumps)
 {
     SFixture f({0x10, 0x20, 0x00, 0x00, 0xAB, 0xCD, 0x01, 0xAB, 0xCD});

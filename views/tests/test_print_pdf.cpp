@@ -1,7 +1,6 @@
 // Printed sheets written as PDF files without windows and read back with
 // poppler's tools: the page count equals the job's, the text of every page
-// equals a reviewed golden text (both NFKC-normalised: the PDF text map
-// gives Kangxi radicals for some kanji), the Japanese face is embedded, and
+// equals a reviewed golden text, the Japanese face is embedded, and
 // the pages of the table and ruled-line fixtures look like reviewed golden
 // images. ZN_UPDATE_GOLDEN=1 writes the goldens instead of comparing.
 
@@ -14,8 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -72,10 +73,10 @@ int pdfPages(const QString &pdf)
     return -1;
 }
 
-// Trailing blanks of every line dropped, NFKC applied.
+// Trailing blanks of every line dropped.
 QString normalised(const QString &text)
 {
-    QStringList lines = text.normalized(QString::NormalizationForm_KC).split(u'\n');
+    QStringList lines = text.split(u'\n');
     for (QString &l : lines) {
         while (!l.isEmpty() && l.back().isSpace())
             l.chop(1);
@@ -238,6 +239,123 @@ TEST_F(PrintPdf, JapaneseTextEmbedsTheJapaneseFace)
         if (line.contains(QLatin1String("CJK")) && line.contains(QLatin1String(" yes ")))
             embedded = true;
     EXPECT_TRUE(embedded) << fonts.toStdString();
+}
+
+// The non-blank lines of a PDF's text layer, trimmed.
+QStringList pdfLines(const QString &pdf)
+{
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\\n\\f]")))) {
+        const QString l = line.trimmed();
+        if (!l.isEmpty())
+            lines.push_back(l);
+    }
+    return lines;
+}
+
+// Prints a text without line numbers, header, footer or joined ruled lines
+// and reads its text layer back.
+QStringList printedLines(const QString &text, const QString &pdf, bool englishFace = true,
+                         const QString &englishFamily = QString())
+{
+    CGlobalSettings globals;
+    CTypeSettings ts(QStringLiteral("TEXT"), &globals);
+    ts.setBuiltinDefaults();
+    ts.bools[TB::printLineNumber] = false;
+    ts.bools[TB::printConnectKeisen] = false;  // box-drawing characters stay text
+    ts.bools[TB::printUseANSIFont] = englishFace;
+    if (!englishFamily.isEmpty())
+        ts.strings[TS::printEFontFace] = englishFamily;
+    ts.strings[TS::printHeader].clear();
+    ts.strings[TS::printFooter].clear();
+    CEditEngine engine(&ts);
+    engine.appendMultiline(text);
+    CZnViewPrint print(&engine);
+    QString message;
+    if (!print.printToPdf(pdf, &message)) {
+        ADD_FAILURE() << message.toStdString();
+        return {};
+    }
+    // ZN_PRINT_PDF_DIR=folder keeps the PDF files for a look.
+    const QString keep = qEnvironmentVariable("ZN_PRINT_PDF_DIR");
+    if (!keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(QFileInfo(pdf).fileName()));
+    return pdfLines(pdf);
+}
+
+// A Japanese text read back from the PDF's text layer: every line of the
+// corpus (prose, code, each kanji that a Kangxi radical, a radicals-
+// supplement form or a compatibility ideograph shares its glyph with, those
+// forms themselves, kana, full-width and half-width forms, symbols, Greek and
+// Cyrillic, ASCII, and every double-byte character of Shift_JIS in the BMP)
+// comes back as it stands, without normalisation. An ideographic space is
+// left blank on the sheet, so it reads back as a blank.
+TEST_F(PrintPdf, JapaneseCorpusReadsBackAsItsText)
+{
+    const QString corpus = readFile(QStringLiteral(ZN_SOURCE_DIR "/views/tests/data/print_corpus_ja.txt"));
+    ASSERT_FALSE(corpus.isEmpty());
+    QStringList want = corpus.split(u'\n', Qt::SkipEmptyParts);
+    for (QString &line : want)
+        line = line.replace(QChar(0x3000), u' ').trimmed();
+    // ASCII in the English face, everything in the Japanese one, and ASCII
+    // in the Japanese face set as the English one too (a smaller size on the
+    // same cells: the face has two sets of copies).
+    struct SVariant {
+        const char *pdf;
+        bool englishFace;
+        QString englishFamily;
+    };
+    for (const SVariant &v : {SVariant{"corpus.pdf", true, {}},
+                              SVariant{"corpus-j.pdf", false, {}},
+                              SVariant{"corpus-jj.pdf", true, printJapaneseFamily(QString())}}) {
+        SCOPED_TRACE(v.pdf);
+        const QStringList got =
+            printedLines(corpus, m_dir.filePath(QString::fromLatin1(v.pdf)), v.englishFace, v.englishFamily);
+        int same = 0;
+        for (qsizetype i = 0; i < want.size() && i < got.size(); ++i) {
+            if (got[i] == want[i])
+                ++same;
+            else
+                ADD_FAILURE() << "line " << i + 1 << "\n want " << want[i].toStdString() << "\n  got "
+                              << got[i].toStdString();
+        }
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_EQ(same, want.size());
+    }
+}
+
+// The copies of the faces are in the font database only while a print job
+// lives: no font list offers them afterwards, and the next job finds them.
+TEST_F(PrintPdf, FaceCopiesLeaveTheFontListWithTheLastJob)
+{
+    auto copies = [] {
+        QStringList found;
+        for (const QString &family : QFontDatabase::families())
+            if (family.contains(QLatin1String(" Print")))
+                found.push_back(family);
+        return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(copies().join(u','), QString());
+        EXPECT_EQ(printedLines(QStringLiteral("山と日\n"), m_dir.filePath(QStringLiteral("copies.pdf"))),
+                  QStringList{QStringLiteral("山と日")});
+        EXPECT_EQ(copies().join(u','), QString());
+    }
+}
+
+// The PDF writer maps glyphs back to BMP characters only, so a character
+// beyond the BMP (drawn through the text layout with the face's fallbacks)
+// has no text; the characters beside it in the same run still read back.
+TEST_F(PrintPdf, CharactersBesideOnesBeyondTheBmpReadBack)
+{
+    const QStringList got =
+        printedLines(QStringLiteral("𠮷野家の山と日本一の𩸽定食\n"), m_dir.filePath(QStringLiteral("beyond.pdf")));
+    ASSERT_EQ(got.size(), 1);
+    QString text = got.front();
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(text.toStdString(), "野家の山と日本一の定食");
 }
 
 TEST_F(PrintPdf, TwoColumnsAndAWrappedLine)

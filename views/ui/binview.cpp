@@ -225,8 +225,14 @@ void CBinView::paintRows(QPainter &p)
     const int cpb = c.columnsPerByte();
     const int cellW = CBinViewCore::kCellWidth;
     p.setFont(m_font);
-    const int ascent = QFontMetrics(m_font).ascent();
-    auto text = [&](int x, int y, const QString &s) { p.drawText(x, y + ascent + 1, s); };
+    // A row's text stands in the middle of its row: its baseline is placed
+    // so that the digits (the font's cap height) keep as much room above
+    // as below, whatever ascent the font declares (a Japanese font's is
+    // larger than its glyphs and would push the text into the row below).
+    // The bands behind the digits cover the row exactly, from its top
+    // pixel to its bottom one.
+    const int baseline = (CBinViewCore::kRowHeight + QFontMetrics(m_font).capHeight() + 1) / 2;
+    auto text = [&](int x, int y, const QString &s) { p.drawText(x, y + baseline, s); };
     const qint64 first = c.topRow() * bpr;
     const qint64 size = buf.size();
     const qint64 visibleEnd = std::min<qint64>(first + qint64(c.page() + 1) * bpr, size);
@@ -251,7 +257,8 @@ void CBinView::paintRows(QPainter &p)
         const qint64 s = std::max(from, r), e = std::min(to, rowEnd);
         if (s >= e)
             return false;
-        p.fillRect(int(99 + cpb * cellW * (s - r)), y - 1, int(cpb * cellW * (e - s) - cellW), 20, color);
+        p.fillRect(int(99 + cpb * cellW * (s - r)), y, int(cpb * cellW * (e - s) - cellW), CBinViewCore::kRowHeight,
+                   color);
         return true;
     };
     qint64 r = first;

@@ -3,6 +3,7 @@
 #include "views/ui/binviewenv.h"
 
 #include "edit/viengine.h"
+#include "settings/globalindex.h"
 #include "views/binsettings.h"
 #include "views/ui/binview.h"
 
@@ -37,6 +38,11 @@ void CBinViewViEnv::setViMode(EViMode mode)
         m_vi->mode = mode;
     else
         IBinViewEnv::setViMode(mode);
+}
+
+bool CBinViewViEnv::viCommandsOn() const
+{
+    return m_vi ? m_vi->gbool(GB::vi) : IBinViewEnv::viCommandsOn();
 }
 
 char16_t CBinViewViEnv::visualChar() const
@@ -149,8 +155,6 @@ void CBinViewViEnv::activated()
         return;
     if (IViewViLink *l = link())
         l->activate();
-    // The binary view knows no modeless editing: insert without vi becomes
-    // command mode only when the vi layer is on.
     modeChanged();
 }
 

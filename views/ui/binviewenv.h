@@ -21,6 +21,7 @@ public:
 
     EViMode viMode() const override;
     void setViMode(EViMode mode) override;
+    bool viCommandsOn() const override;
     char16_t visualChar() const override;
     void setVisualChar(char16_t c) override;
     QString registerText() override;

@@ -362,7 +362,7 @@ void COutputBar::buildCommandMap()
     COutputEditCtrl *pane = m_pane;
     m.on(ID_EDIT_COPY, [pane] {
         QString text;
-        if (pane->viewCore().getSelectionText(text) && !text.isEmpty())
+        if (pane->viewCore().getSelectionTextForClipboard(text) && !text.isEmpty())
             setClipboardText(text);
     });
     m.onUpdate(ID_EDIT_COPY, [pane](SCmdUIState &s) { s.enable(pane->hasSelection()); });

@@ -123,18 +123,29 @@ SPrintFonts CZnViewPrint::makePrintFonts(const STypeValues &ts, int C)
     f.ascent = cell * 0.88;
     const QFont *faces[4] = {&f.normalJ, &f.normalE, &f.boldJ, &f.boldE};
     for (int k = 0; k < 4; ++k) {
-        f.glyphs[k] = std::make_shared<SPrintGlyphs>();
-        f.glyphs[k]->raw = QRawFont::fromFont(*faces[k]);
-        f.glyphs[k]->index.assign(0x10000, 0xFFFFFFFFu);
+        f.glyphs[k] = std::make_shared<SPrintGlyphs>(*faces[k], double(C));
     }
     return f;
 }
 
-CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engineSide<CEngineCsv>(engine)) {}
+namespace {
+
+// Print jobs alive (the preview's among them): the face copies stay in the
+// font database while there is one.
+int livePrintJobs = 0;
+
+}  // namespace
+
+CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engineSide<CEngineCsv>(engine))
+{
+    ++livePrintJobs;
+}
 
 CZnViewPrint::~CZnViewPrint()
 {
     restoreCsvMeasure();
+    if (--livePrintJobs == 0)
+        releasePrintFaceCopies();
 }
 
 CTypeRules &CZnViewPrint::ts() const
@@ -364,66 +375,91 @@ void CZnViewPrint::drawRun(QPainter &p, const QFont &font, int x, int top, const
         return drawRun(p, font, x, top, run.mid(first, last - first), cells, C);
     const double baseline = top + fonts.ascent;
     // Each character is placed at its own cell as a glyph of the face,
-    // without shaping: the grid holds whatever the face's advances are.
-    // Characters the face lacks (and surrogate pairs) go through the text
-    // layout with the face's fallbacks instead.
+    // without shaping: the grid holds whatever the face's advances are. A
+    // character is drawn from the face that names its glyph by it alone
+    // (printfaces.h), so that the PDF reads it back. Characters the face
+    // lacks (and surrogate pairs) go through the text layout with the face's
+    // fallbacks instead, piece by piece at their own cells.
     const QFont *faces[4] = {&fonts.normalJ, &fonts.normalE, &fonts.boldJ, &fonts.boldE};
     SPrintGlyphs *glyphs = nullptr;
     for (int k = 0; k < 4; ++k)
-        if (faces[k] == &font && fonts.glyphs[k] && fonts.glyphs[k]->raw.isValid())
+        if (faces[k] == &font && fonts.glyphs[k] && fonts.glyphs[k]->faces.isValid())
             glyphs = fonts.glyphs[k].get();
-    if (glyphs) {
+    if (!glyphs)
+        return drawTextPiece(p, font, x, baseline, run, cells, C);
+    auto glyphOf = [&](char16_t u) -> quint32 {
+        if (QChar::isSurrogate(u))
+            return 0;
+        quint32 &g = glyphs->index[u];
+        if (g == 0xFFFFFFFFu) {
+            const QChar ch(u);
+            quint32 found = 0;
+            int n = 1;
+            if (!glyphs->faces.face().glyphIndexesForChars(&ch, 1, &found, &n) || n != 1)
+                found = 0;
+            g = found;
+        }
+        return g;
+    };
+    auto laidOut = [&](char16_t u) { return u != u' ' && glyphOf(u) == 0; };
+    // The glyphs by the face they are drawn from.
+    struct SFaceRun {
+        const QRawFont *face;
         QVector<quint32> indexes;
         QVector<QPointF> positions;
-        indexes.reserve(run.size());
-        positions.reserve(run.size());
-        int column = 0;
-        bool complete = true;
-        for (QChar ch : run) {
-            const char16_t u = ch.unicode();
-            if (QChar::isSurrogate(u)) {
-                complete = false;
-                break;
-            }
-            quint32 &g = glyphs->index[u];
-            if (g == 0xFFFFFFFFu) {
-                quint32 found = 0;
-                int n = 1;
-                if (!glyphs->raw.glyphIndexesForChars(&ch, 1, &found, &n) || n != 1)
-                    found = 0;
-                g = found;
-            }
-            if (g == 0 && u != u' ') {
-                complete = false;
-                break;
-            }
-            if (u != u' ' && u != kIdeographicSpace) {
-                indexes.push_back(g);
-                positions.push_back(QPointF(double(column) * C, 0));
-            }
-            column += getCharWidth(u);
+    };
+    std::vector<SFaceRun> runs;
+    const qsizetype n = run.size();
+    int column = 0;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = run.at(i).unicode();
+        if (laidOut(u)) {
+            // Marks that take no cell go with the character before them.
+            qsizetype j = i + 1;
+            while (j < n && (laidOut(run.at(j).unicode()) || getCharWidth(run.at(j)) == 0))
+                ++j;
+            const QString piece = run.mid(i, j - i);
+            const int width = getRangeWidth(piece.constData(), piece.constData() + piece.size());
+            drawTextPiece(p, font, x + column * C, baseline, piece, std::max(1, width), C);
+            column += width;
+            i = j;
+            continue;
         }
-        if (complete) {
-            QGlyphRun glyphRun;
-            glyphRun.setRawFont(glyphs->raw);
-            glyphRun.setGlyphIndexes(indexes);
-            glyphRun.setPositions(positions);
-            p.drawGlyphRun(QPointF(x, baseline), glyphRun);
-            return;
+        if (u != u' ' && u != kIdeographicSpace) {
+            const QRawFont *face = &glyphs->faces.faceFor(u);
+            auto r = std::find_if(runs.begin(), runs.end(), [&](const SFaceRun &fr) { return fr.face == face; });
+            if (r == runs.end())
+                r = runs.insert(runs.end(), SFaceRun{face, {}, {}});
+            r->indexes.push_back(glyphOf(u));
+            r->positions.push_back(QPointF(double(column) * C, 0));
         }
+        column += getCharWidth(u);
+        ++i;
     }
+    for (const SFaceRun &r : runs) {
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(*r.face);
+        glyphRun.setGlyphIndexes(r.indexes);
+        glyphRun.setPositions(r.positions);
+        p.drawGlyphRun(QPointF(x, baseline), glyphRun);
+    }
+}
+
+void CZnViewPrint::drawTextPiece(QPainter &p, const QFont &font, int x, double baseline, const QString &text, int cells,
+                                 int C)
+{
     if (p.font() != font)
         p.setFont(font);
     const double wanted = double(cells) * C;
-    const double advance = QFontMetricsF(font).horizontalAdvance(run);
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
     if (advance <= 0 || std::abs(advance - wanted) < 0.5) {
-        p.drawText(QPointF(x, baseline), run);
+        p.drawText(QPointF(x, baseline), text);
         return;
     }
     p.save();
     p.translate(x, baseline);
     p.scale(wanted / advance, 1.0);
-    p.drawText(QPointF(0, 0), run);
+    p.drawText(QPointF(0, 0), text);
     p.restore();
 }
 

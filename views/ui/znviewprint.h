@@ -13,6 +13,7 @@
 #include "view/printjob.h"
 #include "view/printruled.h"
 #include "view/printtoken.h"
+#include "views/ui/printfaces.h"
 
 #include <QColor>
 #include <QFont>
@@ -36,9 +37,11 @@ class QPainter;
 class QPrinter;
 
 // The four faces of a sheet, height 2 x C.
-// Glyph indexes of one face by UTF-16 unit, filled as characters come.
+// Glyph indexes of one face by UTF-16 unit, filled as characters come, and
+// the faces that draw them.
 struct SPrintGlyphs {
-    QRawFont raw;
+    SPrintGlyphs(const QFont &font, double cellWidth) : faces(font, cellWidth), index(0x10000, 0xFFFFFFFFu) {}
+    CPrintFaces faces;
     std::vector<quint32> index;  // 0xFFFFFFFF: not looked up yet
 };
 
@@ -138,6 +141,9 @@ public:
     static SPrintFonts makePrintFonts(const STypeValues &ts, int C);
     // Draws a run of text at x on the text top, each character at its cell.
     void drawRun(QPainter &p, const QFont &font, int x, int top, const QString &run, int cells, int C);
+    // Text through the text layout at x on the baseline, scaled to `cells`.
+    static void drawTextPiece(QPainter &p, const QFont &font, int x, double baseline, const QString &text, int cells,
+                              int C);
 
 private:
     CTypeRules &ts() const;
