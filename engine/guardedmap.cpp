@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 

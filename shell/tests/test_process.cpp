@@ -47,10 +47,7 @@ protected:
         QDir(m_dir.path()).mkpath("run");
         QFile::setPermissions(m_dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // Answered once already: no first-start question.
-        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("[Settings]\nvi=0\n");
-        conf.close();
+        ASSERT_TRUE(writeSettings("vi=0\n"));
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
         m_env.insert("XDG_CONFIG_HOME", m_dir.filePath("cfg"));
@@ -148,6 +145,14 @@ protected:
         if (took < 0 || next.exitCode() != 0)
             return ::testing::AssertionFailure() << "the next start did not end cleanly";
         return ::testing::AssertionSuccess();
+    }
+
+    // The profile's settings, as the lines of its [Settings] section.
+    bool writeSettings(const QByteArray &lines)
+    {
+        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
+        return conf.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && conf.write("[Settings]\n" + lines) == qint64(lines.size()) + 11;
     }
 
     // The editor gets a bus of its own; false where there is no dbus-daemon.
@@ -279,14 +284,9 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
 TEST_F(ProcessTest, AnExitWithOnlyABinaryWindowReopensItAlone)
 {
     SPrivateBus bus;
-    if (!bus.start())
+    if (!startOwnBus(bus))
         GTEST_SKIP() << "no dbus-daemon";
-    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
-    {
-        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("[Settings]\nvi=0\nopenOpenedDocs=1\n");
-    }
+    ASSERT_TRUE(writeSettings("vi=0\nopenOpenedDocs=1\n"));
     const QString zip = m_dir.filePath("only.zip");
     {
         QFile f(zip);
@@ -638,15 +638,10 @@ TEST_F(ProcessTest, SessionEndWhereNoCopyFitsNamesTheTextAsLost)
 TEST_F(ProcessTest, FileChangedWhileItLoadsHarmsNothingElse)
 {
     SPrivateBus bus;
-    if (!bus.start())
+    if (!startOwnBus(bus))
         GTEST_SKIP() << "no dbus-daemon";
-    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
     // vi commands, for ":e"; files of 20 MB and more are read in the background.
-    {
-        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        conf.write("[Settings]\nvi=1\ndelayedReadSize=20\n");
-    }
+    ASSERT_TRUE(writeSettings("vi=1\ndelayedReadSize=20\n"));
     const QByteArray otherBytes = "日本語\n";
     QFile other(m_dir.filePath("other.txt"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
