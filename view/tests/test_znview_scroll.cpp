@@ -7,6 +7,7 @@
 #include "test_znview_support.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -139,5 +140,42 @@ TEST(ZnViewScroll, CaretPlacedBeforeTheFirstShowIsInSightAfterIt)
         EXPECT_LT(c.line - 1, core.topLine() + core.visibleLines);
         const QRect caret = f.view->cursorRect();
         EXPECT_TRUE(f.view->viewport()->rect().contains(caret.center())) << caret.x() << "," << caret.y();
+    }
+}
+
+// A scroll reaches the screen as text first: the window's next paint draws
+// the rows, and the bar the scroll moved paints a turn later (its value is
+// the new one at once).
+TEST(ZnViewScroll, TextPaintsBeforeTheBarItMoved)
+{
+    SViewFixture f(manyLines(400), QStringLiteral("TXT"), QSize(300, 200));
+    f.view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QScrollBar *bar = f.view->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    struct SPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } text, bars;
+    f.view->viewport()->installEventFilter(&text);
+    bar->installEventFilter(&bars);
+    for (const int top : {3, 40, 39}) {
+        SCOPED_TRACE(top);
+        text.count = bars.count = 0;
+        f.view->setTopLine(top);
+        EXPECT_EQ(bar->value(), top);
+        // The posted update request of the window: the rows alone.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(text.count, 1);
+        EXPECT_EQ(bars.count, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bars.count > 0; }, 2000));
+        EXPECT_EQ(bars.count, 1);
+        EXPECT_TRUE(bar->updatesEnabled());
     }
 }
