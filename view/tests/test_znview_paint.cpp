@@ -7,6 +7,7 @@
 
 #include "engine/tests/eventually.h"
 #include "engine/tests/golden.h"
+#include "frame/tests/paintlog.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids_cursor.h"
 #include "view/viewcsv.h"
@@ -1586,20 +1587,12 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
                 f.view->setFocus();
                 f.view->viewport()->update();
                 settle();
-                struct SRegionLog : QObject {
-                    QRegion painted;
-                    bool eventFilter(QObject *, QEvent *e) override
-                    {
-                        if (e->type() == QEvent::Paint)
-                            painted += static_cast<QPaintEvent *>(e)->region();
-                        return false;
-                    }
-                } log;
+                SPaintLog log;
                 f.view->viewport()->installEventFilter(&log);
                 const QRegion everything(f.view->viewport()->rect());
                 int partialPaints = 0;
                 for (size_t i = 0; i < s.steps.size(); ++i) {
-                    log.painted = QRegion();
+                    log.reset();
                     s.steps[i](f);
                     settle();
                     if (!log.painted.isEmpty() && !everything.subtracted(log.painted).isEmpty())

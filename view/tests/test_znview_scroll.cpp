@@ -3,6 +3,7 @@
 // bottom) reaches the view core as scroll codes, the bars show the scaled
 // positions, and a linked pane follows.
 
+#include "frame/tests/paintlog.h"
 #include "settings/cmdids_cursor.h"
 #include "test_znview_support.h"
 
@@ -154,20 +155,13 @@ TEST(ZnViewScroll, TextPaintsBeforeTheBarItMoved)
     QApplication::processEvents();
     QScrollBar *bar = f.view->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
-    struct SPaints : QObject {
-        int count = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++count;
-            return false;
-        }
-    } text, bars;
+    SPaintLog text, bars;
     f.view->viewport()->installEventFilter(&text);
     bar->installEventFilter(&bars);
     for (const int top : {3, 40, 39}) {
         SCOPED_TRACE(top);
-        text.count = bars.count = 0;
+        text.reset();
+        bars.reset();
         f.view->setTopLine(top);
         EXPECT_EQ(bar->value(), top);
         // The posted update request of the window: the rows alone.
