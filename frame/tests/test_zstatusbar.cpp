@@ -4,6 +4,7 @@
 // the edit that is filled only when it is shown or focused.
 #include "frame/statusline.h"
 #include "frame/ui/zstatusbar.h"
+#include "frame/tests/paintlog.h"
 
 #include <gtest/gtest.h>
 
@@ -236,15 +237,7 @@ TEST(ZStatusBar, MessagePanePaintsOnlyATextThatDiffersFromTheOneShown)
     bar.resize(400, 24);
     bar.show();
     QApplication::processEvents();
-    struct SPaints : QObject {
-        int count = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++count;
-            return false;
-        }
-    } paints;
+    SPaintLog paints;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     QTest::qWait(50);
     bar.messagePane()->installEventFilter(&paints);

@@ -18,6 +18,7 @@
 #include "edit/ui/viewtoolcmds.h"
 #include "textwin/ui/textwinhost.h"
 #include "textwin/ui/viewvihost.h"
+#include "view/ui/repaintafter.h"
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
 #include "view/ui/colorref.h"
@@ -351,8 +352,9 @@ void CViewPane::invalidateOverviewImage()
 
 void CViewPane::updateOverviewPane()
 {
+    // The pane follows a key's scroll a turn after the text it scrolled.
     if (CChildFrame *f = frame(); f && f->overviewShown())
-        f->overviewPane()->update();
+        repaintAfterWindowPaint(f->overviewPane());
 }
 
 void CViewPane::bindEngine()

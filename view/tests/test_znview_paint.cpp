@@ -7,6 +7,7 @@
 
 #include "engine/tests/eventually.h"
 #include "engine/tests/golden.h"
+#include "frame/tests/paintlog.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids_cursor.h"
 #include "view/viewcsv.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -1586,20 +1588,12 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
                 f.view->setFocus();
                 f.view->viewport()->update();
                 settle();
-                struct SRegionLog : QObject {
-                    QRegion painted;
-                    bool eventFilter(QObject *, QEvent *e) override
-                    {
-                        if (e->type() == QEvent::Paint)
-                            painted += static_cast<QPaintEvent *>(e)->region();
-                        return false;
-                    }
-                } log;
+                SPaintLog log;
                 f.view->viewport()->installEventFilter(&log);
                 const QRegion everything(f.view->viewport()->rect());
                 int partialPaints = 0;
                 for (size_t i = 0; i < s.steps.size(); ++i) {
-                    log.painted = QRegion();
+                    log.reset();
                     s.steps[i](f);
                     settle();
                     if (!log.painted.isEmpty() && !everything.subtracted(log.painted).isEmpty())
@@ -1635,4 +1629,47 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
     g.bools[GB::ruler] = savedRuler;
     g.enums[GE::cusorCmd] = savedCmd;
     g.enums[GE::cusorRep] = savedRep;
+}
+
+// The overview pane pictures the rows the view shows of the text: a paint
+// asks it to repaint only when those changed since the paint before, or
+// when the view has just taken the focus (the pane pictures the active
+// view); a caret blink or move within the screen leaves it alone.
+TEST(ZnViewPaint, PaintsAskTheOverviewPaneToRepaintOnlyWhenItsPictureChanged)
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
+    settle();
+    QSignalSpy asked(f.view.get(), &CZnView::overviewPaneInvalidated);
+    const struct {
+        const char *what;
+        std::function<void(SViewFixture &)> change;
+        int asks;
+    } steps[] = {
+        {"nothing", [](SViewFixture &f) { f.view->viewport()->update(); }, 0},
+        {"caret move", [](SViewFixture &f) { key(f, Qt::Key_Down, {}, 2); }, 0},
+        {"blink", [](SViewFixture &f) { f.view->onBlinkTimer(false); }, 0},
+        {"typed", [](SViewFixture &f) { QTest::keyClicks(f.view.get(), "x"); }, 1},
+        {"focus taken", [](SViewFixture &f) {
+             QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+             QCoreApplication::sendEvent(f.view.get(), &in);
+         }, 1},
+    };
+    for (const auto &s : steps) {
+        asked.clear();
+        s.change(f);
+        settle();
+        EXPECT_EQ(asked.count(), s.asks) << s.what;
+    }
+    // A scroll asks; the paints after it, once the pane shows it, do not.
+    asked.clear();
+    f.view->setTopLine(10);
+    settle();
+    EXPECT_GE(asked.count(), 1);
+    asked.clear();
+    f.view->viewport()->update();
+    settle();
+    EXPECT_EQ(asked.count(), 0);
 }

@@ -3,10 +3,12 @@
 // bottom) reaches the view core as scroll codes, the bars show the scaled
 // positions, and a linked pane follows.
 
+#include "frame/tests/paintlog.h"
 #include "settings/cmdids_cursor.h"
 #include "test_znview_support.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -139,5 +141,35 @@ TEST(ZnViewScroll, CaretPlacedBeforeTheFirstShowIsInSightAfterIt)
         EXPECT_LT(c.line - 1, core.topLine() + core.visibleLines);
         const QRect caret = f.view->cursorRect();
         EXPECT_TRUE(f.view->viewport()->rect().contains(caret.center())) << caret.x() << "," << caret.y();
+    }
+}
+
+// A scroll reaches the screen as text first: the window's next paint draws
+// the rows, and the bar the scroll moved paints a turn later (its value is
+// the new one at once).
+TEST(ZnViewScroll, TextPaintsBeforeTheBarItMoved)
+{
+    SViewFixture f(manyLines(400), QStringLiteral("TXT"), QSize(300, 200));
+    f.view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QScrollBar *bar = f.view->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    SPaintLog text, bars;
+    f.view->viewport()->installEventFilter(&text);
+    bar->installEventFilter(&bars);
+    for (const int top : {3, 40, 39}) {
+        SCOPED_TRACE(top);
+        text.reset();
+        bars.reset();
+        f.view->setTopLine(top);
+        EXPECT_EQ(bar->value(), top);
+        // The posted update request of the window: the rows alone.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(text.count, 1);
+        EXPECT_EQ(bars.count, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bars.count > 0; }, 2000));
+        EXPECT_EQ(bars.count, 1);
+        EXPECT_TRUE(bar->updatesEnabled());
     }
 }

@@ -1,5 +1,7 @@
 #include "view/ui/scrollbarlink.h"
 
+#include "view/ui/repaintafter.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSignalBlocker>
@@ -31,6 +33,7 @@ void CScrollBarLink::setBarRange(int maxValue, int page, bool redraw)
     if (m_bar->pageStep() == pageStep && m_bar->minimum() == 0 && m_bar->maximum() == maximum)
         return;
     const QSignalBlocker block(m_bar.data());
+    repaintAfterWindowPaint(m_bar);
     m_bar->setPageStep(pageStep);
     m_bar->setRange(0, maximum);
     if (redraw)
@@ -44,6 +47,8 @@ void CScrollBarLink::setBarPos(int value, bool redraw)
     if (m_bar->value() == value)
         return;
     const QSignalBlocker block(m_bar.data());
+    // The text the key scrolled reaches the screen before the bar.
+    repaintAfterWindowPaint(m_bar);
     m_bar->setValue(value);
     if (redraw)
         m_bar->update();

@@ -577,6 +577,9 @@ void CZnView::focusInEvent(QFocusEvent *event)
         core->setCursorPos(core->getEndPos());
     updateInputMethodState();
     viewport()->update();
+    // The overview pane pictures the active view: it follows this one from
+    // its next paint.
+    m_overviewPaneKey = 0;
     checkFileChangedOnDisk();
     // The frame's caret-position pane shows this view's caret from now on.
     Q_EMIT cursorMoved();

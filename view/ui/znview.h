@@ -863,6 +863,10 @@ private:
         // their changed parts alone, and the paint of those makes them
         // whole again.
         std::vector<char> bandsOnly;
+        // The caret's cell of the ruler as the kept image shows it inverted
+        // (empty: none): a caret move repaints that cell and the new one,
+        // not the whole ruler.
+        QRect rulerMark;
         void resize(size_t n)
         {
             rows.resize(n, 0);
@@ -874,6 +878,9 @@ private:
     // After a scroll of a few rows: the kept image and the screen move
     // their rows instead of painting them again.
     void scrollPaintedRows();
+    // The ruler's cell of the caret's column, inverted by the ruler's paint
+    // (empty when the column is scrolled out of the view).
+    QRect rulerMarkRect() const;
     uint64_t m_matchKeySerial = 0;
     // Bumped by what changes every row's look at once (settings, the
     // engine, the font).

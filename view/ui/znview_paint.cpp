@@ -708,8 +708,13 @@ void CZnView::compareRows(bool mayScroll)
         if (logical > 0 && std::find(changedLogical.begin(), changedLogical.end(), logical) != changedLogical.end())
             region += QRect(0, y, size.width(), lh);
     }
-    if (caretRows && textTop > 0)
-        region += QRect(0, 0, size.width(), textTop);
+    // The ruler changes where it marks the caret's column: the cell it
+    // marked and the one it marks now.
+    if (caretRows && textTop > 0) {
+        const QRect mark = rulerMarkRect();
+        if (mark != painted.rulerMark)
+            region += QRegion(mark) + painted.rulerMark;
+    }
     if (!region.isEmpty())
         viewport()->update(region);
 }
@@ -1663,12 +1668,27 @@ void CZnViewPainter::drawRuler()
     p.setPen(Qt::black);
     p.drawLine(tl - 5, 0, tl - 5, lh - 1);
     // The caret's column, inverted.
-    if (cursorCol > left && cursorCol <= lastCol) {
+    const QRect mark = v.rulerMarkRect();
+    if (!mark.isEmpty()) {
         p.save();
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(QRect(core.columnToX(cursorCol) + shift, 0, cw, lh - 1), Qt::white);
+        p.fillRect(mark, Qt::white);
         p.restore();
     }
+    if (v.m_keepingRows && (!rows || QRegion(mark).subtracted(*rows).isEmpty()))
+        v.m_paintedRows.rulerMark = mark;
+}
+
+QRect CZnView::rulerMarkRect() const
+{
+    if (!core->cursor || !core->options().ruler)
+        return QRect();
+    const int cw = std::max(1, m_charWidth);
+    const int left = core->leftColumn(), col = core->cursor->column;
+    if (col <= left || col > viewport()->width() / cw + left)
+        return QRect();
+    const int shift = typeValuesOf(&paintSettings())->bools[TB::ViewCSVMode] ? cw / 2 : 0;
+    return QRect(core->columnToX(col) + shift, 0, cw, m_lineHeight - 1);
 }
 
 void CZnViewPainter::drawCursor()
