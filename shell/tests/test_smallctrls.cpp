@@ -206,13 +206,17 @@ TEST(ScrollBarLink, BarFollowsTheModelWithoutSignals)
 }
 
 // The caret moves at every key and the view tells the bar its range and
-// position each time: the bar paints again only when what it shows changed.
+// position each time: the bar paints again only when what it shows changed
+// (a moment after the window's next paint, so each step waits that moment).
 TEST(ScrollBarLink, BarPaintsOnlyWhenItsRangeOrPositionChanged)
 {
     app();
-    QScrollBar bar(Qt::Vertical);
-    bar.resize(16, 200);
-    bar.show();
+    // Beside the text in a window, as the view's bars are.
+    QWidget window;
+    window.resize(40, 220);
+    QScrollBar bar(Qt::Vertical, &window);
+    bar.setGeometry(0, 0, 16, 200);
+    window.show();
     CScrollBarLink link(&bar);
     CScrollPos pos(&link);
     pos.setRange(1000, 50);
@@ -234,7 +238,7 @@ TEST(ScrollBarLink, BarPaintsOnlyWhenItsRangeOrPositionChanged)
         QApplication::processEvents();
         paints.count = 0;
         c.tell();
-        QApplication::processEvents();
+        (void)QTest::qWaitFor([&] { return paints.count > 0; }, c.paints ? 1000 : 20);
         EXPECT_EQ(paints.count > 0, c.paints) << c.step;
     }
 }
