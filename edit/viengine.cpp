@@ -241,6 +241,15 @@ bool CViEngine::clampCount(qint64 units, qint64 n)
         message = QStringLiteral("繰り返しの結果が大きすぎるので、処理を中断しました。");
         return false;
     }
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Past the engine's bound of units put in (under the fuzzer only) it
+    // stops as at the nesting bound.
+    unitsRepeated += units * n;
+    if (unitsRepeated > kViMaxRepeatedUnitsInAll) {
+        abort = true;
+        return false;
+    }
+#endif
     return true;
 }
 

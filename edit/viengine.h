@@ -495,6 +495,7 @@ public:
     bool lineMotion = false;
     quint8 atDepth = 0;
     qint64 keysTaken = 0;    // one by one or in runs, over the engine's life
+    qint64 unitsRepeated = 0;  // by clampCount's inserts and puts, likewise
     int viCommandFeeds = 0;  // sendKeysAsViCommand calls running
     // Keys of a feed still to come after the one being handled (a macro, a
     // mapping, keys sent by a script or over D-Bus): the incremental search

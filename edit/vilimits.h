@@ -37,6 +37,12 @@ inline constexpr int kViMaxRegisterDepth = 25;
 // here as for the editor, and the bound keeps it to what the fuzzer's time
 // limit can tell from a hang.
 inline constexpr qint64 kViMaxKeys = 10000;
+// And the units that inserts and puts repeated by their counts put in, in
+// all: a register that puts a text of thousands of units and is replayed
+// from within itself puts it in again at each of those keys, hundreds of
+// megabytes of text read again by each index of the line it grows, and
+// stops there as at the nesting bound too.
+inline constexpr qint64 kViMaxRepeatedUnitsInAll = 1024 * 1024;
 #else
 inline constexpr int kViMaxCount = 1000000;
 inline constexpr qint64 kViMaxRepeatUnits = 16 * 1024 * 1024;

@@ -48,7 +48,11 @@ fi
 build=${ZN_SANITIZE_BUILD:-build-sanitize}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_SANITIZE=ON -DZN_BUILD_BENCH=OFF \
     -DZN_WERROR=OFF
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}:suppressions=$PWD/scripts/asan.supp"
+# allocator_may_return_null: a request no address space can hold fails as
+# it does without the sanitizer (malloc answers null, Qt throws bad_alloc),
+# so that the paths that take back what an out-of-memory operation did run
+# here too, instead of the sanitizer ending the process at the request.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:allocator_may_return_null=1}:suppressions=$PWD/scripts/asan.supp"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 # ZN_SANITIZE_TARGETS names test programs to build and run alone (their
