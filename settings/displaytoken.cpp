@@ -250,7 +250,7 @@ int CDisplayTokenizer::linkAt(const char16_t *p, const char16_t *lineEnd, bool i
     const char16_t c = *p;
     if (!inTag && (c == u'h' || c == u'f' || c == u'm') && matchUrlAt(p, lineEnd, len))
         return len;
-    if (c == u'[' || c == u'{' || c > 0x7F || !isWordChar(c)) {
+    if ((c == u'[' || c == u'{' || c > 0x7F || !isWordChar(c)) && mayStartTaggedLink(c)) {
         if (matchWikiLinkAt(p, lineEnd, len) || matchShellLinkAt(p, lineEnd, len))
             return len;
     }

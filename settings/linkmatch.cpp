@@ -36,6 +36,28 @@ const QString &tagOr(const QString &tag, const QString &fallback)
     return tag.isEmpty() ? fallback : tag;
 }
 
+// The tags in force: the configured ones, the default pairs where unset.
+const QString &wikiOpenTag()
+{
+    static const QString fallback = QStringLiteral("[[");
+    return tagOr(wikiLinkOpenTag, fallback);
+}
+const QString &wikiCloseTag()
+{
+    static const QString fallback = QStringLiteral("]]");
+    return tagOr(wikiLinkCloseTag, fallback);
+}
+const QString &shellOpenTag()
+{
+    static const QString fallback = QStringLiteral("{{");
+    return tagOr(shellLinkOpenTag, fallback);
+}
+const QString &shellCloseTag()
+{
+    static const QString fallback = QStringLiteral("}}");
+    return tagOr(shellLinkCloseTag, fallback);
+}
+
 }  // namespace
 
 bool isUrlChar(char16_t c)
@@ -173,30 +195,29 @@ bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QStri
 
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
-    static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length, &name, &anchor);
+    return matchTaggedLinkAt(pos, lineEnd, wikiOpenTag(), wikiCloseTag(), length, &name, &anchor);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
-    static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length, &name, &anchor);
+    return matchTaggedLinkAt(pos, lineEnd, shellOpenTag(), shellCloseTag(), length, &name, &anchor);
 }
 
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
-    static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length, nullptr, nullptr);
+    return matchTaggedLinkAt(pos, lineEnd, wikiOpenTag(), wikiCloseTag(), length, nullptr, nullptr);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
-    static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length, nullptr, nullptr);
+    return matchTaggedLinkAt(pos, lineEnd, shellOpenTag(), shellCloseTag(), length, nullptr, nullptr);
+}
+
+bool mayStartTaggedLink(char16_t c)
+{
+    // Both opening tags are never empty (an empty setting falls back to the
+    // default pair), so their first characters decide.
+    return c == wikiOpenTag().front().unicode() || c == shellOpenTag().front().unicode();
 }
 
 int findLinkAt(const QString &line, int offset, QString &text, QString &second)

@@ -24,6 +24,11 @@ bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length,
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length);
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length);
 
+// Whether a wiki or shell link can start with c: c is the first character of
+// one of the opening tags in force. A cheap test that lets a scan pass over
+// characters where neither matcher could succeed.
+bool mayStartTaggedLink(char16_t c);
+
 // Matching between explicit tags.
 bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QString &open, const QString &close,
                        int &length, QString *name, QString *anchor);
