@@ -31,31 +31,15 @@ bool startsWith(const char16_t *pos, const char16_t *end, const QString &what)
     return true;
 }
 
-const QString &tagOr(const QString &tag, const QString &fallback)
-{
-    return tag.isEmpty() ? fallback : tag;
-}
-
 // The tags in force: the configured ones, the default pairs where unset.
-const QString &wikiOpenTag()
+enum ETag { WikiOpen, WikiClose, ShellOpen, ShellClose };
+const QString &tagInForce(ETag which)
 {
-    static const QString fallback = QStringLiteral("[[");
-    return tagOr(wikiLinkOpenTag, fallback);
-}
-const QString &wikiCloseTag()
-{
-    static const QString fallback = QStringLiteral("]]");
-    return tagOr(wikiLinkCloseTag, fallback);
-}
-const QString &shellOpenTag()
-{
-    static const QString fallback = QStringLiteral("{{");
-    return tagOr(shellLinkOpenTag, fallback);
-}
-const QString &shellCloseTag()
-{
-    static const QString fallback = QStringLiteral("}}");
-    return tagOr(shellLinkCloseTag, fallback);
+    static const QString fallbacks[] = {
+        QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("{{"), QStringLiteral("}}")};
+    const QString *const configured[] = {&wikiLinkOpenTag, &wikiLinkCloseTag, &shellLinkOpenTag, &shellLinkCloseTag};
+    const QString &tag = *configured[which];
+    return tag.isEmpty() ? fallbacks[which] : tag;
 }
 
 }  // namespace
@@ -195,29 +179,29 @@ bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QStri
 
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
-    return matchTaggedLinkAt(pos, lineEnd, wikiOpenTag(), wikiCloseTag(), length, &name, &anchor);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(WikiOpen), tagInForce(WikiClose), length, &name, &anchor);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
-    return matchTaggedLinkAt(pos, lineEnd, shellOpenTag(), shellCloseTag(), length, &name, &anchor);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(ShellOpen), tagInForce(ShellClose), length, &name, &anchor);
 }
 
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
-    return matchTaggedLinkAt(pos, lineEnd, wikiOpenTag(), wikiCloseTag(), length, nullptr, nullptr);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(WikiOpen), tagInForce(WikiClose), length, nullptr, nullptr);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
-    return matchTaggedLinkAt(pos, lineEnd, shellOpenTag(), shellCloseTag(), length, nullptr, nullptr);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(ShellOpen), tagInForce(ShellClose), length, nullptr, nullptr);
 }
 
 bool mayStartTaggedLink(char16_t c)
 {
     // Both opening tags are never empty (an empty setting falls back to the
     // default pair), so their first characters decide.
-    return c == wikiOpenTag().front().unicode() || c == shellOpenTag().front().unicode();
+    return c == tagInForce(WikiOpen).front().unicode() || c == tagInForce(ShellOpen).front().unicode();
 }
 
 int findLinkAt(const QString &line, int offset, QString &text, QString &second)
