@@ -197,11 +197,10 @@ bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
     return matchTaggedLinkAt(pos, lineEnd, tagInForce(ShellOpen), tagInForce(ShellClose), length, nullptr, nullptr);
 }
 
-bool mayStartTaggedLink(char16_t c)
+char16_t linkTagFirstCharacter(bool shell)
 {
-    // Both opening tags are never empty (an empty setting falls back to the
-    // default pair), so their first characters decide.
-    return c == tagInForce(WikiOpen).front().unicode() || c == tagInForce(ShellOpen).front().unicode();
+    // Opening tags are never empty: an unset one falls back to the default.
+    return tagInForce(shell ? ShellOpen : WikiOpen).front().unicode();
 }
 
 int findLinkAt(const QString &line, int offset, QString &text, QString &second)

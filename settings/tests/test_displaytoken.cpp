@@ -477,7 +477,7 @@ TEST(LinkMatchers, FirstCharacterTestLetsEveryTaggedLinkThrough)
             for (const char16_t *p = b; p < e; ++p) {
                 int len = 0;
                 if (matchWikiLinkAt(p, e, len) || matchShellLinkAt(p, e, len)) {
-                    EXPECT_TRUE(mayStartTaggedLink(*p))
+                    EXPECT_TRUE(*p == linkTagFirstCharacter(false) || *p == linkTagFirstCharacter(true))
                         << line.toStdString() << " at " << (p - b) << " tags " << wikiLinkOpenTag.toStdString();
                     expected << QString::fromUtf16(p, len);
                     ++found;
@@ -500,10 +500,8 @@ TEST(LinkMatchers, FirstCharacterTestLetsEveryTaggedLinkThrough)
     wikiLinkCloseTag = saved[1];
     shellLinkOpenTag = saved[2];
     shellLinkCloseTag = saved[3];
-    // Plain Japanese text and ASCII letters never reach the matchers.
-    EXPECT_FALSE(mayStartTaggedLink(u'\u3042'));
-    EXPECT_FALSE(mayStartTaggedLink(u'a'));
-    EXPECT_FALSE(mayStartTaggedLink(u']'));
+    EXPECT_EQ(linkTagFirstCharacter(false), u'[');
+    EXPECT_EQ(linkTagFirstCharacter(true), u'{');
 }
 
 TEST(DisplayTokens, EdgeCases)
