@@ -109,10 +109,20 @@ const char *displayTokenKindName(EDisplayTokenKind kind)
     return "?";
 }
 
-CDisplayTokenizer::CDisplayTokenizer(const CTypeRules &ts) : m_ts(ts) {}
+CDisplayTokenizer::CDisplayTokenizer(const CTypeRules &ts) : m_ts(ts)
+{
+    readLinkTags();
+}
+
+void CDisplayTokenizer::readLinkTags()
+{
+    m_linkTagFirst[0] = linkTagFirstCharacter(false);
+    m_linkTagFirst[1] = linkTagFirstCharacter(true);
+}
 
 void CDisplayTokenizer::beginLine()
 {
+    readLinkTags();
     lineFlags = 0;
     column = 1;
     columnBase = 0;
@@ -250,7 +260,7 @@ int CDisplayTokenizer::linkAt(const char16_t *p, const char16_t *lineEnd, bool i
     const char16_t c = *p;
     if (!inTag && (c == u'h' || c == u'f' || c == u'm') && matchUrlAt(p, lineEnd, len))
         return len;
-    if (c == u'[' || c == u'{' || c > 0x7F || !isWordChar(c)) {
+    if ((c == m_linkTagFirst[0] || c == m_linkTagFirst[1]) && (c == u'[' || c == u'{' || c > 0x7F || !isWordChar(c))) {
         if (matchWikiLinkAt(p, lineEnd, len) || matchShellLinkAt(p, lineEnd, len))
             return len;
     }
@@ -603,6 +613,7 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
         const bool inBlock = (colorState & ColorStateBit::BlockComment) != 0;
         const bool inLine = (lineFlags & DisplayLineFlag::LineComment) != 0;
         const bool inTag = (colorState & ColorStateBit::InTag) != 0;
+        const int ctx = context();
         int len = 0;
         uint32_t hc = 0;
         bool bold = false;
@@ -611,9 +622,9 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
                 break;
             if (validNum && isDigit(c))
                 break;
-            if (m_ts.matchLineComment(lineStart, q, lineEnd, col, hc, len, context()) && len > 0)
+            if (m_ts.matchLineComment(lineStart, q, lineEnd, col, hc, len, ctx) && len > 0)
                 break;
-            if (m_ts.matchBlockCommentBegin(q, lineEnd, len, hc, context()) != kNoBlockCommentRule && len > 0)
+            if (m_ts.matchBlockCommentBegin(q, lineEnd, len, hc, ctx) != kNoBlockCommentRule && len > 0)
                 break;
             if (!inTag && htmlTag && tagStartAt(q, lineEnd))
                 break;
@@ -636,7 +647,7 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
                 setPending(len, hc, bold, EDisplayTokenKind::Highlight);
                 break;
             }
-        } else if (m_ts.matchHighlight(q, lineEnd, col, len, hc, bold, context(), lineStart) && len > 0) {
+        } else if (m_ts.matchHighlight(q, lineEnd, col, len, hc, bold, ctx, lineStart) && len > 0) {
             setPending(len, hc, bold, EDisplayTokenKind::Highlight);
             break;
         }

@@ -130,6 +130,9 @@ private:
     bool sectionMarkAt(const char16_t *p, const char16_t *lineEnd, int &consume, bool apply);
     int entityAt(const char16_t *p, const char16_t *rangeEnd) const;
     int linkAt(const char16_t *p, const char16_t *lineEnd, bool inTag) const;
+    // Takes the first characters of the wiki and shell links' opening tags,
+    // which may change between lines only.
+    void readLinkTags();
 
     const CTypeRules &m_ts;
     SDisplayToken m_tok;
@@ -138,6 +141,7 @@ private:
     bool m_pendingBold = false;
     EDisplayTokenKind m_pendingKind = EDisplayTokenKind::Plain;
     uint32_t m_lineCommentColour = 0;
+    char16_t m_linkTagFirst[2] = {};  // no tagged link starts elsewhere
 };
 
 // Word reader for the line classifiers: blanks skipped; 0 at the end, 1 for

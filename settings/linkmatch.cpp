@@ -31,9 +31,15 @@ bool startsWith(const char16_t *pos, const char16_t *end, const QString &what)
     return true;
 }
 
-const QString &tagOr(const QString &tag, const QString &fallback)
+// The tags in force: the configured ones, the default pairs where unset.
+enum ETag { WikiOpen, WikiClose, ShellOpen, ShellClose };
+const QString &tagInForce(ETag which)
 {
-    return tag.isEmpty() ? fallback : tag;
+    static const QString fallbacks[] = {
+        QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("{{"), QStringLiteral("}}")};
+    const QString *const configured[] = {&wikiLinkOpenTag, &wikiLinkCloseTag, &shellLinkOpenTag, &shellLinkCloseTag};
+    const QString &tag = *configured[which];
+    return tag.isEmpty() ? fallbacks[which] : tag;
 }
 
 }  // namespace
@@ -173,30 +179,28 @@ bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QStri
 
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
-    static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length, &name, &anchor);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(WikiOpen), tagInForce(WikiClose), length, &name, &anchor);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
-    static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length, &name, &anchor);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(ShellOpen), tagInForce(ShellClose), length, &name, &anchor);
 }
 
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
-    static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length, nullptr, nullptr);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(WikiOpen), tagInForce(WikiClose), length, nullptr, nullptr);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
-    static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
-    return matchTaggedLinkAt(
-        pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length, nullptr, nullptr);
+    return matchTaggedLinkAt(pos, lineEnd, tagInForce(ShellOpen), tagInForce(ShellClose), length, nullptr, nullptr);
+}
+
+char16_t linkTagFirstCharacter(bool shell)
+{
+    // Opening tags are never empty: an unset one falls back to the default.
+    return tagInForce(shell ? ShellOpen : WikiOpen).front().unicode();
 }
 
 int findLinkAt(const QString &line, int offset, QString &text, QString &second)

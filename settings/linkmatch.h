@@ -24,6 +24,11 @@ bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length,
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length);
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length);
 
+// The first character of the opening tag in force of wiki links (or of shell
+// links): no such link starts at any other character, so a scan may pass
+// over those without running the matcher.
+char16_t linkTagFirstCharacter(bool shell);
+
 // Matching between explicit tags.
 bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QString &open, const QString &close,
                        int &length, QString *name, QString *anchor);

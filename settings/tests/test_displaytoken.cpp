@@ -9,6 +9,7 @@
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/linkmatch.h"
+#include "settings/linktags.h"
 #include "settings/ppeval.h"
 
 #include <QFile>
@@ -436,6 +437,71 @@ QString kinds(const std::vector<STok> &t)
     for (const STok &k : t)
         out << QString::fromLatin1(displayTokenKindName(k.kind)) + u':' + k.text;
     return out.join(u'|');
+}
+
+// The tokenizer asks the tagged-link matchers only where the first-character
+// test lets it through; the matchers themselves are the oracle: wherever one
+// of them finds a link, the test must have let the character through, and the
+// tokenizer must have drawn that link, whatever the tags in force.
+TEST(LinkMatchers, FirstCharacterTestLetsEveryTaggedLinkThrough)
+{
+    struct TagSet {
+        const char16_t *wikiOpen, *wikiClose, *shellOpen, *shellClose;
+    } tagSets[] = {
+        {u"", u"", u"", u""},  // the default pairs
+        {u"<<", u">>", u"$(", u")"},
+        {u"\u3010\u3010", u"\u3011\u3011", u"\u300A", u"\u300B"},  // 【【…】】 and 《…》
+        {u"!", u"!", u"{{", u"}}"},
+    };
+    const char16_t *lines[] = {
+        u"本文[[ページ#見出し]]と{{ls -l}}の後",
+        u"本文<<ページ>>と$(make all)の後",
+        u"本文\u3010\u3010ページ\u3011\u3011と\u300Aコマンド\u300Bの後",
+        u"本文!ページ!と!閉じない",
+        u"// コメント [[ページ]] \"文字列 {{ls}}\" 《x》 <<y>>",
+        u"[[]] {{ }} <<>> 【【 】】 ! !",
+    };
+    const QString saved[] = {wikiLinkOpenTag, wikiLinkCloseTag, shellLinkOpenTag, shellLinkCloseTag};
+    auto ts = makeType("CPP");
+    for (const TagSet &tags : tagSets) {
+        wikiLinkOpenTag = QString::fromUtf16(tags.wikiOpen);
+        wikiLinkCloseTag = QString::fromUtf16(tags.wikiClose);
+        shellLinkOpenTag = QString::fromUtf16(tags.shellOpen);
+        shellLinkCloseTag = QString::fromUtf16(tags.shellClose);
+        int found = 0;
+        for (const char16_t *text : lines) {
+            const QString line = QString::fromUtf16(text);
+            const char16_t *b = u16(line);
+            const char16_t *e = b + line.size();
+            QStringList expected;
+            for (const char16_t *p = b; p < e; ++p) {
+                int len = 0;
+                if (matchWikiLinkAt(p, e, len) || matchShellLinkAt(p, e, len)) {
+                    EXPECT_TRUE(*p == linkTagFirstCharacter(false) || *p == linkTagFirstCharacter(true))
+                        << line.toStdString() << " at " << (p - b) << " tags " << wikiLinkOpenTag.toStdString();
+                    expected << QString::fromUtf16(p, len);
+                    ++found;
+                    p += len - 1;
+                }
+            }
+            // Outside comments and strings each of those links is a token.
+            if (line.startsWith(u"//"))
+                continue;
+            QStringList drawn;
+            for (const STok &t : tokensFor(*ts, line)) {
+                if (t.kind == EDisplayTokenKind::Link)
+                    drawn << t.text;
+            }
+            EXPECT_EQ(drawn, expected) << line.toStdString() << " tags " << wikiLinkOpenTag.toStdString();
+        }
+        EXPECT_GE(found, 2) << "tags " << wikiLinkOpenTag.toStdString();
+    }
+    wikiLinkOpenTag = saved[0];
+    wikiLinkCloseTag = saved[1];
+    shellLinkOpenTag = saved[2];
+    shellLinkCloseTag = saved[3];
+    EXPECT_EQ(linkTagFirstCharacter(false), u'[');
+    EXPECT_EQ(linkTagFirstCharacter(true), u'{');
 }
 
 TEST(DisplayTokens, EdgeCases)
