@@ -1665,10 +1665,19 @@ void CZnViewPainter::drawRuler()
     const int tl = v.textLeftX();
     const int baseline = (lh - fh) / 2 + v.m_fontAscent;
     const int shift = ts.bools[TB::ViewCSVMode] ? cw / 2 : 0;
+    // The scale is the same few characters from one paint to the next: its
+    // glyphs are kept, not shaped again at each caret move.
+    const QGlyphRun *glyphs = v.narrowRunGlyphs(text);
+    const auto draw = [&](int x, int y) {
+        if (glyphs)
+            p.drawGlyphRun(QPointF(x, y), *glyphs);
+        else
+            p.drawText(x, y, text);
+    };
     p.setPen(Qt::white);
-    p.drawText(tl + shift + 1, baseline + 1, text);
+    draw(tl + shift + 1, baseline + 1);
     p.setPen(Qt::black);
-    p.drawText(tl + shift, baseline, text);
+    draw(tl + shift, baseline);
     p.setPen(Qt::white);
     p.drawLine(tl - 4, 0, tl - 4, lh - 1);
     p.setPen(Qt::black);
