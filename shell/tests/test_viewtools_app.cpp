@@ -27,6 +27,7 @@
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 
+#include <QAbstractEventDispatcher>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -366,6 +367,37 @@ TEST_F(ViewToolsApp, IdleShowsTheFoldedLinesOfTheCaretLine)
     app()->mainFrame()->setStatusText(QString());
     app()->onIdle(50);
     EXPECT_EQ(status(), QStringLiteral("（3 行が折り畳まれています）"));
+}
+
+// The idle pass a key arms waits in the queue behind the paint the key
+// asked for, not at the event loop's turn before it: the key's pixels go to
+// the display before the idle work (here: a message made stale by the key's
+// edit goes) runs.
+TEST_F(ViewToolsApp, IdlePassRunsBehindTheKeysPaint)
+{
+    open("aaa\n");
+    QApplication::processEvents();
+    struct SPaintWatch : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    QString atPaint = QStringLiteral("(no paint)");
+    watch.onPaint = [&] { atPaint = status(); };
+    view->viewport()->installEventFilter(&watch);
+    const QString stale = QStringLiteral("3 個所を置換しました。");
+    app()->mainFrame()->setStatusText(stale);
+    QTest::keyClicks(view, QStringLiteral("x"));
+    Q_EMIT QAbstractEventDispatcher::instance()->aboutToBlock();
+    EXPECT_EQ(status(), stale) << "the idle pass ran at the loop's turn";
+    QCoreApplication::sendPostedEvents();
+    view->viewport()->removeEventFilter(&watch);
+    EXPECT_EQ(atPaint, stale) << "the key's paint came after the idle pass";
+    EXPECT_EQ(status(), QString());
 }
 
 // A message about the text goes once the text changes after it (an undo);

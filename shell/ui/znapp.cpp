@@ -272,7 +272,7 @@ CZnApp::CZnApp(int &argc, char **argv)
     });
 #endif
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &CZnApp::runIdleLoop);
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &CZnApp::askIdleLoop);
 }
 
 CZnApp::~CZnApp()
@@ -1041,6 +1041,33 @@ bool CZnApp::onIdle(int count)
     return count < 100;
 }
 
+namespace {
+// The event that runs the idle pass: posted at the loop's turn, behind what
+// the input asked for.
+const QEvent::Type kIdlePassEvent = QEvent::Type(QEvent::registerEventType());
+}
+
+void CZnApp::askIdleLoop()
+{
+    // The loop turns while the paint a key asked for still waits in the
+    // queue (at low priority): the idle pass waits behind it, so that the
+    // key's pixels go to the display before the command states are asked.
+    if (!m_idlePending || m_inIdle || m_idlePassPosted)
+        return;
+    m_idlePassPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kIdlePassEvent), Qt::LowEventPriority);
+}
+
+void CZnApp::customEvent(QEvent *e)
+{
+    if (e->type() != kIdlePassEvent) {
+        QApplication::customEvent(e);
+        return;
+    }
+    m_idlePassPosted = false;
+    runIdleLoop();
+}
+
 void CZnApp::runIdleLoop()
 {
     if (!m_idlePending || m_inIdle)
@@ -1064,7 +1091,9 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
     case QEvent::LayoutRequest:
         break;
     default:
-        m_idlePending = true;
+        // (The idle pass's own event asks for no other.)
+        if (e->type() != kIdlePassEvent)
+            m_idlePending = true;
         break;
     }
     if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease

@@ -517,6 +517,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
+    // The idle pass, asked at the event loop's turn and run from the queue.
+    void askIdleLoop();
+    void customEvent(QEvent *e) override;
 
 private:
     // An event that ran out of memory: what it changed in the documents is
@@ -599,6 +602,7 @@ private:
     std::optional<QSizeF> m_printerPaper;
     bool m_idlePending = true;
     bool m_inIdle = false;
+    bool m_idlePassPosted = false;
     int m_exitCode = 0;
 };
 

@@ -727,7 +727,8 @@ void CZnViewPainter::paint()
     drawTextLines();
     if (!v.m_presentation) {
         drawMargin();
-        if (core.options().ruler)
+        // A paint of a few rows below the ruler leaves it as it stands.
+        if (core.options().ruler && (!rows || rows->intersects(QRect(-1, -1, W + 2, lh + 1))))
             drawRuler();
         drawScriptBreakArrow();
         drawPreedit();
@@ -1462,6 +1463,11 @@ void CZnViewPainter::drawMargin()
     int y = textTop;
     int runRow = 0;  // rows of the current run of comparison marks so far
     for (int n = core.topLine() + 1; n <= lastText && y < H; ++n, y += lh) {
+        // A row outside the paint's rows is left as it stands, unless it
+        // carries state to the rows below it (a run of comparison marks) or
+        // draws the hovered fold's range line, which crosses other rows.
+        if (rows && !v.m_comparing && n != v.m_hoverFoldHead && !rows->intersects(QRect(0, y, tl, lh)))
+            continue;
         const int logical = mgr.logicalLineOf(n);
         const bool segStart = mgr.isSegmentStart(n);
         const int baseline = y + (lh - fh) / 2 + v.m_fontAscent;
@@ -1659,10 +1665,19 @@ void CZnViewPainter::drawRuler()
     const int tl = v.textLeftX();
     const int baseline = (lh - fh) / 2 + v.m_fontAscent;
     const int shift = ts.bools[TB::ViewCSVMode] ? cw / 2 : 0;
+    // The scale is the same few characters from one paint to the next: its
+    // glyphs are kept, not shaped again at each caret move.
+    const QGlyphRun *glyphs = v.narrowRunGlyphs(text);
+    const auto draw = [&](int x, int y) {
+        if (glyphs)
+            p.drawGlyphRun(QPointF(x, y), *glyphs);
+        else
+            p.drawText(x, y, text);
+    };
     p.setPen(Qt::white);
-    p.drawText(tl + shift + 1, baseline + 1, text);
+    draw(tl + shift + 1, baseline + 1);
     p.setPen(Qt::black);
-    p.drawText(tl + shift, baseline, text);
+    draw(tl + shift, baseline);
     p.setPen(Qt::white);
     p.drawLine(tl - 4, 0, tl - 4, lh - 1);
     p.setPen(Qt::black);
