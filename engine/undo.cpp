@@ -728,7 +728,7 @@ bool CUndoMgr::rollBackOperation(quint64 op, STextPos &cursor, STextPos &from, S
         groupOpen = false;
         groupStartPending = false;
     }
-    bool any = false;
+    bool none = true;
     int done = doneCount;
     while (done > 0 && items[size_t(done - 1)]->operation >= op) {
         CUndoItem *item = items[size_t(done - 1)].get();
@@ -736,17 +736,10 @@ bool CUndoMgr::rollBackOperation(quint64 op, STextPos &cursor, STextPos &from, S
         item->undo(*engine, cursor, f, t);
         --done;
         doneCount = done;
-        if (!any) {
-            from = f;
-            to = t;
-            any = true;
-        } else {
-            from = std::min(from, f);
-            to = std::max(to, t);
-        }
+        unite(none, from, to, f, t);
         rolledBackToSaved = (item->flags & UndoFlags::UndoToSaved) != 0;
     }
-    if (!any)
+    if (none)
         return false;
     // The items undone are dropped; a group open before the operation whose
     // first item went starts again with the next one.
