@@ -416,7 +416,8 @@ TEST_F(AutoUpdateTest, EndToEndWithTheUpdater)
     EXPECT_EQ(readFile(prog + QStringLiteral("/zuno")), stub);
     EXPECT_EQ(readFile(prog + QStringLiteral("/doc/readme.txt")), "new");
     EXPECT_FALSE(QFile::exists(archivePath()));
-    for (int i = 0; i < 100 && !QFile::exists(prog + QStringLiteral("/started.txt")); ++i)
+    // The stub's shell makes the file before it writes the line: wait for the line.
+    for (int i = 0; i < 100 && readFile(prog + QStringLiteral("/started.txt")) != "started\n"; ++i)
         QThread::msleep(50);
     EXPECT_EQ(readFile(prog + QStringLiteral("/started.txt")), "started\n");
 }
