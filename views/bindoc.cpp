@@ -12,6 +12,27 @@
 
 #include <algorithm>
 
+namespace {
+
+// The code of the text column for the first bytes of a file, as
+// dataTextCode gives it. Bytes without a byte-order mark that hold a NUL
+// byte and, in both byte orders, a UTF-16 unit that no text holds look
+// binary in every code the detector could choose, so the code is the one
+// of their text (binaryTextCode) and the detector, whose readings of a
+// window of random bytes build the tables of both Japanese multibyte codes,
+// need not run.
+int headTextCode(const char *p, int n)
+{
+    const char *end = p + n;
+    const bool marked = hasUtf16LeBom(p, end) || hasUtf16BeBom(p, end) || hasUtf8Bom(p, end);
+    if (!marked && firstBinaryByte(p, n, CharCodeSjis) >= 0 && firstBinaryByte(p, n, CharCodeUtf16Le) >= 0
+        && firstBinaryByte(p, n, CharCodeUtf16Be) >= 0)
+        return binaryTextCode(p, n);
+    return dataTextCode(p, n, SCharCodeDetectSettings());
+}
+
+}  // namespace
+
 const QString kBinTooLarge = QStringLiteral("バイナリモードでオープン可能サイズ（1GB）を超えています。");
 const QString kBinFileChanged =
     QStringLiteral("ファイルが他のプログラムによって変更されました。この文書は読み取り専用になり、保存できません。");
@@ -73,7 +94,7 @@ bool CBinDoc::onOpenDocument(const QString &path)
     const std::shared_ptr<const quint8> mapped = file ? file->mapHead(headSize) : nullptr;
     const std::vector<quint8> read = mapped ? std::vector<quint8>() : buffer.bytes(0, headSize);
     const char *p = reinterpret_cast<const char *>(mapped ? mapped.get() : read.data());
-    const int code = dataTextCode(p, int(headSize), SCharCodeDetectSettings());
+    const int code = headTextCode(p, int(headSize));
     m_code = isConcreteCharCode(code) ? code : 1;
     setPathName(path);
     // A file cut short or written over while its head was read is told at

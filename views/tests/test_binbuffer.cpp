@@ -1,10 +1,12 @@
 // The byte buffer: the built-in suite, a random model test against a
 // std::vector, undo bits across saves, file pieces, saving and the search.
 
+#include "engine/charcode.h"
 #include "engine/fileload.h"
 #include "engine/testframework.h"
 #include "views/binbuffer.h"
 #include "views/bindoc.h"
+#include "search/grep.h"
 
 #include <QDir>
 #include <QFile>
@@ -454,6 +456,77 @@ TEST(BinDoc, ArchiveOfAsciiTextIsNoUtf16)
     CBinDoc doc;
     ASSERT_TRUE(doc.onOpenDocument(wide));
     EXPECT_EQ(doc.code(), 4);
+}
+
+// The text column's code is the one the detection of a file's text gives
+// for its first MiB (dataTextCode), also for the bytes the document decides
+// on without running the whole detector (binary in every code, no mark):
+// random bytes, data with Shift_JIS, EUC-JP and UTF-8 strings between NUL
+// bytes, an executable's header, marks before binary bytes, UTF-16 text with
+// a stray control unit and text with no NUL at all.
+TEST(BinDoc, TextCodeIsTheDetectionOfTheHead)
+{
+    std::mt19937 rng(106);
+    auto random = [&](int n, bool nul) {
+        QByteArray b(n, Qt::Uninitialized);
+        for (char &c : b) {
+            c = char(rng());
+            if (!nul && c == 0)
+                c = 1;
+        }
+        return b;
+    };
+    auto between = [](const QByteArray &text, int rounds) {
+        QByteArray b;
+        for (int i = 0; i < rounds; ++i)
+            b += QByteArray(4, '\0') + text + QByteArray("\x01\x00\x02\x00", 4);
+        return b;
+    };
+    const QByteArray sjis = QByteArray("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67");
+    const QByteArray euc = QByteArray("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8");
+    const QByteArray utf8 = QStringLiteral("日本語のテキスト").toUtf8();
+    QByteArray elf = QByteArray("\x7f\x45LF\x02\x01\x01", 7);
+    elf += QByteArray(9, '\0') + random(4000, true);
+    auto utf16 = [](const QString &text, bool bigEndian) {
+        QByteArray b;
+        for (QChar c : text.repeated(20)) {
+            const char lo = char(c.unicode() & 0xff), hi = char(c.unicode() >> 8);
+            bigEndian ? b.append(hi).append(lo) : b.append(lo).append(hi);
+        }
+        return b;
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"random bytes", random(3 << 20, true)},
+        {"random bytes, 100 KB", random(100000, true)},
+        {"random bytes without NUL", random(200000, false)},
+        {"Shift_JIS strings between NUL bytes", between(sjis, 3000)},
+        {"EUC-JP strings between NUL bytes", between(euc, 3000)},
+        {"UTF-8 strings between NUL bytes", between(utf8, 3000)},
+        {"an executable's header", elf},
+        {"UTF-8 mark before binary bytes", QByteArray("\xef\xbb\xbf") + random(5000, true)},
+        {"UTF-16LE mark before binary bytes", QByteArray("\xff\xfe") + random(5000, true)},
+        {"UTF-16BE mark before binary bytes", QByteArray("\xfe\xff") + random(5000, true)},
+        {"UTF-16LE text with a control unit",
+         utf16(QStringLiteral("UTF-16 text\x0001 with a control unit\r\n"), false)},
+        // U+0100 is a control unit read in the other byte order.
+        {"UTF-16LE text with U+0100", utf16(QStringLiteral("UTF-16 text with \x0100\r\n"), false)},
+        {"UTF-16BE text with U+0100", utf16(QStringLiteral("UTF-16 text with \x0100\r\n"), true)},
+        {"Shift_JIS text", sjis.repeated(500)},
+        {"one NUL byte", QByteArray(1, '\0')},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("head.bin"));
+        writeFile(path, c.bytes);
+        CBinDoc doc;
+        ASSERT_TRUE(doc.onOpenDocument(path)) << c.name;
+        const int head = int(std::min<qsizetype>(c.bytes.size(), 1 << 20));
+        const int detected = dataTextCode(c.bytes.constData(), head, SCharCodeDetectSettings());
+        EXPECT_EQ(doc.code(), isConcreteCharCode(detected) ? detected : 1) << c.name;
+    }
 }
 
 TEST(BinDoc, SaveKeepsModeAndUndoReadsOldFile)
