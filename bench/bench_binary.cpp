@@ -1,12 +1,17 @@
 // The binary editor on a 1 GiB file of random bytes, beside the usual tools
 // on the same file in the same run:
-// - first screen in a fresh process: this program started again to open the
-//   file and format its first 50 rows as the window does (the text column
-//   in the code the view takes from the document), taking turns with
-//   `xxd -l 800` (seven rounds, medians): the time inside the process from
-//   its start to the formatted screen, and the whole run of the process; the
-//   same with the Shift_JIS text column (the code tables of that code built
-//   in the process);
+// - first screen in a fresh process: a program started to open the file and
+//   format its first 50 rows as the window does (the text column in the
+//   code the view takes from the document), taking turns with `xxd -l 800`
+//   (seven rounds, medians): the time inside the process from its start to
+//   the formatted screen, and the whole run of the process; the same with
+//   the Shift_JIS text column (the code tables of that code built in the
+//   process). The program is bench_binary_first, this source built with the
+//   objects of the libraries that the binary document's code needs and the
+//   shared libraries those use, as a program that shows a binary file would
+//   link. The rows "all libraries" start this program instead, which links
+//   every library whole as the editor does: what they add is the loading
+//   and starting of the editor's libraries, which its start-up pays;
 // - first screen in this process: open and format 50 rows, beside
 //   `xxd -l 800` and `hexdump -C -n 800` (each a whole process run, medians
 //   of five), and the growth of our resident memory against the file size;
@@ -24,6 +29,46 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// 50 rows from firstRow as the window paints them: the text column in the
+// code the view takes from the document, or in textCode when it is given.
+QString formatScreen(CBinDoc &doc, quint32 firstRow, int textCode = -1)
+{
+    IBinViewEnv env;
+    CBinViewCore view(&doc, &env);
+    view.takeDocumentCode();
+    if (textCode >= 0)
+        view.textCode = textCode;
+    QString all;
+    for (quint32 r = 0; r < 50; ++r)
+        all += formatRow(doc.buffer, (firstRow + r) * 16, 16, view.textCode);
+    return all;
+}
+
+// The program started again with "--first-screen PATH TEXTCODE": opens the
+// file, formats its first screen and prints the milliseconds from the
+// process's start (as near as main comes) to the formatted screen.
+int firstScreenChild(int argc, char **argv, const QElapsedTimer &sinceStart)
+{
+    QCoreApplication app(argc, argv);
+    CBinDoc doc;
+    if (!doc.onOpenDocument(QString::fromLocal8Bit(argv[2])))
+        return 1;
+    const QString screen = formatScreen(doc, 0, std::atoi(argv[3]));
+    std::printf("%.3f %d\n", sinceStart.nsecsElapsed() / 1e6, int(screen.size()));
+    return 0;
+}
+
+}  // namespace
+
+#ifndef ZN_BENCH_FIRST_SCREEN_ONLY
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,9 +77,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include "benchstats.h"
@@ -107,43 +149,14 @@ double runTool(const QString &program, const QStringList &args, const QStringLis
     return t.nsecsElapsed() / 1e6;
 }
 
-// 50 rows from firstRow as the window paints them: the text column in the
-// code the view takes from the document, or in textCode when it is given.
-QString formatScreen(CBinDoc &doc, quint32 firstRow, int textCode = -1)
-{
-    IBinViewEnv env;
-    CBinViewCore view(&doc, &env);
-    view.takeDocumentCode();
-    if (textCode >= 0)
-        view.textCode = textCode;
-    QString all;
-    for (quint32 r = 0; r < 50; ++r)
-        all += formatRow(doc.buffer, (firstRow + r) * 16, 16, view.textCode);
-    return all;
-}
-
-// The program started again with "--first-screen PATH TEXTCODE": opens the
-// file, formats its first screen and prints the milliseconds from the
-// process's start (as near as main comes) to the formatted screen.
-int firstScreenChild(int argc, char **argv, const QElapsedTimer &sinceStart)
-{
-    QCoreApplication app(argc, argv);
-    CBinDoc doc;
-    if (!doc.onOpenDocument(QString::fromLocal8Bit(argv[2])))
-        return 1;
-    const QString screen = formatScreen(doc, 0, std::atoi(argv[3]));
-    std::printf("%.3f %d\n", sinceStart.nsecsElapsed() / 1e6, int(screen.size()));
-    return 0;
-}
-
 // One fresh process's first screen: the time inside it and its whole run.
-std::pair<double, double> freshFirstScreen(const QString &path, int textCode)
+// program: bench_binary_first, or this program.
+std::pair<double, double> freshFirstScreen(const QString &program, const QString &path, int textCode)
 {
     QProcess p;
     QElapsedTimer t;
     t.start();
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--first-screen"), path, QString::number(textCode)});
+    p.start(program, {QStringLiteral("--first-screen"), path, QString::number(textCode)});
     p.waitForFinished(-1);
     const double run = t.nsecsElapsed() / 1e6;
     return {QString::fromLatin1(p.readAllStandardOutput()).section(u' ', 0, 0).toDouble(), run};
@@ -152,15 +165,18 @@ std::pair<double, double> freshFirstScreen(const QString &path, int textCode)
 void BM_FirstScreenFreshProcess(benchmark::State &state)
 {
     const QString path = benchFile();
+    const QString lean = QStringLiteral(ZN_BENCH_BINARY_FIRST);
+    const QString self = QCoreApplication::applicationFilePath();
     struct SCase {
         const char *name;
+        const QString &program;
         int textCode;  // -1: the one the view takes from the document
-    } cases[] = {{"", -1}, {", Shift_JIS column", BinTextSjis}};
+    } cases[] = {{"", lean, -1}, {", Shift_JIS column", lean, BinTextSjis}, {", all libraries", self, -1}};
     for (auto _ : state) {
         for (const SCase &c : cases) {
             std::vector<double> inside, run, xxd;
             for (int round = 0; round < 7; ++round) {
-                const auto [in, whole] = freshFirstScreen(path, c.textCode);
+                const auto [in, whole] = freshFirstScreen(c.program, path, c.textCode);
                 inside.push_back(in);
                 run.push_back(whole);
                 xxd.push_back(runTool(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path}));
@@ -317,12 +333,18 @@ BENCHMARK(BM_LastScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNothing)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneByteEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+#endif
+
 int main(int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
     if (argc == 4 && std::strcmp(argv[1], "--first-screen") == 0)
         return firstScreenChild(argc, argv, sinceStart);
+#ifdef ZN_BENCH_FIRST_SCREEN_ONLY
+    std::fprintf(stderr, "usage: %s --first-screen PATH TEXTCODE\n", argv[0]);
+    return 2;
+#else
     QCoreApplication app(argc, argv);
     ensureFile(benchFile());
     benchmark::Initialize(&argc, argv);
@@ -342,4 +364,5 @@ int main(int argc, char **argv)
                     g_peerName[name].c_str());
     }
     return 0;
+#endif
 }
