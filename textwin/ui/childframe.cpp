@@ -18,7 +18,7 @@
 #include "edit/ui/viewtoolcmds.h"
 #include "textwin/ui/textwinhost.h"
 #include "textwin/ui/viewvihost.h"
-#include "view/ui/repaintafter.h"
+#include "frame/ui/repaintafter.h"
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
 #include "view/ui/colorref.h"

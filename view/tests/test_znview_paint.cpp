@@ -1214,7 +1214,15 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
         qint64 mostRows;  // rows the paint may draw (-1: any)
     };
     const std::vector<SCase> cases = {
-        {"nothing changed", [](SViewFixture &f) { f.view->redraw(); }, 2},
+        {"nothing changed", [](SViewFixture &f) { f.view->redraw(); }, 0},
+        // Its old and new cells alone (the paint draws the row and the one
+        // below, each clipped to them).
+        {"caret along its row",
+         [](SViewFixture &f) {
+             f.core().setCursorPos(SLayoutPos(1, 3));
+             f.view->redraw();
+         },
+         2},
         {"caret down",
          [](SViewFixture &f) {
              f.core().setCursorPos(SLayoutPos(2, 0));
@@ -1255,11 +1263,28 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
         QApplication::processEvents();
         const qint64 allRows = f.view->lastPaintStats().rows;
         ASSERT_GE(allRows, 12);
+        struct SPaintCounter : QObject {
+            int paints = 0;
+            QRegion region;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint) {
+                    ++paints;
+                    region += static_cast<QPaintEvent *>(e)->region();
+                }
+                return false;
+            }
+        } counter;
+        f.view->viewport()->installEventFilter(&counter);
         c.change(f);
         QApplication::processEvents();
         QApplication::processEvents();
         if (c.mostRows >= 0) {
-            EXPECT_LE(f.view->lastPaintStats().rows, c.mostRows);
+            EXPECT_LE(counter.paints > 0 ? f.view->lastPaintStats().rows : 0, c.mostRows);
+        }
+        if (std::string(c.name) == "caret along its row") {
+            // Two cells of the text and the ruler's marks, not the row.
+            EXPECT_LT(counter.region.boundingRect().width(), 320);
         }
         const QImage kept = f.view->keptImage().copy();
         EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);

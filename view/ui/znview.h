@@ -863,6 +863,16 @@ private:
         // their changed parts alone, and the paint of those makes them
         // whole again.
         std::vector<char> bandsOnly;
+        // Per row: the key of its look but for where the caret stands on
+        // it (see rowLookKey); rows of which only the caret's place changed
+        // (the comparison asks for the caret's old and new cells alone, and
+        // the paint of those makes them whole again).
+        std::vector<uint64_t> bares;
+        std::vector<char> caretOnly;
+        // The layout line of the caret and its cells as the kept image
+        // shows them (caretLine 0: not known).
+        int caretLine = 0;
+        QRect caretCells;
         // The caret's cell of the ruler as the kept image shows it inverted
         // (empty: none): a caret move repaints that cell and the new one,
         // not the whole ruler.
@@ -871,8 +881,10 @@ private:
         {
             rows.resize(n, 0);
             looks.resize(n, 0);
+            bares.resize(n, 0);
             bands.resize(n);
             bandsOnly.resize(n, 0);
+            caretOnly.resize(n, 0);
         }
     } m_paintedRows;
     // After a scroll of a few rows: the kept image and the screen move
@@ -902,9 +914,14 @@ private:
     // selection, marks, margin and caret): equal keys, equal pixels, as long
     // as the frame key is equal too. Rows it cannot vouch for get a key
     // never given before.
-    // With look: also the key of everything but the matches.
-    uint64_t rowPaintKey(int n, uint64_t *look = nullptr);
-    uint64_t rowLookKey(int n);
+    // With look: also the key of everything but the matches; with bare:
+    // the key of that look but for the caret's place on the row (its offset
+    // and columns), which only the caret's cells show.
+    uint64_t rowPaintKey(int n, uint64_t *look = nullptr, uint64_t *bare = nullptr);
+    uint64_t rowLookKey(int n, uint64_t *bare = nullptr);
+    // The cells the caret may cover on its row, a pixel round them (two
+    // cells: it may stand on a wide character).
+    QRect caretCellsRect() const;
     // The match bands painted on row n, those of matches that run on from
     // the rows above included, where the rows of its line down to it are
     // searched from their starts (false: its bands are drawn otherwise).

@@ -469,13 +469,21 @@ uint64_t CZnView::framePaintKey()
     return mix.key ? mix.key : 1;
 }
 
-uint64_t CZnView::rowPaintKey(int n, uint64_t *look)
+uint64_t CZnView::rowPaintKey(int n, uint64_t *look, uint64_t *bare)
 {
-    const uint64_t rest = rowLookKey(n);
+    uint64_t bareLook = 0;
+    const uint64_t rest = rowLookKey(n, bare ? &bareLook : nullptr);
+    const uint64_t match = rowMatchKey(n);
     if (look)
         *look = rest;
+    if (bare) {
+        SKeyMix b;
+        b(match);
+        b(bareLook);
+        *bare = b.key;
+    }
     SKeyMix mix;
-    mix(rowMatchKey(n));
+    mix(match);
     mix(rest);
     return mix.key;
 }
@@ -487,30 +495,40 @@ bool CZnView::rowBands(int n, QRegion &bands)
     return painter.gatherRowBands(n, bands);
 }
 
-uint64_t CZnView::rowLookKey(int n)
+uint64_t CZnView::rowLookKey(int n, uint64_t *bare)
 {
     CViewLineMgr *mgr = lineMgr();
     SKeyMix mix;
     mix(uint64_t(uint32_t(n)));
     const int cursorLine = core->cursor ? core->cursor->line : 0;
-    if (n == cursorLine) {
-        // The caret in its blink phase, the current-line fill and
-        // underline, the f/t marks.
-        mix(uint64_t(uint32_t(core->cursor->offset)) << 32 | uint32_t(core->cursor->column));
-        mix(uint64_t(uint32_t(core->cursor->wantedColumn)) << 2 | uint64_t(m_caretShown) << 1 | 1);
-    }
+    // The caret's row: the caret in its blink phase, the current-line fill
+    // and underline, the f/t marks; where on the row the caret stands joins
+    // last (the bare key is the look without it).
+    if (n == cursorLine)
+        mix(uint64_t(m_caretShown) << 1 | 1);
+    const auto done = [&](uint64_t key) {
+        if (bare)
+            *bare = key;
+        if (n != cursorLine)
+            return key;
+        SKeyMix place;
+        place(key);
+        place(uint64_t(uint32_t(core->cursor->offset)) << 32 | uint32_t(core->cursor->column));
+        place(uint64_t(uint32_t(core->cursor->wantedColumn)));
+        return place.key;
+    };
     // The underline of the caret's row reaches this row when rows have no
     // space between them.
     if (n == cursorLine + 1 && m_lineHeight == m_fontHeight)
         mix(3);
     if (!mgr || n > mgr->lastLine())
-        return mix.key;
+        return done(mix.key);
     const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
     int length = 0, flags = 0, indent = 0;
     if (!mgr->getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
-        return mix.key;
+        return done(mix.key);
     if ((flags & LayoutFlags::ImageLine) || text + length - lineStart > kContinuationStateLimit)
-        return ~++m_matchKeySerial;
+        return done(~++m_matchKeySerial);
     mix(uint64_t(uint32_t(flags)) << 32 | uint32_t(indent));
     mix(uint64_t(uint32_t(text - lineStart)) << 32 | uint32_t(length));
     mix(uint64_t(contentEnd - text));
@@ -546,7 +564,15 @@ uint64_t CZnView::rowLookKey(int n)
     for (const SLayoutPos &box : m_bracketBox)
         if (box.line == n && n > 0)
             mix(uint64_t(uint32_t(box.offset)) << 32 | uint32_t(core->cursor ? core->cursor->offset : 0));
-    return mix.key;
+    return done(mix.key);
+}
+
+QRect CZnView::caretCellsRect() const
+{
+    if (!core->cursor)
+        return QRect();
+    const int x = columnToX(core->cursor->column);
+    return QRect(x - 1, lineToY(core->cursor->line), 2 * m_charWidth + 2, m_lineHeight + 1);
 }
 
 void CZnView::scrollPaintedRows()
@@ -582,21 +608,26 @@ void CZnView::scrollPaintedRows()
         if (from >= 0 && from < qint64(painted.rows.size())) {
             moved.rows[r] = painted.rows[size_t(from)];
             moved.looks[r] = painted.looks[size_t(from)];
+            moved.bares[r] = painted.bares[size_t(from)];
             moved.bands[r] = painted.bands[size_t(from)].translated(0, dy);
         } else {
-            moved.rows[r] = moved.looks[r] = ~++m_matchKeySerial;
+            moved.rows[r] = moved.looks[r] = moved.bares[r] = ~++m_matchKeySerial;
         }
     }
     // The row cut by the bottom edge before is whole only now.
     if (delta > 0 && (size.height() - textTop) % lh != 0) {
         const size_t cut = size_t((size.height() - textTop) / lh) - size_t(delta);
         if (cut < moved.rows.size())
-            moved.rows[cut] = moved.looks[cut] = ~++m_matchKeySerial;
+            moved.rows[cut] = moved.looks[cut] = moved.bares[cut] = ~++m_matchKeySerial;
     }
     painted.rows = std::move(moved.rows);
     painted.looks = std::move(moved.looks);
+    painted.bares = std::move(moved.bares);
     painted.bands = std::move(moved.bands);
     painted.bandsOnly = std::move(moved.bandsOnly);
+    painted.caretOnly = std::move(moved.caretOnly);
+    // The caret's cells moved with the rows: its row is painted whole.
+    painted.caretLine = 0;
     painted.top = core->topLine();
 }
 
@@ -674,14 +705,28 @@ void CZnView::compareRows(bool mayScroll)
     QRegion region;
     int y = textTop;
     const int cursorLine = core->cursor->line;
+    // The caret moved along the row it stood on: when nothing else of that
+    // row changed, its old and new cells are all that differ.
+    const bool caretStayed = caretRows && painted.caretLine == cursorLine && !painted.caretCells.isEmpty();
     for (int n = first; y < size.height(); ++n, y += lh) {
         const size_t r = size_t(n - first);
-        const bool caretRow = caretRows && (n == cursorLine || (n == cursorLine + 1 && lh == m_fontHeight));
+        const bool caretRow =
+            caretRows && !caretStayed && (n == cursorLine || (n == cursorLine + 1 && lh == m_fontHeight));
         if (!caretRow && r < painted.rows.size()) {
-            uint64_t look = 0;
-            const uint64_t key = rowPaintKey(n, &look);
+            uint64_t look = 0, bare = 0;
+            const uint64_t key = rowPaintKey(n, &look, &bare);
             if (key == painted.rows[r])
                 continue;
+            if (caretStayed && n == cursorLine && bare == painted.bares[r]) {
+                const QRect cells = caretCellsRect();
+                if (cells != painted.caretCells) {
+                    painted.caretOnly[r] = 1;
+                    region += QRegion(cells) + painted.caretCells;
+                } else {
+                    painted.rows[r] = key;
+                }
+                continue;
+            }
             // Only the bands changed: the parts of the row where they did
             // are painted (the rest of the row shows what it would).
             QRegion bands;
@@ -840,8 +885,11 @@ void CZnViewPainter::drawTextLines()
             painted.top = core.topLine();
             painted.rows.clear();
             painted.looks.clear();
+            painted.bares.clear();
             painted.bands.clear();
             painted.bandsOnly.clear();
+            painted.caretOnly.clear();
+            painted.caretLine = 0;
         } else if (painted.frame != frame || painted.top != core.topLine()) {
             painted.valid = false;
         }
@@ -856,13 +904,20 @@ void CZnViewPainter::drawTextLines()
         if (painted.rows.size() <= r)
             painted.resize(r + 1);
         const QRect row(0, ry, W, lh);
-        if (!clipped || painted.bandsOnly[r] || (*rows & row) == QRegion(row)) {
-            painted.rows[r] = v.rowPaintKey(n, &painted.looks[r]);
+        if (!clipped || painted.bandsOnly[r] || painted.caretOnly[r] || (*rows & row) == QRegion(row)) {
+            painted.rows[r] = v.rowPaintKey(n, &painted.looks[r], &painted.bares[r]);
             kept.push_back(r);
+            if (n == cursorLine) {
+                painted.caretLine = n;
+                painted.caretCells = v.caretCellsRect();
+            }
         } else {
-            painted.rows[r] = painted.looks[r] = ~++v.m_matchKeySerial;
+            painted.rows[r] = painted.looks[r] = painted.bares[r] = ~++v.m_matchKeySerial;
+            if (n == cursorLine)
+                painted.caretLine = 0;
         }
         painted.bandsOnly[r] = 0;
+        painted.caretOnly[r] = 0;
     };
     for (int n = first; n <= lastLine && y < H; ++n, y += lh) {
         if (clipped && outside(y)) {
@@ -1655,29 +1710,40 @@ void CZnViewPainter::drawBracketBoxes(int n, int y)
 void CZnViewPainter::drawRuler()
 {
     p.fillRect(QRect(-1, -1, W + 2, lh + 1), colour(TI::colorRuler));
-    const int lastCol = W / std::max(1, cw) + left;
-    QString text;
-    text.reserve(lastCol - left + 1);
-    for (int j = left; j <= lastCol; ++j) {
-        const int m = j % 10;
-        text.append(m == 4 ? QChar(u'+') : m == 9 ? QChar(u'0' + ((j + 1) / 10) % 10) : QChar(u'-'));
-    }
     const int tl = v.textLeftX();
     const int baseline = (lh - fh) / 2 + v.m_fontAscent;
     const int shift = ts.bools[TB::ViewCSVMode] ? cw / 2 : 0;
+    // The scale's columns; a paint of a few cells of the ruler (the caret's
+    // mark moving) draws those and one either side, whose ink may reach in.
+    int firstCol = left, lastCol = W / std::max(1, cw) + left;
+    if (rows) {
+        const QRect reach = (*rows & QRect(0, 0, W, lh)).boundingRect();
+        firstCol = std::max(firstCol, left + (reach.left() - tl - shift) / std::max(1, cw) - 1);
+        lastCol = reach.isEmpty() ? firstCol - 1
+                                  : std::min(lastCol, left + (reach.right() - tl - shift) / std::max(1, cw) + 1);
+    }
+    QString text;
+    text.reserve(std::max(0, lastCol - firstCol + 1));
+    for (int j = firstCol; j <= lastCol; ++j) {
+        const int m = j % 10;
+        text.append(m == 4 ? QChar(u'+') : m == 9 ? QChar(u'0' + ((j + 1) / 10) % 10) : QChar(u'-'));
+    }
     // The scale is the same few characters from one paint to the next: its
     // glyphs are kept, not shaped again at each caret move.
     const QGlyphRun *glyphs = v.narrowRunGlyphs(text);
     const auto draw = [&](int x, int y) {
+        if (text.isEmpty())
+            return;
         if (glyphs)
             p.drawGlyphRun(QPointF(x, y), *glyphs);
         else
             p.drawText(x, y, text);
     };
+    const int textX = tl + shift + (firstCol - left) * cw;
     p.setPen(Qt::white);
-    draw(tl + shift + 1, baseline + 1);
+    draw(textX + 1, baseline + 1);
     p.setPen(Qt::black);
-    draw(tl + shift, baseline);
+    draw(textX, baseline);
     p.setPen(Qt::white);
     p.drawLine(tl - 4, 0, tl - 4, lh - 1);
     p.setPen(Qt::black);
@@ -1750,7 +1816,7 @@ void CZnViewPainter::drawCursor()
     }
     if ((shape == CaretHalfChar || shape == CaretFullChar) && u > 0x20 && !imeOpen) {
         p.setPen(colour(TI::colorCursorChar));
-        p.drawText(x, y + v.m_fontAscent, QString(under, charUnitsAt(under, 0, len)));
+        drawChar(x, y + v.m_fontAscent, QStringView(under, charUnitsAt(under, 0, len)));
     }
 }
 
