@@ -1215,11 +1215,11 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
     };
     const std::vector<SCase> cases = {
         {"nothing changed", [](SViewFixture &f) { f.view->redraw(); }, 0},
-        // Its old and new cells alone (the paint draws the row and the one
-        // below, each clipped to them).
+        // Its old and new cells alone, copied from the kept rows with the
+        // caret drawn over them (no row is drawn again).
         {"caret along its row",
          [](SViewFixture &f) {
-             f.core().setCursorPos(SLayoutPos(1, 3));
+             f.core().setCursorPos(SLayoutPos(1, 4));
              f.view->redraw();
          },
          2},
@@ -1257,7 +1257,7 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
         SViewFixture f(text, QStringLiteral("CPP"), QSize(320, 240), true);
-        f.core().setCursorPos(SLayoutPos(1, 0));
+        f.core().setCursorPos(SLayoutPos(1, 1));
         f.view->viewport()->update();
         QApplication::processEvents();
         QApplication::processEvents();
@@ -1283,10 +1283,10 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
             EXPECT_LE(counter.paints > 0 ? f.view->lastPaintStats().rows : 0, c.mostRows);
         }
         if (std::string(c.name) == "caret along its row") {
-            // Two cells of the text and the ruler's marks, not the row.
+            // The caret's cells and the ruler's marks, not the row.
             EXPECT_LT(counter.region.boundingRect().width(), 320);
         }
-        const QImage kept = f.view->keptImage().copy();
+        const QImage kept = f.view->screenImage();
         EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);
     }
 }
@@ -1396,7 +1396,7 @@ TEST(ZnViewPaint, SearchStepsPaintOnlyWhereTheBandsChanged)
         for (const QRect &r : log.painted)
             area += qint64(r.width()) * r.height();
         EXPECT_EQ(area, qint64(8) * s.cells * v.charWidth() * v.fontHeight());
-        const QImage kept = v.keptImage().copy();
+        const QImage kept = v.screenImage();
         EXPECT_EQ(kept, v.renderImage());
     }
     v.setMatchHighlight(nullptr);
@@ -1432,7 +1432,7 @@ TEST(ZnViewPaint, SearchStepsOnWrappedLinesLeaveTheKeptImageWhole)
             v.updateChangedMatchRows(false);
             QApplication::processEvents();
             QApplication::processEvents();
-            const QImage kept = v.keptImage().copy();
+            const QImage kept = v.screenImage();
             EXPECT_EQ(kept, v.renderImage());
         }
     }

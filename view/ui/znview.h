@@ -475,16 +475,20 @@ public:
     // for another paint.
     // Paints the whole client area (the viewport's size) on the painter;
     // with rows given, only the text rows that meet them (and the other rows
-    // of their logical lines) are drawn: the caller clips to them.
-    void paintView(QPainter &p, const QRegion &rows = QRegion());
+    // of their logical lines) are drawn: the caller clips to them. Without
+    // the caret when caretApart (the screen draws it over the kept image).
+    void paintView(QPainter &p, const QRegion &rows = QRegion(), bool caretApart = false);
     // The client area painted into an image of the viewport's size.
     QImage renderImage();
     // The view's kept image with the rows that meet dirty painted again
     // (everything when dirty is empty or the size changed); outside dirty it
-    // holds what earlier paints left.
+    // holds what earlier paints left. It never holds the caret: the screen
+    // is the kept image with the caret drawn over it.
     const QImage &renderRows(const QRegion &dirty);
     // The kept image as the last paints left it.
     const QImage &keptImage() const { return m_paintImage; }
+    // What the screen shows: the kept image with the caret over it.
+    QImage screenImage();
     // After the pattern of the match band changed with the caret where it
     // was: repaints the rows whose matches differ from those painted (all
     // rows of their logical lines), or everything when that is not known or
@@ -863,16 +867,6 @@ private:
         // their changed parts alone, and the paint of those makes them
         // whole again.
         std::vector<char> bandsOnly;
-        // Per row: the key of its look but for where the caret stands on
-        // it (see rowLookKey); rows of which only the caret's place changed
-        // (the comparison asks for the caret's old and new cells alone, and
-        // the paint of those makes them whole again).
-        std::vector<uint64_t> bares;
-        std::vector<char> caretOnly;
-        // The layout line of the caret and its cells as the kept image
-        // shows them (caretLine 0: not known).
-        int caretLine = 0;
-        QRect caretCells;
         // The caret's cell of the ruler as the kept image shows it inverted
         // (empty: none): a caret move repaints that cell and the new one,
         // not the whole ruler.
@@ -881,10 +875,8 @@ private:
         {
             rows.resize(n, 0);
             looks.resize(n, 0);
-            bares.resize(n, 0);
             bands.resize(n);
             bandsOnly.resize(n, 0);
-            caretOnly.resize(n, 0);
         }
     } m_paintedRows;
     // After a scroll of a few rows: the kept image and the screen move
@@ -893,6 +885,16 @@ private:
     // The ruler's cell of the caret's column, inverted by the ruler's paint
     // (empty when the column is scrolled out of the view).
     QRect rulerMarkRect() const;
+    // The cells the caret covers on the screen now, a pixel round them (two
+    // cells: it may stand on a wide character; empty: no caret is drawn),
+    // and where the screen shows it (the last paint drew it there).
+    QRect caretCellsRect() const;
+    QRect m_screenCaret;
+    // Draws the caret over what p shows.
+    void drawCaretOver(QPainter &p);
+    // Whether the kept image shows the rows and the ruler that meet dirty
+    // as they stand (the keys of their last paint are those of now).
+    bool keptImageCurrent(const QRegion &dirty);
     uint64_t m_matchKeySerial = 0;
     // Bumped by what changes every row's look at once (settings, the
     // engine, the font).
@@ -914,14 +916,9 @@ private:
     // selection, marks, margin and caret): equal keys, equal pixels, as long
     // as the frame key is equal too. Rows it cannot vouch for get a key
     // never given before.
-    // With look: also the key of everything but the matches; with bare:
-    // the key of that look but for the caret's place on the row (its offset
-    // and columns), which only the caret's cells show.
-    uint64_t rowPaintKey(int n, uint64_t *look = nullptr, uint64_t *bare = nullptr);
-    uint64_t rowLookKey(int n, uint64_t *bare = nullptr);
-    // The cells the caret may cover on its row, a pixel round them (two
-    // cells: it may stand on a wide character).
-    QRect caretCellsRect() const;
+    // With look: also the key of everything but the matches.
+    uint64_t rowPaintKey(int n, uint64_t *look = nullptr);
+    uint64_t rowLookKey(int n);
     // The match bands painted on row n, those of matches that run on from
     // the rows above included, where the rows of its line down to it are
     // searched from their starts (false: its bands are drawn otherwise).

@@ -236,10 +236,12 @@ public:
     // has a row inside (a row draws the parts of its matches that run on
     // into the rows below).
     const QRegion *rows = nullptr;
+    // The caret is left to the screen (drawn over the kept image).
+    bool caretApart = false;
     std::unique_ptr<CDisplayTokenizer> tk;
 };
 
-void CZnView::paintView(QPainter &p, const QRegion &rows)
+void CZnView::paintView(QPainter &p, const QRegion &rows, bool caretApart)
 {
     const QSize size(p.device()->width(), p.device()->height());
     const STypeValues &ts = *typeValuesOf(&paintSettings());
@@ -284,6 +286,7 @@ void CZnView::paintView(QPainter &p, const QRegion &rows)
     CZnViewPainter painter(*this, p, size);
     if (!rows.isEmpty())
         painter.rows = &rows;
+    painter.caretApart = caretApart;
     painter.paint();
     m_stats = painter.stats;
     // Long lines' column summaries read by the rows and by the margin's fold search.
@@ -469,21 +472,13 @@ uint64_t CZnView::framePaintKey()
     return mix.key ? mix.key : 1;
 }
 
-uint64_t CZnView::rowPaintKey(int n, uint64_t *look, uint64_t *bare)
+uint64_t CZnView::rowPaintKey(int n, uint64_t *look)
 {
-    uint64_t bareLook = 0;
-    const uint64_t rest = rowLookKey(n, bare ? &bareLook : nullptr);
-    const uint64_t match = rowMatchKey(n);
+    const uint64_t rest = rowLookKey(n);
     if (look)
         *look = rest;
-    if (bare) {
-        SKeyMix b;
-        b(match);
-        b(bareLook);
-        *bare = b.key;
-    }
     SKeyMix mix;
-    mix(match);
+    mix(rowMatchKey(n));
     mix(rest);
     return mix.key;
 }
@@ -495,40 +490,30 @@ bool CZnView::rowBands(int n, QRegion &bands)
     return painter.gatherRowBands(n, bands);
 }
 
-uint64_t CZnView::rowLookKey(int n, uint64_t *bare)
+uint64_t CZnView::rowLookKey(int n)
 {
     CViewLineMgr *mgr = lineMgr();
     SKeyMix mix;
     mix(uint64_t(uint32_t(n)));
     const int cursorLine = core->cursor ? core->cursor->line : 0;
-    // The caret's row: the caret in its blink phase, the current-line fill
-    // and underline, the f/t marks; where on the row the caret stands joins
-    // last (the bare key is the look without it).
+    // The caret's row: the current-line fill and underline, the f/t marks,
+    // and whether the caret stands at the line's start (the margin's fold
+    // range line). The caret itself is drawn over the rows (see
+    // caretCellsRect).
     if (n == cursorLine)
-        mix(uint64_t(m_caretShown) << 1 | 1);
-    const auto done = [&](uint64_t key) {
-        if (bare)
-            *bare = key;
-        if (n != cursorLine)
-            return key;
-        SKeyMix place;
-        place(key);
-        place(uint64_t(uint32_t(core->cursor->offset)) << 32 | uint32_t(core->cursor->column));
-        place(uint64_t(uint32_t(core->cursor->wantedColumn)));
-        return place.key;
-    };
+        mix(0x10 | uint64_t(core->cursor->offset == 0));
     // The underline of the caret's row reaches this row when rows have no
     // space between them.
-    if (n == cursorLine + 1 && m_lineHeight == m_fontHeight)
-        mix(3);
+    if (n == cursorLine + 1 && m_lineHeight == m_fontHeight && cursorLine > core->topLine())
+        mix(0x20);
     if (!mgr || n > mgr->lastLine())
-        return done(mix.key);
+        return mix.key;
     const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
     int length = 0, flags = 0, indent = 0;
     if (!mgr->getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
-        return done(mix.key);
+        return mix.key;
     if ((flags & LayoutFlags::ImageLine) || text + length - lineStart > kContinuationStateLimit)
-        return done(~++m_matchKeySerial);
+        return ~++m_matchKeySerial;
     mix(uint64_t(uint32_t(flags)) << 32 | uint32_t(indent));
     mix(uint64_t(uint32_t(text - lineStart)) << 32 | uint32_t(length));
     mix(uint64_t(contentEnd - text));
@@ -564,15 +549,7 @@ uint64_t CZnView::rowLookKey(int n, uint64_t *bare)
     for (const SLayoutPos &box : m_bracketBox)
         if (box.line == n && n > 0)
             mix(uint64_t(uint32_t(box.offset)) << 32 | uint32_t(core->cursor ? core->cursor->offset : 0));
-    return done(mix.key);
-}
-
-QRect CZnView::caretCellsRect() const
-{
-    if (!core->cursor)
-        return QRect();
-    const int x = columnToX(core->cursor->column);
-    return QRect(x - 1, lineToY(core->cursor->line), 2 * m_charWidth + 2, m_lineHeight + 1);
+    return mix.key;
 }
 
 void CZnView::scrollPaintedRows()
@@ -601,6 +578,8 @@ void CZnView::scrollPaintedRows()
         std::memmove(bits + qsizetype(to) * bpl, bits + qsizetype(from) * bpl, size_t(kept) * size_t(bpl));
     }
     viewport()->scroll(0, dy, area);
+    // The caret drawn over the rows moved with them.
+    m_screenCaret = m_screenCaret.translated(0, dy) & area;
     SPaintedRows moved;
     moved.resize(painted.rows.size());
     for (size_t r = 0; r < moved.rows.size(); ++r) {
@@ -608,26 +587,21 @@ void CZnView::scrollPaintedRows()
         if (from >= 0 && from < qint64(painted.rows.size())) {
             moved.rows[r] = painted.rows[size_t(from)];
             moved.looks[r] = painted.looks[size_t(from)];
-            moved.bares[r] = painted.bares[size_t(from)];
             moved.bands[r] = painted.bands[size_t(from)].translated(0, dy);
         } else {
-            moved.rows[r] = moved.looks[r] = moved.bares[r] = ~++m_matchKeySerial;
+            moved.rows[r] = moved.looks[r] = ~++m_matchKeySerial;
         }
     }
     // The row cut by the bottom edge before is whole only now.
     if (delta > 0 && (size.height() - textTop) % lh != 0) {
         const size_t cut = size_t((size.height() - textTop) / lh) - size_t(delta);
         if (cut < moved.rows.size())
-            moved.rows[cut] = moved.looks[cut] = moved.bares[cut] = ~++m_matchKeySerial;
+            moved.rows[cut] = moved.looks[cut] = ~++m_matchKeySerial;
     }
     painted.rows = std::move(moved.rows);
     painted.looks = std::move(moved.looks);
-    painted.bares = std::move(moved.bares);
     painted.bands = std::move(moved.bands);
     painted.bandsOnly = std::move(moved.bandsOnly);
-    painted.caretOnly = std::move(moved.caretOnly);
-    // The caret's cells moved with the rows: its row is painted whole.
-    painted.caretLine = 0;
     painted.top = core->topLine();
 }
 
@@ -704,29 +678,13 @@ void CZnView::compareRows(bool mayScroll)
     std::vector<int> changedLogical;
     QRegion region;
     int y = textTop;
-    const int cursorLine = core->cursor->line;
-    // The caret moved along the row it stood on: when nothing else of that
-    // row changed, its old and new cells are all that differ.
-    const bool caretStayed = caretRows && painted.caretLine == cursorLine && !painted.caretCells.isEmpty();
     for (int n = first; y < size.height(); ++n, y += lh) {
         const size_t r = size_t(n - first);
-        const bool caretRow =
-            caretRows && !caretStayed && (n == cursorLine || (n == cursorLine + 1 && lh == m_fontHeight));
-        if (!caretRow && r < painted.rows.size()) {
-            uint64_t look = 0, bare = 0;
-            const uint64_t key = rowPaintKey(n, &look, &bare);
+        if (r < painted.rows.size()) {
+            uint64_t look = 0;
+            const uint64_t key = rowPaintKey(n, &look);
             if (key == painted.rows[r])
                 continue;
-            if (caretStayed && n == cursorLine && bare == painted.bares[r]) {
-                const QRect cells = caretCellsRect();
-                if (cells != painted.caretCells) {
-                    painted.caretOnly[r] = 1;
-                    region += QRegion(cells) + painted.caretCells;
-                } else {
-                    painted.rows[r] = key;
-                }
-                continue;
-            }
             // Only the bands changed: the parts of the row where they did
             // are painted (the rest of the row shows what it would).
             QRegion bands;
@@ -760,8 +718,59 @@ void CZnView::compareRows(bool mayScroll)
         if (mark != painted.rulerMark)
             region += QRegion(mark) + painted.rulerMark;
     }
+    // The caret: its cells on the screen and those it covers now.
+    if (const QRect caret = caretCellsRect(); caret != m_screenCaret)
+        region += QRegion(caret) + m_screenCaret;
     if (!region.isEmpty())
         viewport()->update(region);
+}
+
+QRect CZnView::caretCellsRect() const
+{
+    const auto &st = paintState;
+    if (!core->cursor || !isActiveView() || st.outlineHasFocus || !(m_caretShown || st.completionOpen))
+        return QRect();
+    const int top = core->topLine(), line = core->cursor->line;
+    if (line <= top || line > top + std::max(1, core->visibleLines) + 1)
+        return QRect();
+    const int col = core->selectionKind == SelectionBox ? core->cursor->wantedColumn : core->cursor->column;
+    if (col <= core->leftColumn())
+        return QRect();
+    // A table row's text stands half a cell to the right; the composition
+    // shown before the caret moves it right.
+    const int shift = csvModeOn() ? m_charWidth / 2 : 0;
+    const int cells = 2 + (m_preedit.isEmpty() ? 0 : std::max(0, core->imeCompositionWidth));
+    const QRect cellsRect(columnToX(col) + shift - 1, lineToY(line), cells * m_charWidth + 2, m_lineHeight + 1);
+    return cellsRect & viewport()->rect();
+}
+
+void CZnView::drawCaretOver(QPainter &p)
+{
+    CZnViewPainter painter(*this, p, viewport()->size());
+    painter.drawCursor();
+}
+
+bool CZnView::keptImageCurrent(const QRegion &dirty)
+{
+    SPaintedRows &painted = m_paintedRows;
+    CViewLineMgr *mgr = lineMgr();
+    if (!mgr || !core->cursor || !painted.valid || m_paintImage.size() != viewport()->size()
+        || painted.top != core->topLine() || bracketHighlightStale() || painted.frame != framePaintKey())
+        return false;
+    const int lh = std::max(1, m_lineHeight);
+    const int textTop = core->options().ruler ? lh : 0;
+    const QRect bounds = dirty.boundingRect();
+    if (bounds.top() < textTop && rulerMarkRect() != painted.rulerMark)
+        return false;
+    const int first = core->topLine() + 1;
+    const int r0 = std::max(0, (bounds.top() - textTop) / lh), r1 = std::max(0, (bounds.bottom() - textTop) / lh);
+    for (int r = r0; r <= r1; ++r) {
+        if (size_t(r) >= painted.rows.size() || !dirty.intersects(QRect(0, textTop + r * lh, viewport()->width(), lh)))
+            continue;
+        if (rowPaintKey(first + r) != painted.rows[size_t(r)])
+            return false;
+    }
+    return true;
 }
 
 void CZnViewPainter::paint()
@@ -777,7 +786,8 @@ void CZnViewPainter::paint()
             drawRuler();
         drawScriptBreakArrow();
         drawPreedit();
-        drawCursor();
+        if (!caretApart)
+            drawCursor();
         drawCursorLineUnderline();
         drawCursorBlockRange();
     }
@@ -885,11 +895,8 @@ void CZnViewPainter::drawTextLines()
             painted.top = core.topLine();
             painted.rows.clear();
             painted.looks.clear();
-            painted.bares.clear();
             painted.bands.clear();
             painted.bandsOnly.clear();
-            painted.caretOnly.clear();
-            painted.caretLine = 0;
         } else if (painted.frame != frame || painted.top != core.topLine()) {
             painted.valid = false;
         }
@@ -904,20 +911,13 @@ void CZnViewPainter::drawTextLines()
         if (painted.rows.size() <= r)
             painted.resize(r + 1);
         const QRect row(0, ry, W, lh);
-        if (!clipped || painted.bandsOnly[r] || painted.caretOnly[r] || (*rows & row) == QRegion(row)) {
-            painted.rows[r] = v.rowPaintKey(n, &painted.looks[r], &painted.bares[r]);
+        if (!clipped || painted.bandsOnly[r] || (*rows & row) == QRegion(row)) {
+            painted.rows[r] = v.rowPaintKey(n, &painted.looks[r]);
             kept.push_back(r);
-            if (n == cursorLine) {
-                painted.caretLine = n;
-                painted.caretCells = v.caretCellsRect();
-            }
         } else {
-            painted.rows[r] = painted.looks[r] = painted.bares[r] = ~++v.m_matchKeySerial;
-            if (n == cursorLine)
-                painted.caretLine = 0;
+            painted.rows[r] = painted.looks[r] = ~++v.m_matchKeySerial;
         }
         painted.bandsOnly[r] = 0;
-        painted.caretOnly[r] = 0;
     };
     for (int n = first; n <= lastLine && y < H; ++n, y += lh) {
         if (clipped && outside(y)) {
