@@ -1541,14 +1541,15 @@ void CZnView::paintEvent(QPaintEvent *event)
     // (the view painted on its own) are compared now and painted next.
     compareRows(false);
     // The rows of the region are composed in the kept image and copied;
-    // the caret is drawn over them. A paint of what the kept image already
-    // shows as it stands (the caret moved along its row, or blinked) only
-    // copies it.
+    // the caret is drawn over them. Of what the kept image already shows
+    // as it stands (the caret moved along its row, or blinked) the paint
+    // only copies it.
     const QRegion &dirty = event->region();
     // (The region's bounding rectangle may span the view while the region
     // is a few cells of many rows.)
     const bool whole = QRegion(viewport()->rect()).subtracted(dirty).isEmpty();
-    const QImage &image = !whole && keptImageCurrent(dirty) ? m_paintImage : renderRows(whole ? QRegion() : dirty);
+    const QRegion stale = whole ? QRegion() : staleRegion(dirty);
+    const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
     QPainter p(viewport());
     if (whole) {
         p.drawImage(0, 0, image);

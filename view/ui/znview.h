@@ -892,9 +892,10 @@ private:
     QRect m_screenCaret;
     // Draws the caret over what p shows.
     void drawCaretOver(QPainter &p);
-    // Whether the kept image shows the rows and the ruler that meet dirty
-    // as they stand (the keys of their last paint are those of now).
-    bool keptImageCurrent(const QRegion &dirty);
+    // The part of dirty that the kept image does not show as it stands:
+    // the rows there whose keys differ from those of their last paint, and
+    // the ruler when its mark moved (all of dirty when that is not known).
+    QRegion staleRegion(const QRegion &dirty);
     uint64_t m_matchKeySerial = 0;
     // Bumped by what changes every row's look at once (settings, the
     // engine, the font).

@@ -497,11 +497,15 @@ uint64_t CZnView::rowLookKey(int n)
     mix(uint64_t(uint32_t(n)));
     const int cursorLine = core->cursor ? core->cursor->line : 0;
     // The caret's row: the current-line fill and underline, the f/t marks,
-    // and whether the caret stands at the line's start (the margin's fold
-    // range line). The caret itself is drawn over the rows (see
+    // and the fold range the margin marks while the caret stands at the
+    // line's start. The caret itself is drawn over the rows (see
     // caretCellsRect).
-    if (n == cursorLine)
-        mix(0x10 | uint64_t(core->cursor->offset == 0));
+    if (n == cursorLine) {
+        int end = 0;
+        const bool range = core->cursor->offset == 0 && getFoldRangeEnd(n, end);
+        mix(0x10 | uint64_t(range));
+        mix(uint64_t(uint32_t(range ? end : 0)));
+    }
     // The underline of the caret's row reaches this row when rows have no
     // space between them.
     if (n == cursorLine + 1 && m_lineHeight == m_fontHeight && cursorLine > core->topLine())
@@ -750,27 +754,30 @@ void CZnView::drawCaretOver(QPainter &p)
     painter.drawCursor();
 }
 
-bool CZnView::keptImageCurrent(const QRegion &dirty)
+QRegion CZnView::staleRegion(const QRegion &dirty)
 {
     SPaintedRows &painted = m_paintedRows;
     CViewLineMgr *mgr = lineMgr();
     if (!mgr || !core->cursor || !painted.valid || m_paintImage.size() != viewport()->size()
         || painted.top != core->topLine() || bracketHighlightStale() || painted.frame != framePaintKey())
-        return false;
+        return dirty;
     const int lh = std::max(1, m_lineHeight);
     const int textTop = core->options().ruler ? lh : 0;
+    const int w = viewport()->width();
+    QRegion stale;
+    if (textTop > 0 && rulerMarkRect() != painted.rulerMark)
+        stale += dirty & QRect(0, 0, w, textTop);
     const QRect bounds = dirty.boundingRect();
-    if (bounds.top() < textTop && rulerMarkRect() != painted.rulerMark)
-        return false;
     const int first = core->topLine() + 1;
     const int r0 = std::max(0, (bounds.top() - textTop) / lh), r1 = std::max(0, (bounds.bottom() - textTop) / lh);
     for (int r = r0; r <= r1; ++r) {
-        if (size_t(r) >= painted.rows.size() || !dirty.intersects(QRect(0, textTop + r * lh, viewport()->width(), lh)))
+        const QRect row(0, textTop + r * lh, w, lh);
+        if (!dirty.intersects(row))
             continue;
-        if (rowPaintKey(first + r) != painted.rows[size_t(r)])
-            return false;
+        if (size_t(r) >= painted.rows.size() || rowPaintKey(first + r) != painted.rows[size_t(r)])
+            stale += dirty & row;
     }
-    return true;
+    return stale;
 }
 
 void CZnViewPainter::paint()
