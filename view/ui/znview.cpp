@@ -1561,12 +1561,13 @@ void CZnView::paintEvent(QPaintEvent *event)
     // Where the screen shows the caret now; what this paint did not reach of
     // its old cells and its new ones is painted next.
     const QRect caret = caretCellsRect();
-    if (caret != m_screenCaret) {
+    if (caret != m_screenCaret || caretLookKey() != m_screenCaretLook) {
         const QRegion rest = (QRegion(caret) + m_screenCaret).subtracted(dirty);
         if (!rest.isEmpty())
             viewport()->update(rest);
     }
     m_screenCaret = caret;
+    m_screenCaretLook = caretLookKey();
 }
 
 QImage CZnView::screenImage()

@@ -890,6 +890,10 @@ private:
     // and where the screen shows it (the last paint drew it there).
     QRect caretCellsRect() const;
     QRect m_screenCaret;
+    // The caret's shape and colour as a key, and those the screen shows
+    // (a change of mode changes the caret alone).
+    uint64_t caretLookKey() const;
+    uint64_t m_screenCaretLook = 0;
     // Draws the caret over what p shows.
     void drawCaretOver(QPainter &p);
     // The part of dirty that the kept image does not show as it stands:

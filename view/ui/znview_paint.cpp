@@ -460,7 +460,6 @@ uint64_t CZnView::framePaintKey()
         | uint64_t(g.softwareScroll));
     mix(uint64_t(uint32_t(g.dispMarkChar)));
     mix(uint64_t(isActiveView()) << 8 | uint64_t(m_presentation) << 4 | uint64_t(grepRunning()) << 2);
-    mix(uint64_t(caretShape()) << 32 | uint32_t(m_viMode));
     const auto &st = paintState;
     mix(uint64_t(uint32_t(st.scriptBreakLine)) << 32 | uint64_t(st.wordPrediction) << 6
         | uint64_t(st.dropInProgress) << 5 | uint64_t(st.consoleWaiting) << 4 | uint64_t(st.completionOpen) << 3
@@ -723,7 +722,7 @@ void CZnView::compareRows(bool mayScroll)
             region += QRegion(mark) + painted.rulerMark;
     }
     // The caret: its cells on the screen and those it covers now.
-    if (const QRect caret = caretCellsRect(); caret != m_screenCaret)
+    if (const QRect caret = caretCellsRect(); caret != m_screenCaret || caretLookKey() != m_screenCaretLook)
         region += QRegion(caret) + m_screenCaret;
     if (!region.isEmpty())
         viewport()->update(region);
@@ -746,6 +745,13 @@ QRect CZnView::caretCellsRect() const
     const int cells = 2 + (m_preedit.isEmpty() ? 0 : std::max(0, core->imeCompositionWidth));
     const QRect cellsRect(columnToX(col) + shift - 1, lineToY(line), cells * m_charWidth + 2, m_lineHeight + 1);
     return cellsRect & viewport()->rect();
+}
+
+uint64_t CZnView::caretLookKey() const
+{
+    const auto &st = paintState;
+    const int shape = st.consoleWaiting || st.dropInProgress ? CaretIbeam : caretShape();
+    return uint64_t(uint32_t(shape)) << 1 | uint64_t(!m_preedit.isEmpty());
 }
 
 void CZnView::drawCaretOver(QPainter &p)
