@@ -245,7 +245,15 @@ void CZnView::paintView(QPainter &p, const QRegion &rows, bool caretApart)
 {
     const QSize size(p.device()->width(), p.device()->height());
     const STypeValues &ts = *typeValuesOf(&paintSettings());
-    p.fillRect(QRect(QPoint(0, 0), size), colorFromRef(uint32_t(ts.ints[TI::colorBG])));
+    // The background under the rows painted (the clip's parts one by one:
+    // a rectangle over the whole view would be clipped span by span).
+    const QColor background = colorFromRef(uint32_t(ts.ints[TI::colorBG]));
+    if (rows.isEmpty()) {
+        p.fillRect(QRect(QPoint(0, 0), size), background);
+    } else {
+        for (const QRect &r : rows)
+            p.fillRect(r, background);
+    }
     m_stats = SViewPaintStats();
     const int rangeA = m_blockRangeA, rangeB = m_blockRangeB;
     m_blockRangeA = m_blockRangeB = 0;
@@ -1843,7 +1851,13 @@ void CZnViewPainter::drawCursorLineUnderline()
     const int y = core.lineToY(cursorLine) + (lh - fh) / 2 + fh;
     if (y >= H || y < textTop)
         return;
-    p.setPen(QPen(colour(TI::colorLineCursor), 1, v.isActiveView() ? Qt::SolidLine : Qt::DotLine));
+    // A solid line is a strip a pixel high (the painter strokes a line the
+    // slow way).
+    if (v.isActiveView()) {
+        p.fillRect(QRect(0, y, W, 1), colour(TI::colorLineCursor));
+        return;
+    }
+    p.setPen(QPen(colour(TI::colorLineCursor), 1, Qt::DotLine));
     p.drawLine(0, y, W, y);
 }
 
