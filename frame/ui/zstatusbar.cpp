@@ -2,6 +2,7 @@
 #include "frame/ui/zstatusbar.h"
 
 #include "frame/cmdlineinput.h"
+#include "frame/ui/repaintafter.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -244,7 +245,9 @@ void CIndicatorPane::setText(const QString &text)
         m_width = w;
         updateGeometry();
     }
-    update(contentsRect());
+    // The line and column change with every caret move: the text's rows
+    // go to the screen first.
+    repaintAfterWindowPaint(this);
 }
 
 QSize CIndicatorPane::sizeHint() const

@@ -128,6 +128,8 @@ TEST_F(FramesTest, CommandLineFilesOpenWithTaggedTitlesFirstActive)
     // A modified document's frame shows the mark in the window list title.
     STextPos p(1, 0);
     a->engine()->insertText(p, "x");
+    // (The title follows the mark once the window has painted.)
+    (void)QTest::qWaitFor([&] { return mgr.framesOf(a).front()->listTitle() == "a.txt *"; }, 2000);
     EXPECT_EQ(mgr.framesOf(a).front()->listTitle(), "a.txt *");
     // Its window text too, which a maximised frame lends the main window's caption.
     EXPECT_EQ(titleOf(a), "a.txt * (UTF-8 LF)");

@@ -169,15 +169,17 @@ TEST_F(MdiTabsTest, TabsAndOutlineItemsFollowTheFrames)
 
     // Modified: the tab's icon shows the state (the title drops the mark),
     // the outline item shows nothing.
+    // (The titles follow the mark once the window has painted.)
     a->setModifiedFlag(true);
-    QApplication::processEvents();
+    (void)QTest::qWaitFor([&] { return tabs->item(0)->modified; }, 2000);
     EXPECT_EQ(tabs->tabText(0), "a.txt");
     EXPECT_TRUE(tabs->item(0)->modified);
     EXPECT_EQ(ia->text(0), "a.txt");
     a->setModifiedFlag(false);
-    QApplication::processEvents();
+    (void)QTest::qWaitFor([&] { return !tabs->item(0)->modified; }, 2000);
     EXPECT_FALSE(tabs->item(0)->modified);
     b->setModifiedFlag(true);
+    (void)QTest::qWaitFor([&] { return tabs->item(1)->modified; }, 2000);
     EXPECT_TRUE(tabs->item(1)->modified);
     EXPECT_EQ(tabs->tabText(1), "b.bin");
     b->setModifiedFlag(false);

@@ -140,6 +140,8 @@ TEST_F(NewUserTest, CaptionNamesTheActiveDocument)
     // Modified, it carries the mark, once: the caption is the active frame's own.
     STextPos p(1, 0);
     a->engine()->insertText(p, QStringLiteral("x"));
+    // (The title follows the mark once the window has painted.)
+    (void)QTest::qWaitFor([&] { return frame()->windowTitle().contains(QStringLiteral("cap-a.txt *")); }, 2000);
     idle();
     const QString title = frame()->windowTitle();
     EXPECT_TRUE(title.contains(QStringLiteral("cap-a.txt *"))) << title.toStdString();

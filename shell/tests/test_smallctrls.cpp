@@ -222,6 +222,10 @@ TEST(ScrollBarLink, BarPaintsOnlyWhenItsRangeOrPositionChanged)
     pos.setRange(1000, 50);
     QApplication::processEvents();
     CPaintCounter paints(&bar);
+    // The paints of the window's first showing are over (on a busy machine
+    // they may come a while after it is shown).
+    (void)QTest::qWaitFor([&] { return paints.count > 0; }, 200);
+    QTest::qWait(50);
     struct {
         const char *step;
         std::function<void()> tell;

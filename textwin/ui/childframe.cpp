@@ -18,7 +18,7 @@
 #include "edit/ui/viewtoolcmds.h"
 #include "textwin/ui/textwinhost.h"
 #include "textwin/ui/viewvihost.h"
-#include "view/ui/repaintafter.h"
+#include "frame/ui/repaintafter.h"
 #include "view/ui/znview.h"
 #include "view/viewcsv.h"
 #include "view/ui/colorref.h"
@@ -643,7 +643,7 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), 
     connect(m_overview, &COverviewPane::commandChosen, this, [this](int id) { onCommand(id); });
     if (doc) {
         connect(doc, &CZnDoc::titleChanged, this, &CChildFrame::updateFrameTitle);
-        connect(doc, &CZnDoc::modifiedChanged, this, &CChildFrame::updateFrameTitle);
+        connect(doc, &CZnDoc::modifiedChanged, this, &CChildFrame::updateFrameTitleAfterPaint);
         connect(doc, &CZnDoc::engineReplaced, this, &CChildFrame::updateFrameTitle);
     }
 }
@@ -1130,6 +1130,19 @@ void CChildFrame::updateFrameTitle()
     m_tabPath = in.path;
     m_titleSet = true;
     Q_EMIT titleUpdated(m_windowText);
+}
+
+void CChildFrame::updateFrameTitleAfterPaint()
+{
+    if (m_titleUpdatePending)
+        return;
+    m_titleUpdatePending = true;
+    // A timer runs after the posted events, the window's update request
+    // among them.
+    QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+        m_titleUpdatePending = false;
+        updateFrameTitle();
+    });
 }
 
 void CChildFrame::appendCommandTargets(std::vector<ICommandTarget *> &chain)

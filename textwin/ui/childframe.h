@@ -126,6 +126,10 @@ public:
     // the manager supplies it.
     std::function<int(const CChildFrame *)> windowNumberOf;
     void updateFrameTitle() override;
+    // The same once the window has painted what is pending now: the first
+    // edit after a save marks the title, and the key's rows go to the
+    // screen first.
+    void updateFrameTitleAfterPaint();
 
     // ---- panes ----
     QSplitter *outerSplitter() const { return m_outer; }
@@ -220,5 +224,6 @@ private:
     COverviewPane *m_overview = nullptr;
     bool m_comparisonOverviewShown = false;
     bool m_titleSet = false;
+    bool m_titleUpdatePending = false;
     bool m_diffMark = false;
 };

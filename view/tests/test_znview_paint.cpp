@@ -1214,7 +1214,15 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
         qint64 mostRows;  // rows the paint may draw (-1: any)
     };
     const std::vector<SCase> cases = {
-        {"nothing changed", [](SViewFixture &f) { f.view->redraw(); }, 2},
+        {"nothing changed", [](SViewFixture &f) { f.view->redraw(); }, 0},
+        // Its old and new cells alone, copied from the kept rows with the
+        // caret drawn over them (no row is drawn again).
+        {"caret along its row",
+         [](SViewFixture &f) {
+             f.core().setCursorPos(SLayoutPos(1, 4));
+             f.view->redraw();
+         },
+         2},
         {"caret down",
          [](SViewFixture &f) {
              f.core().setCursorPos(SLayoutPos(2, 0));
@@ -1249,19 +1257,36 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
         SViewFixture f(text, QStringLiteral("CPP"), QSize(320, 240), true);
-        f.core().setCursorPos(SLayoutPos(1, 0));
+        f.core().setCursorPos(SLayoutPos(1, 1));
         f.view->viewport()->update();
         QApplication::processEvents();
         QApplication::processEvents();
         const qint64 allRows = f.view->lastPaintStats().rows;
         ASSERT_GE(allRows, 12);
+        struct SPaintCounter : QObject {
+            int paints = 0;
+            QRegion region;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint) {
+                    ++paints;
+                    region += static_cast<QPaintEvent *>(e)->region();
+                }
+                return false;
+            }
+        } counter;
+        f.view->viewport()->installEventFilter(&counter);
         c.change(f);
         QApplication::processEvents();
         QApplication::processEvents();
         if (c.mostRows >= 0) {
-            EXPECT_LE(f.view->lastPaintStats().rows, c.mostRows);
+            EXPECT_LE(counter.paints > 0 ? f.view->lastPaintStats().rows : 0, c.mostRows);
         }
-        const QImage kept = f.view->keptImage().copy();
+        if (std::string(c.name) == "caret along its row") {
+            // The caret's cells and the ruler's marks, not the row.
+            EXPECT_LT(counter.region.boundingRect().width(), 320);
+        }
+        const QImage kept = f.view->screenImage();
         EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);
     }
 }
@@ -1371,7 +1396,7 @@ TEST(ZnViewPaint, SearchStepsPaintOnlyWhereTheBandsChanged)
         for (const QRect &r : log.painted)
             area += qint64(r.width()) * r.height();
         EXPECT_EQ(area, qint64(8) * s.cells * v.charWidth() * v.fontHeight());
-        const QImage kept = v.keptImage().copy();
+        const QImage kept = v.screenImage();
         EXPECT_EQ(kept, v.renderImage());
     }
     v.setMatchHighlight(nullptr);
@@ -1407,7 +1432,7 @@ TEST(ZnViewPaint, SearchStepsOnWrappedLinesLeaveTheKeptImageWhole)
             v.updateChangedMatchRows(false);
             QApplication::processEvents();
             QApplication::processEvents();
-            const QImage kept = v.keptImage().copy();
+            const QImage kept = v.screenImage();
             EXPECT_EQ(kept, v.renderImage());
         }
     }

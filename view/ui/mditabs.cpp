@@ -3,6 +3,7 @@
 #include "engine/dragformats.h"
 #include "engine/pathabbrev.h"
 #include "settings/cmdids_window.h"
+#include "frame/ui/repaintafter.h"
 #include "frame/ui/zmdichildwnd.h"
 #include "view/mditabsettings.h"
 
@@ -313,7 +314,9 @@ void CMDITabs::setTabTitle(CZMDIChildWnd *frame, const QString &title, const QSt
         return;
     store(m_items[size_t(i)], title, path, true);
     relayout();
-    update();
+    // A title changes with the first edit after a save (its mark): the
+    // text's rows reach the screen first.
+    repaintAfterWindowPaint(this);
 }
 
 void CMDITabs::removeTab(CZMDIChildWnd *frame)

@@ -1,6 +1,6 @@
 #include "view/ui/scrollbarlink.h"
 
-#include "view/ui/repaintafter.h"
+#include "frame/ui/repaintafter.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1534,24 +1534,48 @@ void CZnView::paintEvent(QPaintEvent *event)
         if (event->rect() != viewport()->rect())
             viewport()->update();
         blitPerspective(p, image);
+        m_screenCaret = QRect();
         return;
     }
     // Rows a search step changed and no update request has compared yet
     // (the view painted on its own) are compared now and painted next.
     compareRows(false);
-    // The rows of the region are composed in the kept image and copied.
+    // The rows of the region are composed in the kept image and copied;
+    // the caret is drawn over them. Of what the kept image already shows
+    // as it stands (the caret moved along its row, or blinked) the paint
+    // only copies it.
     const QRegion &dirty = event->region();
     // (The region's bounding rectangle may span the view while the region
     // is a few cells of many rows.)
     const bool whole = QRegion(viewport()->rect()).subtracted(dirty).isEmpty();
-    const QImage &image = renderRows(whole ? QRegion() : dirty);
+    const QRegion stale = whole ? QRegion() : staleRegion(dirty);
+    const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
     QPainter p(viewport());
     if (whole) {
         p.drawImage(0, 0, image);
-        return;
+    } else {
+        for (const QRect &r : dirty)
+            p.drawImage(r.topLeft(), image, r);
     }
-    for (const QRect &r : dirty)
-        p.drawImage(r.topLeft(), image, r);
+    drawCaretOver(p);
+    // Where the screen shows the caret now; what this paint did not reach of
+    // its old cells and its new ones is painted next.
+    const QRect caret = caretCellsRect();
+    if (caret != m_screenCaret || caretLookKey() != m_screenCaretLook) {
+        const QRegion rest = (QRegion(caret) + m_screenCaret).subtracted(dirty);
+        if (!rest.isEmpty())
+            viewport()->update(rest);
+    }
+    m_screenCaret = caret;
+    m_screenCaretLook = caretLookKey();
+}
+
+QImage CZnView::screenImage()
+{
+    QImage image = m_paintImage.copy();
+    QPainter p(&image);
+    drawCaretOver(p);
+    return image;
 }
 
 const QImage &CZnView::renderRows(const QRegion &dirty)
@@ -1566,7 +1590,7 @@ const QImage &CZnView::renderRows(const QRegion &dirty)
     if (!rows.isEmpty())
         p.setClipRegion(rows);
     m_keepingRows = true;
-    paintView(p, rows);
+    paintView(p, rows, true);
     m_keepingRows = false;
     return m_paintImage;
 }

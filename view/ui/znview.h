@@ -475,16 +475,20 @@ public:
     // for another paint.
     // Paints the whole client area (the viewport's size) on the painter;
     // with rows given, only the text rows that meet them (and the other rows
-    // of their logical lines) are drawn: the caller clips to them.
-    void paintView(QPainter &p, const QRegion &rows = QRegion());
+    // of their logical lines) are drawn: the caller clips to them. Without
+    // the caret when caretApart (the screen draws it over the kept image).
+    void paintView(QPainter &p, const QRegion &rows = QRegion(), bool caretApart = false);
     // The client area painted into an image of the viewport's size.
     QImage renderImage();
     // The view's kept image with the rows that meet dirty painted again
     // (everything when dirty is empty or the size changed); outside dirty it
-    // holds what earlier paints left.
+    // holds what earlier paints left. It never holds the caret: the screen
+    // is the kept image with the caret drawn over it.
     const QImage &renderRows(const QRegion &dirty);
     // The kept image as the last paints left it.
     const QImage &keptImage() const { return m_paintImage; }
+    // What the screen shows: the kept image with the caret over it.
+    QImage screenImage();
     // After the pattern of the match band changed with the caret where it
     // was: repaints the rows whose matches differ from those painted (all
     // rows of their logical lines), or everything when that is not known or
@@ -881,6 +885,21 @@ private:
     // The ruler's cell of the caret's column, inverted by the ruler's paint
     // (empty when the column is scrolled out of the view).
     QRect rulerMarkRect() const;
+    // The cells the caret covers on the screen now, a pixel round them (two
+    // cells: it may stand on a wide character; empty: no caret is drawn),
+    // and where the screen shows it (the last paint drew it there).
+    QRect caretCellsRect() const;
+    QRect m_screenCaret;
+    // The caret's shape and colour as a key, and those the screen shows
+    // (a change of mode changes the caret alone).
+    uint64_t caretLookKey() const;
+    uint64_t m_screenCaretLook = 0;
+    // Draws the caret over what p shows.
+    void drawCaretOver(QPainter &p);
+    // The part of dirty that the kept image does not show as it stands:
+    // the rows there whose keys differ from those of their last paint, and
+    // the ruler when its mark moved (all of dirty when that is not known).
+    QRegion staleRegion(const QRegion &dirty);
     uint64_t m_matchKeySerial = 0;
     // Bumped by what changes every row's look at once (settings, the
     // engine, the font).

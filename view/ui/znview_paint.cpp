@@ -236,14 +236,24 @@ public:
     // has a row inside (a row draws the parts of its matches that run on
     // into the rows below).
     const QRegion *rows = nullptr;
+    // The caret is left to the screen (drawn over the kept image).
+    bool caretApart = false;
     std::unique_ptr<CDisplayTokenizer> tk;
 };
 
-void CZnView::paintView(QPainter &p, const QRegion &rows)
+void CZnView::paintView(QPainter &p, const QRegion &rows, bool caretApart)
 {
     const QSize size(p.device()->width(), p.device()->height());
     const STypeValues &ts = *typeValuesOf(&paintSettings());
-    p.fillRect(QRect(QPoint(0, 0), size), colorFromRef(uint32_t(ts.ints[TI::colorBG])));
+    // The background under the rows painted (the clip's parts one by one:
+    // a rectangle over the whole view would be clipped span by span).
+    const QColor background = colorFromRef(uint32_t(ts.ints[TI::colorBG]));
+    if (rows.isEmpty()) {
+        p.fillRect(QRect(QPoint(0, 0), size), background);
+    } else {
+        for (const QRect &r : rows)
+            p.fillRect(r, background);
+    }
     m_stats = SViewPaintStats();
     const int rangeA = m_blockRangeA, rangeB = m_blockRangeB;
     m_blockRangeA = m_blockRangeB = 0;
@@ -284,6 +294,7 @@ void CZnView::paintView(QPainter &p, const QRegion &rows)
     CZnViewPainter painter(*this, p, size);
     if (!rows.isEmpty())
         painter.rows = &rows;
+    painter.caretApart = caretApart;
     painter.paint();
     m_stats = painter.stats;
     // Long lines' column summaries read by the rows and by the margin's fold search.
@@ -457,7 +468,6 @@ uint64_t CZnView::framePaintKey()
         | uint64_t(g.softwareScroll));
     mix(uint64_t(uint32_t(g.dispMarkChar)));
     mix(uint64_t(isActiveView()) << 8 | uint64_t(m_presentation) << 4 | uint64_t(grepRunning()) << 2);
-    mix(uint64_t(caretShape()) << 32 | uint32_t(m_viMode));
     const auto &st = paintState;
     mix(uint64_t(uint32_t(st.scriptBreakLine)) << 32 | uint64_t(st.wordPrediction) << 6
         | uint64_t(st.dropInProgress) << 5 | uint64_t(st.consoleWaiting) << 4 | uint64_t(st.completionOpen) << 3
@@ -493,16 +503,20 @@ uint64_t CZnView::rowLookKey(int n)
     SKeyMix mix;
     mix(uint64_t(uint32_t(n)));
     const int cursorLine = core->cursor ? core->cursor->line : 0;
+    // The caret's row: the current-line fill and underline, the f/t marks,
+    // and the fold range the margin marks while the caret stands at the
+    // line's start. The caret itself is drawn over the rows (see
+    // caretCellsRect).
     if (n == cursorLine) {
-        // The caret in its blink phase, the current-line fill and
-        // underline, the f/t marks.
-        mix(uint64_t(uint32_t(core->cursor->offset)) << 32 | uint32_t(core->cursor->column));
-        mix(uint64_t(uint32_t(core->cursor->wantedColumn)) << 2 | uint64_t(m_caretShown) << 1 | 1);
+        int end = 0;
+        const bool range = core->cursor->offset == 0 && getFoldRangeEnd(n, end);
+        mix(0x10 | uint64_t(range));
+        mix(uint64_t(uint32_t(range ? end : 0)));
     }
     // The underline of the caret's row reaches this row when rows have no
     // space between them.
-    if (n == cursorLine + 1 && m_lineHeight == m_fontHeight)
-        mix(3);
+    if (n == cursorLine + 1 && m_lineHeight == m_fontHeight && cursorLine > core->topLine())
+        mix(0x20);
     if (!mgr || n > mgr->lastLine())
         return mix.key;
     const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
@@ -575,6 +589,8 @@ void CZnView::scrollPaintedRows()
         std::memmove(bits + qsizetype(to) * bpl, bits + qsizetype(from) * bpl, size_t(kept) * size_t(bpl));
     }
     viewport()->scroll(0, dy, area);
+    // The caret drawn over the rows moved with them.
+    m_screenCaret = m_screenCaret.translated(0, dy) & area;
     SPaintedRows moved;
     moved.resize(painted.rows.size());
     for (size_t r = 0; r < moved.rows.size(); ++r) {
@@ -673,11 +689,9 @@ void CZnView::compareRows(bool mayScroll)
     std::vector<int> changedLogical;
     QRegion region;
     int y = textTop;
-    const int cursorLine = core->cursor->line;
     for (int n = first; y < size.height(); ++n, y += lh) {
         const size_t r = size_t(n - first);
-        const bool caretRow = caretRows && (n == cursorLine || (n == cursorLine + 1 && lh == m_fontHeight));
-        if (!caretRow && r < painted.rows.size()) {
+        if (r < painted.rows.size()) {
             uint64_t look = 0;
             const uint64_t key = rowPaintKey(n, &look);
             if (key == painted.rows[r])
@@ -715,8 +729,69 @@ void CZnView::compareRows(bool mayScroll)
         if (mark != painted.rulerMark)
             region += QRegion(mark) + painted.rulerMark;
     }
+    // The caret: its cells on the screen and those it covers now.
+    if (const QRect caret = caretCellsRect(); caret != m_screenCaret || caretLookKey() != m_screenCaretLook)
+        region += QRegion(caret) + m_screenCaret;
     if (!region.isEmpty())
         viewport()->update(region);
+}
+
+QRect CZnView::caretCellsRect() const
+{
+    const auto &st = paintState;
+    if (!core->cursor || !isActiveView() || st.outlineHasFocus || !(m_caretShown || st.completionOpen))
+        return QRect();
+    const int top = core->topLine(), line = core->cursor->line;
+    if (line <= top || line > top + std::max(1, core->visibleLines) + 1)
+        return QRect();
+    const int col = core->selectionKind == SelectionBox ? core->cursor->wantedColumn : core->cursor->column;
+    if (col <= core->leftColumn())
+        return QRect();
+    // A table row's text stands half a cell to the right; the composition
+    // shown before the caret moves it right.
+    const int shift = csvModeOn() ? m_charWidth / 2 : 0;
+    const int cells = 2 + (m_preedit.isEmpty() ? 0 : std::max(0, core->imeCompositionWidth));
+    const QRect cellsRect(columnToX(col) + shift - 1, lineToY(line), cells * m_charWidth + 2, m_lineHeight + 1);
+    return cellsRect & viewport()->rect();
+}
+
+uint64_t CZnView::caretLookKey() const
+{
+    const auto &st = paintState;
+    const int shape = st.consoleWaiting || st.dropInProgress ? CaretIbeam : caretShape();
+    return uint64_t(uint32_t(shape)) << 1 | uint64_t(!m_preedit.isEmpty());
+}
+
+void CZnView::drawCaretOver(QPainter &p)
+{
+    CZnViewPainter painter(*this, p, viewport()->size());
+    painter.drawCursor();
+}
+
+QRegion CZnView::staleRegion(const QRegion &dirty)
+{
+    SPaintedRows &painted = m_paintedRows;
+    CViewLineMgr *mgr = lineMgr();
+    if (!mgr || !core->cursor || !painted.valid || m_paintImage.size() != viewport()->size()
+        || painted.top != core->topLine() || bracketHighlightStale() || painted.frame != framePaintKey())
+        return dirty;
+    const int lh = std::max(1, m_lineHeight);
+    const int textTop = core->options().ruler ? lh : 0;
+    const int w = viewport()->width();
+    QRegion stale;
+    if (textTop > 0 && rulerMarkRect() != painted.rulerMark)
+        stale += dirty & QRect(0, 0, w, textTop);
+    const QRect bounds = dirty.boundingRect();
+    const int first = core->topLine() + 1;
+    const int r0 = std::max(0, (bounds.top() - textTop) / lh), r1 = std::max(0, (bounds.bottom() - textTop) / lh);
+    for (int r = r0; r <= r1; ++r) {
+        const QRect row(0, textTop + r * lh, w, lh);
+        if (!dirty.intersects(row))
+            continue;
+        if (size_t(r) >= painted.rows.size() || rowPaintKey(first + r) != painted.rows[size_t(r)])
+            stale += dirty & row;
+    }
+    return stale;
 }
 
 void CZnViewPainter::paint()
@@ -732,7 +807,8 @@ void CZnViewPainter::paint()
             drawRuler();
         drawScriptBreakArrow();
         drawPreedit();
-        drawCursor();
+        if (!caretApart)
+            drawCursor();
         drawCursorLineUnderline();
         drawCursorBlockRange();
     }
@@ -1655,29 +1731,40 @@ void CZnViewPainter::drawBracketBoxes(int n, int y)
 void CZnViewPainter::drawRuler()
 {
     p.fillRect(QRect(-1, -1, W + 2, lh + 1), colour(TI::colorRuler));
-    const int lastCol = W / std::max(1, cw) + left;
-    QString text;
-    text.reserve(lastCol - left + 1);
-    for (int j = left; j <= lastCol; ++j) {
-        const int m = j % 10;
-        text.append(m == 4 ? QChar(u'+') : m == 9 ? QChar(u'0' + ((j + 1) / 10) % 10) : QChar(u'-'));
-    }
     const int tl = v.textLeftX();
     const int baseline = (lh - fh) / 2 + v.m_fontAscent;
     const int shift = ts.bools[TB::ViewCSVMode] ? cw / 2 : 0;
+    // The scale's columns; a paint of a few cells of the ruler (the caret's
+    // mark moving) draws those and one either side, whose ink may reach in.
+    int firstCol = left, lastCol = W / std::max(1, cw) + left;
+    if (rows) {
+        const QRect reach = (*rows & QRect(0, 0, W, lh)).boundingRect();
+        firstCol = std::max(firstCol, left + (reach.left() - tl - shift) / std::max(1, cw) - 1);
+        lastCol = reach.isEmpty() ? firstCol - 1
+                                  : std::min(lastCol, left + (reach.right() - tl - shift) / std::max(1, cw) + 1);
+    }
+    QString text;
+    text.reserve(std::max(0, lastCol - firstCol + 1));
+    for (int j = firstCol; j <= lastCol; ++j) {
+        const int m = j % 10;
+        text.append(m == 4 ? QChar(u'+') : m == 9 ? QChar(u'0' + ((j + 1) / 10) % 10) : QChar(u'-'));
+    }
     // The scale is the same few characters from one paint to the next: its
     // glyphs are kept, not shaped again at each caret move.
     const QGlyphRun *glyphs = v.narrowRunGlyphs(text);
     const auto draw = [&](int x, int y) {
+        if (text.isEmpty())
+            return;
         if (glyphs)
             p.drawGlyphRun(QPointF(x, y), *glyphs);
         else
             p.drawText(x, y, text);
     };
+    const int textX = tl + shift + (firstCol - left) * cw;
     p.setPen(Qt::white);
-    draw(tl + shift + 1, baseline + 1);
+    draw(textX + 1, baseline + 1);
     p.setPen(Qt::black);
-    draw(tl + shift, baseline);
+    draw(textX, baseline);
     p.setPen(Qt::white);
     p.drawLine(tl - 4, 0, tl - 4, lh - 1);
     p.setPen(Qt::black);
@@ -1750,7 +1837,7 @@ void CZnViewPainter::drawCursor()
     }
     if ((shape == CaretHalfChar || shape == CaretFullChar) && u > 0x20 && !imeOpen) {
         p.setPen(colour(TI::colorCursorChar));
-        p.drawText(x, y + v.m_fontAscent, QString(under, charUnitsAt(under, 0, len)));
+        drawChar(x, y + v.m_fontAscent, QStringView(under, charUnitsAt(under, 0, len)));
     }
 }
 
@@ -1764,7 +1851,13 @@ void CZnViewPainter::drawCursorLineUnderline()
     const int y = core.lineToY(cursorLine) + (lh - fh) / 2 + fh;
     if (y >= H || y < textTop)
         return;
-    p.setPen(QPen(colour(TI::colorLineCursor), 1, v.isActiveView() ? Qt::SolidLine : Qt::DotLine));
+    // A solid line is a strip a pixel high (the painter strokes a line the
+    // slow way).
+    if (v.isActiveView()) {
+        p.fillRect(QRect(0, y, W, 1), colour(TI::colorLineCursor));
+        return;
+    }
+    p.setPen(QPen(colour(TI::colorLineCursor), 1, Qt::DotLine));
     p.drawLine(0, y, W, y);
 }
 

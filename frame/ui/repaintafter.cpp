@@ -1,4 +1,4 @@
-#include "view/ui/repaintafter.h"
+#include "frame/ui/repaintafter.h"
 
 #include <QPointer>
 #include <QTimer>
