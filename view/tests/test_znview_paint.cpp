@@ -1133,12 +1133,15 @@ TEST(ZnViewPaint, RowsPaintedAgainMatchAWholePaint)
         CSearchPattern pattern;
         ASSERT_TRUE(pattern.setPattern(QString::fromUtf16(c.before), 0));
         f.view->setMatchHighlight(&pattern, true);
-        const QImage first = f.view->renderRows(QRegion()).copy();
+        // (The screen is the kept rows with the caret's line drawn over them.)
+        f.view->renderRows(QRegion());
+        const QImage first = f.view->screenImage();
         ASSERT_TRUE(pattern.setPattern(QString::fromUtf16(c.after), 0));
         QRegion region;
         for (int line : c.rows)
             region += QRect(0, f.view->lineToY(line), first.width(), f.view->lineHeight());
-        const QImage partial = f.view->renderRows(region).copy();
+        f.view->renderRows(region);
+        const QImage partial = f.view->screenImage();
         const QImage whole = f.view->renderImage();
         for (const QRect &r : region)
             EXPECT_EQ(differingPixels(partial.copy(r), whole.copy(r)), 0) << r.y();

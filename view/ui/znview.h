@@ -894,6 +894,10 @@ private:
     // (a change of mode changes the caret alone).
     uint64_t caretLookKey() const;
     uint64_t m_screenCaretLook = 0;
+    // The underline of the caret's line (empty: none) and where the screen
+    // shows it; drawn over the kept rows with the caret.
+    QRect caretUnderlineRect() const;
+    QRect m_screenUnderline;
     // Draws the caret over what p shows.
     void drawCaretOver(QPainter &p);
     // The part of dirty that the kept image does not show as it stands:
