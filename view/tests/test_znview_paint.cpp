@@ -1294,6 +1294,33 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
     }
 }
 
+// The caret's row shows what the last f/t character finds: when that
+// character changes, or goes, the row is painted again, though the caret
+// stays where it was.
+TEST(ZnViewPaint, TheCaretRowFollowsTheFindCharacter)
+{
+    SViewFixture f(QStringLiteral("a-b-c\nx-y\n"), QStringLiteral("TXT"), QSize(240, 80), true);
+    f.ts->bools[TB::matchCharBG] = 1;
+    f.view->applyTypeSettings();
+    char16_t findChar = u'-';
+    f.view->paintState.findCharMatches = [&](const QChar *u) { return findChar && u->unicode() == findChar; };
+    f.view->paintState.findCharNow = [&] { return char32_t(findChar); };
+    f.core().setCursorPos(SLayoutPos(1, 0));
+    f.view->viewport()->update();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (const char16_t next : {u'b', u'\0', u'-'}) {
+        SCOPED_TRACE(int(next));
+        findChar = next;
+        f.view->redraw();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(differingPixels(f.view->screenImage(), f.view->renderImage()), 0);
+    }
+    f.view->paintState.findCharMatches = nullptr;
+    f.view->paintState.findCharNow = nullptr;
+}
+
 TEST(ZnViewPaint, RowsDrawKeptGlyphsWhenOnlyMatchesOrSelectionChange)
 {
     if (!haveJapaneseMonoFont())

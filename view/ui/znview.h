@@ -462,6 +462,9 @@ public:
         // True for a unit the vi engine's last f/F/t/T character finds;
         // null while there is none.
         std::function<bool(const QChar *unit)> findCharMatches;
+        // The character findCharMatches looks for now (0: none, so the
+        // caret's row shows no mark); null: not known.
+        std::function<char32_t()> findCharNow;
     } paintState;
     // While a grep runs no match, f/t or bracket highlight is drawn.
     static void setGrepRunning(bool on) { s_grepRunning = on; }

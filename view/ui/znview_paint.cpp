@@ -512,12 +512,14 @@ uint64_t CZnView::rowLookKey(int n)
         int end = 0;
         const bool range = getFoldRangeEnd(n, end);
         const bool fill = viewPaintGlobals(globals()).lineCursor == 2 && isActiveView();
-        const bool marks = bool(paintState.findCharMatches);
-        const bool prediction = paintState.wordPrediction;
+        const auto &st = paintState;
+        const char32_t findChar = !st.findCharMatches ? 0 : st.findCharNow ? st.findCharNow() : char32_t(~0u);
+        const bool marks = findChar != 0 && typeValuesOf(&paintSettings())->bools[TB::matchCharBG];
+        const bool prediction = st.wordPrediction;
         if (range || fill || marks || prediction) {
             mix(0x10 | uint64_t(range) | uint64_t(core->cursor->offset == 0) << 1 | uint64_t(fill) << 2
                 | uint64_t(marks) << 3 | uint64_t(prediction) << 4);
-            mix(uint64_t(uint32_t(range ? end : 0)));
+            mix(uint64_t(uint32_t(range ? end : 0)) << 32 | uint32_t(marks ? findChar : 0));
         }
     }
     if (!mgr || n > mgr->lastLine())
