@@ -92,10 +92,12 @@ CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
         // The view highlights the matches of the program-wide pattern.
         view->setMatchHighlight(&programSearchPattern());
         // The caret's row marks what the last f/F/t/T character finds.
-        if (vi)
+        if (vi) {
             view->paintState.findCharMatches = [vi](const QChar *unit) {
                 return vi->lastFindChar && vi->matchesCharAt(unit, vi->lastFindChar);
             };
+            view->paintState.findCharNow = [vi] { return char32_t(vi->lastFindChar); };
+        }
         // The pane that holds the view routes commands to it.
         if (auto *pane = dynamic_cast<CCommandMapTarget *>(view->parentWidget()))
             bindCommands(pane->commandMap());
@@ -111,6 +113,7 @@ CViewViHost::~CViewViHost()
         if (m_view->editOps() == this)
             m_view->setEditOps(nullptr);
         m_view->paintState.findCharMatches = nullptr;
+        m_view->paintState.findCharNow = nullptr;
     }
 }
 

@@ -1133,12 +1133,15 @@ TEST(ZnViewPaint, RowsPaintedAgainMatchAWholePaint)
         CSearchPattern pattern;
         ASSERT_TRUE(pattern.setPattern(QString::fromUtf16(c.before), 0));
         f.view->setMatchHighlight(&pattern, true);
-        const QImage first = f.view->renderRows(QRegion()).copy();
+        // (The screen is the kept rows with the caret's line drawn over them.)
+        f.view->renderRows(QRegion());
+        const QImage first = f.view->screenImage();
         ASSERT_TRUE(pattern.setPattern(QString::fromUtf16(c.after), 0));
         QRegion region;
         for (int line : c.rows)
             region += QRect(0, f.view->lineToY(line), first.width(), f.view->lineHeight());
-        const QImage partial = f.view->renderRows(region).copy();
+        f.view->renderRows(region);
+        const QImage partial = f.view->screenImage();
         const QImage whole = f.view->renderImage();
         for (const QRect &r : region)
             EXPECT_EQ(differingPixels(partial.copy(r), whole.copy(r)), 0) << r.y();
@@ -1289,6 +1292,33 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
         const QImage kept = f.view->screenImage();
         EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);
     }
+}
+
+// The caret's row shows what the last f/t character finds: when that
+// character changes, or goes, the row is painted again, though the caret
+// stays where it was.
+TEST(ZnViewPaint, TheCaretRowFollowsTheFindCharacter)
+{
+    SViewFixture f(QStringLiteral("a-b-c\nx-y\n"), QStringLiteral("TXT"), QSize(240, 80), true);
+    f.ts->bools[TB::matchCharBG] = 1;
+    f.view->applyTypeSettings();
+    char16_t findChar = u'-';
+    f.view->paintState.findCharMatches = [&](const QChar *u) { return findChar && u->unicode() == findChar; };
+    f.view->paintState.findCharNow = [&] { return char32_t(findChar); };
+    f.core().setCursorPos(SLayoutPos(1, 0));
+    f.view->viewport()->update();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (const char16_t next : {u'b', u'\0', u'-'}) {
+        SCOPED_TRACE(int(next));
+        findChar = next;
+        f.view->redraw();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(differingPixels(f.view->screenImage(), f.view->renderImage()), 0);
+    }
+    f.view->paintState.findCharMatches = nullptr;
+    f.view->paintState.findCharNow = nullptr;
 }
 
 TEST(ZnViewPaint, RowsDrawKeptGlyphsWhenOnlyMatchesOrSelectionChange)

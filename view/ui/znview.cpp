@@ -1534,7 +1534,7 @@ void CZnView::paintEvent(QPaintEvent *event)
         if (event->rect() != viewport()->rect())
             viewport()->update();
         blitPerspective(p, image);
-        m_screenCaret = QRect();
+        m_screenCaret = m_screenUnderline = QRect();
         return;
     }
     // Rows a search step changed and no update request has compared yet
@@ -1560,14 +1560,18 @@ void CZnView::paintEvent(QPaintEvent *event)
     drawCaretOver(p);
     // Where the screen shows the caret now; what this paint did not reach of
     // its old cells and its new ones is painted next.
-    const QRect caret = caretCellsRect();
-    if (caret != m_screenCaret || caretLookKey() != m_screenCaretLook) {
-        const QRegion rest = (QRegion(caret) + m_screenCaret).subtracted(dirty);
-        if (!rest.isEmpty())
-            viewport()->update(rest);
-    }
+    const QRect caret = caretCellsRect(), line = caretUnderlineRect();
+    QRegion rest;
+    if (caret != m_screenCaret || caretLookKey() != m_screenCaretLook)
+        rest += QRegion(caret) + m_screenCaret;
+    if (line != m_screenUnderline)
+        rest += QRegion(line) + m_screenUnderline;
+    rest = rest.subtracted(dirty);
+    if (!rest.isEmpty())
+        viewport()->update(rest);
     m_screenCaret = caret;
     m_screenCaretLook = caretLookKey();
+    m_screenUnderline = line;
 }
 
 QImage CZnView::screenImage()

@@ -462,6 +462,9 @@ public:
         // True for a unit the vi engine's last f/F/t/T character finds;
         // null while there is none.
         std::function<bool(const QChar *unit)> findCharMatches;
+        // The character findCharMatches looks for now (0: none, so the
+        // caret's row shows no mark); null: not known.
+        std::function<char32_t()> findCharNow;
     } paintState;
     // While a grep runs no match, f/t or bracket highlight is drawn.
     static void setGrepRunning(bool on) { s_grepRunning = on; }
@@ -894,6 +897,10 @@ private:
     // (a change of mode changes the caret alone).
     uint64_t caretLookKey() const;
     uint64_t m_screenCaretLook = 0;
+    // The underline of the caret's line (empty: none) and where the screen
+    // shows it; drawn over the kept rows with the caret.
+    QRect caretUnderlineRect() const;
+    QRect m_screenUnderline;
     // Draws the caret over what p shows.
     void drawCaretOver(QPainter &p);
     // The part of dirty that the kept image does not show as it stands:

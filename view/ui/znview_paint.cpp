@@ -508,15 +508,20 @@ uint64_t CZnView::rowLookKey(int n)
     // line's start. The caret itself is drawn over the rows (see
     // caretCellsRect).
     if (n == cursorLine) {
+        // (The underline is drawn over the rows with the caret.)
         int end = 0;
-        const bool range = core->cursor->offset == 0 && getFoldRangeEnd(n, end);
-        mix(0x10 | uint64_t(range));
-        mix(uint64_t(uint32_t(range ? end : 0)));
+        const bool range = getFoldRangeEnd(n, end);
+        const bool fill = viewPaintGlobals(globals()).lineCursor == 2 && isActiveView();
+        const auto &st = paintState;
+        const char32_t findChar = !st.findCharMatches ? 0 : st.findCharNow ? st.findCharNow() : char32_t(~0u);
+        const bool marks = findChar != 0 && typeValuesOf(&paintSettings())->bools[TB::matchCharBG];
+        const bool prediction = st.wordPrediction;
+        if (range || fill || marks || prediction) {
+            mix(0x10 | uint64_t(range) | uint64_t(core->cursor->offset == 0) << 1 | uint64_t(fill) << 2
+                | uint64_t(marks) << 3 | uint64_t(prediction) << 4);
+            mix(uint64_t(uint32_t(range ? end : 0)) << 32 | uint32_t(marks ? findChar : 0));
+        }
     }
-    // The underline of the caret's row reaches this row when rows have no
-    // space between them.
-    if (n == cursorLine + 1 && m_lineHeight == m_fontHeight && cursorLine > core->topLine())
-        mix(0x20);
     if (!mgr || n > mgr->lastLine())
         return mix.key;
     const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
@@ -589,8 +594,9 @@ void CZnView::scrollPaintedRows()
         std::memmove(bits + qsizetype(to) * bpl, bits + qsizetype(from) * bpl, size_t(kept) * size_t(bpl));
     }
     viewport()->scroll(0, dy, area);
-    // The caret drawn over the rows moved with them.
+    // The caret and its underline drawn over the rows moved with them.
     m_screenCaret = m_screenCaret.translated(0, dy) & area;
+    m_screenUnderline = m_screenUnderline.translated(0, dy) & area;
     SPaintedRows moved;
     moved.resize(painted.rows.size());
     for (size_t r = 0; r < moved.rows.size(); ++r) {
@@ -729,9 +735,12 @@ void CZnView::compareRows(bool mayScroll)
         if (mark != painted.rulerMark)
             region += QRegion(mark) + painted.rulerMark;
     }
-    // The caret: its cells on the screen and those it covers now.
+    // The caret and the underline of its line: where the screen shows them
+    // and where they are now.
     if (const QRect caret = caretCellsRect(); caret != m_screenCaret || caretLookKey() != m_screenCaretLook)
         region += QRegion(caret) + m_screenCaret;
+    if (const QRect line = caretUnderlineRect(); line != m_screenUnderline)
+        region += QRegion(line) + m_screenUnderline;
     if (!region.isEmpty())
         viewport()->update(region);
 }
@@ -764,8 +773,17 @@ uint64_t CZnView::caretLookKey() const
 
 void CZnView::drawCaretOver(QPainter &p)
 {
+    // In the order a whole paint draws them: the caret, the underline of its
+    // line, the fold range line the margin showed (drawn again over the
+    // underline where they cross) and a drop's rectangle.
     CZnViewPainter painter(*this, p, viewport()->size());
     painter.drawCursor();
+    painter.drawCursorLineUnderline();
+    if (m_blockRangeA > 0 && m_blockRangeB > 0 && !m_presentation) {
+        const int a = m_blockRangeA, b = m_blockRangeB;
+        painter.drawBlockRangeLine(a, b, painter.colour(TI::colorLineNum));
+    }
+    painter.drawDropRect();
 }
 
 QRegion CZnView::staleRegion(const QRegion &dirty)
@@ -807,12 +825,14 @@ void CZnViewPainter::paint()
             drawRuler();
         drawScriptBreakArrow();
         drawPreedit();
-        if (!caretApart)
+        if (!caretApart) {
             drawCursor();
-        drawCursorLineUnderline();
+            drawCursorLineUnderline();
+        }
         drawCursorBlockRange();
     }
-    drawDropRect();
+    if (!caretApart)
+        drawDropRect();
 }
 
 void CZnViewPainter::drawScriptBreakArrow()
@@ -1841,16 +1861,28 @@ void CZnViewPainter::drawCursor()
     }
 }
 
-void CZnViewPainter::drawCursorLineUnderline()
+QRect CZnView::caretUnderlineRect() const
 {
     // The perspective copy draws its own underline.
-    if (core.selectionKind == SelectionBox || g.lineCursor != 1 || !core.cursor || g.softwareScroll)
+    const SViewPaintGlobals g = viewPaintGlobals(globals());
+    if (core->selectionKind == SelectionBox || g.lineCursor != 1 || !core->cursor || g.softwareScroll)
+        return QRect();
+    const int line = core->cursor->line;
+    if (line <= core->topLine())
+        return QRect();
+    const int y = core->lineToY(line) + (m_lineHeight - m_fontHeight) / 2 + m_fontHeight;
+    const int textTop = core->options().ruler ? m_lineHeight : 0;
+    if (y >= viewport()->height() || y < textTop)
+        return QRect();
+    return QRect(0, y, viewport()->width(), 1);
+}
+
+void CZnViewPainter::drawCursorLineUnderline()
+{
+    const QRect line = v.caretUnderlineRect();
+    if (line.isEmpty())
         return;
-    if (cursorLine <= core.topLine())
-        return;
-    const int y = core.lineToY(cursorLine) + (lh - fh) / 2 + fh;
-    if (y >= H || y < textTop)
-        return;
+    const int y = line.y();
     // A solid line is a strip a pixel high (the painter strokes a line the
     // slow way).
     if (v.isActiveView()) {
