@@ -105,6 +105,14 @@ void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &co
 
 }  // namespace
 
+// A character cell of a glyph run: its left edge, its width in cells and
+// the character.
+struct SRunCell {
+    int x = 0;
+    int cells = 1;
+    char32_t code = 0;
+};
+
 // The painting pass of one paint; lives on the stack of paintView.
 class CZnViewPainter {
 public:
@@ -204,7 +212,7 @@ public:
     }
     // Glyphs of one face in one pen, gathered while their cells come one
     // after another, drawn as one run (twice, a pixel apart, when bold).
-    void addGlyph(const CZnView::SShapedChar &shaped, int x, const QColor &pen, bool bold);
+    void addGlyph(const CZnView::SShapedChar &shaped, int x, int cells, char32_t code, const QColor &pen, bool bold);
     void drawGlyphs();
     QRawFont runFont;
     QColor runPen;
@@ -212,6 +220,23 @@ public:
     int runBaseline = 0;
     QList<quint32> runGlyphs;
     QList<QPointF> runPositions;
+    // The cells of the run's glyphs: left edge, width in cells, character.
+    std::vector<SRunCell> runCells;
+    // The view's cell tiles while this paint can copy characters from them
+    // (see celltiles.h), and whether the row being drawn lies whole in the
+    // clip; its text band starts at rowTextTop.
+    CCellTiles *tiles = nullptr;
+    bool rowTiles = false;
+    int rowTextTop = 0;
+    // Draws a run of kept glyphs of one face (each glyph on its cell, pen
+    // position origin + positions[i]): the characters that can be copied
+    // from their tiles, the rest through Qt in the order the run has them.
+    void drawKeptGlyphs(const QRawFont &font, ECellSource source, QPointF origin, const QList<quint32> &glyphs,
+                        const QList<QPointF> &positions, const std::vector<SRunCell> &cells, const QColor &pen,
+                        bool bold);
+    QList<quint32> qtGlyphs;
+    QList<QPointF> qtPositions;
+    std::vector<SRunCell> narrowCells;
     void drawFoldBox(int y, bool closed);
     void drawBlockRangeLine(int a, int b, const QColor &colour);
     void drawCursorBlockRange();
@@ -724,7 +749,25 @@ void CZnViewPainter::paint()
     p.setFont(v.m_font);
     if (ts.bools[TB::viewVertKeisen])
         drawVerticalGuides();
+    {
+        QPaintDevice *device = p.device();
+        const SCellFace face{device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)->format()
+                                                                             : QImage::Format_Invalid,
+                             cw,
+                             fh,
+                             v.m_fontAscent,
+                             device ? device->logicalDpiY() : 0,
+                             p.renderHints(),
+                             v.m_rawFont};
+        if (v.m_cellTiles.begin(p, face, rows ? *rows : QRegion()))
+            tiles = &v.m_cellTiles;
+    }
     drawTextLines();
+    if (tiles) {
+        tiles->end();
+        tiles = nullptr;
+        rowTiles = false;
+    }
     if (!v.m_presentation) {
         drawMargin();
         // A paint of a few rows below the ruler leaves it as it stands.
@@ -963,6 +1006,8 @@ void CZnViewPainter::drawRow(int n, int y)
     const int textY = y + (lh - fh) / 2;
     const int baseline = textY + v.m_fontAscent;
     runBaseline = baseline;
+    rowTextTop = textY;
+    rowTiles = tiles && (!rows || (*rows & QRect(0, y, W, lh)) == QRegion(QRect(0, y, W, lh)));
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
@@ -1034,11 +1079,28 @@ void CZnViewPainter::drawRow(int n, int y)
             auto flush = [&]() {
                 if (run.isEmpty())
                     return;
-                p.setPen(runSel ? fgSel : fg);
+                const QColor &pen = runSel ? fgSel : fg;
+                p.setPen(pen);
                 if (const QGlyphRun *glyphs = v.narrowRunGlyphs(run)) {
+                    if (rowTiles) {
+                        narrowCells.resize(size_t(run.size()));
+                        for (qsizetype k = 0; k < run.size(); ++k)
+                            narrowCells[size_t(k)] = SRunCell{runX + int(k) * cw, 1, run[k].unicode()};
+                        drawKeptGlyphs(v.m_rawFont,
+                                       ECellSource::NarrowRun,
+                                       QPointF(runX, baseline),
+                                       glyphs->glyphIndexes(),
+                                       glyphs->positions(),
+                                       narrowCells,
+                                       pen,
+                                       bold);
+                        run.clear();
+                        return;
+                    }
                     p.drawGlyphRun(QPointF(runX, baseline), *glyphs);
                     if (bold)
                         p.drawGlyphRun(QPointF(runX + 1, baseline), *glyphs);
+                    stats.glyphCells += run.size();
                 } else {
                     drawPlainText(runX, baseline, run);
                     if (bold)
@@ -1087,7 +1149,7 @@ void CZnViewPainter::drawRow(int n, int y)
                     const CZnView::SShapedChar &shaped = v.shapedChar(code, p.font(), p.device());
                     const QColor &pen = sel ? fgSel : fg;
                     if (shaped.single) {
-                        addGlyph(shaped, x, pen, bold);
+                        addGlyph(shaped, x, w, code, pen, bold);
                     } else {
                         drawGlyphs();
                         p.setPen(pen);
@@ -1097,6 +1159,7 @@ void CZnViewPainter::drawRow(int n, int y)
                                 p.drawGlyphRun(QPointF(x + 1, baseline), glyphs);
                         }
                         ++stats.glyphRuns;
+                        ++stats.glyphCells;
                     }
                 }
                 stats.unitsDrawn += units;
@@ -1288,7 +1351,8 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     }
 }
 
-void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, const QColor &pen, bool bold)
+void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, int cells, char32_t code, const QColor &pen,
+                              bool bold)
 {
     if (!runGlyphs.isEmpty() && (shaped.font != runFont || pen != runPen || bold != runBold))
         drawGlyphs();
@@ -1299,13 +1363,17 @@ void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, const Q
     }
     runGlyphs.append(shaped.glyph);
     runPositions.append(QPointF(x, 0) + shaped.offset);
+    runCells.push_back(SRunCell{x, cells, code});
 }
 
 void CZnViewPainter::drawGlyphs()
 {
     if (runGlyphs.isEmpty())
         return;
-    {
+    if (rowTiles) {
+        drawKeptGlyphs(
+            runFont, ECellSource::Shaped, QPointF(0, runBaseline), runGlyphs, runPositions, runCells, runPen, runBold);
+    } else {
         // The run shares the lists until it goes: cleared after it, they
         // keep their room for the next run.
         QGlyphRun glyphs;
@@ -1316,10 +1384,75 @@ void CZnViewPainter::drawGlyphs()
         p.drawGlyphRun(QPointF(0, runBaseline), glyphs);
         if (runBold)
             p.drawGlyphRun(QPointF(1, runBaseline), glyphs);
+        ++stats.glyphRuns;
+        stats.glyphCells += runGlyphs.size();
     }
-    ++stats.glyphRuns;
     runGlyphs.clear();
     runPositions.clear();
+    runCells.clear();
+}
+
+void CZnViewPainter::drawKeptGlyphs(const QRawFont &font, ECellSource source, QPointF origin,
+                                    const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                                    const std::vector<SRunCell> &cells, const QColor &pen, bool bold)
+{
+    const qsizetype n = std::min<qsizetype>(glyphs.size(), qsizetype(cells.size()));
+    const int baseline = int(origin.y());
+    auto glyphAt = [&](qsizetype i) {
+        return SCellGlyph{&font, glyphs[i], origin + positions[i] - QPointF(cells[size_t(i)].x, baseline)};
+    };
+    // The glyphs left to Qt, drawn as one run (twice, a pixel apart, when bold).
+    auto drawQt = [&]() {
+        if (qtGlyphs.isEmpty())
+            return;
+        {
+            QGlyphRun part;
+            part.setRawFont(font);
+            part.setGlyphIndexes(qtGlyphs);
+            part.setPositions(qtPositions);
+            p.setPen(pen);
+            p.drawGlyphRun(origin, part);
+            if (bold)
+                p.drawGlyphRun(origin + QPointF(1, 0), part);
+        }
+        ++stats.glyphRuns;
+        stats.glyphCells += qtGlyphs.size();
+        qtGlyphs.clear();
+        qtPositions.clear();
+    };
+    if (bold) {
+        // Both passes of a bold run go over all of it: a glyph that inks a
+        // neighbour's cells would blend in another order. Such a run is
+        // left to Qt whole.
+        for (qsizetype i = 0; i < n; ++i) {
+            const SRunCell &c = cells[size_t(i)];
+            if (!tiles->fits(c.code, source, c.cells, true, glyphAt(i))) {
+                qtGlyphs = glyphs;
+                qtPositions = positions;
+                drawQt();
+                return;
+            }
+        }
+    }
+    // Glyphs left to Qt that may ink cells after theirs are drawn before
+    // those cells are looked at.
+    bool pendingSpills = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const SRunCell &c = cells[size_t(i)];
+        const SCellGlyph glyph = glyphAt(i);
+        if (pendingSpills) {
+            drawQt();
+            pendingSpills = false;
+        }
+        if (tiles->draw(c.x, rowTextTop, c.code, source, c.cells, pen, bold, glyph)) {
+            ++stats.tileCells;
+            continue;
+        }
+        qtGlyphs.append(glyphs[i]);
+        qtPositions.append(positions[i]);
+        pendingSpills = !bold && !tiles->fits(c.code, source, c.cells, false, glyph);
+    }
+    drawQt();
 }
 
 void CZnViewPainter::drawChar(int x, int baseline, QStringView text)
