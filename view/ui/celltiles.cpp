@@ -152,8 +152,6 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     const int w = cells * m_face.cellWidth, h = m_face.textHeight;
     if (x < 0 || top < 0 || x + w > m_width || top + h > m_height)
         return false;
-    if (!fits(code, source, cells, bold, glyph))
-        return false;
     auto targetRow = [&](int y) { return reinterpret_cast<quint32 *>(m_bits + (top + y) * m_bytesPerLine) + x; };
     // The cells show one colour, or Qt blends the glyph over what they show.
     const quint32 background = *targetRow(0);
@@ -165,6 +163,8 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     const SKey key{code, source, quint8(cells), bold, pen.rgba(), background};
     auto it = m_tiles.find(key);
     if (it == m_tiles.end()) {
+        if (!fits(code, source, cells, bold, glyph))
+            return false;
         if (m_tiles.size() >= kMaxTiles || m_bytes >= kMaxBytes) {
             m_tiles.clear();
             m_bytes = 0;
