@@ -155,11 +155,13 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     auto targetRow = [&](int y) { return reinterpret_cast<quint32 *>(m_bits + (top + y) * m_bytesPerLine) + x; };
     // The cells show one colour, or Qt blends the glyph over what they show.
     const quint32 background = *targetRow(0);
-    for (int y = 0; y < h; ++y) {
-        const quint32 *row = targetRow(y);
-        if (std::any_of(row, row + w, [background](quint32 px) { return px != background; }))
-            return false;
+    if (m_fillColour != background || m_fillRow.size() < size_t(w)) {
+        m_fillRow.assign(size_t(kMaxCells * m_face.cellWidth), background);
+        m_fillColour = background;
     }
+    for (int y = 0; y < h; ++y)
+        if (std::memcmp(targetRow(y), m_fillRow.data(), size_t(w) * sizeof(quint32)) != 0)
+            return false;
     const SKey key{code, source, quint8(cells), bold, pen.rgba(), background};
     auto it = m_tiles.find(key);
     if (it == m_tiles.end()) {

@@ -132,6 +132,9 @@ private:
     int m_width = 0, m_height = 0;
     QHash<SKey, STile> m_tiles;
     QHash<SKey, bool> m_fits;  // background and pen 0
+    // A row of cells in the last colour a cell was found in, to compare with.
+    std::vector<quint32> m_fillRow;
+    quint32 m_fillColour = 0;
     qsizetype m_bytes = 0;
     // Where tiles are drawn: the cells with a margin of a text height
     // around them, with a painter kept open on it.
