@@ -201,9 +201,11 @@ public:
     // is tested on rawOffsets[i] (the unit's offset in the line).
     int drawTextWithControlChars(const QChar *t, int b, int e, int c, int y, bool onCursorLine, int selA, int selB,
                                  bool twice, const std::vector<int> *rawOffsets = nullptr);
-    // Text at pen position x on the baseline: one character from the glyphs
-    // the view keeps for it, more through the text engine.
-    void drawChar(int x, int baseline, QStringView text);
+    // Text at pen position x on the baseline in the painter's pen: one
+    // character from the glyphs the view keeps for it (from its tile when it
+    // is one glyph and its cells, at most `cells` from x, can have one),
+    // more through the text engine.
+    void drawChar(int x, int baseline, QStringView text, int cells = 0);
     // Text through the text engine, for what the kept glyphs do not cover.
     void drawPlainText(int x, int baseline, const QString &text)
     {
@@ -1212,7 +1214,7 @@ void CZnViewPainter::drawRow(int n, int y)
         } else {
             p.setPen(sel0 ? selFg : fg);
         }
-        drawChar(x0, baseline, mark);
+        drawChar(x0, baseline, mark, c1 - c0);
         if (t.bold)
             drawChar(x0 + 1, baseline, mark);
         stats.unitsDrawn += t.length;
@@ -1455,7 +1457,7 @@ void CZnViewPainter::drawKeptGlyphs(const QRawFont &font, ECellSource source, QP
     drawQt();
 }
 
-void CZnViewPainter::drawChar(int x, int baseline, QStringView text)
+void CZnViewPainter::drawChar(int x, int baseline, QStringView text, int cells)
 {
     const int len = int(text.size());
     if (len == 0 || charUnitsAt(text.utf16(), 0, len) != len) {
@@ -1463,9 +1465,25 @@ void CZnViewPainter::drawChar(int x, int baseline, QStringView text)
         return;
     }
     const char32_t code = len == 2 ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
-    for (const QGlyphRun &glyphs : v.shapedChar(code, p.font(), p.device()).runs)
+    const CZnView::SShapedChar &shaped = v.shapedChar(code, p.font(), p.device());
+    if (rowTiles && cells > 0 && shaped.single && baseline == runBaseline) {
+        if (tiles->draw(x,
+                        rowTextTop,
+                        code,
+                        ECellSource::Shaped,
+                        std::min(cells, 2),
+                        p.pen().color(),
+                        false,
+                        SCellGlyph{&shaped.font, shaped.glyph, shaped.offset})) {
+            ++stats.tileCells;
+            return;
+        }
+    }
+    for (const QGlyphRun &glyphs : shaped.runs)
         p.drawGlyphRun(QPointF(x, baseline), glyphs);
     ++stats.glyphRuns;
+    if (shaped.single)
+        ++stats.glyphCells;
 }
 
 void CZnViewPainter::fillBand(const QRect &r, const QColor &band)
