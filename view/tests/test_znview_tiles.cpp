@@ -55,7 +55,8 @@ struct STileCase {
     QString text;
     const char *type;
     std::function<void(SViewFixture &)> setUp;
-    bool tilesUsed;  // some characters come from tiles
+    bool tilesUsed;          // some characters come from tiles
+    bool someUnfit = false;  // some ink past their cells (drawn by Qt)
 };
 
 }  // namespace
@@ -68,7 +69,12 @@ TEST(ZnViewTiles, CharactersFromTilesLeaveThePixelsQtLeaves)
     CGlobalSettings &g = globals();
     const int savedLineCursor = g.enums[GE::lineCursor];
     const std::vector<STileCase> cases = {
-        {"ascii with wide ink", QStringLiteral("WWW mmm @@@ ___ ||| iIl1 {}[] %&$#\nAbc_W|m@ xyz\n"), "TXT", {}, true},
+        {"ascii with wide ink",
+         QStringLiteral("WWW mmm @@@ ___ ||| iIl1 {}[] %&$#\nAbc_W|m@ xyz\n"),
+         "TXT",
+         {},
+         true,
+         true},
         {"kana and kanji", QStringLiteral("ひらがなカタカナ漢字の文章です。\n表示する長い行\n"), "TXT", {}, true},
         {"full-width forms", QStringLiteral("ＡＢＣ１２３（）［］！？、。・ｗ\n"), "TXT", {}, true},
         {"colour tokens", QStringLiteral("int main() { return \"文字\" + 42; } // 注釈 W\n"), "CPP", {}, true},
@@ -79,6 +85,16 @@ TEST(ZnViewTiles, CharactersFromTilesLeaveThePixelsQtLeaves)
              f.ts->setItemList(0, {QStringLiteral("red,b,[0-9]+"), QStringLiteral("#008000,b,文字")});
              f.view->applyTypeSettings();
          },
+         true,
+         true},
+        {"ink past the cells",
+         QStringLiteral("α○※→■①…— ƒj/ W\\W\n4α9○2※7→\n"),
+         "TXT",
+         [](SViewFixture &f) {
+             f.ts->setItemList(0, {QStringLiteral("red,b,[0-9][^ ]*")});
+             f.view->applyTypeSettings();
+         },
+         true,
          true},
         {"selection",
          QStringLiteral("選択された行 WmW abc\n次の行も選択 @_|\n末尾\n"),
@@ -164,6 +180,10 @@ TEST(ZnViewTiles, CharactersFromTilesLeaveThePixelsQtLeaves)
                 // The second paint copies what the first made, and makes none.
                 EXPECT_EQ(v.lastPaintStats().tileCells, copied);
                 EXPECT_EQ(v.cellTiles().size(), tiles);
+                if (c.someUnfit) {
+                    EXPECT_GT(v.cellTiles().unfitCount(), 0);
+                    EXPECT_GT(v.lastPaintStats().glyphCells, 0);
+                }
                 if (c.tilesUsed) {
                     EXPECT_GT(copied, 0);
                 } else {

@@ -35,6 +35,7 @@
 #include <QPointF>
 #include <QRawFont>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     void setEnabled(bool on) { m_enabled = on; }
     bool enabled() const { return m_enabled; }
     qsizetype size() const { return m_tiles.size(); }
+    // Characters found to ink past their cells (left to Qt).
+    qsizetype unfitCount() const { return qsizetype(std::count(m_fits.cbegin(), m_fits.cend(), false)); }
     void clear();
 
     // At most this many tiles, and this many bytes of pixels, are kept.
