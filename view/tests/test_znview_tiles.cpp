@@ -225,3 +225,41 @@ TEST(ZnViewTiles, AScreenPaintedAgainCopiesItsCharacters)
     EXPECT_TRUE(differingArea(copied, v.renderImage()).isEmpty());
     v.cellTiles().setEnabled(true);
 }
+
+
+// Screens of characters never seen before keep making tiles; the tiles
+// stay within their bound, and what is copied after they were dropped is
+// still what Qt draws.
+TEST(ZnViewTiles, TilesStayWithinTheirBound)
+{
+    if (!haveJapaneseMonoFont())
+        GTEST_SKIP() << "the monospace font with Japanese glyphs is not installed";
+    QString text;
+    char32_t c = 0x4E00;
+    const int perLine = 40, lines = 60;
+    for (int i = 0; i < lines; ++i) {
+        for (int k = 0; k < perLine; ++k, ++c)
+            text += QString::fromUcs4(&c, 1);
+        text += QLatin1Char('\n');
+    }
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(700, 200));
+    CZnView &v = *f.view;
+    const qsizetype bound = 300;
+    v.cellTiles().setMaxTiles(bound);
+    qsizetype most = 0;
+    bool dropped = false;
+    for (int top = 0; top < lines; top += 5) {
+        v.setTopLine(top);
+        const qsizetype before = v.cellTiles().size();
+        (void)v.renderImage();
+        EXPECT_GT(v.lastPaintStats().tileCells, 0);
+        dropped = dropped || v.cellTiles().size() < before;
+        most = std::max(most, v.cellTiles().size());
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_LE(most, bound);
+    const QImage copied = v.renderImage();
+    v.cellTiles().setEnabled(false);
+    EXPECT_TRUE(differingArea(copied, v.renderImage()).isEmpty());
+    v.cellTiles().setEnabled(true);
+}

@@ -74,12 +74,13 @@ bool CCellTiles::render(quint32 background, const QColor &pen, int cells, bool b
         m_scratchPainter->setRenderHints(m_face.hints);
     }
     const int sw = m_scratch.width(), sh = m_scratch.height();
+    if (m_scratchRow.size() != size_t(sw) || m_scratchRow.front() != background)
+        m_scratchRow.assign(size_t(sw), background);
     uchar *bits = m_scratch.bits();
     const qsizetype bpl = m_scratch.bytesPerLine();
-    for (int y = 0; y < sh; ++y) {
-        auto *row = reinterpret_cast<quint32 *>(bits + y * bpl);
-        std::fill(row, row + sw, background);
-    }
+    const size_t rowBytes = size_t(sw) * sizeof(quint32);
+    for (int y = 0; y < sh; ++y)
+        std::memcpy(bits + y * bpl, m_scratchRow.data(), rowBytes);
     QGlyphRun run;
     run.setRawFont(*glyph.font);
     run.setGlyphIndexes({glyph.index});
@@ -90,15 +91,16 @@ bool CCellTiles::render(quint32 background, const QColor &pen, int cells, bool b
     if (bold)
         m_scratchPainter->drawGlyphRun(at + QPointF(1, 0), run);
     // Ink past the cells: the margin is not all background.
-    const int x0 = m_margin, x1 = m_margin + cells * m_face.cellWidth;
+    const int x1 = m_margin + cells * m_face.cellWidth;
+    const size_t leftBytes = size_t(m_margin) * sizeof(quint32), rightBytes = size_t(sw - x1) * sizeof(quint32);
     for (int y = 0; y < sh; ++y) {
-        const auto *row = reinterpret_cast<const quint32 *>(bits + y * bpl);
-        const bool inBand = y >= m_margin && y < m_margin + h;
-        for (int x = 0; x < sw; ++x) {
-            if (inBand && x == x0)
-                x = x1;
-            if (x < sw && row[x] != background)
+        const uchar *row = bits + y * bpl;
+        if (y < m_margin || y >= m_margin + h) {
+            if (std::memcmp(row, m_scratchRow.data(), rowBytes) != 0)
                 return false;
+        } else if (std::memcmp(row, m_scratchRow.data(), leftBytes) != 0
+                   || std::memcmp(row + size_t(x1) * sizeof(quint32), m_scratchRow.data(), rightBytes) != 0) {
+            return false;
         }
     }
     return true;
@@ -111,7 +113,7 @@ bool CCellTiles::fits(char32_t code, ECellSource source, int cells, bool bold, c
     const SKey key{code, source, quint8(cells), bold, 0, 0};
     if (auto it = m_fits.constFind(key); it != m_fits.constEnd())
         return it.value();
-    if (m_fits.size() >= kMaxTiles)
+    if (m_fits.size() >= m_maxTiles)
         m_fits.clear();
     const bool fit = render(kProbeBackground, QColor(Qt::black), cells, bold, glyph);
     m_fits.insert(key, fit);
@@ -128,10 +130,8 @@ void CCellTiles::makeTile(STile &tile, quint32 background, const QColor &pen, in
     const uchar *bits = m_scratch.constBits();
     const qsizetype bpl = m_scratch.bytesPerLine();
     auto cellRow = [&](int y) { return reinterpret_cast<const quint32 *>(bits + (m_margin + y) * bpl) + m_margin; };
-    auto inked = [&](int y) {
-        const quint32 *row = cellRow(y);
-        return std::any_of(row, row + w, [background](quint32 px) { return px != background; });
-    };
+    // (render left m_scratchRow in the background.)
+    auto inked = [&](int y) { return std::memcmp(cellRow(y), m_scratchRow.data(), size_t(w) * sizeof(quint32)) != 0; };
     int top = 0, bottom = h;
     while (top < h && !inked(top))
         ++top;
@@ -165,9 +165,11 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     const SKey key{code, source, quint8(cells), bold, pen.rgba(), background};
     auto it = m_tiles.find(key);
     if (it == m_tiles.end()) {
-        if (!fits(code, source, cells, bold, glyph))
+        // A character known to ink past its cells gets no tile in any colours.
+        if (auto fit = m_fits.constFind(SKey{code, source, quint8(cells), bold, 0, 0});
+            fit != m_fits.constEnd() && !fit.value())
             return false;
-        if (m_tiles.size() >= kMaxTiles || m_bytes >= kMaxBytes) {
+        if (m_tiles.size() >= m_maxTiles || m_bytes >= kMaxBytes) {
             m_tiles.clear();
             m_bytes = 0;
         }

@@ -95,9 +95,11 @@ public:
     qsizetype unfitCount() const { return qsizetype(std::count(m_fits.cbegin(), m_fits.cend(), false)); }
     void clear();
 
-    // At most this many tiles, and this many bytes of pixels, are kept.
-    static constexpr qsizetype kMaxTiles = 32768;
-    static constexpr qsizetype kMaxBytes = 48 << 20;
+    // At most this many tiles, and this many bytes of pixels, are kept
+    // (tests set a smaller count).
+    static constexpr qsizetype kMaxTiles = 20000;
+    static constexpr qsizetype kMaxBytes = 16 << 20;
+    void setMaxTiles(qsizetype n) { m_maxTiles = n; }
 
 private:
     struct SKey {
@@ -139,9 +141,11 @@ private:
     std::vector<quint32> m_fillRow;
     quint32 m_fillColour = 0;
     qsizetype m_bytes = 0;
+    qsizetype m_maxTiles = kMaxTiles;
     // Where tiles are drawn: the cells with a margin of a text height
     // around them, with a painter kept open on it.
     QImage m_scratch;
     std::unique_ptr<QPainter> m_scratchPainter;
+    std::vector<quint32> m_scratchRow;  // a row of the scratch in the background drawn on
     int m_margin = 0;
 };
