@@ -263,3 +263,4 @@ TEST(ZnViewTiles, TilesStayWithinTheirBound)
     EXPECT_TRUE(differingArea(copied, v.renderImage()).isEmpty());
     v.cellTiles().setEnabled(true);
 }
+

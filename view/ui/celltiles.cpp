@@ -144,8 +144,25 @@ void CCellTiles::makeTile(STile &tile, quint32 background, const QColor &pen, in
         std::memcpy(tile.pixels.data() + size_t((y - top) * w), cellRow(y), size_t(w) * sizeof(quint32));
 }
 
+bool CCellTiles::oneColour(int x, int top, int width, quint32 &colour)
+{
+    const int h = m_face.textHeight;
+    if (!m_target || width <= 0 || x < 0 || top < 0 || x + width > m_width || top + h > m_height)
+        return false;
+    auto targetRow = [&](int y) { return reinterpret_cast<const quint32 *>(m_bits + (top + y) * m_bytesPerLine) + x; };
+    colour = *targetRow(0);
+    if (m_fillColour != colour || m_fillRow.size() < size_t(width)) {
+        m_fillRow.assign(size_t(std::max(m_width, kMaxCells * m_face.cellWidth)), colour);
+        m_fillColour = colour;
+    }
+    for (int y = 0; y < h; ++y)
+        if (std::memcmp(targetRow(y), m_fillRow.data(), size_t(width) * sizeof(quint32)) != 0)
+            return false;
+    return true;
+}
+
 bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cells, const QColor &pen, bool bold,
-                      const SCellGlyph &glyph)
+                      const SCellGlyph &glyph, const quint32 *known)
 {
     if (!m_target || cells < 1 || cells > kMaxCells)
         return false;
@@ -154,14 +171,11 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
         return false;
     auto targetRow = [&](int y) { return reinterpret_cast<quint32 *>(m_bits + (top + y) * m_bytesPerLine) + x; };
     // The cells show one colour, or Qt blends the glyph over what they show.
-    const quint32 background = *targetRow(0);
-    if (m_fillColour != background || m_fillRow.size() < size_t(w)) {
-        m_fillRow.assign(size_t(kMaxCells * m_face.cellWidth), background);
-        m_fillColour = background;
-    }
-    for (int y = 0; y < h; ++y)
-        if (std::memcmp(targetRow(y), m_fillRow.data(), size_t(w) * sizeof(quint32)) != 0)
-            return false;
+    quint32 background = 0;
+    if (known)
+        background = *known;
+    else if (!oneColour(x, top, w, background))
+        return false;
     const SKey key{code, source, quint8(cells), bold, pen.rgba(), background};
     auto it = m_tiles.find(key);
     if (it == m_tiles.end()) {

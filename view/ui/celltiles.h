@@ -82,8 +82,13 @@ public:
     // Copies the character whose cells start at (x, top) from its tile: true
     // when copied, false when Qt must draw it (its cells do not show one
     // colour, lie outside the target, or its ink reaches past them).
+    // With `background` the caller has found the cells in that colour
+    // (oneColour) and nothing has been drawn over them since.
     bool draw(int x, int top, char32_t code, ECellSource source, int cells, const QColor &pen, bool bold,
-              const SCellGlyph &glyph);
+              const SCellGlyph &glyph, const quint32 *background = nullptr);
+    // Whether the text band of [x, x + width) from top shows one colour
+    // (then stored in colour); false also outside the target.
+    bool oneColour(int x, int top, int width, quint32 &colour);
     // Whether the character's ink stays inside its cells, on any colours.
     bool fits(char32_t code, ECellSource source, int cells, bool bold, const SCellGlyph &glyph);
 
@@ -137,7 +142,8 @@ private:
     int m_width = 0, m_height = 0;
     QHash<SKey, STile> m_tiles;
     QHash<SKey, bool> m_fits;  // background and pen 0
-    // A row of cells in the last colour a cell was found in, to compare with.
+    // A row of the target's width in the last colour a cell was found in, to
+    // compare with.
     std::vector<quint32> m_fillRow;
     quint32 m_fillColour = 0;
     qsizetype m_bytes = 0;

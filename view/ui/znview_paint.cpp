@@ -1436,6 +1436,17 @@ void CZnViewPainter::drawKeptGlyphs(const QRawFont &font, ECellSource source, QP
             }
         }
     }
+    // Cells side by side that show one colour are found so at once, until
+    // something is drawn over them.
+    quint32 background = 0;
+    bool spanOneColour = false;
+    if (n > 1) {
+        bool sideBySide = true;
+        for (qsizetype i = 1; i < n && sideBySide; ++i)
+            sideBySide = cells[size_t(i)].x == cells[size_t(i - 1)].x + cells[size_t(i - 1)].cells * cw;
+        const int x0 = cells.front().x, x1 = cells.back().x + cells.back().cells * cw;
+        spanOneColour = sideBySide && tiles->oneColour(x0, rowTextTop, x1 - x0, background);
+    }
     // Glyphs left to Qt that may ink cells after theirs are drawn before
     // those cells are looked at.
     bool pendingSpills = false;
@@ -1445,8 +1456,10 @@ void CZnViewPainter::drawKeptGlyphs(const QRawFont &font, ECellSource source, QP
         if (pendingSpills) {
             drawQt();
             pendingSpills = false;
+            spanOneColour = false;
         }
-        if (tiles->draw(c.x, rowTextTop, c.code, source, c.cells, pen, bold, glyph)) {
+        if (tiles->draw(c.x, rowTextTop, c.code, source, c.cells, pen, bold, glyph,
+                        spanOneColour ? &background : nullptr)) {
             ++stats.tileCells;
             continue;
         }
