@@ -263,4 +263,3 @@ TEST(ZnViewTiles, TilesStayWithinTheirBound)
     EXPECT_TRUE(differingArea(copied, v.renderImage()).isEmpty());
     v.cellTiles().setEnabled(true);
 }
-
