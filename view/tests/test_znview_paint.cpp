@@ -1344,7 +1344,8 @@ TEST(ZnViewPaint, RowsDrawKeptGlyphsWhenOnlyMatchesOrSelectionChange)
     v.setMatchHighlight(&pattern);
     const QImage img = v.renderImage();
     EXPECT_EQ(v.lastPaintStats().unitsShaped, 0);
-    EXPECT_GT(v.lastPaintStats().glyphRuns, 0);
+    // (Drawn through Qt or copied from the characters' tiles.)
+    EXPECT_GT(v.lastPaintStats().glyphRuns + v.lastPaintStats().tileCells, 0);
     const QColor band = colorFromRef(uint32_t(f.ts->ints[TI::colorMatched]));
     struct SMatchCells {
         int line, column;

@@ -10,6 +10,7 @@
 // can be visible: a very long line costs no more than a short one (apart
 // from the scan that finds the first visible unit).
 
+#include "view/ui/celltiles.h"
 #include "view/ui/scrollbarlink.h"
 #include "view/viewcore.h"
 #include "view/viewdocument.h"
@@ -61,6 +62,8 @@ struct SViewPaintStats {
     qint64 glyphRuns = 0;       // text draw calls
     qint64 unitsIndexed = 0;    // units of long lines read to summarise their blocks (once per line, then per edit)
     qint64 unitsShaped = 0;     // units laid out by the text engine (the rest drawn from glyphs kept from before)
+    qint64 tileCells = 0;       // characters of kept glyphs copied from their cell tiles
+    qint64 glyphCells = 0;      // characters of kept glyphs blended by Qt
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {
@@ -526,6 +529,8 @@ public:
     // the next paint as a page turn (one frame every 30 ms, 5 to 85 degrees).
     bool pageTurnRunning() const { return m_pageTurnAngle > 0; }
     const SViewPaintStats &lastPaintStats() const { return m_stats; }
+    // The characters' kept pixels (tests switch them off to compare).
+    CCellTiles &cellTiles() { return m_cellTiles; }
     // The part of a stream selection on layout line n as display columns
     // [first, last) or offsets [first, last); outside it first 0x7fffffff
     // and last 1 (columns) or 0 (offsets), on a wholly covered inner line 1
@@ -826,6 +831,7 @@ private:
     const SShapedChar &shapedChar(char32_t c, const QFont &font, QPaintDevice *device);
     QHash<char32_t, SShapedChar> m_shapedChars;
     int m_shapedDpi = 0;
+    CCellTiles m_cellTiles;
     // Units laid out for the kept glyphs and the narrow runs, a running count.
     qint64 m_unitsShaped = 0;
     // Keys handled since the view last painted: since when (invalid: all

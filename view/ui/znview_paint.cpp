@@ -105,6 +105,14 @@ void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &co
 
 }  // namespace
 
+// A character cell of a glyph run: its left edge, its width in cells and
+// the character.
+struct SRunCell {
+    int x = 0;
+    int cells = 1;
+    char32_t code = 0;
+};
+
 // The painting pass of one paint; lives on the stack of paintView.
 class CZnViewPainter {
 public:
@@ -193,9 +201,11 @@ public:
     // is tested on rawOffsets[i] (the unit's offset in the line).
     int drawTextWithControlChars(const QChar *t, int b, int e, int c, int y, bool onCursorLine, int selA, int selB,
                                  bool twice, const std::vector<int> *rawOffsets = nullptr);
-    // Text at pen position x on the baseline: one character from the glyphs
-    // the view keeps for it, more through the text engine.
-    void drawChar(int x, int baseline, QStringView text);
+    // Text at pen position x on the baseline in the painter's pen: one
+    // character from the glyphs the view keeps for it (from its tile when it
+    // is one glyph and its cells, at most `cells` from x, can have one),
+    // more through the text engine.
+    void drawChar(int x, int baseline, QStringView text, int cells = 0);
     // Text through the text engine, for what the kept glyphs do not cover.
     void drawPlainText(int x, int baseline, const QString &text)
     {
@@ -204,7 +214,7 @@ public:
     }
     // Glyphs of one face in one pen, gathered while their cells come one
     // after another, drawn as one run (twice, a pixel apart, when bold).
-    void addGlyph(const CZnView::SShapedChar &shaped, int x, const QColor &pen, bool bold);
+    void addGlyph(const CZnView::SShapedChar &shaped, int x, int cells, char32_t code, const QColor &pen, bool bold);
     void drawGlyphs();
     QRawFont runFont;
     QColor runPen;
@@ -212,6 +222,23 @@ public:
     int runBaseline = 0;
     QList<quint32> runGlyphs;
     QList<QPointF> runPositions;
+    // The cells of the run's glyphs: left edge, width in cells, character.
+    std::vector<SRunCell> runCells;
+    // The view's cell tiles while this paint can copy characters from them
+    // (see celltiles.h), and whether the row being drawn lies whole in the
+    // clip; its text band starts at rowTextTop.
+    CCellTiles *tiles = nullptr;
+    bool rowTiles = false;
+    int rowTextTop = 0;
+    // Draws a run of kept glyphs of one face (each glyph on its cell, pen
+    // position origin + positions[i]): the characters that can be copied
+    // from their tiles, the rest through Qt in the order the run has them.
+    void drawKeptGlyphs(const QRawFont &font, ECellSource source, QPointF origin, const QList<quint32> &glyphs,
+                        const QList<QPointF> &positions, const std::vector<SRunCell> &cells, const QColor &pen,
+                        bool bold);
+    QList<quint32> qtGlyphs;
+    QList<QPointF> qtPositions;
+    std::vector<SRunCell> narrowCells;
     void drawFoldBox(int y, bool closed);
     void drawBlockRangeLine(int a, int b, const QColor &colour);
     void drawCursorBlockRange();
@@ -817,7 +844,25 @@ void CZnViewPainter::paint()
     p.setFont(v.m_font);
     if (ts.bools[TB::viewVertKeisen])
         drawVerticalGuides();
+    {
+        QPaintDevice *device = p.device();
+        const SCellFace face{device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)->format()
+                                                                             : QImage::Format_Invalid,
+                             cw,
+                             fh,
+                             v.m_fontAscent,
+                             device ? device->logicalDpiY() : 0,
+                             p.renderHints(),
+                             v.m_rawFont};
+        if (v.m_cellTiles.begin(p, face, rows ? *rows : QRegion()))
+            tiles = &v.m_cellTiles;
+    }
     drawTextLines();
+    if (tiles) {
+        tiles->end();
+        tiles = nullptr;
+        rowTiles = false;
+    }
     if (!v.m_presentation) {
         drawMargin();
         // A paint of a few rows below the ruler leaves it as it stands.
@@ -1059,6 +1104,8 @@ void CZnViewPainter::drawRow(int n, int y)
     const int textY = y + (lh - fh) / 2;
     const int baseline = textY + v.m_fontAscent;
     runBaseline = baseline;
+    rowTextTop = textY;
+    rowTiles = tiles && (!rows || (*rows & QRect(0, y, W, lh)) == QRegion(QRect(0, y, W, lh)));
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
@@ -1130,11 +1177,28 @@ void CZnViewPainter::drawRow(int n, int y)
             auto flush = [&]() {
                 if (run.isEmpty())
                     return;
-                p.setPen(runSel ? fgSel : fg);
+                const QColor &pen = runSel ? fgSel : fg;
+                p.setPen(pen);
                 if (const QGlyphRun *glyphs = v.narrowRunGlyphs(run)) {
+                    if (rowTiles) {
+                        narrowCells.resize(size_t(run.size()));
+                        for (qsizetype k = 0; k < run.size(); ++k)
+                            narrowCells[size_t(k)] = SRunCell{runX + int(k) * cw, 1, run[k].unicode()};
+                        drawKeptGlyphs(v.m_rawFont,
+                                       ECellSource::NarrowRun,
+                                       QPointF(runX, baseline),
+                                       glyphs->glyphIndexes(),
+                                       glyphs->positions(),
+                                       narrowCells,
+                                       pen,
+                                       bold);
+                        run.clear();
+                        return;
+                    }
                     p.drawGlyphRun(QPointF(runX, baseline), *glyphs);
                     if (bold)
                         p.drawGlyphRun(QPointF(runX + 1, baseline), *glyphs);
+                    stats.glyphCells += run.size();
                 } else {
                     drawPlainText(runX, baseline, run);
                     if (bold)
@@ -1183,7 +1247,7 @@ void CZnViewPainter::drawRow(int n, int y)
                     const CZnView::SShapedChar &shaped = v.shapedChar(code, p.font(), p.device());
                     const QColor &pen = sel ? fgSel : fg;
                     if (shaped.single) {
-                        addGlyph(shaped, x, pen, bold);
+                        addGlyph(shaped, x, w, code, pen, bold);
                     } else {
                         drawGlyphs();
                         p.setPen(pen);
@@ -1193,6 +1257,7 @@ void CZnViewPainter::drawRow(int n, int y)
                                 p.drawGlyphRun(QPointF(x + 1, baseline), glyphs);
                         }
                         ++stats.glyphRuns;
+                        ++stats.glyphCells;
                     }
                 }
                 stats.unitsDrawn += units;
@@ -1245,7 +1310,7 @@ void CZnViewPainter::drawRow(int n, int y)
         } else {
             p.setPen(sel0 ? selFg : fg);
         }
-        drawChar(x0, baseline, mark);
+        drawChar(x0, baseline, mark, c1 - c0);
         if (t.bold)
             drawChar(x0 + 1, baseline, mark);
         stats.unitsDrawn += t.length;
@@ -1384,7 +1449,8 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     }
 }
 
-void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, const QColor &pen, bool bold)
+void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, int cells, char32_t code, const QColor &pen,
+                              bool bold)
 {
     if (!runGlyphs.isEmpty() && (shaped.font != runFont || pen != runPen || bold != runBold))
         drawGlyphs();
@@ -1395,13 +1461,17 @@ void CZnViewPainter::addGlyph(const CZnView::SShapedChar &shaped, int x, const Q
     }
     runGlyphs.append(shaped.glyph);
     runPositions.append(QPointF(x, 0) + shaped.offset);
+    runCells.push_back(SRunCell{x, cells, code});
 }
 
 void CZnViewPainter::drawGlyphs()
 {
     if (runGlyphs.isEmpty())
         return;
-    {
+    if (rowTiles) {
+        drawKeptGlyphs(
+            runFont, ECellSource::Shaped, QPointF(0, runBaseline), runGlyphs, runPositions, runCells, runPen, runBold);
+    } else {
         // The run shares the lists until it goes: cleared after it, they
         // keep their room for the next run.
         QGlyphRun glyphs;
@@ -1412,13 +1482,91 @@ void CZnViewPainter::drawGlyphs()
         p.drawGlyphRun(QPointF(0, runBaseline), glyphs);
         if (runBold)
             p.drawGlyphRun(QPointF(1, runBaseline), glyphs);
+        ++stats.glyphRuns;
+        stats.glyphCells += runGlyphs.size();
     }
-    ++stats.glyphRuns;
     runGlyphs.clear();
     runPositions.clear();
+    runCells.clear();
 }
 
-void CZnViewPainter::drawChar(int x, int baseline, QStringView text)
+void CZnViewPainter::drawKeptGlyphs(const QRawFont &font, ECellSource source, QPointF origin,
+                                    const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                                    const std::vector<SRunCell> &cells, const QColor &pen, bool bold)
+{
+    const qsizetype n = std::min<qsizetype>(glyphs.size(), qsizetype(cells.size()));
+    const int baseline = int(origin.y());
+    auto glyphAt = [&](qsizetype i) {
+        return SCellGlyph{&font, glyphs[i], origin + positions[i] - QPointF(cells[size_t(i)].x, baseline)};
+    };
+    // The glyphs left to Qt, drawn as one run (twice, a pixel apart, when bold).
+    auto drawQt = [&]() {
+        if (qtGlyphs.isEmpty())
+            return;
+        {
+            QGlyphRun part;
+            part.setRawFont(font);
+            part.setGlyphIndexes(qtGlyphs);
+            part.setPositions(qtPositions);
+            p.setPen(pen);
+            p.drawGlyphRun(origin, part);
+            if (bold)
+                p.drawGlyphRun(origin + QPointF(1, 0), part);
+        }
+        ++stats.glyphRuns;
+        stats.glyphCells += qtGlyphs.size();
+        qtGlyphs.clear();
+        qtPositions.clear();
+    };
+    if (bold) {
+        // Both passes of a bold run go over all of it: a glyph that inks a
+        // neighbour's cells would blend in another order. Such a run is
+        // left to Qt whole.
+        for (qsizetype i = 0; i < n; ++i) {
+            const SRunCell &c = cells[size_t(i)];
+            if (!tiles->fits(c.code, source, c.cells, true, glyphAt(i))) {
+                qtGlyphs = glyphs;
+                qtPositions = positions;
+                drawQt();
+                return;
+            }
+        }
+    }
+    // Cells side by side that show one colour are found so at once, until
+    // something is drawn over them.
+    quint32 background = 0;
+    bool spanOneColour = false;
+    if (n > 1) {
+        bool sideBySide = true;
+        for (qsizetype i = 1; i < n && sideBySide; ++i)
+            sideBySide = cells[size_t(i)].x == cells[size_t(i - 1)].x + cells[size_t(i - 1)].cells * cw;
+        const int x0 = cells.front().x, x1 = cells.back().x + cells.back().cells * cw;
+        spanOneColour = sideBySide && tiles->oneColour(x0, rowTextTop, x1 - x0, background);
+    }
+    // Glyphs left to Qt that may ink cells after theirs are drawn before
+    // those cells are looked at.
+    bool pendingSpills = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const SRunCell &c = cells[size_t(i)];
+        const SCellGlyph glyph = glyphAt(i);
+        if (pendingSpills) {
+            drawQt();
+            pendingSpills = false;
+            spanOneColour = false;
+        }
+        if (tiles->draw(c.x, rowTextTop, c.code, source, c.cells, pen, bold, glyph,
+                        spanOneColour ? &background : nullptr)) {
+            ++stats.tileCells;
+            continue;
+        }
+        qtGlyphs.append(glyphs[i]);
+        qtPositions.append(positions[i]);
+        pendingSpills = !bold && !tiles->fits(c.code, source, c.cells, false, glyph);
+    }
+    drawQt();
+}
+
+void CZnViewPainter::drawChar(int x, int baseline, QStringView text, int cells)
 {
     const int len = int(text.size());
     if (len == 0 || charUnitsAt(text.utf16(), 0, len) != len) {
@@ -1426,9 +1574,25 @@ void CZnViewPainter::drawChar(int x, int baseline, QStringView text)
         return;
     }
     const char32_t code = len == 2 ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode();
-    for (const QGlyphRun &glyphs : v.shapedChar(code, p.font(), p.device()).runs)
+    const CZnView::SShapedChar &shaped = v.shapedChar(code, p.font(), p.device());
+    if (rowTiles && cells > 0 && shaped.single && baseline == runBaseline) {
+        if (tiles->draw(x,
+                        rowTextTop,
+                        code,
+                        ECellSource::Shaped,
+                        std::min(cells, 2),
+                        p.pen().color(),
+                        false,
+                        SCellGlyph{&shaped.font, shaped.glyph, shaped.offset})) {
+            ++stats.tileCells;
+            return;
+        }
+    }
+    for (const QGlyphRun &glyphs : shaped.runs)
         p.drawGlyphRun(QPointF(x, baseline), glyphs);
     ++stats.glyphRuns;
+    if (shaped.single)
+        ++stats.glyphCells;
 }
 
 void CZnViewPainter::fillBand(const QRect &r, const QColor &band)
