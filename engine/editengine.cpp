@@ -1661,7 +1661,7 @@ bool CEditEngine::doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites,
     const bool signal = item->count() == 1 && m_batchDepth == 0 && !m_textChangedSignal.empty();
     if (item->count() > 1)
         m_pending.batch = true;
-    item->exchangeAll(false, [&](CUndoItemRewriteLines::SEntry &e) {
+    item->exchangeAll(false, headingRulesSerial(), [&](CUndoItemRewriteLines::SEntry &e) {
         exchangeRewrite(e, false, markLines, images);
         const STextPos from(e.line, e.from);
         noteChangedRange(from, STextPos(e.line, e.newTo));
@@ -1691,8 +1691,9 @@ void CEditEngine::exchangeRewrites(CUndoItemRewriteLines &item, bool backwards,
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const std::vector<int> markLines = linesWithMarks();
     const bool images = imagesShown();
-    item.exchangeAll(backwards,
-                     [&](CUndoItemRewriteLines::SEntry &e) { exchangeRewrite(e, backwards, markLines, images, hook); });
+    item.exchangeAll(backwards, headingRulesSerial(), [&](CUndoItemRewriteLines::SEntry &e) {
+        exchangeRewrite(e, backwards, markLines, images, hook);
+    });
 }
 
 void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwards, const std::vector<int> &markLines,
@@ -1704,9 +1705,15 @@ void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwar
     const QChar *text = e.other.text;
     const int length = e.other.textLength();
     quint32 flagsBefore = 0;
-    SLineRecord *record = lineMgr->exchangeText(e.line, e.other, &flagsBefore);
+    // Each text the item gives a line ended with a line end there (the
+    // line's own, or its tail kept by the edit).
+    SLineRecord *record = lineMgr->exchangeText(e.line, e.other, &flagsBefore, true);
     if (!record)
         return;
+    // A heading level depends on the line's text alone: the one the text
+    // had when it left the line holds again.
+    e.headingOut = int((flagsBefore & LineFlags::HeadingLevelMask) >> LineFlags::HeadingLevelShift);
+    record->setHeadingLevel(e.headingIn);
     if (hook)
         hook(e, *record, flagsBefore);
     ++m_rawDepth;

@@ -317,12 +317,18 @@ void CUndoItemRewriteLines::append(int line, int from, int to, int newTo, int be
     savedSinceSave.push_back(sinceSave);
 }
 
-void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange)
+void CUndoItemRewriteLines::exchangeAll(bool backwards, quint64 headingRules,
+                                        const std::function<void(SEntry &)> &exchange)
 {
     if (!backwards) {
         m_before.clear();
         m_before.reserve(size_t(m_count));
     }
+    // The levels kept hold for the rules they were found under; each entry's
+    // slot then takes the level of the text its line gives up.
+    const bool headingsHold = !m_headings.empty() && m_headingRules == headingRules;
+    m_headings.resize(size_t(m_count), quint8(LineFlags::HeadingLevelUnknown));
+    m_headingRules = headingRules;
     const quint8 *p = m_coded.data();
     int line = 0, text = 0;
     for (int i = 0; i < m_count; ++i) {
@@ -335,6 +341,8 @@ void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void
         e.newTo = e.from + int(takeCount(p));
         text += unzigzag(takeCount(p));
         const int length = int(takeCount(p));
+        quint8 &heading = m_headings[size_t(i)];
+        e.headingIn = headingsHold ? heading : LineFlags::HeadingLevelUnknown;
         if (backwards) {
             // The line gets its old text back; the new one it gives is the
             // one in the buffer (an undo brings back the very same
@@ -346,6 +354,7 @@ void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void
             exchange(e);
             m_before.push_back(std::move(e.other));
         }
+        heading = quint8(e.headingOut);
         text += length;
     }
     if (backwards)

@@ -159,10 +159,14 @@ public:
         int newTo = 0;
     };
     // An entry as exchanged: `other` is the text the line gets, and after
-    // the exchange the one it had.
+    // the exchange the one it had. headingIn is the heading level the line
+    // takes with it (unknown: found again when asked); the exchange sets
+    // headingOut to the level the line had with the text it gave up.
     struct SEntry : SSpan {
         SLineText other;
         int index = 0;  // its place among the entries
+        int headingIn = LineFlags::HeadingLevelUnknown;
+        int headingOut = LineFlags::HeadingLevelUnknown;
     };
     // Told of each entry's line as it is exchanged: its record after the
     // exchange and the record's flags before it.
@@ -176,7 +180,11 @@ public:
     // Exchanges each entry's text with its line's through `exchange` (the
     // engine's raw side), in line order: forwards the lines get the new
     // texts (the edit, or its redo), backwards the old ones (its undo).
-    void exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange);
+    // A line gets back the heading level its text had when it last left the
+    // line, where the heading rules are still those of then: headingRules
+    // is the serial of the rules in force (CEngineText::headingRulesSerial),
+    // told again with each exchange.
+    void exchangeAll(bool backwards, quint64 headingRules, const std::function<void(SEntry &)> &exchange);
 
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
@@ -192,6 +200,12 @@ public:
 private:
     std::vector<quint8> m_coded;
     std::vector<SLineText> m_before;
+    // The heading levels of the texts the item holds (the old ones while it
+    // is done, the new ones while undone), one an entry, as their lines had
+    // them when they left; found under the rules of m_headingRules. Empty
+    // before the first exchange.
+    std::vector<quint8> m_headings;
+    quint64 m_headingRules = 0;
     int m_count = 0;
     SSpan m_first, m_last;
     int m_textEnd = 0;  // the end of the newest entry's new text in the buffer

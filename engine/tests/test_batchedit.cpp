@@ -597,3 +597,43 @@ TEST(BatchRewrite, ListenersHearTheBatchOnce)
         EXPECT_EQ(lineSignals, row.lineSignals);
     }
 }
+
+// A line's heading level depends on its text alone: undo and redo give each
+// line back the level its text had when it last left the line (found once,
+// by whoever asked), unless the rules that find headings changed since.
+// Levels are set by hand here as a reader that found them would set them.
+TEST(BatchRewrite, HeadingLevelsComeBackWithTheirTexts)
+{
+    constexpr int kUnknown = LineFlags::HeadingLevelUnknown, kNone = LineFlags::HeadingLevelNone;
+    auto e = engineOf(QStringLiteral("# a\nb\n## c\nd\n"));
+    const auto levels = [&] {
+        std::vector<int> v;
+        for (int n = 1; n <= e->lineCount(); ++n)
+            v.push_back(e->lineRecord(n)->headingLevel());
+        return v;
+    };
+    const auto setLevels = [&](const std::vector<int> &v) {
+        for (int n = 1; n <= int(v.size()); ++n)
+            e->lineRecord(n)->setHeadingLevel(v[size_t(n - 1)]);
+    };
+    setLevels({1, kNone, 2, kUnknown});
+    // Lines 1, 2 and 4 change; line 3 keeps its text and its level.
+    const QString texts = QStringLiteral("x#yz");
+    ASSERT_TRUE(e->rewriteLines({{1, 0, 1, 0, 1}, {2, 0, 1, 1, 1}, {4, 0, 1, 2, 2}}, texts));
+    EXPECT_EQ(levels(), (std::vector<int>{kUnknown, kUnknown, 2, kUnknown}));
+    setLevels({kNone, 3, 2, kUnknown});  // the new texts' levels, line 4 not asked
+    undoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{1, kNone, 2, kUnknown}));
+    redoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{kNone, 3, 2, kUnknown}));
+    undoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{1, kNone, 2, kUnknown}));
+    // New rules: what the record kept was found under the old ones.
+    e->invalidateHeadingLevels();
+    e->lineRecord(1)->setHeadingLevel(4);
+    redoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>(4, kUnknown)));
+    undoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{4, kUnknown, kUnknown, kUnknown}));
+    EXPECT_EQ(e->text(), QStringLiteral("# a\nb\n## c\nd\n"));
+}
