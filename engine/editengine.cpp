@@ -796,16 +796,21 @@ void CEditEngine::noteLineReplaced(int line)
 
 void CEditEngine::noteLineReplaced(int line, const QChar *t, int len)
 {
+    noteLineReplaced(line, isConditionalDirective(t, len));
+}
+
+bool CEditEngine::noteLineReplaced(int line, bool is)
+{
     auto it =
         std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), line, [](const SDirectiveEntry &e, int l) {
             return e.line < l;
         });
     const bool has = it != m_directiveLines.end() && it->line == line;
-    const bool is = isConditionalDirective(t, len);
     if (is && !has)
         m_directiveLines.insert(it, SDirectiveEntry{line, 0});
     else if (!is && has)
         m_directiveLines.erase(it);
+    return has;
 }
 
 void CEditEngine::noteLineRemoved(int line)
@@ -1718,7 +1723,11 @@ void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwar
         hook(e, *record, flagsBefore);
     ++m_rawDepth;
     lineLevelChanged();
-    noteLineReplaced(e.line, text, length);
+    // Whether a text is a conditional directive is known from when it last
+    // left the line; a new text (the edit's own exchange) is read, while it
+    // is fresh from being written.
+    const bool directive = e.directiveIn >= 0 ? e.directiveIn != 0 : isConditionalDirective(text, length);
+    e.directiveOut = int(noteLineReplaced(e.line, directive));
     recordLineChange(e.line, 1, 1);
     --m_rawDepth;
     const STextPos from(e.line, e.from);

@@ -159,14 +159,18 @@ public:
         int newTo = 0;
     };
     // An entry as exchanged: `other` is the text the line gets, and after
-    // the exchange the one it had. headingIn is the heading level the line
-    // takes with it (unknown: found again when asked); the exchange sets
-    // headingOut to the level the line had with the text it gave up.
+    // the exchange the one it had. What depends on a line's text alone comes
+    // with it: headingIn is the heading level the line takes with it
+    // (unknown: found again when asked), directiveIn whether it is a
+    // conditional directive (-1: not known, the text is read); the exchange
+    // sets the two Out fields to what held for the text the line gave up.
     struct SEntry : SSpan {
         SLineText other;
         int index = 0;  // its place among the entries
         int headingIn = LineFlags::HeadingLevelUnknown;
         int headingOut = LineFlags::HeadingLevelUnknown;
+        int directiveIn = -1;
+        int directiveOut = -1;
     };
     // Told of each entry's line as it is exchanged: its record after the
     // exchange and the record's flags before it.
@@ -200,11 +204,13 @@ public:
 private:
     std::vector<quint8> m_coded;
     std::vector<SLineText> m_before;
-    // The heading levels of the texts the item holds (the old ones while it
-    // is done, the new ones while undone), one an entry, as their lines had
-    // them when they left; found under the rules of m_headingRules. Empty
-    // before the first exchange.
-    std::vector<quint8> m_headings;
+    // What the item knows of the texts it holds (the old ones while it is
+    // done, the new ones while undone), a byte an entry, as their lines had
+    // it when they left: the heading level (found under the rules of
+    // m_headingRules) and whether the text is a conditional directive.
+    // Empty before the first exchange.
+    static constexpr quint8 kHeadingBits = 0x1F, kDirective = 0x20, kDirectiveKnown = 0x40;
+    std::vector<quint8> m_known;
     quint64 m_headingRules = 0;
     int m_count = 0;
     SSpan m_first, m_last;

@@ -15,6 +15,14 @@
 
 namespace {
 
+QString directivesOf(const CEditEngine &e)
+{
+    QString s;
+    for (const SDirectiveEntry &d : e.directiveLines())
+        s += QStringLiteral("%1 ").arg(d.line);
+    return s;
+}
+
 QString marksOf(const CEditEngine &e)
 {
     QString s;
@@ -29,6 +37,7 @@ void expectSame(const CEditEngine &batch, const CEditEngine &single, const char 
     EXPECT_EQ(batch.text(), single.text());
     EXPECT_EQ(changeMarks(batch), changeMarks(single));
     EXPECT_EQ(marksOf(batch), marksOf(single));
+    EXPECT_EQ(directivesOf(batch), directivesOf(single));
     EXPECT_EQ(batch.isModified(), single.isModified());
     EXPECT_EQ(batch.lineCount(), single.lineCount());
     EXPECT_EQ(batch.endsWithNewline(), single.endsWithNewline());
@@ -147,6 +156,10 @@ TEST(BatchRewrite, MatchesReplacementsOneByOne)
         {"a last line without a line end", "ab\ncd", {{2, 0, 2, "xyz"}}, {{2, 2}}},
         {"an empty rewrite is passed over", "ab\ncd\n", {{1, 1, 1, ""}, {2, 0, 1, "C"}}, {}},
         {"conditional directives come and go", "#if X\nint a;\n#endif\n", {{1, 0, 3, "//"}, {2, 0, 0, "#else "}}, {}},
+        {"a directive's word changes, one stays a directive",
+         "  #  ifdef A\n#define B\n#endif\nx\n",
+         {{1, 5, 10, "define"}, {2, 1, 7, "elif"}, {3, 1, 6, "endif // B"}, {4, 0, 1, "# if"}},
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
