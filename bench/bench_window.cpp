@@ -1493,7 +1493,10 @@ private:
         const char *name;
         QString file;
         QString command;  // without the colon
+        // Ours: each step to the end of the turn after it, and its key alone
+        // (the key event until it returns, without the paint).
         std::vector<double> ourSubst, ourUndo, ourRedo, vimSubst, vimUndo, vimRedo;
+        std::vector<double> ourSubstKey, ourUndoKey, ourRedoKey;
         int lines = 0;
         int changed = 0;  // lines the substitution changed
         qsizetype size = 0;
@@ -1534,7 +1537,7 @@ private:
         }
         bool inside = false;
     };
-    double timed(const std::function<void()> &work)
+    double timed(const std::function<void()> &work, std::vector<double> *key = nullptr)
     {
         QApplication::processEvents();
         SPaintCounter pc;
@@ -1543,6 +1546,8 @@ private:
             qApp->installEventFilter(&pc);
         const auto t0 = Clock::now();
         work();
+        if (key)
+            key->push_back(secondsSince(t0));
         QApplication::processEvents();
         const double t = secondsSince(t0);
         if (count) {
@@ -1599,7 +1604,8 @@ private:
             const bool substitute = r == 0 || !m_oursOnly;
             if (substitute) {
                 type(QStringLiteral("gg"));
-                c.ourSubst.push_back(timed([&] { type(QStringLiteral(":") + c.command + QStringLiteral("\r")); }));
+                c.ourSubst.push_back(
+                    timed([&] { type(QStringLiteral(":") + c.command + QStringLiteral("\r")); }, &c.ourSubstKey));
             }
             if (m_saveBetween && substitute) {
                 // The substitution saved before its undo: the undo leaves
@@ -1615,8 +1621,10 @@ private:
                     c.changed += e->lineString(n) != before[size_t(n - 1)];
                 before.clear();
             }
-            c.ourUndo.push_back(timed([&] { typeUndo(); }));
-            if (textDigest(e) != loaded || doc->isModified() != m_saveBetween) {
+            c.ourUndo.push_back(timed([&] { typeUndo(); }, &c.ourUndoKey));
+            // A profiler's run checks its first round only.
+            const bool check = !m_oursOnly || r == 0;
+            if (check && (textDigest(e) != loaded || doc->isModified() != m_saveBetween)) {
                 std::fprintf(stderr,
                              "%s: u did not give back the loaded text%s\n",
                              c.name,
@@ -1628,8 +1636,8 @@ private:
                 const double full = timed([&] { m_view->viewport()->repaint(); });
                 std::fprintf(stderr, "    a whole repaint of the view: %.2f ms\n", full * 1e3);
             }
-            c.ourRedo.push_back(timed([&] { typeRedo(); }));
-            if (textDigest(e) != substituted || doc->isModified() == m_saveBetween) {
+            c.ourRedo.push_back(timed([&] { typeRedo(); }, &c.ourRedoKey));
+            if (check && (textDigest(e) != substituted || doc->isModified() == m_saveBetween)) {
                 std::fprintf(stderr, "%s: Ctrl+R did not give the substituted text\n", c.name);
                 c.faults = true;
             }
@@ -1703,8 +1711,15 @@ private:
     void print(const std::vector<SCase> &cases) const
     {
         std::printf("\nundo of a whole-file substitution, %d rounds taking turns with vim (medians)\n", m_rounds);
-        std::printf(
-            "%-30s %-8s %10s %10s %9s %10s %10s\n", "case", "step", "ours", "vim", "ours/vim", "ours min", "ours max");
+        std::printf("%-30s %-8s %10s %10s %9s %10s %10s %10s\n",
+                    "case",
+                    "step",
+                    "ours",
+                    "vim",
+                    "ours/vim",
+                    "ours min",
+                    "ours max",
+                    "our key");
         for (const SCase &c : cases) {
             std::printf("%s: %d lines, %.1f MB, %d lines changed%s\n",
                         c.name,
@@ -1712,25 +1727,31 @@ private:
                         double(c.size) / 1e6,
                         c.changed,
                         c.faults ? "  THE TEXT OR THE MODIFIED FLAG WAS WRONG" : "");
-            const std::pair<const char *, std::pair<const std::vector<double> *, const std::vector<double> *>> rows[] =
-                {{":%s", {&c.ourSubst, &c.vimSubst}},
-                 {"u", {&c.ourUndo, &c.vimUndo}},
-                 {"Ctrl+R", {&c.ourRedo, &c.vimRedo}}};
-            for (const auto &[step, v] : rows) {
-                const double ours = medianOf(*v.first), vim = medianOf(*v.second);
+            struct SRow {
+                const char *step;
+                const std::vector<double> &ours, &key, &vim;
+            };
+            const SRow rows[] = {{":%s", c.ourSubst, c.ourSubstKey, c.vimSubst},
+                                 {"u", c.ourUndo, c.ourUndoKey, c.vimUndo},
+                                 {"Ctrl+R", c.ourRedo, c.ourRedoKey, c.vimRedo}};
+            for (const SRow &row : rows) {
+                if (row.ours.empty())
+                    continue;
+                const double ours = medianOf(row.ours), vim = medianOf(row.vim);
                 char vimText[32] = "-", ratio[16] = "-";
                 if (vim > 0) {
                     std::snprintf(vimText, sizeof vimText, "%.2f ms", vim * 1e3);
                     std::snprintf(ratio, sizeof ratio, "%.2f", ours / vim);
                 }
-                std::printf("%-30s %-8s %7.2f ms %10s %9s %7.2f ms %7.2f ms\n",
+                std::printf("%-30s %-8s %7.2f ms %10s %9s %7.2f ms %7.2f ms %7.2f ms\n",
                             "",
-                            step,
+                            row.step,
                             ours * 1e3,
                             vimText,
                             ratio,
-                            *std::min_element(v.first->begin(), v.first->end()) * 1e3,
-                            *std::max_element(v.first->begin(), v.first->end()) * 1e3);
+                            *std::min_element(row.ours.begin(), row.ours.end()) * 1e3,
+                            *std::max_element(row.ours.begin(), row.ours.end()) * 1e3,
+                            medianOf(row.key) * 1e3);
             }
         }
     }
