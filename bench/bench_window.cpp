@@ -105,6 +105,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <ctime>
 #include <atomic>
 #include <chrono>
@@ -1427,18 +1428,14 @@ QByteArray makeShortJapaneseLines(qsizetype bytes, int least, int spread)
     static const char *const words[] = {"日本語の", "文章を", "表示する", "文字列", "検索は", "漢字と", "ひらがな",
                                         "カタカナ", "、",     "行の",     "編集者", "画面に", "Zuno ",  "置換",
                                         "保存",     "設定",   "入力",     "変換",   "速度",   "text ",  "時間"};
-    const int count = int(sizeof words / sizeof *words);
+    std::minstd_rand random(4321);
+    std::uniform_int_distribution<int> word(0, int(std::size(words)) - 1), extra(0, spread - 1);
     QByteArray t;
     t.reserve(bytes + 256);
-    quint32 seed = 4321;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 8;
-    };
     while (t.size() < bytes) {
-        const int chars = least + int(next() % quint32(spread));
+        const int chars = least + extra(random);
         for (int n = 0; n < chars;) {
-            const QByteArray w(words[next() % quint32(count)]);
+            const QByteArray w(words[word(random)]);
             t += w;
             n += int(QString::fromUtf8(w).size());
         }
