@@ -1403,8 +1403,8 @@ private:
 //
 // `u` and Ctrl+R after a `:%s` that changes nearly every line of a file of
 // Japanese text (UTF-8, the odd ASCII word), typed into the window (1280 x
-// 1024) as keys, each step timed to the end of the event loop's turn after
-// it (the paint); vim in the same run on a copy of the same file: `:%s`,
+// 1024) as keys, each step timed to the end of its paint (the event loop's
+// turn after it, and the overview pane's paint a moment later); vim in the same run on a copy of the same file: `:%s`,
 // then `normal u` and `normal <C-R>`, each timed by vim's own clock. The
 // two take turns, a round of ours then a run of vim, and the rows are the
 // medians and their ratio (ours / vim: below 1 means faster; the goal of
@@ -1514,10 +1514,12 @@ private:
     // Out of line, so that a profiler singles them out by name.
     __attribute__((noipa)) void typeUndo() { type(QStringLiteral("u")); }
     __attribute__((noipa)) void typeRedo() { QTest::keyClick(m_view, Qt::Key_R, Qt::ControlModifier); }
-    // The paint events of a step and their time, by the kind of widget and
-    // of its parent (ZN_BENCH_UNDO_PAINTS set).
+    // The paint events of a step: when the last one ended, and (shown with
+    // ZN_BENCH_UNDO_PAINTS set) their time by the kind of widget and of its
+    // parent.
     struct SPaintCounter : QObject {
         std::map<std::string, std::pair<int, double>> counts;
+        Clock::time_point lastEnd{};
         bool eventFilter(QObject *o, QEvent *e) override
         {
             if (e->type() != QEvent::Paint || inside)
@@ -1525,33 +1527,38 @@ private:
             inside = true;
             const auto t0 = Clock::now();
             QCoreApplication::sendEvent(o, e);
+            lastEnd = Clock::now();
             auto &c = counts[std::string(o->metaObject()->className()) + " in "
                              + (o->parent() ? o->parent()->metaObject()->className() : "-")];
             c.first++;
-            c.second += secondsSince(t0) * 1e3;
+            c.second += std::chrono::duration<double, std::milli>(lastEnd - t0).count();
             inside = false;
             return true;
         }
         bool inside = false;
     };
+    // A step from its key to the end of its last paint: the turn of the
+    // event loop after the key, and the paints the window holds back for a
+    // moment after it (the overview pane and the scroll bars paint a turn
+    // after the text) if they come within a few milliseconds.
     double timed(const std::function<void()> &work, std::vector<double> *key = nullptr)
     {
         QApplication::processEvents();
         SPaintCounter pc;
-        const bool count = qEnvironmentVariableIsSet("ZN_BENCH_UNDO_PAINTS");
-        if (count)
-            qApp->installEventFilter(&pc);
+        qApp->installEventFilter(&pc);
         const auto t0 = Clock::now();
         work();
         if (key)
             key->push_back(secondsSince(t0));
         QApplication::processEvents();
-        const double t = secondsSince(t0);
-        if (count) {
-            qApp->removeEventFilter(&pc);
+        const auto turnEnd = Clock::now();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        qApp->removeEventFilter(&pc);
+        const double t = std::chrono::duration<double>(std::max(turnEnd, pc.lastEnd) - t0).count();
+        if (qEnvironmentVariableIsSet("ZN_BENCH_UNDO_PAINTS"))
             for (auto &[k, v] : pc.counts)
                 std::fprintf(stderr, "    paint %s x%d %.2f ms\n", k.c_str(), v.first, v.second);
-        }
         return t;
     }
 
