@@ -148,7 +148,9 @@ public:
 // before (`before`, which borrow from where the lines did); while undone
 // it holds no text, the new ones being in the buffer. Dropped while
 // undone, the item takes the buffer with it; dropped while done, the
-// engine keeps it for its lines.
+// engine keeps it for its lines. A byte an entry keeps what a line knew of
+// the text it gave up (its heading level, whether it is a conditional
+// directive): the step that gives the text back reads none of it.
 class CUndoItemRewriteLines : public CUndoItem {
 public:
     // Where an entry's line changes: units [from, to) become [from, newTo).
