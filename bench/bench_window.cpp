@@ -68,7 +68,7 @@
 // starts the editor on a file (and as each vim run starts): what the
 // allocator kept from an earlier size does not count in the later one.
 //
-// Usage: bench_window [lines | saves ...]   (default 100000 1000000 saves)
+// Usage: bench_window [lines | saves | undo ...]   (default 100000 1000000 saves)
 
 #include "edit/viengine.h"
 #include "settings/globalsettings.h"
@@ -89,6 +89,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -103,6 +104,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <ctime>
 #include <atomic>
 #include <chrono>
@@ -1396,17 +1399,388 @@ private:
     std::vector<double> m_ourSaves, m_ourBackups, m_vimSaves;
 };
 
+// ---- undo of a whole-file substitution on Japanese text ----
+//
+// `u` and Ctrl+R after a `:%s` that changes nearly every line of a file of
+// Japanese text (UTF-8, the odd ASCII word), typed into the window (1280 x
+// 1024) as keys, each step timed to the end of its paint (the event loop's
+// turn after it, and the overview pane's paint a moment later); vim in the same run on a copy of the same file: `:%s`,
+// then `normal u` and `normal <C-R>`, each timed by vim's own clock. The
+// two take turns, a round of ours then a run of vim, and the rows are the
+// medians and their ratio (ours / vim: below 1 means faster; the goal of
+// `u` is 0.8). Each case has its own substitution: a character that stays
+// as long, one that grows the line, an ASCII word; on long lines
+// (benchtexts.h), on lines of about a screen row and on short ones. Our
+// text after each step is checked: `u` gives back the loaded text,
+// unmodified, Ctrl+R the substituted one.
+//
+// Size: ZN_BENCH_UNDO_MB (12 unless set), rounds: ZN_BENCH_UNDO_ROUNDS (7).
+// ZN_BENCH_UNDO_ONLY set: our side alone, many rounds (a profiler's run);
+// ZN_BENCH_UNDO_CASE=n: only the n-th case; ZN_BENCH_UNDO_SAVE set: `:w`
+// (vim's too) between the substitution and its undo; ZN_BENCH_UNDO_PAINTS
+// set: each step's paint events by widget, and a whole repaint of the view
+// after the undo; ZN_BENCH_UNDO_WINDOW=WxH: the main window's size (1280x1024).
+
+// Japanese lines of `least` characters and up to `spread` more (and the
+// rest of a word), ASCII words among them, in UTF-8, about `bytes` long.
+QByteArray makeShortJapaneseLines(qsizetype bytes, int least, int spread)
+{
+    static const char *const words[] = {"日本語の", "文章を", "表示する", "文字列", "検索は", "漢字と", "ひらがな",
+                                        "カタカナ", "、",     "行の",     "編集者", "画面に", "Zuno ",  "置換",
+                                        "保存",     "設定",   "入力",     "変換",   "速度",   "text ",  "時間"};
+    std::minstd_rand random(4321);
+    std::uniform_int_distribution<int> word(0, int(std::size(words)) - 1), extra(0, spread - 1);
+    QByteArray t;
+    t.reserve(bytes + 256);
+    while (t.size() < bytes) {
+        const int chars = least + extra(random);
+        for (int n = 0; n < chars;) {
+            const QByteArray w(words[word(random)]);
+            t += w;
+            n += int(QString::fromUtf8(w).size());
+        }
+        t += "。\n";
+    }
+    return t;
+}
+
+class CUndoWindowBench {
+public:
+    CUndoWindowBench(CZnApp &app, const QString &dir) : m_app(app), m_dir(dir) {}
+
+    void run()
+    {
+        const double mb =
+            qEnvironmentVariableIsSet("ZN_BENCH_UNDO_MB") ? qEnvironmentVariable("ZN_BENCH_UNDO_MB").toDouble() : 12.0;
+        m_oursOnly = qEnvironmentVariableIsSet("ZN_BENCH_UNDO_ONLY");
+        m_saveBetween = qEnvironmentVariableIsSet("ZN_BENCH_UNDO_SAVE");
+        m_rounds = qEnvironmentVariableIsSet("ZN_BENCH_UNDO_ROUNDS")
+                       ? std::max(1, qEnvironmentVariableIntValue("ZN_BENCH_UNDO_ROUNDS"))
+                       : (m_oursOnly ? 20 : 7);
+        const qsizetype bytes = qsizetype(mb * 1e6);
+        const QString longLines = m_dir + QStringLiteral("/undo-long.txt");
+        const QString shortLines = m_dir + QStringLiteral("/undo-short.txt");
+        const QString rowLines = m_dir + QStringLiteral("/undo-rows.txt");
+        writeFile(longLines, makeJapaneseText(bytes));
+        writeFile(shortLines, makeShortJapaneseLines(bytes, 20, 50));
+        writeFile(rowLines, makeShortJapaneseLines(bytes, 150, 30));
+        std::vector<SCase> cases{{"long lines, 日 -> 曜", longLines, QStringLiteral("%s/日/曜/g")},
+                                 {"long lines, の -> のの", longLines, QStringLiteral("%s/の/のの/g")},
+                                 {"long lines, Zuno -> ZUNO", longLines, QStringLiteral("%s/Zuno/ZUNO/g")},
+                                 {"lines of a row, の -> ノ", rowLines, QStringLiteral("%s/の/ノ/g")},
+                                 {"lines of a row, 文字 -> 文字列", rowLines, QStringLiteral("%s/文字/文字列/g")},
+                                 {"short lines, 、 -> ，", shortLines, QStringLiteral("%s/、/，/g")}};
+        // A full screen, as the user has it (ZN_BENCH_UNDO_WINDOW: width x height).
+        const QSize size = m_app.mainFrame()->size();
+        const QStringList wh = qEnvironmentVariable("ZN_BENCH_UNDO_WINDOW", QStringLiteral("1280x1024")).split(u'x');
+        m_app.mainFrame()->resize(wh.value(0).toInt(), wh.value(1).toInt());
+        // ZN_BENCH_UNDO_CASE: only the case of that number (from 1).
+        const int only = qEnvironmentVariableIntValue("ZN_BENCH_UNDO_CASE");
+        if (only >= 1 && only <= int(cases.size()))
+            cases = {cases[size_t(only - 1)]};
+        for (SCase &c : cases)
+            runCase(c);
+        m_app.mainFrame()->resize(size);
+        print(cases);
+    }
+
+private:
+    struct SCase {
+        SCase(const char *n, const QString &f, const QString &c) : name(n), file(f), command(c) {}
+        const char *name;
+        QString file;
+        QString command;  // without the colon
+        // Ours: each step to the end of the turn after it, and its key alone
+        // (the key event until it returns, without the paint).
+        std::vector<double> ourSubst, ourUndo, ourRedo, vimSubst, vimUndo, vimRedo;
+        std::vector<double> ourSubstKey, ourUndoKey, ourRedoKey;
+        int lines = 0;
+        int changed = 0;  // lines the substitution changed
+        qsizetype size = 0;
+        bool faults = false;
+    };
+
+    void type(const QString &keys)
+    {
+        for (QChar ch : keys) {
+            if (ch == QChar(u'\r'))
+                QTest::keyClick(m_view, Qt::Key_Return);
+            else if (ch.unicode() >= 0x80)
+                QTest::sendKeyEvent(QTest::Click, m_view, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            else
+                QTest::keyClicks(m_view, QString(ch));
+        }
+    }
+    // Out of line, so that a profiler singles them out by name.
+    __attribute__((noipa)) void typeUndo() { type(QStringLiteral("u")); }
+    __attribute__((noipa)) void typeRedo() { QTest::keyClick(m_view, Qt::Key_R, Qt::ControlModifier); }
+    // The paint events of a step: when the last one ended, and (shown with
+    // ZN_BENCH_UNDO_PAINTS set) their time by the kind of widget and of its
+    // parent.
+    struct SPaintCounter : QObject {
+        std::map<std::string, std::pair<int, double>> counts;
+        Clock::time_point lastEnd{};
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::Paint || inside)
+                return false;
+            inside = true;
+            const auto t0 = Clock::now();
+            QCoreApplication::sendEvent(o, e);
+            lastEnd = Clock::now();
+            auto &c = counts[std::string(o->metaObject()->className()) + " in "
+                             + (o->parent() ? o->parent()->metaObject()->className() : "-")];
+            c.first++;
+            c.second += std::chrono::duration<double, std::milli>(lastEnd - t0).count();
+            inside = false;
+            return true;
+        }
+        bool inside = false;
+    };
+    // A step from its key to the end of its last paint: the turn of the
+    // event loop after the key, and the paints the window holds back for a
+    // moment after it (the overview pane and the scroll bars paint a turn
+    // after the text) if they come within a few milliseconds.
+    double timed(const std::function<void()> &work, std::vector<double> *key = nullptr)
+    {
+        QApplication::processEvents();
+        SPaintCounter pc;
+        qApp->installEventFilter(&pc);
+        const auto t0 = Clock::now();
+        work();
+        if (key)
+            key->push_back(secondsSince(t0));
+        QApplication::processEvents();
+        const auto turnEnd = Clock::now();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        qApp->removeEventFilter(&pc);
+        const double t = std::chrono::duration<double>(std::max(turnEnd, pc.lastEnd) - t0).count();
+        if (qEnvironmentVariableIsSet("ZN_BENCH_UNDO_PAINTS"))
+            for (auto &[k, v] : pc.counts)
+                std::fprintf(stderr, "    paint %s x%d %.2f ms\n", k.c_str(), v.first, v.second);
+        return t;
+    }
+
+    // Every line of the text, hashed in order, with their count.
+    QByteArray textDigest(CEditEngine *e) const
+    {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (int n = 1; n <= e->lineCount(); ++n) {
+            int len = 0;
+            const QChar *t = e->getLineText(n, len);
+            h.addData(QByteArrayView(reinterpret_cast<const char *>(t), qsizetype(len) * 2));
+            h.addData(QByteArrayView("|", 1));
+        }
+        return h.result();
+    }
+
+    void runCase(SCase &c)
+    {
+        // Our :w writes our copy: vim starts from the text as generated.
+        const QString ours = m_dir + QStringLiteral("/undo-ours.txt");
+        QFile::remove(ours);
+        QFile::copy(c.file, ours);
+        CDocManager *mgr = CDocManager::instance();
+        CZnDoc *doc = mgr->openPath(ours);
+        if (!doc) {
+            std::fprintf(stderr, "%s did not open\n", qPrintable(c.file));
+            c.faults = true;
+            return;
+        }
+        m_view = mgr->framesOf(doc).front()->activeView()->textView();
+        m_view->setFocus();
+        while (doc->delayedReadRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents();
+        m_app.commandLineHost()->setMode(CViEngine::ModeCommand);
+        CEditEngine *e = doc->engine();
+        c.lines = e->lineCount();
+        c.size = QFileInfo(c.file).size();
+        const QByteArray loaded = textDigest(e);
+        std::vector<QString> before(size_t(c.lines));
+        for (int n = 1; n <= c.lines; ++n)
+            before[size_t(n - 1)] = e->lineString(n);
+        QByteArray substituted;
+        for (int r = 0; r < m_rounds; ++r) {
+            // A profiler's run substitutes once and then undoes and redoes
+            // it round after round.
+            const bool substitute = r == 0 || !m_oursOnly;
+            if (substitute) {
+                type(QStringLiteral("gg"));
+                c.ourSubst.push_back(
+                    timed([&] { type(QStringLiteral(":") + c.command + QStringLiteral("\r")); }, &c.ourSubstKey));
+            }
+            if (m_saveBetween && substitute) {
+                // The substitution saved before its undo: the undo leaves
+                // the saved text.
+                type(QStringLiteral(":w\r"));
+                while (doc->backgroundSaveRunning() || pendingGenerationBackups() > 0)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QApplication::processEvents();
+            }
+            if (r == 0) {
+                substituted = textDigest(e);
+                for (int n = 1; n <= c.lines; ++n)
+                    c.changed += e->lineString(n) != before[size_t(n - 1)];
+                before.clear();
+            }
+            c.ourUndo.push_back(timed([&] { typeUndo(); }, &c.ourUndoKey));
+            // A profiler's run checks its first round only.
+            const bool check = !m_oursOnly || r == 0;
+            if (check && (textDigest(e) != loaded || doc->isModified() != m_saveBetween)) {
+                std::fprintf(stderr,
+                             "%s: u did not give back the loaded text%s\n",
+                             c.name,
+                             doc->isModified() != m_saveBetween ? " (the modified flag is wrong)" : "");
+                c.faults = true;
+            }
+            if (qEnvironmentVariableIsSet("ZN_BENCH_UNDO_PAINTS")) {
+                // Beside the paint of the undo: the view painted whole for no change.
+                const double full = timed([&] { m_view->viewport()->repaint(); });
+                std::fprintf(stderr, "    a whole repaint of the view: %.2f ms\n", full * 1e3);
+            }
+            c.ourRedo.push_back(timed([&] { typeRedo(); }, &c.ourRedoKey));
+            if (check && (textDigest(e) != substituted || doc->isModified() == m_saveBetween)) {
+                std::fprintf(stderr, "%s: Ctrl+R did not give the substituted text\n", c.name);
+                c.faults = true;
+            }
+            // Back to the loaded text for the next round (the next :%s drops the redo).
+            if (!m_oursOnly || r + 1 == m_rounds) {
+                type(QStringLiteral("u"));
+                QApplication::processEvents();
+            }
+            std::fprintf(stderr,
+                         "  %s round %d: :%s %.3f s, u %.3f s, Ctrl+R %.3f s\n",
+                         c.name,
+                         r + 1,
+                         qPrintable(c.command),
+                         substitute ? c.ourSubst.back() : 0.0,
+                         c.ourUndo.back(),
+                         c.ourRedo.back());
+            if (!m_oursOnly)
+                runVim(c);
+        }
+        doc->setModifiedFlag(false);
+        mgr->closeAll(false);
+        QApplication::processEvents();
+        m_view = nullptr;
+    }
+
+    // One run of vim: the substitution, its undo and its redo, each by its own clock.
+    void runVim(SCase &c)
+    {
+        const QString copy = m_dir + QStringLiteral("/undo-vim.txt");
+        const QString stamp = m_dir + QStringLiteral("/undo-vimclock.txt");
+        QFile::remove(copy);
+        QFile::copy(c.file, copy);
+        QFile::remove(stamp);
+        const SVimRun r = runVimEx(
+            copy,
+            // vim takes ten commands at most: the timed steps are joined by |.
+            {QStringLiteral("let g:t = reltime()"),
+             c.command + (m_saveBetween ? QStringLiteral(" | w") : QString()),
+             QStringLiteral("let g:s = reltimestr(reltime(g:t)) | let g:t = reltime() | exe \"normal u\" | "
+                            "let g:u = reltimestr(reltime(g:t))"),
+             QStringLiteral("let g:t = reltime() | exe \"normal \\<C-R>\" | let g:r = reltimestr(reltime(g:t))"),
+             QStringLiteral("call writefile([g:s, g:u, g:r], '%1')").arg(stamp)},
+            QStringLiteral("qa!"),
+            0,
+            {QStringLiteral("set encoding=utf-8 fileencodings=utf-8")});
+        const QList<QByteArray> t = readFile(stamp).split('\n');
+        if (!r.ok() || t.size() < 3) {
+            std::fprintf(stderr, "  vim did not report its times\n");
+            return;
+        }
+        c.vimSubst.push_back(t[0].trimmed().toDouble());
+        c.vimUndo.push_back(t[1].trimmed().toDouble());
+        c.vimRedo.push_back(t[2].trimmed().toDouble());
+        std::fprintf(stderr,
+                     "  %s vim: :%s %.3f s, u %.3f s, Ctrl+R %.3f s\n",
+                     c.name,
+                     qPrintable(c.command),
+                     c.vimSubst.back(),
+                     c.vimUndo.back(),
+                     c.vimRedo.back());
+    }
+
+    static double medianOf(std::vector<double> v)
+    {
+        if (v.empty())
+            return -1;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
+    void print(const std::vector<SCase> &cases) const
+    {
+        std::printf("\nundo of a whole-file substitution, %d rounds taking turns with vim (medians)\n", m_rounds);
+        std::printf("%-30s %-8s %10s %10s %9s %10s %10s %10s\n",
+                    "case",
+                    "step",
+                    "ours",
+                    "vim",
+                    "ours/vim",
+                    "ours min",
+                    "ours max",
+                    "our key");
+        for (const SCase &c : cases) {
+            std::printf("%s: %d lines, %.1f MB, %d lines changed%s\n",
+                        c.name,
+                        c.lines,
+                        double(c.size) / 1e6,
+                        c.changed,
+                        c.faults ? "  THE TEXT OR THE MODIFIED FLAG WAS WRONG" : "");
+            struct SRow {
+                const char *step;
+                const std::vector<double> &ours, &key, &vim;
+            };
+            const SRow rows[] = {{":%s", c.ourSubst, c.ourSubstKey, c.vimSubst},
+                                 {"u", c.ourUndo, c.ourUndoKey, c.vimUndo},
+                                 {"Ctrl+R", c.ourRedo, c.ourRedoKey, c.vimRedo}};
+            for (const SRow &row : rows) {
+                if (row.ours.empty())
+                    continue;
+                const double ours = medianOf(row.ours), vim = medianOf(row.vim);
+                char vimText[32] = "-", ratio[16] = "-";
+                if (vim > 0) {
+                    std::snprintf(vimText, sizeof vimText, "%.2f ms", vim * 1e3);
+                    std::snprintf(ratio, sizeof ratio, "%.2f", ours / vim);
+                }
+                std::printf("%-30s %-8s %7.2f ms %10s %9s %7.2f ms %7.2f ms %7.2f ms\n",
+                            "",
+                            row.step,
+                            ours * 1e3,
+                            vimText,
+                            ratio,
+                            *std::min_element(row.ours.begin(), row.ours.end()) * 1e3,
+                            *std::max_element(row.ours.begin(), row.ours.end()) * 1e3,
+                            medianOf(row.key) * 1e3);
+            }
+        }
+    }
+
+    CZnApp &m_app;
+    QString m_dir;
+    CZnView *m_view = nullptr;
+    int m_rounds = 7;
+    bool m_oursOnly = false;
+    bool m_saveBetween = false;  // :w between the substitution and its undo
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     CInstructionCounter counter;
     g_counter = &counter;
-    // A size, or "saves" for the saves of a large Japanese file.
+    // A size, "saves" for the saves of a large Japanese file, or "undo" for
+    // the undo of a whole-file substitution on Japanese text.
     std::vector<std::string> runs;
     for (int i = 1; i < argc; ++i)
-        runs.push_back(argv[i] == std::string("saves") ? std::string(argv[i])
-                                                       : std::to_string(std::max(1, std::atoi(argv[i]))));
+        runs.push_back(argv[i] == std::string("saves") || argv[i] == std::string("undo")
+                           ? std::string(argv[i])
+                           : std::to_string(std::max(1, std::atoi(argv[i]))));
     if (runs.empty())
         runs = {"100000", "1000000", "saves"};
     if (runs.size() > 1) {
@@ -1448,6 +1822,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     if (runs.front() == "saves")
         CSaveWindowBench(dir.path()).run();
+    else if (runs.front() == "undo")
+        CUndoWindowBench(app, dir.path()).run();
     else
         CWindowBench(app, dir.path(), std::atoi(runs.front().c_str())).run();
     return 0;

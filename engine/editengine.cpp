@@ -796,16 +796,21 @@ void CEditEngine::noteLineReplaced(int line)
 
 void CEditEngine::noteLineReplaced(int line, const QChar *t, int len)
 {
+    noteLineReplaced(line, isConditionalDirective(t, len));
+}
+
+bool CEditEngine::noteLineReplaced(int line, bool is)
+{
     auto it =
         std::lower_bound(m_directiveLines.begin(), m_directiveLines.end(), line, [](const SDirectiveEntry &e, int l) {
             return e.line < l;
         });
     const bool has = it != m_directiveLines.end() && it->line == line;
-    const bool is = isConditionalDirective(t, len);
     if (is && !has)
         m_directiveLines.insert(it, SDirectiveEntry{line, 0});
     else if (!is && has)
         m_directiveLines.erase(it);
+    return has;
 }
 
 void CEditEngine::noteLineRemoved(int line)
@@ -1661,7 +1666,7 @@ bool CEditEngine::doRewriteWholeLines(const std::vector<SLineRewrite> &rewrites,
     const bool signal = item->count() == 1 && m_batchDepth == 0 && !m_textChangedSignal.empty();
     if (item->count() > 1)
         m_pending.batch = true;
-    item->exchangeAll(false, [&](CUndoItemRewriteLines::SEntry &e) {
+    item->exchangeAll(false, headingRulesSerial(), [&](CUndoItemRewriteLines::SEntry &e) {
         exchangeRewrite(e, false, markLines, images);
         const STextPos from(e.line, e.from);
         noteChangedRange(from, STextPos(e.line, e.newTo));
@@ -1691,8 +1696,9 @@ void CEditEngine::exchangeRewrites(CUndoItemRewriteLines &item, bool backwards,
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const std::vector<int> markLines = linesWithMarks();
     const bool images = imagesShown();
-    item.exchangeAll(backwards,
-                     [&](CUndoItemRewriteLines::SEntry &e) { exchangeRewrite(e, backwards, markLines, images, hook); });
+    item.exchangeAll(backwards, headingRulesSerial(), [&](CUndoItemRewriteLines::SEntry &e) {
+        exchangeRewrite(e, backwards, markLines, images, hook);
+    });
 }
 
 void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwards, const std::vector<int> &markLines,
@@ -1704,14 +1710,24 @@ void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwar
     const QChar *text = e.other.text;
     const int length = e.other.textLength();
     quint32 flagsBefore = 0;
-    SLineRecord *record = lineMgr->exchangeText(e.line, e.other, &flagsBefore);
+    // Each text the item gives a line ended with a line end there (the
+    // line's own, or its tail kept by the edit).
+    SLineRecord *record = lineMgr->exchangeText(e.line, e.other, &flagsBefore, true);
     if (!record)
         return;
+    // A heading level depends on the line's text alone: the one the text
+    // had when it left the line holds again.
+    e.headingOut = int((flagsBefore & LineFlags::HeadingLevelMask) >> LineFlags::HeadingLevelShift);
+    record->setHeadingLevel(e.headingIn);
     if (hook)
         hook(e, *record, flagsBefore);
     ++m_rawDepth;
     lineLevelChanged();
-    noteLineReplaced(e.line, text, length);
+    // Whether a text is a conditional directive is known from when it last
+    // left the line; a new text (the edit's own exchange) is read, while it
+    // is fresh from being written.
+    const bool directive = e.directiveIn >= 0 ? e.directiveIn != 0 : isConditionalDirective(text, length);
+    e.directiveOut = int(noteLineReplaced(e.line, directive));
     recordLineChange(e.line, 1, 1);
     --m_rawDepth;
     const STextPos from(e.line, e.from);

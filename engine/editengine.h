@@ -183,6 +183,9 @@ public:
     void noteLineReplaced(int line);
     // The same for a line whose new text is known.
     void noteLineReplaced(int line, const QChar *text, int length);
+    // The same for a line whose new text is known to be a conditional
+    // directive or not; whether the line was one before.
+    bool noteLineReplaced(int line, bool isDirective);
     void noteLineRemoved(int line);
 
     // ---- state ----

@@ -118,5 +118,6 @@ void CEngineText::setLineGlobalCmdMarked(int line, bool on)
 
 void CEngineText::invalidateHeadingLevels()
 {
+    ++m_headingRulesSerial;
     lineMgr->forEachRecord([](SLineRecord &r) { r.setHeadingLevel(LineFlags::HeadingLevelUnknown); });
 }

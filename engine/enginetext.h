@@ -63,7 +63,11 @@ public:
     bool isLineChanged(int line) const { return lineMgr->isLineChanged(line); }
     void clearChangeMarks() { lineMgr->clearChangeMarks(); }
     void markAllLinesSaved() { lineMgr->markAllLinesSaved(); }
+    // Forgets every line's heading level (the rules that find headings
+    // changed); the serial counts the calls, so that a level kept aside
+    // (an undo record's) is known to have been found under other rules.
     void invalidateHeadingLevels();
+    quint64 headingRulesSerial() const { return m_headingRulesSerial; }
 
     // ---- what reading the text found ----
     // Matching brackets found so far (the view's bracket search keeps them
@@ -82,4 +86,5 @@ protected:
 
     std::vector<std::pair<STextPos, STextPos>> m_bracketPairs;
     std::vector<SDirectiveEntry> m_directiveLines;
+    quint64 m_headingRulesSerial = 0;
 };

@@ -1186,14 +1186,13 @@ void CLineMgrImpl::reserveSideTexts(size_t more)
     m_side.swap(grown);
 }
 
-SLineRecord *CLineMgrImpl::exchangeText(int line, SLineText &other, quint32 *flagsBefore)
+SLineRecord *CLineMgrImpl::exchangeText(int line, SLineText &other, quint32 *flagsBefore, bool endKnown)
 {
     if (line < 1 || line > nLines || other.textLength() == 0)
         return nullptr;
-    const QChar last = other.text[other.textLength() - 1];
     if (line == nLines)
-        endsWithNewline = isNewlineChar(last);
-    else if (!isNewlineChar(last))
+        endsWithNewline = isNewlineChar(other.text[other.textLength() - 1]);
+    else if (!endKnown && !isNewlineChar(other.text[other.textLength() - 1]))
         return nullptr;
     int p = 0;
     SLineRecord &r = recordIn(line - 1, p);

@@ -289,8 +289,13 @@ public:
     // one. The line's heading level is forgotten and its change marks set,
     // as for setLineText. Returns the line's record, and its flags before the
     // exchange in flagsBefore when given; null (nothing done) for a line out
-    // of range or an empty text.
-    SLineRecord *exchangeText(int line, SLineText &other, quint32 *flagsBefore = nullptr);
+    // of range, an empty text, or a text without a line end for a line that
+    // is not the last. endKnown: the caller knows that other's text ends
+    // with a line end unless the line is the last (a text the line had
+    // before, or one built on its own tail), and no character of it is read
+    // but for the last line (the text of a line far away is not fetched for
+    // the check).
+    SLineRecord *exchangeText(int line, SLineText &other, quint32 *flagsBefore = nullptr, bool endKnown = false);
     // Room for `more` texts that lie too far from their page's origin,
     // made in one step (in large pages where it is large).
     void reserveSideTexts(size_t more);

@@ -317,12 +317,19 @@ void CUndoItemRewriteLines::append(int line, int from, int to, int newTo, int be
     savedSinceSave.push_back(sinceSave);
 }
 
-void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange)
+void CUndoItemRewriteLines::exchangeAll(bool backwards, quint64 headingRules,
+                                        const std::function<void(SEntry &)> &exchange)
 {
     if (!backwards) {
         m_before.clear();
         m_before.reserve(size_t(m_count));
     }
+    // What is known holds (the heading levels for the rules they were found
+    // under); each entry's byte then takes what held for the text its line
+    // gives up.
+    const bool headingsHold = !m_known.empty() && m_headingRules == headingRules;
+    m_known.resize(size_t(m_count));
+    m_headingRules = headingRules;
     const quint8 *p = m_coded.data();
     int line = 0, text = 0;
     for (int i = 0; i < m_count; ++i) {
@@ -335,6 +342,9 @@ void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void
         e.newTo = e.from + int(takeCount(p));
         text += unzigzag(takeCount(p));
         const int length = int(takeCount(p));
+        quint8 &kept = m_known[size_t(i)];
+        e.headingIn = headingsHold ? (kept & kHeadingBits) : LineFlags::HeadingLevelUnknown;
+        e.directiveIn = (kept & kDirectiveKnown) ? int((kept & kDirective) != 0) : -1;
         if (backwards) {
             // The line gets its old text back; the new one it gives is the
             // one in the buffer (an undo brings back the very same
@@ -346,6 +356,8 @@ void CUndoItemRewriteLines::exchangeAll(bool backwards, const std::function<void
             exchange(e);
             m_before.push_back(std::move(e.other));
         }
+        kept = quint8((e.headingOut & kHeadingBits) | (e.directiveOut >= 0 ? kDirectiveKnown : 0)
+                      | (e.directiveOut > 0 ? kDirective : 0));
         text += length;
     }
     if (backwards)

@@ -148,7 +148,9 @@ public:
 // before (`before`, which borrow from where the lines did); while undone
 // it holds no text, the new ones being in the buffer. Dropped while
 // undone, the item takes the buffer with it; dropped while done, the
-// engine keeps it for its lines.
+// engine keeps it for its lines. A byte an entry keeps what a line knew of
+// the text it gave up (its heading level, whether it is a conditional
+// directive): the step that gives the text back reads none of it.
 class CUndoItemRewriteLines : public CUndoItem {
 public:
     // Where an entry's line changes: units [from, to) become [from, newTo).
@@ -159,10 +161,18 @@ public:
         int newTo = 0;
     };
     // An entry as exchanged: `other` is the text the line gets, and after
-    // the exchange the one it had.
+    // the exchange the one it had. What depends on a line's text alone comes
+    // with it: headingIn is the heading level the line takes with it
+    // (unknown: found again when asked), directiveIn whether it is a
+    // conditional directive (-1: not known, the text is read); the exchange
+    // sets the two Out fields to what held for the text the line gave up.
     struct SEntry : SSpan {
         SLineText other;
         int index = 0;  // its place among the entries
+        int headingIn = LineFlags::HeadingLevelUnknown;
+        int headingOut = LineFlags::HeadingLevelUnknown;
+        int directiveIn = -1;
+        int directiveOut = -1;
     };
     // Told of each entry's line as it is exchanged: its record after the
     // exchange and the record's flags before it.
@@ -176,7 +186,11 @@ public:
     // Exchanges each entry's text with its line's through `exchange` (the
     // engine's raw side), in line order: forwards the lines get the new
     // texts (the edit, or its redo), backwards the old ones (its undo).
-    void exchangeAll(bool backwards, const std::function<void(SEntry &)> &exchange);
+    // A line gets back the heading level its text had when it last left the
+    // line, where the heading rules are still those of then: headingRules
+    // is the serial of the rules in force (CEngineText::headingRulesSerial),
+    // told again with each exchange.
+    void exchangeAll(bool backwards, quint64 headingRules, const std::function<void(SEntry &)> &exchange);
 
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
@@ -192,6 +206,14 @@ public:
 private:
     std::vector<quint8> m_coded;
     std::vector<SLineText> m_before;
+    // What the item knows of the texts it holds (the old ones while it is
+    // done, the new ones while undone), a byte an entry, as their lines had
+    // it when they left: the heading level (found under the rules of
+    // m_headingRules) and whether the text is a conditional directive.
+    // Empty before the first exchange.
+    static constexpr quint8 kHeadingBits = 0x1F, kDirective = 0x20, kDirectiveKnown = 0x40;
+    std::vector<quint8> m_known;
+    quint64 m_headingRules = 0;
     int m_count = 0;
     SSpan m_first, m_last;
     int m_textEnd = 0;  // the end of the newest entry's new text in the buffer

@@ -7,6 +7,7 @@
 
 #include "edit/editops.h"
 #include "engine/editengine.h"
+#include "engine/undo.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 
@@ -452,6 +453,95 @@ TEST(ExTable, LongSubstitutionWritesInSlicesAsOneUndoStep)
             EXPECT_TRUE(o.redo());
             EXPECT_EQ(lines.join(QChar(u'\n')), h.text());
         }
+    }
+}
+
+// :%s over many lines of Japanese text (more than one slice, so several
+// records in one undo step), with LF and with CR LF line ends: one undo
+// gives back every unit of the text, the caret at the first match and the
+// unmodified text; one redo gives the substituted text again, the caret at
+// the first match of the last changed line; the undo of that redo the text
+// before once more. The texts expected come from QString's own replace,
+// line by line.
+TEST(ExTable, SubstitutionOverManyJapaneseLinesUndoneAndRedone)
+{
+    struct Row {
+        const char *name;
+        QString lineEnd;
+        bool lastLineEnded;
+        QString pattern, replacement;
+        bool global;
+    };
+    const std::vector<Row> rows = {
+        {"a character as long, LF", QStringLiteral("\n"), true, QStringLiteral("日"), QStringLiteral("曜"), true},
+        {"a character that grows, CR LF, no last line end",
+         QStringLiteral("\r\n"),
+         false,
+         QStringLiteral("の"),
+         QStringLiteral("のの"),
+         true},
+        {"an ASCII word taken out, CR LF", QStringLiteral("\r\n"), true, QStringLiteral("Zuno "), QString(), true},
+        {"the first match of each line only, LF",
+         QStringLiteral("\n"),
+         false,
+         QStringLiteral("本"),
+         QStringLiteral("X"),
+         false},
+    };
+    constexpr int kLines = 40000;  // beyond the first slice of the writing
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList lines, substituted;
+        for (int i = 0; i < kLines; ++i) {
+            // Every seventh line holds no match.
+            QString line = i % 7 == 3 ? QStringLiteral("行%1 空白のない行").arg(i)
+                                      : QStringLiteral("日本語の行%1 Zuno 文字列の置換、日本の本").arg(i);
+            if (i % 7 == 3)
+                line.remove(row.pattern);
+            lines << line;
+            QString changed = line;
+            if (row.global) {
+                changed.replace(row.pattern, row.replacement);
+            } else if (const qsizetype at = changed.indexOf(row.pattern); at >= 0) {
+                changed.replace(at, row.pattern.size(), row.replacement);
+            }
+            substituted << changed;
+        }
+        const auto join = [&](const QStringList &l) {
+            return l.join(row.lineEnd) + (row.lastLineEnded ? row.lineEnd : QString());
+        };
+        const QString before = join(lines), after = join(substituted);
+        // The caret after a step, as textWithCaret shows it.
+        const auto withCaret = [&](const QStringList &l, int line, qsizetype column) {
+            QStringList marked = l;
+            marked[line].insert(column, QChar(u'|'));
+            return join(marked);
+        };
+        int firstLine = 0, lastLine = kLines - 1;
+        while (!lines[firstLine].contains(row.pattern))
+            ++firstLine;
+        while (!lines[lastLine].contains(row.pattern))
+            --lastLine;
+        CViHarness h;
+        h.setText(QStringLiteral("|") + before);
+        ASSERT_EQ(h.text(), before);
+        const bool modifiedBefore = h.engine().isModified();
+        h.keys(QStringLiteral(":%s/") + row.pattern + u'/' + row.replacement
+               + (row.global ? QStringLiteral("/g\r") : QStringLiteral("/\r")));
+        ASSERT_EQ(h.text(), after);
+        EXPECT_GT(h.engine().undoManager()->itemCount(), 1) << "one record: the slices are not exercised";
+        CEditOps o(&h, &h.core(), &h.vi());
+        ASSERT_TRUE(o.undo());
+        EXPECT_EQ(h.text(), before);
+        EXPECT_EQ(h.textWithCaret(), withCaret(lines, firstLine, lines[firstLine].indexOf(row.pattern)));
+        EXPECT_EQ(h.engine().isModified(), modifiedBefore);
+        EXPECT_FALSE(h.core().undo()) << "more than one undo step";
+        ASSERT_TRUE(o.redo());
+        EXPECT_EQ(h.text(), after);
+        EXPECT_EQ(h.textWithCaret(), withCaret(substituted, lastLine, lines[lastLine].indexOf(row.pattern)));
+        EXPECT_TRUE(h.engine().isModified());
+        ASSERT_TRUE(o.undo());
+        EXPECT_EQ(h.text(), before);
     }
 }
 

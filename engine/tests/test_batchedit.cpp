@@ -15,6 +15,14 @@
 
 namespace {
 
+QString directivesOf(const CEditEngine &e)
+{
+    QString s;
+    for (const SDirectiveEntry &d : e.directiveLines())
+        s += QStringLiteral("%1 ").arg(d.line);
+    return s;
+}
+
 QString marksOf(const CEditEngine &e)
 {
     QString s;
@@ -29,6 +37,7 @@ void expectSame(const CEditEngine &batch, const CEditEngine &single, const char 
     EXPECT_EQ(batch.text(), single.text());
     EXPECT_EQ(changeMarks(batch), changeMarks(single));
     EXPECT_EQ(marksOf(batch), marksOf(single));
+    EXPECT_EQ(directivesOf(batch), directivesOf(single));
     EXPECT_EQ(batch.isModified(), single.isModified());
     EXPECT_EQ(batch.lineCount(), single.lineCount());
     EXPECT_EQ(batch.endsWithNewline(), single.endsWithNewline());
@@ -147,6 +156,10 @@ TEST(BatchRewrite, MatchesReplacementsOneByOne)
         {"a last line without a line end", "ab\ncd", {{2, 0, 2, "xyz"}}, {{2, 2}}},
         {"an empty rewrite is passed over", "ab\ncd\n", {{1, 1, 1, ""}, {2, 0, 1, "C"}}, {}},
         {"conditional directives come and go", "#if X\nint a;\n#endif\n", {{1, 0, 3, "//"}, {2, 0, 0, "#else "}}, {}},
+        {"a directive's word changes, one stays a directive",
+         "  #  ifdef A\n#define B\n#endif\nx\n",
+         {{1, 5, 10, "define"}, {2, 1, 7, "elif"}, {3, 1, 6, "endif // B"}, {4, 0, 1, "# if"}},
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -596,4 +609,44 @@ TEST(BatchRewrite, ListenersHearTheBatchOnce)
         EXPECT_EQ(changes[0].linesInserted, row.lines);
         EXPECT_EQ(lineSignals, row.lineSignals);
     }
+}
+
+// A line's heading level depends on its text alone: undo and redo give each
+// line back the level its text had when it last left the line (found once,
+// by whoever asked), unless the rules that find headings changed since.
+// Levels are set by hand here as a reader that found them would set them.
+TEST(BatchRewrite, HeadingLevelsComeBackWithTheirTexts)
+{
+    constexpr int kUnknown = LineFlags::HeadingLevelUnknown, kNone = LineFlags::HeadingLevelNone;
+    auto e = engineOf(QStringLiteral("# a\nb\n## c\nd\n"));
+    const auto levels = [&] {
+        std::vector<int> v;
+        for (int n = 1; n <= e->lineCount(); ++n)
+            v.push_back(e->lineRecord(n)->headingLevel());
+        return v;
+    };
+    const auto setLevels = [&](const std::vector<int> &v) {
+        for (int n = 1; n <= int(v.size()); ++n)
+            e->lineRecord(n)->setHeadingLevel(v[size_t(n - 1)]);
+    };
+    setLevels({1, kNone, 2, kUnknown});
+    // Lines 1, 2 and 4 change; line 3 keeps its text and its level.
+    const QString texts = QStringLiteral("x#yz");
+    ASSERT_TRUE(e->rewriteLines({{1, 0, 1, 0, 1}, {2, 0, 1, 1, 1}, {4, 0, 1, 2, 2}}, texts));
+    EXPECT_EQ(levels(), (std::vector<int>{kUnknown, kUnknown, 2, kUnknown}));
+    setLevels({kNone, 3, 2, kUnknown});  // the new texts' levels, line 4 not asked
+    undoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{1, kNone, 2, kUnknown}));
+    redoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{kNone, 3, 2, kUnknown}));
+    undoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{1, kNone, 2, kUnknown}));
+    // New rules: what the record kept was found under the old ones.
+    e->invalidateHeadingLevels();
+    e->lineRecord(1)->setHeadingLevel(4);
+    redoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>(4, kUnknown)));
+    undoStep(*e);
+    EXPECT_EQ(levels(), (std::vector<int>{4, kUnknown, kUnknown, kUnknown}));
+    EXPECT_EQ(e->text(), QStringLiteral("# a\nb\n## c\nd\n"));
 }
