@@ -556,6 +556,8 @@ private:
     // Ends the nested loops, then closes the frame as an exit request would.
     void endSession();
     void createViEngine();
+    // The profile's writes of the start wait for the window's first paint.
+    void releaseStartWrites();
     void installDocumentHooks();
     void installSessionCommands();
     void installMacroCommands();
@@ -587,6 +589,7 @@ private:
     ICommandLineHost *m_cmdLineHost = nullptr;
     std::unique_ptr<CUserMenu> m_userMenu;
     bool m_startedUp = false;
+    bool m_startWritesHeld = false;
     // The program ends by a signal: nothing asks, what fails is reported.
     bool m_endedBySignal = false;
     struct {
