@@ -175,6 +175,14 @@ std::unique_ptr<QSettings> CProfileStore::makeStore(std::unique_ptr<QSettings> s
 
 ProfileView CProfileStore::viewOf(const QSettings &store)
 {
+    // A settings object writes the file's unsaved changes as it is made:
+    // while held, a view made when the hold was taken is lent instead.
+    if (m_holds > 0)
+        for (SHeldView &v : m_heldViews)
+            if (!v.lent && v.view->fileName() == store.fileName() && v.view->format() == store.format()) {
+                v.lent = true;
+                return ProfileView(v.view.get());
+            }
     ProfileView view(new QSettings(store.fileName(), store.format()));
     watchWrites(*view);
     return view;
@@ -188,6 +196,15 @@ void CProfileStore::syncView(QSettings &view)
 
 void CProfileStore::endView(QSettings *view)
 {
+    for (SHeldView &v : m_heldViews)
+        if (v.view.get() == view) {
+            // Back to its root for the next borrower (a group left open
+            // keeps it from being lent again).
+            for (int i = 0; i < 16 && !view->group().isEmpty(); ++i)
+                view->endGroup();
+            v.lent = !view->group().isEmpty();
+            return;
+        }
     // A view that goes writes its changes: while held it waits for the
     // release, which writes them (the views share the file's contents).
     if (m_holds > 0)
@@ -198,7 +215,17 @@ void CProfileStore::endView(QSettings *view)
 
 void CProfileStore::holdWrites()
 {
-    ++m_holds;
+    if (m_holds++ > 0)
+        return;
+    // Views to lend while held, made now that nothing waits to be written:
+    // a view and one inside it (a type read and saved while it is read)
+    // for each store.
+    for (QSettings *store : {&profile(), &registry()})
+        for (int i = 0; i < 2; ++i) {
+            auto view = std::make_unique<QSettings>(store->fileName(), store->format());
+            watchWrites(*view);
+            m_heldViews.push_back({std::move(view), false});
+        }
 }
 
 void CProfileStore::releaseWrites()
@@ -208,6 +235,11 @@ void CProfileStore::releaseWrites()
     syncFailure();
     // Their changes were written with the stores': they go without a write.
     m_keptViews.clear();
+    // One still lent goes when its borrower ends it.
+    for (SHeldView &v : m_heldViews)
+        if (v.lent)
+            (void)v.view.release();
+    m_heldViews.clear();
 }
 
 // ---- Profile values ----

@@ -77,6 +77,11 @@ private:
     std::unique_ptr<QSettings> m_registry;
     int m_holds = 0;
     std::vector<std::unique_ptr<QSettings>> m_keptViews;
+    struct SHeldView {
+        std::unique_ptr<QSettings> view;
+        bool lent = false;
+    };
+    std::vector<SHeldView> m_heldViews;
     bool m_iniMode = false;
     QString m_iniPath;
 };
