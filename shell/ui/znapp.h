@@ -60,7 +60,6 @@ class COutputSink;
 class CZnDoc;
 class CProjectDoc;
 class CUserMenu;
-class QSoundEffect;
 class CTypeSettings;
 class CEditEngine;
 class IAppServices;
@@ -261,7 +260,8 @@ public:
     // player; a new sound replaces one still playing. Without a sound device
     // nothing is heard and nothing is reported.
     void playSound(const QString &file);
-    QSoundEffect *soundPlayer() const { return m_sound; }
+    // The player of the sounds (a QSoundEffect, of the sound module), once one played.
+    QObject *soundPlayer() const { return m_sound; }
 
     // ---- output sink, output bar and output documents (views/ui/outputpanes.h) ----
     COutputPanes &outputPanes() const { return *m_output; }
@@ -574,7 +574,7 @@ private:
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;
-    QSoundEffect *m_sound = nullptr;  // a child of the application
+    QObject *m_sound = nullptr;  // a child of the application
     std::unique_ptr<CViCommandLineHost> m_viCmdHost;
     // The vi engine's mode for the layers below the vi layer.
     std::unique_ptr<IViModeHost> m_viModeHost;
