@@ -940,21 +940,29 @@ const SFile kFiles[] = {
     {"japanese", "long Japanese lines", 'u', [](const SOptions &o) { return makeJapaneseText(qsizetype(o.mb * 1e6)); }},
 };
 
-bool runFile(const SOptions &o, const SFile &f, const QString &work)
+// Writes a generated file and says what it is, with the machine's load.
+bool writeGenerated(const QString &path, const QByteArray &text, const char *label)
 {
-    const QString path = work + QStringLiteral("/") + QLatin1String(f.key) + QStringLiteral(".txt");
-    const QByteArray text = f.make(o);
     if (!writeFile(path, text)) {
         std::fprintf(stderr, "%s not written\n", qPrintable(path));
         return false;
     }
-    const qsizetype lines = text.count('\n');
     std::printf("\n%s: %lld lines, %.1f MB; load average before %s\n",
-                f.label,
-                (long long)lines,
+                label,
+                (long long)text.count('\n'),
                 double(text.size()) / 1e6,
                 qPrintable(loadAverage()));
     std::fflush(stdout);
+    return true;
+}
+
+bool runFile(const SOptions &o, const SFile &f, const QString &work)
+{
+    const QString path = work + QStringLiteral("/") + QLatin1String(f.key) + QStringLiteral(".txt");
+    const QByteArray text = f.make(o);
+    if (!writeGenerated(path, text, f.label))
+        return false;
+    const qsizetype lines = text.count('\n');
 
     COurs ours(o.zuno);
     CVim vim;
@@ -1032,16 +1040,8 @@ bool runStart(const SOptions &o, const QString &work)
 {
     for (int count : {100000, 1000000}) {
         const QString path = work + QStringLiteral("/start%1.txt").arg(count);
-        const QByteArray text = makeText(count);
-        if (!writeFile(path, text)) {
-            std::fprintf(stderr, "%s not written\n", qPrintable(path));
+        if (!writeGenerated(path, makeText(count), "the start, short ASCII lines"))
             return false;
-        }
-        std::printf("\nstart on %d short ASCII lines, %.1f MB; load average before %s\n",
-                    count,
-                    double(text.size()) / 1e6,
-                    qPrintable(loadAverage()));
-        std::fflush(stdout);
         COurs ours(o.zuno);
         CVim vim;
         CSide *sides[] = {&ours, &vim};
