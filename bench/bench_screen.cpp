@@ -50,16 +50,30 @@
 // figures are within half a read and compare (printed with the strips) of
 // the change's arrival on the display.
 //
-// Usage: bench_screen [--zuno PATH] [--rounds N] [--keys N] [--gap MS]
-//                     [--only ascii|japanese] [--mb MB] [--dir DIR] [--shots DIR]
+// The start ("--only start"), on 100,000 and on 1,000,000 short ASCII
+// lines: each side's process is started on the file with a fresh profile,
+// its window filling the screen from the first (ours by the saved window
+// placement in its profile, xterm maximised), and `G` is sent through XTest
+// as soon as a window of the program is mapped; the time runs from just
+// before the process is made until the band of the screen that `G` changes
+// shows the file's end as it does once `G` has been answered on a
+// still screen (an untimed start of each side finds the band and its
+// pixels first). It prints the medians and 90th percentiles of the window
+// mapped, of the band's first paint and of the last line shown, and the
+// ratio of the medians; starts take turns (ours, vim, ours ...).
+//
+// Usage: bench_screen [--zuno PATH] [--rounds N] [--keys N] [--starts N] [--gap MS]
+//                     [--only ascii|japanese|start] [--mb MB] [--dir DIR] [--shots DIR]
 //   --rounds  rounds of each row (3), --keys keys a side in each round (15)
+//   --starts  starts a side in each round of the start rows (5)
 //   --gap     idle time before each timed key, ms (100)
 //   --mb      size of the Japanese file (120; ZN_BENCH_SCREEN_MB)
 //   --dir     where the files are written (a temporary directory)
 //   --shots   where to write each screen before and after the Ctrl+F that
 //             finds the strip (<file>-<side>-before.ppm, -ctrl-f.ppm) and
 //             the strip as the first timed key of each row first changed
-//             it (<file>-<side>-row<n>.ppm)
+//             it (<file>-<side>-row<n>.ppm), and the screens of the untimed
+//             start before and after its G (start<lines>-<side>-start-*.ppm)
 // It needs Xvfb, xterm, vim, dbus-daemon and the Noto CJK fonts
 // (scripts/setup.sh installs them). Built with -DZN_BUILD_BENCH=ON as
 // build/bench/bench_screen; run it on a machine as quiet as can be.
@@ -76,10 +90,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <sys/ipc.h>
 #include <sys/prctl.h>
@@ -362,6 +378,7 @@ public:
     virtual ~CSide()
     {
         m_grab.reset();
+        m_startBand.reset();
         m_full.reset();
         if (m_dpy)
             XCloseDisplay(m_dpy);
@@ -467,6 +484,112 @@ public:
     }
     const SRect &strip() const { return m_grab->rect(); }
     double readMs() const { return m_readMs; }
+
+    // ---- the start ----
+
+    // Starts the program on the file with a fresh profile, its window filling
+    // the screen from the start, and returns at once.
+    virtual bool launch(const QString &file, const QString &work) = 0;
+    // Waits until the program started last shows the whole of its file.
+    virtual bool waitShown(qsizetype lines) = 0;
+    // Ends the program started last.
+    virtual void quit() = 0;
+
+    // A start untimed: the band of the screen that `G` changes once the
+    // whole file is shown (the text's rows, see changedBand) and its pixels
+    // with the last line shown, what a timed start waits for.
+    bool calibrateStart(const QString &file, qsizetype lines, const QString &work, const QString &shots)
+    {
+        m_window = 0;
+        if (!launch(file, work) || !waitMapped(30000) || !waitShown(lines))
+            return false;
+        std::vector<char> before = m_still;
+        if (!shots.isEmpty())
+            writePpm(shots + QStringLiteral("-start-before.ppm"), *m_full);
+        send(keys("G")[0]);
+        sleepMs(100);
+        if (!waitStill(*m_full, 500, 60000))
+            return false;
+        if (!shots.isEmpty())
+            writePpm(shots + QStringLiteral("-start-G.ppm"), *m_full);
+        const SRect r =
+            changedBand(before, m_still, kScreenWidth, kScreenHeight, m_full->bytesPerLine(), m_full->bytesPerPixel());
+        if (r.w <= 0 || r.h <= 0) {
+            std::fprintf(stderr, "%s: G changed nothing on the screen\n", m_name);
+            quit();
+            return false;
+        }
+        m_startBand = std::make_unique<CScreenGrab>(m_dpy, r);
+        const bool read = m_startBand->valid() && m_startBand->grab();
+        if (read)
+            m_startBand->copyTo(m_startShown);
+        quit();
+        return read;
+    }
+    const SRect &startBand() const { return m_startBand->rect(); }
+
+    struct SStartTimes {
+        double mapped = -1;   // the window mapped (and `G` sent)
+        double painted = -1;  // the band first differs from the screen before the start
+        double shown = -1;    // the band shows the last line as after calibrateStart
+    };
+
+    // A start timed from just before the program's process is made. `G` is
+    // sent as soon as a window of the program is mapped (it waits in the
+    // window's queue, or the terminal's, until the program reads it). The
+    // band is read every millisecond; a change is timed half-way between the
+    // read before it and the read with it. `shown` stays -1 when the band
+    // did not show the last line within the limit.
+    SStartTimes timeStart(const QString &file, const QString &work, double limitMs = 30000)
+    {
+        SStartTimes t;
+        CScreenGrab &g = *m_startBand;
+        g.grab();
+        std::vector<char> blank;
+        g.copyTo(blank);
+        m_window = 0;
+        const auto t0 = Clock::now();
+        if (!launch(file, work))
+            return t;
+        double before = 0;
+        for (;;) {
+            const double start = msSince(t0);
+            if (t.mapped < 0 && (m_window = largestWindow()) != 0) {
+                t.mapped = start;
+                XSetInputFocus(m_dpy, m_window, RevertToParent, CurrentTime);
+                send(keys("G")[0]);
+            }
+            g.grab();
+            if (t.painted < 0 && !g.equals(blank))
+                t.painted = (before + start) / 2;
+            if (g.equals(m_startShown)) {
+                t.shown = (before + start) / 2;
+                break;
+            }
+            if (start > limitMs)
+                break;
+            before = start;
+            sleepMs(1);
+        }
+        quit();
+        return t;
+    }
+
+    // A window of the program mapped, and given the focus.
+    bool waitMapped(int timeoutMs)
+    {
+        const auto t0 = Clock::now();
+        while (!(m_window = largestWindow())) {
+            if (msSince(t0) > timeoutMs) {
+                std::fprintf(stderr, "%s: no window on %s\n", m_name, qPrintable(m_display));
+                return false;
+            }
+            sleepMs(10);
+        }
+        XSetInputFocus(m_dpy, m_window, RevertToParent, CurrentTime);
+        XSync(m_dpy, False);
+        return true;
+    }
 
     // Sends the keys one by one, each followed by a still screen.
     void untimed(const std::vector<SKey> &ks)
@@ -592,8 +715,8 @@ protected:
     QString m_display;
     Display *m_dpy = nullptr;
     Window m_window = 0;
-    std::unique_ptr<CScreenGrab> m_full, m_grab;
-    std::vector<char> m_still;
+    std::unique_ptr<CScreenGrab> m_full, m_grab, m_startBand;
+    std::vector<char> m_still, m_startShown;
     double m_readMs = 0;
 };
 
@@ -604,43 +727,69 @@ public:
 
     bool open(const QString &file, qsizetype lines, const QString &work) override
     {
+        return startEditor(file, work, false) && takeWindow(30000) && waitLoaded(lines);
+    }
+    bool launch(const QString &file, const QString &work) override { return startEditor(file, work, true); }
+    bool waitShown(qsizetype lines) override { return waitLoaded(lines); }
+    void quit() override { m_editor.stop(); }
+
+private:
+    // The profile: vi commands on (the first-start question answered), the
+    // caret steady; with `fillScreen` the window starts at the screen's size
+    // (the saved placement: there is no window manager to maximise it).
+    bool startEditor(const QString &file, const QString &work, bool fillScreen)
+    {
         const QString home = work + QStringLiteral("/zuno-home");
         QDir(home).removeRecursively();
         QDir().mkpath(home + QStringLiteral("/cfg/Kelto"));
         QDir().mkpath(home + QStringLiteral("/run"));
         QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // vi commands on (the first-start question answered), the caret steady.
-        if (!writeFile(home + QStringLiteral("/cfg/Kelto/zuno4.conf"), "[Settings]\nvi=1\nblinkCursor=0\n"))
+        const QString profile = home + QStringLiteral("/cfg/Kelto/zuno4.conf");
+        if (!writeFile(profile, "[Settings]\nvi=1\nblinkCursor=0\n"))
             return false;
+        if (fillScreen) {
+            QSettings s(profile, QSettings::IniFormat);
+            for (const char *name : {"startWinPos", "startWinWidth", "startWinHeight"})
+                s.setValue(QStringLiteral("Settings/") + QLatin1String(name), QStringLiteral("save"));
+            // A window placement record: length, flags, show command (normal),
+            // the minimised and maximised positions, the normal rectangle.
+            const qint32 placement[11] = {44, 0, 1, -1, -1, -1, -1, 0, 0, kScreenWidth, kScreenHeight};
+            QByteArray bytes(44, '\0');
+            for (int i = 0; i < 11; ++i)
+                qToLittleEndian<qint32>(placement[i], bytes.data() + 4 * i);
+            s.setValue(QStringLiteral("SavedWindowPosSize"), bytes);
+            s.sync();
+            if (s.status() != QSettings::NoError)
+                return false;
+        }
         QProcessEnvironment env = displayEnvironment();
-        if (!m_bus.start(QStringLiteral("dbus-daemon"),
-                         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
-                         env))
-            return false;
-        const QString address = firstLine(m_bus.process(), 10000);
-        if (address.isEmpty()) {
-            std::fprintf(stderr, "dbus-daemon gave no address\n");
-            return false;
+        if (!m_bus.running()) {
+            if (!m_bus.start(QStringLiteral("dbus-daemon"),
+                             {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
+                             env))
+                return false;
+            m_address = firstLine(m_bus.process(), 10000);
+            if (m_address.isEmpty()) {
+                std::fprintf(stderr, "dbus-daemon gave no address\n");
+                return false;
+            }
         }
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/cfg"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_editor.process().setWorkingDirectory(home);
         m_editor.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_editor.process().setStandardOutputFile(QProcess::nullDevice());
-        if (!m_editor.start(m_program, {QStringLiteral("-notray"), file}, env) || !takeWindow(30000))
-            return false;
-        return waitLoaded(address, lines);
+        return m_editor.start(m_program, {QStringLiteral("-notray"), file}, env);
     }
 
-private:
     // The line count over D-Bus reaches the file's (the background read has
     // ended), then the screen is still.
-    bool waitLoaded(const QString &address, qsizetype lines)
+    bool waitLoaded(qsizetype lines)
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("bench_screen"));
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("bench_screen"));
         const auto t0 = Clock::now();
         qsizetype shown = -1;
         while (msSince(t0) < 300000) {
@@ -669,6 +818,7 @@ private:
     }
 
     QString m_program;
+    QString m_address;
     CChild m_bus, m_editor;
 };
 
@@ -679,41 +829,10 @@ public:
 
     bool open(const QString &file, qsizetype, const QString &work) override
     {
-        const QString home = work + QStringLiteral("/vim-home");
-        QDir(home).removeRecursively();
-        QDir().mkpath(home);
-        const QString ready = home + QStringLiteral("/ready");
-        QProcessEnvironment env = displayEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
+        const QString ready = prepareHome(work) + QStringLiteral("/ready");
         // -c runs after the file is read: the file written says it is shown.
-        const QStringList args{
-            QStringLiteral("-fa"),
-            QStringLiteral("DejaVu Sans Mono"),
-            QStringLiteral("-fd"),
-            QStringLiteral("Noto Sans Mono CJK JP"),
-            QStringLiteral("-fs"),
-            QStringLiteral("10"),
-            QStringLiteral("-bg"),
-            QStringLiteral("white"),
-            QStringLiteral("-fg"),
-            QStringLiteral("black"),
-            QStringLiteral("-xrm"),
-            QStringLiteral("XTerm*cursorBlink: false"),
-            QStringLiteral("-e"),
-            QStringLiteral("vim"),
-            QStringLiteral("-u"),
-            QStringLiteral("NONE"),
-            QStringLiteral("-i"),
-            QStringLiteral("NONE"),
-            QStringLiteral("-N"),
-            QStringLiteral("-n"),
-            QStringLiteral("-c"),
-            QStringLiteral("set hlsearch incsearch nowrap number cursorline ttimeout ttimeoutlen=20"),
-            QStringLiteral("-c"),
-            QStringLiteral("call writefile([], '%1')").arg(ready),
-            file};
-        m_term.process().setWorkingDirectory(home);
-        if (!m_term.start(QStringLiteral("xterm"), args, env) || !takeWindow(30000))
+        if (!startTerm({}, {QStringLiteral("-c"), QStringLiteral("call writefile([], '%1')").arg(ready)}, file)
+            || !takeWindow(30000))
             return false;
         const auto t0 = Clock::now();
         while (!QFileInfo::exists(ready)) {
@@ -725,8 +844,42 @@ public:
         }
         return waitStill(*m_full, 1000, 60000);
     }
+    // xterm maximised takes the whole screen when no window manager runs.
+    bool launch(const QString &file, const QString &work) override
+    {
+        prepareHome(work);
+        return startTerm({QStringLiteral("-maximized")}, {}, file);
+    }
+    bool waitShown(qsizetype) override { return waitStill(*m_full, 1000, 60000); }
+    void quit() override { m_term.stop(); }
 
 private:
+    QString prepareHome(const QString &work)
+    {
+        m_home = work + QStringLiteral("/vim-home");
+        QDir(m_home).removeRecursively();
+        QDir().mkpath(m_home);
+        return m_home;
+    }
+
+    bool startTerm(const QStringList &termArgs, const QStringList &vimArgs, const QString &file)
+    {
+        QProcessEnvironment env = displayEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        QStringList args = termArgs;
+        args << QStringLiteral("-fa") << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("-fd")
+             << QStringLiteral("Noto Sans Mono CJK JP") << QStringLiteral("-fs") << QStringLiteral("10")
+             << QStringLiteral("-bg") << QStringLiteral("white") << QStringLiteral("-fg") << QStringLiteral("black")
+             << QStringLiteral("-xrm") << QStringLiteral("XTerm*cursorBlink: false") << QStringLiteral("-e")
+             << QStringLiteral("vim") << QStringLiteral("-u") << QStringLiteral("NONE") << QStringLiteral("-i")
+             << QStringLiteral("NONE") << QStringLiteral("-N") << QStringLiteral("-n") << QStringLiteral("-c")
+             << QStringLiteral("set hlsearch incsearch nowrap number cursorline ttimeout ttimeoutlen=20");
+        args << vimArgs << file;
+        m_term.process().setWorkingDirectory(m_home);
+        return m_term.start(QStringLiteral("xterm"), args, env);
+    }
+
+    QString m_home;
     CChild m_term;
 };
 
@@ -766,6 +919,7 @@ struct SOptions {
     QString zuno;
     int rounds = 3;
     int keys = 15;
+    int starts = 5;
     double gapMs = 100;
     double mb = 120;
     QString only;
@@ -786,21 +940,29 @@ const SFile kFiles[] = {
     {"japanese", "long Japanese lines", 'u', [](const SOptions &o) { return makeJapaneseText(qsizetype(o.mb * 1e6)); }},
 };
 
-bool runFile(const SOptions &o, const SFile &f, const QString &work)
+// Writes a generated file and says what it is, with the machine's load.
+bool writeGenerated(const QString &path, const QByteArray &text, const char *label)
 {
-    const QString path = work + QStringLiteral("/") + QLatin1String(f.key) + QStringLiteral(".txt");
-    const QByteArray text = f.make(o);
     if (!writeFile(path, text)) {
         std::fprintf(stderr, "%s not written\n", qPrintable(path));
         return false;
     }
-    const qsizetype lines = text.count('\n');
     std::printf("\n%s: %lld lines, %.1f MB; load average before %s\n",
-                f.label,
-                (long long)lines,
+                label,
+                (long long)text.count('\n'),
                 double(text.size()) / 1e6,
                 qPrintable(loadAverage()));
     std::fflush(stdout);
+    return true;
+}
+
+bool runFile(const SOptions &o, const SFile &f, const QString &work)
+{
+    const QString path = work + QStringLiteral("/") + QLatin1String(f.key) + QStringLiteral(".txt");
+    const QByteArray text = f.make(o);
+    if (!writeGenerated(path, text, f.label))
+        return false;
+    const qsizetype lines = text.count('\n');
 
     COurs ours(o.zuno);
     CVim vim;
@@ -871,6 +1033,67 @@ bool runFile(const SOptions &o, const SFile &f, const QString &work)
     return true;
 }
 
+// The start on files of 100,000 and 1,000,000 short ASCII lines: each side
+// is calibrated once (calibrateStart), then started again and again, taking
+// turns, a fresh process and profile each time.
+bool runStart(const SOptions &o, const QString &work)
+{
+    for (int count : {100000, 1000000}) {
+        const QString path = work + QStringLiteral("/start%1.txt").arg(count);
+        if (!writeGenerated(path, makeText(count), "the start, short ASCII lines"))
+            return false;
+        COurs ours(o.zuno);
+        CVim vim;
+        CSide *sides[] = {&ours, &vim};
+        for (CSide *s : sides) {
+            const QString shots = o.shots.isEmpty()
+                                      ? QString()
+                                      : o.shots + QStringLiteral("/start%1-").arg(count) + QLatin1String(s->name());
+            if (!s->startDisplay() || !s->calibrateStart(path, count, work, shots)) {
+                std::fprintf(stderr, "%s: not calibrated\n", s->name());
+                return false;
+            }
+            const SRect &r = s->startBand();
+            std::printf("  %-4s band %dx%d at (%d,%d)\n", s->name(), r.w, r.h, r.x, r.y);
+        }
+        std::vector<double> mapped[2], painted[2], shown[2];
+        int missed[2] = {0, 0};
+        for (int r = 0; r < o.rounds; ++r)
+            for (int k = 0; k < o.starts; ++k)
+                for (int e = 0; e < 2; ++e) {
+                    const CSide::SStartTimes t = sides[e]->timeStart(path, work);
+                    if (t.shown < 0) {
+                        ++missed[e];
+                        continue;
+                    }
+                    mapped[e].push_back(t.mapped);
+                    painted[e].push_back(t.painted);
+                    shown[e].push_back(t.shown);
+                }
+        std::printf("  %-28s %9s %7s %9s %7s %9s\n", "", "ours ms", "", "vim ms", "", "ours/vim");
+        std::printf("  %-28s %9s %7s %9s %7s %9s\n", "from the start to", "median", "p90", "median", "p90", "(medians)");
+        const auto row = [](const char *name, const std::vector<double> *v) {
+            const double mo = median(v[0]), mv = median(v[1]);
+            std::printf("  %-28s %9.1f %7.1f %9.1f %7.1f %9.2f\n",
+                        name,
+                        mo,
+                        percentile(v[0], 0.9),
+                        mv,
+                        percentile(v[1], 0.9),
+                        mv > 0 ? mo / mv : 0.0);
+        };
+        row("the window mapped, G sent", mapped);
+        row("the band first painted", painted);
+        row("G: the last line shown", shown);
+        if (missed[0] || missed[1])
+            std::printf("  starts that did not show the last line within 30 s: ours %d, vim %d\n", missed[0], missed[1]);
+        std::printf("  load average after %s\n", qPrintable(loadAverage()));
+        std::fflush(stdout);
+        QFile::remove(path);
+    }
+    return true;
+}
+
 bool parseOptions(int argc, char **argv, SOptions &o)
 {
     o.zuno = qEnvironmentVariable("ZN_BENCH_ZUNO", QStringLiteral(ZUNO_EXE));
@@ -885,6 +1108,8 @@ bool parseOptions(int argc, char **argv, SOptions &o)
             o.rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--keys" && hasValue)
             o.keys = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--starts" && hasValue)
+            o.starts = std::max(1, std::atoi(argv[++i]));
         else if (a == "--gap" && hasValue)
             o.gapMs = std::atof(argv[++i]);
         else if (a == "--mb" && hasValue)
@@ -897,8 +1122,8 @@ bool parseOptions(int argc, char **argv, SOptions &o)
             o.shots = QString::fromLocal8Bit(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: bench_screen [--zuno PATH] [--rounds N] [--keys N] [--gap MS] "
-                         "[--only ascii|japanese] [--mb MB] [--dir DIR] [--shots DIR]\n");
+                         "usage: bench_screen [--zuno PATH] [--rounds N] [--keys N] [--starts N] [--gap MS] "
+                         "[--only ascii|japanese|start] [--mb MB] [--dir DIR] [--shots DIR]\n");
             return false;
         }
     }
@@ -934,5 +1159,7 @@ int main(int argc, char **argv)
     for (const SFile &f : kFiles)
         if (o.only.isEmpty() || o.only == QLatin1String(f.key))
             ok = runFile(o, f, work) && ok;
+    if (o.only.isEmpty() || o.only == QLatin1String("start"))
+        ok = runStart(o, work) && ok;
     return ok ? 0 : 1;
 }

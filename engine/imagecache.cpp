@@ -155,32 +155,55 @@ bool parseImageLineText(const QChar *text, int length, const QString &folder, SI
     return true;
 }
 
-bool parseImageLine(const CEditEngine &engine, SImageEntry &entry)
+namespace {
+
+// What the lines of one text share: whether its pictures may be read (a
+// document read from a web address names no local folder: its pictures
+// are never read) and the folder their names are relative to. Looked up
+// once for all the lines a rebuild reads (a look-up per line cost seconds
+// on a million lines, and the address test a tenth of the start's open).
+struct SImageLineContext {
+    bool web = false;
+    QString folder;
+};
+
+SImageLineContext imageLineContext(const CEditEngine &engine)
 {
     const QString &path = engine.filePath();
+    SImageLineContext c;
+    c.web = isWebPath(path);
+    if (!path.isEmpty() && !c.web)
+        c.folder = QFileInfo(path).absolutePath();
+    return c;
+}
+
+bool parseImageLineIn(const CEditEngine &engine, const SImageLineContext &c, SImageEntry &entry)
+{
     int len = 0;
     const QChar *t = engine.getLineText(entry.line, len);
-    // A document read from a web address names no local folder: its
-    // pictures are never read.
-    const bool web = isWebPath(path);
-    entry.mayLoad = !web;
-    // Only a line that starts with "{{" can name a picture; the folder is
-    // looked up for those alone (a whole text loaded is read line by line
-    // here, and a look-up per line cost seconds on a million lines).
+    entry.mayLoad = !c.web;
+    // Only a line that starts with "{{" can name a picture.
     const bool named = t && len > 4 && t[0] == QLatin1Char('{') && t[1] == QLatin1Char('{');
-    const QString folder = !named || path.isEmpty() || web ? QString() : QFileInfo(path).absolutePath();
-    return parseImageLineText(named ? t : nullptr, named ? len : 0, folder, entry);
+    return parseImageLineText(named ? t : nullptr, named ? len : 0, c.folder, entry);
+}
+
+}  // namespace
+
+bool parseImageLine(const CEditEngine &engine, SImageEntry &entry)
+{
+    return parseImageLineIn(engine, imageLineContext(engine), entry);
 }
 
 void rebuildImageCache(CEditEngine &engine)
 {
     std::vector<SImageEntry> &entries = engine.imageEntries;
     entries.clear();
+    const SImageLineContext c = imageLineContext(engine);
     const int n = engine.lineCount();
     for (int line = 1; line <= n; ++line) {
         SImageEntry e;
         e.line = line;
-        if (parseImageLine(engine, e))
+        if (parseImageLineIn(engine, c, e))
             entries.push_back(std::move(e));
     }
 }
@@ -216,10 +239,11 @@ void CEditEngine::updateImageLines(int first, int oldLast, int newLast)
         it->line += delta;
     auto at = imageEntries.erase(from, to);
     std::vector<SImageEntry> fresh;
+    const SImageLineContext c = imageLineContext(*this);
     for (int line = first; line <= std::min(newLast, lineCount()); ++line) {
         SImageEntry e;
         e.line = line;
-        if (parseImageLine(*this, e))
+        if (parseImageLineIn(*this, c, e))
             fresh.push_back(std::move(e));
     }
     imageEntries.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));

@@ -4,6 +4,7 @@
 #include "engine/serialworker.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QVariant>
@@ -19,7 +20,30 @@ CSerialWorker &asideWriter()
     return writer;
 }
 
+// A settings object writes its changes of itself at the event loop's next
+// turn (an update request it posts to itself); while the writes are held
+// the request is dropped: the release writes what it would have.
+class CHeldWritesFilter : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        return e->type() == QEvent::UpdateRequest && CProfileStore::instance().writesHeld();
+    }
+};
+
+void watchWrites(QSettings &s)
+{
+    static CHeldWritesFilter *filter = new CHeldWritesFilter;
+    if (filter->thread() == s.thread())
+        s.installEventFilter(filter);
+}
+
 }  // namespace
+
+void SProfileViewEnd::operator()(QSettings *view) const
+{
+    CProfileStore::instance().endView(view);
+}
 
 CProfileStore &CProfileStore::instance()
 {
@@ -36,8 +60,10 @@ void CProfileStore::useNative(const QString &organization, const QString &applic
         m_profile->sync();
     if (m_registry)
         m_registry->sync();
-    m_profile = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, application);
-    m_registry = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, application);
+    m_profile = makeStore(
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, application));
+    m_registry = makeStore(
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, application));
     m_iniMode = false;
     m_iniPath.clear();
 }
@@ -45,7 +71,7 @@ void CProfileStore::useNative(const QString &organization, const QString &applic
 void CProfileStore::useIni(const QString &iniPath)
 {
     useNative();
-    m_profile = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    m_profile = makeStore(std::make_unique<QSettings>(iniPath, QSettings::IniFormat));
     m_iniMode = true;
     m_iniPath = iniPath;
 }
@@ -58,8 +84,8 @@ void CProfileStore::useFiles(const QString &profileIni, const QString &registryI
         m_profile->sync();
     if (m_registry)
         m_registry->sync();
-    m_profile = std::make_unique<QSettings>(profileIni, QSettings::IniFormat);
-    m_registry = std::make_unique<QSettings>(registryIni, QSettings::IniFormat);
+    m_profile = makeStore(std::make_unique<QSettings>(profileIni, QSettings::IniFormat));
+    m_registry = makeStore(std::make_unique<QSettings>(registryIni, QSettings::IniFormat));
     m_iniMode = true;
     m_iniPath = profileIni;
 }
@@ -126,6 +152,8 @@ QString settingsNotSavedMessage(const QString &failure)
 
 QString CProfileStore::syncFailure()
 {
+    if (m_holds > 0)
+        return {};
     flushDeferredProfileWrites();
     waitForProfileWritesAside();
     QString failure;
@@ -137,6 +165,81 @@ QString CProfileStore::syncFailure()
             failure = settingsWriteFailure(*s);
     }
     return failure;
+}
+
+std::unique_ptr<QSettings> CProfileStore::makeStore(std::unique_ptr<QSettings> s)
+{
+    watchWrites(*s);
+    return s;
+}
+
+ProfileView CProfileStore::viewOf(const QSettings &store)
+{
+    // A settings object writes the file's unsaved changes as it is made:
+    // while held, a view made when the hold was taken is lent instead.
+    if (m_holds > 0)
+        for (SHeldView &v : m_heldViews)
+            if (!v.lent && v.view->fileName() == store.fileName() && v.view->format() == store.format()) {
+                v.lent = true;
+                return ProfileView(v.view.get());
+            }
+    ProfileView view(new QSettings(store.fileName(), store.format()));
+    watchWrites(*view);
+    return view;
+}
+
+void CProfileStore::syncView(QSettings &view)
+{
+    if (m_holds == 0)
+        view.sync();
+}
+
+void CProfileStore::endView(QSettings *view)
+{
+    for (SHeldView &v : m_heldViews)
+        if (v.view.get() == view) {
+            // Back to its root for the next borrower (a group left open
+            // keeps it from being lent again).
+            for (int i = 0; i < 16 && !view->group().isEmpty(); ++i)
+                view->endGroup();
+            v.lent = !view->group().isEmpty();
+            return;
+        }
+    // A view that goes writes its changes: while held it waits for the
+    // release, which writes them (the views share the file's contents).
+    if (m_holds > 0)
+        m_keptViews.emplace_back(view);
+    else
+        delete view;
+}
+
+void CProfileStore::holdWrites()
+{
+    if (m_holds++ > 0)
+        return;
+    // Views to lend while held, made now that nothing waits to be written:
+    // a view and one inside it (a type read and saved while it is read)
+    // for each store.
+    for (QSettings *store : {&profile(), &registry()})
+        for (int i = 0; i < 2; ++i) {
+            auto view = std::make_unique<QSettings>(store->fileName(), store->format());
+            watchWrites(*view);
+            m_heldViews.push_back({std::move(view), false});
+        }
+}
+
+void CProfileStore::releaseWrites()
+{
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    syncFailure();
+    // Their changes were written with the stores': they go without a write.
+    m_keptViews.clear();
+    // One still lent goes when its borrower ends it.
+    for (SHeldView &v : m_heldViews)
+        if (v.lent)
+            (void)v.view.release();
+    m_heldViews.clear();
 }
 
 // ---- Profile values ----

@@ -14,6 +14,13 @@
 #include <QSettings>
 #include <QString>
 #include <memory>
+#include <vector>
+
+// Ends a view of a store (CProfileStore::viewOf).
+struct SProfileViewEnd {
+    void operator()(QSettings *view) const;
+};
+using ProfileView = std::unique_ptr<QSettings, SProfileViewEnd>;
 
 class CProfileStore {
 public:
@@ -42,10 +49,39 @@ public:
     // written (the system's error text, such as a full disk).
     QString syncFailure();
 
+    // A settings object of its own on the file of `store` (one of the two
+    // stores), whose current group is its own; the views of one file share
+    // its contents, unsaved changes included.
+    ProfileView viewOf(const QSettings &store);
+    // Writes a view's changes (a view goes with its changes written too).
+    void syncView(QSettings &view);
+
+    // Holding the writes (the program's start, until its window is first
+    // painted: each rewrite of the file costs milliseconds). While a hold
+    // is taken nothing rewrites the stores' files: sync and syncFailure
+    // write nothing and report success, syncView writes nothing, a view
+    // that goes is kept until the release, and the writes the stores'
+    // objects would make of themselves from the event loop wait. Every
+    // value set meanwhile is read back at once, from this process. The last
+    // release writes it all, once. Holds are counted.
+    void holdWrites();
+    void releaseWrites();
+    bool writesHeld() const { return m_holds > 0; }
+
 private:
     CProfileStore() = default;
+    friend struct SProfileViewEnd;
+    std::unique_ptr<QSettings> makeStore(std::unique_ptr<QSettings> s);
+    void endView(QSettings *view);
     std::unique_ptr<QSettings> m_profile;
     std::unique_ptr<QSettings> m_registry;
+    int m_holds = 0;
+    std::vector<std::unique_ptr<QSettings>> m_keptViews;
+    struct SHeldView {
+        std::unique_ptr<QSettings> view;
+        bool lent = false;
+    };
+    std::vector<SHeldView> m_heldViews;
     bool m_iniMode = false;
     QString m_iniPath;
 };

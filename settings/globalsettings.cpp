@@ -7,6 +7,7 @@
 
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
+#include "engine/profile.h"
 #include "settings/globalsettings_store.h"
 #include "settings/linktags.h"
 #include "settings/namedsettings.h"
@@ -48,9 +49,9 @@ int systemWindowColor()
 
 // A view of the profile of its own, so that the shared profile's current group
 // is left alone; views of one file share its contents.
-std::unique_ptr<QSettings> profileView(const QSettings &profile)
+ProfileView profileView(const QSettings &profile)
 {
-    return std::make_unique<QSettings>(profile.fileName(), profile.format());
+    return CProfileStore::instance().viewOf(profile);
 }
 
 QString defaultScriptDir()
@@ -238,7 +239,7 @@ void CGlobalValues::saveToRegistry() const
     self.formatDirAliases(aliases);
     s.setValue(QStringLiteral("dirAlias"), aliases);
     s.endGroup();
-    s.sync();
+    CProfileStore::instance().syncView(s);
 }
 
 namespace {

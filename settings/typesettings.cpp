@@ -10,6 +10,7 @@
 #include "engine/appservices.h"
 #include "engine/effectgate.h"
 #include "settings/colorrules.h"
+#include "engine/profile.h"
 #include "settings/globalsettings_store.h"
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
@@ -423,10 +424,9 @@ QString storageNameOf(const QString &typeName)
 // A view of the registry store of its own, so that reading and writing a type
 // leaves the shared store's current group alone. Views of one file share its
 // contents, unsaved changes included.
-std::unique_ptr<QSettings> registryView()
+ProfileView registryView()
 {
-    const QSettings &reg = CSettingsStore::instance().registry();
-    return std::make_unique<QSettings>(reg.fileName(), reg.format());
+    return CProfileStore::instance().viewOf(CSettingsStore::instance().registry());
 }
 
 QString storedText(const QVariant &v)
@@ -523,7 +523,7 @@ void CTypeSettings::save()
     reg->beginGroup(registryGroup(name));
     saveToRegistry(*reg);
     reg->endGroup();
-    reg->sync();
+    CProfileStore::instance().syncView(*reg);
 }
 
 void CTypeSettings::saveToRegistry(QSettings &key) const

@@ -2,6 +2,7 @@
 #include "frame/ui/zstatusbar.h"
 
 #include "frame/cmdlineinput.h"
+#include "frame/ui/afterfirstpaint.h"
 #include "frame/ui/repaintafter.h"
 
 #include <QApplication>
@@ -531,8 +532,8 @@ CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
     m_edit->installEventFilter(this);
     paneLabel(ZnPane::EditProtect)->installEventFilter(this);
     showEdit(false);
-    // Once the window is up and the event loop idle.
-    QTimer::singleShot(0, this, [this] {
+    // Once the window has been painted and the event loop is idle.
+    afterFirstPaint(this, [this] {
         measureBasicLatin(font());
         m_edit->learnPlainSetting();
     });

@@ -502,7 +502,8 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
         }
     }
     ASSERT_NE(a->soundPlayer(), nullptr);
-    EXPECT_EQ(a->soundPlayer()->source(), QUrl::fromLocalFile(sound));
+    ASSERT_NE(qobject_cast<QSoundEffect *>(a->soundPlayer()), nullptr);
+    EXPECT_EQ(qobject_cast<QSoundEffect *>(a->soundPlayer())->source(), QUrl::fromLocalFile(sound));
 }
 
 // Text pasted into the console or committed there by an input method goes

@@ -7,6 +7,7 @@
 #include "shell/ui/outputhost.h"
 #include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
+#include "frame/ui/afterfirstpaint.h"
 #include "frame/ui/popupshadow.h"
 #include "frame/ui/toolicon.h"
 #include "shell/ui/exappwiring.h"
@@ -104,6 +105,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -277,6 +279,7 @@ CZnApp::CZnApp(int &argc, char **argv)
 
 CZnApp::~CZnApp()
 {
+    releaseStartWrites();
     setCrashCommandHistory(nullptr);
     installFindApp(nullptr);
     if (viModeHost() == m_viModeHost.get())
@@ -681,6 +684,9 @@ void CZnApp::installTerminationHandler()
 
 void CZnApp::endSession()
 {
+    // What the start kept goes to the profile first (a failure to write it
+    // is then told as at any end).
+    releaseStartWrites();
     // A modal dialog or a menu runs its own loop, often from an object on
     // the stack whose parent is the frame: the frame may go only once every
     // such loop has returned, or the dialog would be deleted twice.
@@ -730,6 +736,11 @@ bool CZnApp::initInstance()
 
     // Where the settings live.
     m_iniMode = chooseSettingsStore(m_programDir, m_cmdInfo.useRegistry);
+    // Every write of the start reaches the profile's file at once, after the
+    // window's first paint (each rewrite of the file costs milliseconds).
+    CProfileStore::instance().holdWrites();
+    recentFiles().holdWrites();
+    m_startWritesHeld = true;
     installSettingsHandlers();
     getGlobalSettings()->loadFromRegistry();
     executedCommands = checkSettingsVersion();
@@ -774,6 +785,9 @@ bool CZnApp::initInstance()
     clipboardHistoryOn = getGlobalSettings()->bools[GB::clipBoardHist] != 0;
 
     m_frame = new CMainFrame(this);
+    // What the frame and the start leave for later runs after its first paint.
+    holdUntilFirstPaint(m_frame);
+    afterFirstPaint(this, [this] { releaseStartWrites(); });
     if (!m_frame->create(trayWanted))
         return false;
     createViEngine();
@@ -862,6 +876,16 @@ bool CZnApp::initInstance()
     if (m_cmdInfo.files.isEmpty() && !(m_cmdInfo.moreFlags & ZnOpt2::NoSp))
         online().startInfoCheck();
     return true;
+}
+
+void CZnApp::releaseStartWrites()
+{
+    if (!std::exchange(m_startWritesHeld, false))
+        return;
+    // The profile first: the recent list's write tells the other instances
+    // to read the file again.
+    CProfileStore::instance().releaseWrites();
+    recentFiles().releaseWrites();
 }
 
 bool CZnApp::initHeadless(bool createFrame)

@@ -60,7 +60,6 @@ class COutputSink;
 class CZnDoc;
 class CProjectDoc;
 class CUserMenu;
-class QSoundEffect;
 class CTypeSettings;
 class CEditEngine;
 class IAppServices;
@@ -261,7 +260,8 @@ public:
     // player; a new sound replaces one still playing. Without a sound device
     // nothing is heard and nothing is reported.
     void playSound(const QString &file);
-    QSoundEffect *soundPlayer() const { return m_sound; }
+    // The player of the sounds (a QSoundEffect, of the sound module), once one played.
+    QObject *soundPlayer() const { return m_sound; }
 
     // ---- output sink, output bar and output documents (views/ui/outputpanes.h) ----
     COutputPanes &outputPanes() const { return *m_output; }
@@ -556,6 +556,8 @@ private:
     // Ends the nested loops, then closes the frame as an exit request would.
     void endSession();
     void createViEngine();
+    // The profile's writes of the start wait for the window's first paint.
+    void releaseStartWrites();
     void installDocumentHooks();
     void installSessionCommands();
     void installMacroCommands();
@@ -572,7 +574,7 @@ private:
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;
-    QSoundEffect *m_sound = nullptr;  // a child of the application
+    QObject *m_sound = nullptr;  // a child of the application
     std::unique_ptr<CViCommandLineHost> m_viCmdHost;
     // The vi engine's mode for the layers below the vi layer.
     std::unique_ptr<IViModeHost> m_viModeHost;
@@ -587,6 +589,7 @@ private:
     ICommandLineHost *m_cmdLineHost = nullptr;
     std::unique_ptr<CUserMenu> m_userMenu;
     bool m_startedUp = false;
+    bool m_startWritesHeld = false;
     // The program ends by a signal: nothing asks, what fails is reported.
     bool m_endedBySignal = false;
     struct {

@@ -26,7 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSoundEffect>
+#include <QLibrary>
 #include <QUrl>
 
 namespace {
@@ -242,9 +242,13 @@ void CZnApp::playSound(const QString &file)
     if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return;
     f.close();
-    if (!m_sound)
-        m_sound = new QSoundEffect(this);
-    m_sound->stop();
-    m_sound->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-    m_sound->play();
+    // The player's module lies beside the program (a module it cannot load
+    // is a quiet failure too).
+    using PlayWave = QObject *(*)(QObject *parent, QObject *player, const QString &path);
+    static const PlayWave play = [] {
+        QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/zn_sound"));
+        return reinterpret_cast<PlayWave>(module.resolve("znPlayWave"));
+    }();
+    if (play)
+        m_sound = play(this, m_sound, QFileInfo(file).absoluteFilePath());
 }
