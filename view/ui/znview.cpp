@@ -1560,18 +1560,11 @@ void CZnView::paintEvent(QPaintEvent *event)
     drawCaretOver(p);
     // Where the screen shows the caret now; what this paint did not reach of
     // its old cells and its new ones is painted next.
-    const QRect caret = caretCellsRect(), line = caretUnderlineRect();
-    QRegion rest;
-    if (caret != m_screenCaret || caretLookKey() != m_screenCaretLook)
-        rest += QRegion(caret) + m_screenCaret;
-    if (line != m_screenUnderline)
-        rest += QRegion(line) + m_screenUnderline;
-    rest = rest.subtracted(dirty);
-    if (!rest.isEmpty())
+    if (const QRegion rest = overlayChange().subtracted(dirty); !rest.isEmpty())
         viewport()->update(rest);
-    m_screenCaret = caret;
+    m_screenCaret = caretCellsRect();
     m_screenCaretLook = caretLookKey();
-    m_screenUnderline = line;
+    m_screenUnderline = caretUnderlineRect();
 }
 
 QImage CZnView::screenImage()

@@ -491,8 +491,6 @@ public:
     // holds what earlier paints left. It never holds the caret: the screen
     // is the kept image with the caret drawn over it.
     const QImage &renderRows(const QRegion &dirty);
-    // The kept image as the last paints left it.
-    const QImage &keptImage() const { return m_paintImage; }
     // What the screen shows: the kept image with the caret over it.
     QImage screenImage();
     // After the pattern of the match band changed with the caret where it
@@ -907,6 +905,9 @@ private:
     // shows it; drawn over the kept rows with the caret.
     QRect caretUnderlineRect() const;
     QRect m_screenUnderline;
+    // Where the caret or its underline on the screen differs from what it
+    // is now: their old strips and their new ones (empty: no change).
+    QRegion overlayChange() const;
     // Draws the caret over what p shows.
     void drawCaretOver(QPainter &p);
     // The part of dirty that the kept image does not show as it stands:

@@ -762,12 +762,7 @@ void CZnView::compareRows(bool mayScroll)
         if (mark != painted.rulerMark)
             region += QRegion(mark) + painted.rulerMark;
     }
-    // The caret and the underline of its line: where the screen shows them
-    // and where they are now.
-    if (const QRect caret = caretCellsRect(); caret != m_screenCaret || caretLookKey() != m_screenCaretLook)
-        region += QRegion(caret) + m_screenCaret;
-    if (const QRect line = caretUnderlineRect(); line != m_screenUnderline)
-        region += QRegion(line) + m_screenUnderline;
+    region += overlayChange();
     if (!region.isEmpty())
         viewport()->update(region);
 }
@@ -789,6 +784,16 @@ QRect CZnView::caretCellsRect() const
     const int cells = 2 + (m_preedit.isEmpty() ? 0 : std::max(0, core->imeCompositionWidth));
     const QRect cellsRect(columnToX(col) + shift - 1, lineToY(line), cells * m_charWidth + 2, m_lineHeight + 1);
     return cellsRect & viewport()->rect();
+}
+
+QRegion CZnView::overlayChange() const
+{
+    QRegion change;
+    if (const QRect caret = caretCellsRect(); caret != m_screenCaret || caretLookKey() != m_screenCaretLook)
+        change += QRegion(caret) + m_screenCaret;
+    if (const QRect line = caretUnderlineRect(); line != m_screenUnderline)
+        change += QRegion(line) + m_screenUnderline;
+    return change;
 }
 
 uint64_t CZnView::caretLookKey() const
