@@ -3,6 +3,7 @@
 #include "engine/ui/imagepicture.h"
 #include "engine/ui/qttranslations.h"
 #include "shell/selftestenv.h"
+#include "shell/ui/displaywait.h"
 #include "shell/ui/znapp.h"
 
 #include <QApplication>
@@ -39,20 +40,10 @@ int main(int argc, char **argv)
     if (hasOption(argc, argv, "unittest"))
         return runSelfTests(argc, argv);
 
-    // On an X display the window's pixels go over the connection, not
-    // through a shared-memory image: with shared memory the toolkit waits
-    // for the display to have read the last image before it paints where
-    // that image lay (a round trip at nearly every key), which costs a key
-    // more than sending the few rows it changed. A user's own setting of
-    // the variable stands; the programs the editor starts do not inherit ours.
-    const bool sharedImageOurs = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    if (sharedImageOurs)
-        qputenv("QT_XCB_NO_MITSHM", "1");
     CJapaneseQtLocale japanese;
     CZnApp app(argc, argv);
     japanese.restore();
-    if (sharedImageOurs)
-        qunsetenv("QT_XCB_NO_MITSHM");
+    CDisplayWait::install();
     useQtImagePictures();
     if (!app.initInstance())
         return app.exitCode();

@@ -10,6 +10,7 @@
 #include "engine/editengine.h"
 #include "engine/failwhole.h"
 #include "shell/framestatus.h"
+#include "shell/ui/displaywait.h"
 #include "shell/ui/znapp.h"
 
 #include <QMessageBox>
@@ -24,6 +25,7 @@ bool CZnApp::notify(QObject *receiver, QEvent *e)
     // What the event changes in a text is one operation: should it run out
     // of memory, it is taken back whole.
     const COperationScope operation;
+    const CDisplayWait::Scope displayWait(receiver, e);
     if (!exceptionGuard || !m_crash)
         return QApplication::notify(receiver, e);
     try {
