@@ -189,6 +189,8 @@ TEST(ZnViewTiles, CharactersFromTilesLeaveThePixelsQtLeaves)
                 } else {
                     EXPECT_EQ(copied, 0);
                 }
+                // The line numbers' digits are copied in every kind of text.
+                EXPECT_GT(v.lastPaintStats().marginTileCells, 0);
             }
         }
     }

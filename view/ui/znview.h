@@ -64,6 +64,7 @@ struct SViewPaintStats {
     qint64 unitsShaped = 0;     // units laid out by the text engine (the rest drawn from glyphs kept from before)
     qint64 tileCells = 0;       // characters of kept glyphs copied from their cell tiles
     qint64 glyphCells = 0;      // characters of kept glyphs blended by Qt
+    qint64 marginTileCells = 0; // digits of the line numbers copied from their cell tiles
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {

@@ -863,13 +863,14 @@ void CZnViewPainter::paint()
             tiles = &v.m_cellTiles;
     }
     drawTextLines();
+    if (!v.m_presentation)
+        drawMargin();
     if (tiles) {
         tiles->end();
         tiles = nullptr;
         rowTiles = false;
     }
     if (!v.m_presentation) {
-        drawMargin();
         // A paint of a few rows below the ruler leaves it as it stands.
         if (core.options().ruler && (!rows || rows->intersects(QRect(-1, -1, W + 2, lh + 1))))
             drawRuler();
@@ -1750,10 +1751,23 @@ void CZnViewPainter::drawMargin()
         if (numbers && (!mgr.isLayoutMode() || segStart || n > mgr.lineCount())) {
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
             const QString number = QStringLiteral("%1").arg(shown, digits);
-            if (const QGlyphRun *glyphs = v.narrowRunGlyphs(number))
+            const QGlyphRun *glyphs = v.narrowRunGlyphs(number);
+            if (glyphs && tiles && (!rows || (*rows & QRect(0, y, tl, lh)) == QRegion(QRect(0, y, tl, lh)))) {
+                // The digits are copied from their tiles like the text's.
+                rowTextTop = y + (lh - fh) / 2;
+                narrowCells.resize(size_t(number.size()));
+                for (qsizetype k = 0; k < number.size(); ++k)
+                    narrowCells[size_t(k)] = SRunCell{int(k) * cw, 1, number[k].unicode()};
+                const qint64 textCells = stats.tileCells;
+                drawKeptGlyphs(v.m_rawFont, ECellSource::NarrowRun, QPointF(0, baseline), glyphs->glyphIndexes(),
+                               glyphs->positions(), narrowCells, numColour, false);
+                stats.marginTileCells += stats.tileCells - textCells;
+                stats.tileCells = textCells;
+            } else if (glyphs) {
                 p.drawGlyphRun(QPointF(0, baseline), *glyphs);
-            else
+            } else {
                 drawPlainText(0, baseline, number);
+            }
         }
         // The word-prediction mark: "!" at the left edge, drawn twice.
         const bool prediction = v.paintState.wordPrediction && n == cursorLine;
