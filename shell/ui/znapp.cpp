@@ -222,7 +222,6 @@ CZnApp::CZnApp(int &argc, char **argv)
     setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
     setApplicationName(QString::fromUtf16(ZnApp::kProfileName));
     setQuitOnLastWindowClosed(false);
-    setWindowIcon(programIcon());
     for (int i = 0; i < 5; ++i)
         clipboardFormats[size_t(i)] = registerClipboardFormat(clipboardFormatNames()[i]);
     creationTime = QDateTime::currentDateTime();
@@ -462,7 +461,8 @@ void CZnApp::installSettingsHandlers()
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                == QMessageBox::Yes;
     });
-    getGlobalSettings()->setFirstStartQuestion([](const QString &text) {
+    getGlobalSettings()->setFirstStartQuestion([this](const QString &text) {
+        ensureProgramIcon();
         const auto r = QMessageBox::question(
             nullptr, messageTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return r == QMessageBox::Yes  ? EYesNoCancel::Yes
@@ -787,6 +787,11 @@ bool CZnApp::initInstance()
     m_frame = new CMainFrame(this);
     // What the frame and the start leave for later runs after its first paint.
     holdUntilFirstPaint(m_frame);
+    // The tray's icon is the program's, made with the frame.
+    if (trayWanted)
+        ensureProgramIcon();
+    else
+        afterFirstPaint(this, [this] { ensureProgramIcon(); });
     afterFirstPaint(this, [this] { releaseStartWrites(); });
     if (!m_frame->create(trayWanted))
         return false;
@@ -896,11 +901,18 @@ bool CZnApp::initHeadless(bool createFrame)
     if (!createFrame)
         return true;
     trayWanted = false;
+    ensureProgramIcon();
     m_frame = new CMainFrame(this);
     if (!m_frame->create(false))
         return false;
     createViEngine();
     return true;
+}
+
+void CZnApp::ensureProgramIcon()
+{
+    if (windowIcon().isNull())
+        setWindowIcon(programIcon());
 }
 
 void CZnApp::createViEngine()
