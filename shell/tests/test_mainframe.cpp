@@ -14,6 +14,7 @@
 #include "settings/cmdids_view.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 #include "textwin/cmdlinehost.h"
 #include "online/ui/aboutdlg.h"
 #include "handover/ui/instancelock.h"
@@ -222,6 +223,34 @@ TEST_F(MainFrameTest, ToolBarTakesTheThemesIconsOnceTheWindowIsPainted)
     EXPECT_EQ(themed->icon().pixmap(24, 24).toImage().pixelColor(12, 12), QColor(Qt::red));
     EXPECT_FALSE(drawn->icon().isNull());
     EXPECT_TRUE(drawn->icon().name().isEmpty());
+}
+
+// A held bar keeps what it shows whatever asks for it to be built; the
+// release builds it once, for the popup asked for last.
+TEST_F(MainFrameTest, HeldMenuBarIsBuiltOnceAtTheRelease)
+{
+    const auto titles = [] {
+        QStringList t;
+        for (QAction *a : frame()->menuBar()->actions())
+            t << a->text();
+        return t;
+    };
+    const QStringList frameOwn = titles();
+    ASSERT_EQ(frame()->menuPopup(), int(MenuMainFrame));
+    frame()->holdMenuBar();
+    frame()->showMenuPopup(MenuTextView);
+    frame()->rebuildMainMenu();
+    EXPECT_EQ(titles(), frameOwn);
+    frame()->releaseMenuBar();
+    const QStringList textView = titles();
+    EXPECT_NE(textView, frameOwn);
+    EXPECT_TRUE(textView.contains("編集(&E)")) << textView.join(u' ').toStdString();
+    // Nothing more is built by a second release.
+    QAction *first = frame()->menuBar()->actions().value(0);
+    frame()->releaseMenuBar();
+    EXPECT_EQ(frame()->menuBar()->actions().value(0), first);
+    frame()->showMenuPopup(MenuMainFrame);
+    EXPECT_EQ(titles(), frameOwn);
 }
 
 TEST_F(MainFrameTest, MenuCommandReachesHandlerThroughTheChain)

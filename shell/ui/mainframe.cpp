@@ -1290,8 +1290,19 @@ bool CMainFrame::appendUserPopup(int popupIndex, Target *target, const std::func
     return appendPopupItems(menu, popupIndex, target, false, hooks);
 }
 
+void CMainFrame::releaseMenuBar()
+{
+    m_menuBarHeld = false;
+    if (std::exchange(m_menuBarWanted, false))
+        rebuildMainMenu();
+}
+
 void CMainFrame::rebuildMainMenu()
 {
+    if (m_menuBarHeld) {
+        m_menuBarWanted = true;
+        return;
+    }
     QMenuBar *bar = menuBar();
     bar->clear();
     if (!appendUserPopup(m_menuPopup, bar, [this](quint16 cmd) { runCommand(cmd); }))
