@@ -222,6 +222,7 @@ CZnApp::CZnApp(int &argc, char **argv)
     setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
     setApplicationName(QString::fromUtf16(ZnApp::kProfileName));
     setQuitOnLastWindowClosed(false);
+    setWindowIcon(programIcon());
     for (int i = 0; i < 5; ++i)
         clipboardFormats[size_t(i)] = registerClipboardFormat(clipboardFormatNames()[i]);
     creationTime = QDateTime::currentDateTime();
@@ -461,8 +462,7 @@ void CZnApp::installSettingsHandlers()
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                == QMessageBox::Yes;
     });
-    getGlobalSettings()->setFirstStartQuestion([this](const QString &text) {
-        ensureProgramIcon();
+    getGlobalSettings()->setFirstStartQuestion([](const QString &text) {
         const auto r = QMessageBox::question(
             nullptr, messageTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return r == QMessageBox::Yes  ? EYesNoCancel::Yes
@@ -787,11 +787,6 @@ bool CZnApp::initInstance()
     m_frame = new CMainFrame(this);
     // What the frame and the start leave for later runs after its first paint.
     holdUntilFirstPaint(m_frame);
-    // The tray's icon is the program's, made with the frame.
-    if (trayWanted)
-        ensureProgramIcon();
-    else
-        afterFirstPaint(this, [this] { ensureProgramIcon(); });
     afterFirstPaint(this, [this] { releaseStartWrites(); });
     m_frame->holdMenuBar();
     if (!m_frame->create(trayWanted))
@@ -905,18 +900,11 @@ bool CZnApp::initHeadless(bool createFrame)
     if (!createFrame)
         return true;
     trayWanted = false;
-    ensureProgramIcon();
     m_frame = new CMainFrame(this);
     if (!m_frame->create(false))
         return false;
     createViEngine();
     return true;
-}
-
-void CZnApp::ensureProgramIcon()
-{
-    if (windowIcon().isNull())
-        setWindowIcon(programIcon());
 }
 
 void CZnApp::createViEngine()

@@ -541,9 +541,6 @@ private:
     void buildCommandMap();
     void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);
     void installSettingsHandlers();
-    // Gives the program its icon unless it has one (the start leaves it
-    // for after the window's first paint: drawing it costs milliseconds).
-    void ensureProgramIcon();
     void targetActiveViewForKeys();
     void loadHistories();
     bool takeInstanceLock();
