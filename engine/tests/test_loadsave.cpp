@@ -153,7 +153,7 @@ TEST_F(LoadSave, ALargeTextOfOneUnitComesBackWhole)
         text += line;
         want.push_back(line);
     }
-    for (const int code : {CharCodeUtf8, CharCodeSjis, CharCodeEucJp, CharCodeUtf16Le}) {
+    for (const int code : {CharCodeUtf8, CharCodeSjis, CharCodeEucJp, CharCodeJis, CharCodeUtf16Le, CharCodeUtf16Be}) {
         CTextEncoder encoder(code);
         QByteArray bytes;
         encoder.encode(text, bytes);
