@@ -442,6 +442,21 @@ void decodeInto(CTextDecoder &decoder, const uchar *first, const uchar *last, QS
 // without end (a file of NUL bytes has no line end at all): there the part
 // stops at the last line end within `bound` bytes, or holds nothing, and
 // the rest is read in the background like any other.
+// The pieces a text read at once is converted in: "bufferUnitSize" each,
+// except that a text of one such piece or less that is still large (half a
+// megabyte or more) goes in up to eight pieces of a quarter megabyte or
+// more, converted side by side by the decoder's threads: converted whole on
+// one thread a text of a hundred thousand lines (2.4 MB) kept the start
+// waiting for its window about four milliseconds longer.
+qint64 readAtOncePieceBytes(qint64 bytes, qint64 unitBytes)
+{
+    constexpr qint64 kSidePiece = qint64(1) << 18;
+    unitBytes = std::max<qint64>(2, unitBytes);
+    if (bytes > unitBytes || bytes < 2 * kSidePiece)
+        return unitBytes;
+    return std::min(unitBytes, std::max(kSidePiece, (bytes + 7) / 8));
+}
+
 qint64 firstPieceEnd(const SNewlineScanner &scan, qint64 start, bool looksBinary, qint64 bound)
 {
     if (!looksBinary || scan.size - start <= bound)
@@ -620,7 +635,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                              start,
                              size,
                              code,
-                             std::max<qint64>(2, app.bufferUnitBytes()),
+                             readAtOncePieceBytes(size - start, app.bufferUnitBytes()),
                              0,
                              fd,
                              nullptr,

@@ -187,6 +187,30 @@ bool parseImageLineIn(const CEditEngine &engine, const SImageLineContext &c, SIm
     return parseImageLineText(named ? t : nullptr, named ? len : 0, c.folder, entry);
 }
 
+// Whether the line starts with "{{", as every line that names a picture
+// does: the others are passed over without an entry made and parsed for
+// them (most of a rebuild's time on a text of a hundred thousand lines).
+bool mayNamePicture(const CEditEngine &engine, int line)
+{
+    int len = 0;
+    const QChar *t = engine.getLineText(line, len);
+    return t && len > 4 && t[0] == QLatin1Char('{') && t[1] == QLatin1Char('{');
+}
+
+// The entries of the lines first … last that name a picture, in order.
+void appendImageEntries(const CEditEngine &engine, int first, int last, std::vector<SImageEntry> &out)
+{
+    const SImageLineContext c = imageLineContext(engine);
+    for (int line = first; line <= last; ++line) {
+        if (!mayNamePicture(engine, line))
+            continue;
+        SImageEntry e;
+        e.line = line;
+        if (parseImageLineIn(engine, c, e))
+            out.push_back(std::move(e));
+    }
+}
+
 }  // namespace
 
 bool parseImageLine(const CEditEngine &engine, SImageEntry &entry)
@@ -198,14 +222,7 @@ void rebuildImageCache(CEditEngine &engine)
 {
     std::vector<SImageEntry> &entries = engine.imageEntries;
     entries.clear();
-    const SImageLineContext c = imageLineContext(engine);
-    const int n = engine.lineCount();
-    for (int line = 1; line <= n; ++line) {
-        SImageEntry e;
-        e.line = line;
-        if (parseImageLineIn(engine, c, e))
-            entries.push_back(std::move(e));
-    }
+    appendImageEntries(engine, 1, engine.lineCount(), entries);
 }
 
 SImageEntry *findImageEntry(CEditEngine &engine, int line)
@@ -239,12 +256,6 @@ void CEditEngine::updateImageLines(int first, int oldLast, int newLast)
         it->line += delta;
     auto at = imageEntries.erase(from, to);
     std::vector<SImageEntry> fresh;
-    const SImageLineContext c = imageLineContext(*this);
-    for (int line = first; line <= std::min(newLast, lineCount()); ++line) {
-        SImageEntry e;
-        e.line = line;
-        if (parseImageLineIn(*this, c, e))
-            fresh.push_back(std::move(e));
-    }
+    appendImageEntries(*this, first, std::min(newLast, lineCount()), fresh);
     imageEntries.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
 }

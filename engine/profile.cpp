@@ -321,6 +321,13 @@ bool writeProfileInt(const QString &section, const QString &entry, int value)
 
 void writeProfileIntAside(const QString &section, const QString &entry, int value)
 {
+    // While the writes are held nothing is written to the disk: the value
+    // goes in with the others at the release (a write of the file now cost
+    // the start milliseconds, and a writeProfileInt after it waited for it).
+    if (CProfileStore::instance().writesHeld()) {
+        CProfileStore::instance().profile().setValue(keyOf(section, entry), value);
+        return;
+    }
     const QSettings &s = CProfileStore::instance().profile();
     asideWriter().post([file = s.fileName(), format = s.format(), key = keyOf(section, entry), value] {
         QSettings written(file, format);

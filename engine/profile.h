@@ -108,7 +108,8 @@ void removeProfileEntry(const QString &section, const QString &entry);
 // value shows in the profile once written (the profile's objects of one
 // file share their values); writes queued before the stores are switched
 // or synced (CProfileStore::sync, at exit) or before a writeProfileInt are
-// written first.
+// written first. While the store's writes are held the value is set in the
+// profile at once and written with the rest at the release.
 void writeProfileIntAside(const QString &section, const QString &entry, int value);
 // Waits until every write of writeProfileIntAside is in the profile's file.
 void waitForProfileWritesAside();

@@ -4,6 +4,8 @@
 
 #include "test_loadsave_support.h"
 
+#include "engine/loadstate.h"
+
 #include <QFileInfo>
 #include <QThread>
 
@@ -134,6 +136,37 @@ TEST_F(LoadSave, MixedNewlinesEachEndALine)
         EXPECT_EQ(engineLines(e), want) << unit;
         ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("m2.txt")), true));
         EXPECT_EQ(readBytes(path(QStringLiteral("m2.txt"))), bytes);
+    }
+}
+
+// A text of one conversion unit or less that is still large is converted
+// in several pieces side by side: lines of Japanese and mixed newlines come
+// back as written, in every code that reads bytes, and save to the same bytes.
+TEST_F(LoadSave, ALargeTextOfOneUnitComesBackWhole)
+{
+    services.bufferUnit = qint64(4) << 20;
+    QString text;
+    std::vector<QString> want;
+    for (int i = 0; text.size() < 700000; ++i) {
+        const QString line = QStringLiteral("%1 日本語の行 alpha ｶﾅ %2").arg(i).arg(QString(i % 37, u'x'))
+                             + (i % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        text += line;
+        want.push_back(line);
+    }
+    for (const int code : {CharCodeUtf8, CharCodeSjis, CharCodeEucJp, CharCodeJis, CharCodeUtf16Le, CharCodeUtf16Be}) {
+        CTextEncoder encoder(code);
+        QByteArray bytes;
+        encoder.encode(text, bytes);
+        encoder.finish(bytes);
+        ASSERT_GT(bytes.size(), 768 << 10) << code;
+        ASSERT_TRUE(writeBytes(path(QStringLiteral("big.txt")), bytes));
+        CEditEngine e;
+        ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("big.txt")), code));
+        EXPECT_EQ(e.charCode(), code);
+        EXPECT_GT(loadState(e).chunkBuffers.size(), size_t(1)) << code;
+        EXPECT_TRUE(engineLines(e) == want) << code << ": " << e.lineCount() << " lines of " << want.size();
+        ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("big2.txt")), true));
+        EXPECT_TRUE(readBytes(path(QStringLiteral("big2.txt"))) == bytes) << code;
     }
 }
 

@@ -80,6 +80,9 @@ protected:
             view->setValue(QStringLiteral("misc/openCount"), 3);
         }
         writeProfileString(QStringLiteral("Settings"), QStringLiteral("typeMap"), QStringLiteral("txt=Text;"));
+        // A count written aside (by its own thread) as a document opens.
+        writeProfileIntAside(QStringLiteral("Settings"), QStringLiteral("nExecAside"), 7);
+        waitForProfileWritesAside();
         turns();
     }
     void expectOnDiskAsBefore()
@@ -90,7 +93,7 @@ protected:
     void expectAllOnDisk()
     {
         const QByteArray p = onDisk(profile), r = onDisk(registry);
-        for (const char *line : {"before=1", "nExecCmd=12", "typeMap=\"txt=Text;\""})
+        for (const char *line : {"before=1", "nExecCmd=12", "nExecAside=7", "typeMap=\"txt=Text;\""})
             EXPECT_TRUE(p.contains(line)) << line << " in\n" << p.constData();
         EXPECT_TRUE(p.contains("openCount=3")) << p.constData();
         for (const char *line : {"before=2", "tabWidth=4", "wrap=1"})
@@ -120,6 +123,7 @@ TEST_F(ProfileHold, HeldWritesStayInTheProcessUntilTheLastRelease)
     EXPECT_EQ(store().profile().value(QStringLiteral("Settings/nExecCmd")).toInt(), 12);
     EXPECT_EQ(store().viewOf(store().registry())->value(QStringLiteral("Settings/Text/tabWidth")).toInt(), 4);
     EXPECT_EQ(getProfileInt(QStringLiteral("misc"), QStringLiteral("openCount"), 0), 3);
+    EXPECT_EQ(getProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecAside"), 0), 7);
 
     store().releaseWrites();
     EXPECT_TRUE(store().writesHeld());

@@ -7,8 +7,17 @@
 QIcon toolIcon(const char *themeName, const QString &label)
 {
     const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName));
-    if (!themed.isNull())
-        return themed;
+    return themed.isNull() ? labelIcon(label) : themed;
+}
+
+bool iconThemeIsFallbackOnly()
+{
+    const QString name = QIcon::themeName();
+    return name.isEmpty() || name == QLatin1String("hicolor");
+}
+
+QIcon labelIcon(const QString &label)
+{
     QPixmap pm(24, 24);
     pm.fill(Qt::transparent);
     QPainter p(&pm);

@@ -89,8 +89,8 @@ bool CHandoverServer::listenOwn()
 {
     if (m_own)
         return true;
+    // In the user's private folder, as the instance's own server.
     m_own = std::make_unique<QLocalServer>();
-    m_own->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = processServerName(QCoreApplication::applicationPid());
     if (name.isEmpty()) {
         m_own.reset();

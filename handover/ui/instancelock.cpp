@@ -32,8 +32,11 @@ bool CInstanceLock::acquire()
     }
     m_owned = true;
     if (m_withServer) {
+        // The socket lies in the user's private folder (the name is empty
+        // without one): no one else reaches it, whatever its own mode. An
+        // access option would have it made in a temporary folder of its own
+        // and moved, which cost the start about a millisecond.
         m_server = std::make_unique<QLocalServer>();
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
         QLocalServer::removeServer(m_serverName);  // a socket left by a crash
         m_server->listen(m_serverName);
     }

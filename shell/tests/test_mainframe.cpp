@@ -10,14 +10,17 @@
 #include "settings/cmdids_file.h"
 #include "settings/cmdids_help.h"
 #include "settings/cmdids_recent.h"
+#include "settings/cmdids_select.h"
 #include "settings/cmdids_view.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 #include "textwin/cmdlinehost.h"
 #include "online/ui/aboutdlg.h"
 #include "handover/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
 #include "settings/ui/menu_builder.h"
+#include "frame/ui/toolicon.h"
 #include "frame/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "shell/framecmds.h"
@@ -26,6 +29,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QRegularExpression>
@@ -79,6 +86,23 @@ public:
 };
 
 QTemporaryDir *g_dir = nullptr;
+
+// The fallback icon theme alone, holding one of the tool bar's icons
+// ("document-new"), as the only theme searched.
+void useTestIconTheme(const QString &root)
+{
+    const QString folder = root + "/hicolor/24x24/actions";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile index(root + "/hicolor/index.theme");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=hicolor\nDirectories=24x24/actions\n\n[24x24/actions]\nSize=24\nType=Fixed\n");
+    index.close();
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder + "/document-new.png"));
+    QIcon::setThemeSearchPaths({root});
+    QIcon::setThemeName("hicolor");
+}
 CFakeHost *g_host = nullptr;
 QStringList *g_messages = nullptr;
 
@@ -94,6 +118,7 @@ CZnApp *app()
         g_messages = new QStringList;
         setSettingsMessageHandler([](const QString &t) { g_messages->append(t); });
         a = new CZnApp(argc, argv);
+        useTestIconTheme(g_dir->filePath("icons"));
         g_host = new CFakeHost;
         a->setCommandLineHost(g_host);
         EXPECT_TRUE(a->initHeadless(true));
@@ -184,6 +209,48 @@ TEST_F(MainFrameTest, MainMenuComesFromTheMenuDefinition)
     QAction *statusBar = findCommand(view, ID_VIEW_STATUS_BAR);
     ASSERT_TRUE(statusBar);
     EXPECT_TRUE(statusBar->text().startsWith("ステータスバー"));
+}
+
+// With the fallback theme alone the tool bar starts with its drawn labels
+// and takes the theme's icons after the first paint: what the theme has
+// replaces its label, the rest keep theirs.
+TEST_F(MainFrameTest, ToolBarTakesTheThemesIconsOnceTheWindowIsPainted)
+{
+    ASSERT_TRUE(iconThemeIsFallbackOnly());
+    QAction *themed = frame()->commandAction(ID_FILE_NEW);
+    QAction *drawn = frame()->commandAction(ID_EDIT_CUT);
+    ZN_EXPECT_EQ_EVENTUALLY(themed->icon().name(), QString("document-new"), 5000);
+    EXPECT_EQ(themed->icon().pixmap(24, 24).toImage().pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_FALSE(drawn->icon().isNull());
+    EXPECT_TRUE(drawn->icon().name().isEmpty());
+}
+
+// A held bar keeps what it shows whatever asks for it to be built; the
+// release builds it once, for the popup asked for last.
+TEST_F(MainFrameTest, HeldMenuBarIsBuiltOnceAtTheRelease)
+{
+    const auto titles = [] {
+        QStringList t;
+        for (QAction *a : frame()->menuBar()->actions())
+            t << a->text();
+        return t;
+    };
+    const QStringList frameOwn = titles();
+    ASSERT_EQ(frame()->menuPopup(), int(MenuMainFrame));
+    frame()->holdMenuBar();
+    frame()->showMenuPopup(MenuTextView);
+    frame()->rebuildMainMenu();
+    EXPECT_EQ(titles(), frameOwn);
+    frame()->releaseMenuBar();
+    const QStringList textView = titles();
+    EXPECT_NE(textView, frameOwn);
+    EXPECT_TRUE(textView.contains("編集(&E)")) << textView.join(u' ').toStdString();
+    // Nothing more is built by a second release.
+    QAction *first = frame()->menuBar()->actions().value(0);
+    frame()->releaseMenuBar();
+    EXPECT_EQ(frame()->menuBar()->actions().value(0), first);
+    frame()->showMenuPopup(MenuMainFrame);
+    EXPECT_EQ(titles(), frameOwn);
 }
 
 TEST_F(MainFrameTest, MenuCommandReachesHandlerThroughTheChain)

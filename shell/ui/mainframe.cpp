@@ -1,5 +1,6 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+#include "frame/ui/afterfirstpaint.h"
 #include "frame/ui/toolicon.h"
 #include "shell/applayers.h"
 #include "shell/framecmds.h"
@@ -92,6 +93,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusTipEvent>
@@ -105,6 +107,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -460,16 +463,29 @@ void CMainFrame::buildToolBar()
         {ID_FILE_PRINT, "document-print", u"印"},
         {ID_APP_ABOUT, "help-about", u"?"},
     };
+    // With the fallback theme alone the buttons start with their labels and
+    // take what the theme has after the window's first paint.
+    const bool themeLater = iconThemeIsFallbackOnly();
+    std::vector<std::pair<QPointer<QAction>, const char *>> later;
     for (const auto &b : buttons) {
         if (!b.id) {
             m_toolBar->addSeparator();
             continue;
         }
         QAction *a = commandAction(b.id);
-        a->setIcon(toolIcon(b.theme, QString::fromUtf16(b.label)));
+        const QString label = QString::fromUtf16(b.label);
+        a->setIcon(themeLater ? labelIcon(label) : toolIcon(b.theme, label));
+        if (themeLater)
+            later.emplace_back(a, b.theme);
         m_toolBar->addAction(a);
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    if (!later.empty())
+        afterFirstPaint(this, [later] {
+            for (const auto &[action, name] : later)
+                if (const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name)); action && !themed.isNull())
+                    action->setIcon(themed);
+        });
 }
 
 bool CMainFrame::buildTray()
@@ -1274,8 +1290,19 @@ bool CMainFrame::appendUserPopup(int popupIndex, Target *target, const std::func
     return appendPopupItems(menu, popupIndex, target, false, hooks);
 }
 
+void CMainFrame::releaseMenuBar()
+{
+    m_menuBarHeld = false;
+    if (std::exchange(m_menuBarWanted, false))
+        rebuildMainMenu();
+}
+
 void CMainFrame::rebuildMainMenu()
 {
+    if (m_menuBarHeld) {
+        m_menuBarWanted = true;
+        return;
+    }
     QMenuBar *bar = menuBar();
     bar->clear();
     if (!appendUserPopup(m_menuPopup, bar, [this](quint16 cmd) { runCommand(cmd); }))

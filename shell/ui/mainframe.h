@@ -163,6 +163,12 @@ public:
     // Shows the popup of the menu definition for the active frame's kind
     // (MenuMainFrame when none); the bar is rebuilt only when it changes.
     void showMenuPopup(int popupIndex);
+    // While held the bar is not built, only marked wanted; the release
+    // builds it once if it was. The start holds it from the frame's
+    // creation until its documents are open: the bar is built for the
+    // kind of the one that ends active, not once more for each.
+    void holdMenuBar() { m_menuBarHeld = true; }
+    void releaseMenuBar();
     int menuPopup() const { return m_menuPopup; }
     // Pane 0 shows the full path of a recent or favourite entry under the mouse.
     void showDynamicMenuPath(int id);
@@ -319,6 +325,8 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     int m_menuPopup = 10;               // MenuMainFrame
+    bool m_menuBarHeld = false;
+    bool m_menuBarWanted = false;
     QTimer *m_caretTimer = nullptr;     // timer 2
     QTimer *m_drainTimer = nullptr;     // timer 4
     QTimer *m_autoSaveTimer = nullptr;  // timer 6

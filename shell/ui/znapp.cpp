@@ -788,6 +788,7 @@ bool CZnApp::initInstance()
     // What the frame and the start leave for later runs after its first paint.
     holdUntilFirstPaint(m_frame);
     afterFirstPaint(this, [this] { releaseStartWrites(); });
+    m_frame->holdMenuBar();
     if (!m_frame->create(trayWanted))
         return false;
     createViEngine();
@@ -817,13 +818,16 @@ bool CZnApp::initInstance()
             m_frame->postMessage({EFrameMsg::OpenHomeDirView});
         }
     }
-    if (m_cmdInfo.runEmbedded || m_cmdInfo.runAutomated)
+    if (m_cmdInfo.runEmbedded || m_cmdInfo.runAutomated) {
+        m_frame->releaseMenuBar();
         return true;
+    }
 
     // The documents of the command line (files, read-only request, type,
     // line, diff) are opened by the document layer; a failure ends start-up.
     if (!documentLayer().openCommandLineDocuments(m_cmdInfo, m_cmdEnv))
         return false;
+    m_frame->releaseMenuBar();
     restoreLastSearch(m_cmdInfo.moreFlags & ZnOpt2::EmpMatch);
 
     if (m_cmdInfo.hasOption(ZnOpt::Tray) && m_frame->trayIcon()) {
