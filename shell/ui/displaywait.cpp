@@ -1,12 +1,10 @@
 #include "shell/ui/displaywait.h"
 
-#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPaintEvent>
-
-#include <algorithm>
+#include <QWidget>
 
 namespace {
 
@@ -16,14 +14,13 @@ CDisplayWait *g_displayWait = nullptr;
 
 void CDisplayWait::install()
 {
-    if (g_displayWait || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher)
-        return;
-    g_displayWait = new CDisplayWait;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
-                     [] { g_displayWait->waitForDisplay(); });
+    if (!g_displayWait && QGuiApplication::platformName() == QLatin1String("xcb"))
+        g_displayWait = new CDisplayWait;
+}
+
+int CDisplayWait::waitsAsked()
+{
+    return g_displayWait ? g_displayWait->m_waitsAsked : 0;
 }
 
 CDisplayWait::Scope::Scope(QObject *receiver, QEvent *event)
@@ -31,9 +28,7 @@ CDisplayWait::Scope::Scope(QObject *receiver, QEvent *event)
     if (!g_displayWait)
         return;
     const QEvent::Type type = event->type();
-    if (type != QEvent::UpdateRequest && type != QEvent::Paint)
-        return;
-    if (!receiver->isWidgetType())
+    if ((type != QEvent::UpdateRequest && type != QEvent::Paint) || !receiver->isWidgetType())
         return;
     auto *widget = static_cast<QWidget *>(receiver);
     if (type == QEvent::Paint) {
@@ -42,15 +37,25 @@ CDisplayWait::Scope::Scope(QObject *receiver, QEvent *event)
     }
     if (!widget->isWindow())
         return;
-    m_outer = g_displayWait->m_updating;
+    CDisplayWait &w = *g_displayWait;
     m_window = widget;
-    g_displayWait->m_updating = widget;
+    m_outer = w.m_updating;
+    m_outerPainted = w.m_painted;
+    m_outerPixel = w.m_pixel;
+    w.m_updating = widget;
+    w.m_painted = false;
 }
 
 CDisplayWait::Scope::~Scope()
 {
-    if (m_window && g_displayWait)
-        g_displayWait->m_updating = m_outer;
+    if (!m_window || !g_displayWait)
+        return;
+    CDisplayWait &w = *g_displayWait;
+    if (w.m_painted)
+        w.waitForDisplay(m_window, w.m_pixel);
+    w.m_updating = m_outer;
+    w.m_painted = m_outerPainted;
+    w.m_pixel = m_outerPixel;
 }
 
 void CDisplayWait::notePaint(QWidget *widget, QEvent *event)
@@ -63,31 +68,19 @@ void CDisplayWait::notePaint(QWidget *widget, QEvent *event)
     const QRegion &region = static_cast<QPaintEvent *>(event)->region();
     if (region.isEmpty())
         return;
-    const QPoint pixel = widget->mapTo(m_updating, region.begin()->topLeft());
-    auto found = std::find_if(m_pending.begin(), m_pending.end(),
-                              [this](const SPending &p) { return p.window == m_updating; });
-    if (found != m_pending.end())
-        found->pixel = pixel;
-    else
-        m_pending.push_back({m_updating, pixel});
+    m_pixel = widget->mapTo(m_updating, region.begin()->topLeft());
+    m_painted = true;
 }
 
-void CDisplayWait::waitForDisplay()
+void CDisplayWait::waitForDisplay(QWidget *window, const QPoint &pixel)
 {
-    if (m_pending.empty() || m_updating)
+    QBackingStore *store = window->backingStore();
+    if (!store || !store->handle() || !window->isVisible())
         return;
-    std::vector<SPending> pending;
-    pending.swap(m_pending);
-    for (const SPending &p : pending) {
-        if (!p.window || !p.window->isVisible())
-            continue;
-        QBackingStore *store = p.window->backingStore();
-        if (!store || !store->handle())
-            continue;
-        const QRect pixel(p.pixel, QSize(1, 1));
-        if (!QRect(QPoint(0, 0), store->size()).contains(pixel))
-            continue;
-        store->beginPaint(QRegion(pixel));
-        store->endPaint();
-    }
+    const QRect cell(pixel, QSize(1, 1));
+    if (!QRect(QPoint(0, 0), store->size()).contains(cell))
+        return;
+    store->beginPaint(QRegion(cell));
+    store->endPaint();
+    ++m_waitsAsked;
 }
