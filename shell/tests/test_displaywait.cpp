@@ -4,6 +4,7 @@
 // window equal the window drawn anew. Runs on an X server of its own
 // (Xvfb), in a child process of this test on the xcb platform.
 
+#include "shell/tests/privatebus.h"
 #include "shell/tests/privatedisplay.h"
 #include "shell/ui/displaywait.h"
 
@@ -112,6 +113,11 @@ TEST(DisplayWait, TheScreenShowsWhatTheWindowsPaint)
         GTEST_SKIP() << "no Xvfb";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The platform looks for a session bus: without one the bus library
+    // keeps what its failed connection took.
+    SPrivateBus bus;
+    if (bus.start())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), x.display);
     env.insert(QStringLiteral("ZN_DISPLAY_WAIT_CHILD"), QStringLiteral("1"));
