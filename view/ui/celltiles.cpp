@@ -149,14 +149,20 @@ bool CCellTiles::oneColour(int x, int top, int width, quint32 &colour)
     const int h = m_face.textHeight;
     if (!m_target || width <= 0 || x < 0 || top < 0 || x + width > m_width || top + h > m_height)
         return false;
-    auto targetRow = [&](int y) { return reinterpret_cast<const quint32 *>(m_bits + (top + y) * m_bytesPerLine) + x; };
-    colour = *targetRow(0);
+    colour = *(reinterpret_cast<const quint32 *>(m_bits + top * m_bytesPerLine) + x);
+    return rowsInColour(x, top, width, h, colour);
+}
+
+bool CCellTiles::rowsInColour(int x, int top, int width, int rows, quint32 colour)
+{
     if (m_fillColour != colour || m_fillRow.size() < size_t(width)) {
         m_fillRow.assign(size_t(std::max(m_width, kMaxCells * m_face.cellWidth)), colour);
         m_fillColour = colour;
     }
-    for (int y = 0; y < h; ++y)
-        if (std::memcmp(targetRow(y), m_fillRow.data(), size_t(width) * sizeof(quint32)) != 0)
+    for (int y = top; y < top + rows; ++y)
+        if (std::memcmp(reinterpret_cast<const quint32 *>(m_bits + y * m_bytesPerLine) + x, m_fillRow.data(),
+                        size_t(width) * sizeof(quint32))
+            != 0)
             return false;
     return true;
 }
@@ -170,12 +176,12 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     if (x < 0 || top < 0 || x + w > m_width || top + h > m_height)
         return false;
     auto targetRow = [&](int y) { return reinterpret_cast<quint32 *>(m_bits + (top + y) * m_bytesPerLine) + x; };
-    // The cells show one colour, or Qt blends the glyph over what they show.
-    quint32 background = 0;
-    if (known)
-        background = *known;
-    else if (!oneColour(x, top, w, background))
-        return false;
+    // The cells show one colour where the tile's ink rows go, or Qt blends
+    // the glyph over what they show. Without a colour found for them, the
+    // cells' first pixel names the tile, and its ink rows are looked at once
+    // it is known (the rows above and below the ink are left as they are,
+    // as Qt leaves them).
+    const quint32 background = known ? *known : *targetRow(0);
     const SKey key{code, source, quint8(cells), bold, pen.rgba(), background};
     auto it = m_tiles.find(key);
     if (it == m_tiles.end()) {
@@ -197,6 +203,8 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     }
     const STile &tile = it.value();
     if (!tile.fit)
+        return false;
+    if (!known && !rowsInColour(x, top + tile.inkTop, w, tile.inkEnd - tile.inkTop, background))
         return false;
     for (int y = tile.inkTop; y < tile.inkEnd; ++y)
         std::memcpy(targetRow(y), tile.pixels.data() + size_t((y - tile.inkTop) * w), size_t(w) * sizeof(quint32));

@@ -146,6 +146,9 @@ private:
     // compare with.
     std::vector<quint32> m_fillRow;
     quint32 m_fillColour = 0;
+    // Whether rows [top, top + rows) of [x, x + width) all show colour
+    // (inside the target).
+    bool rowsInColour(int x, int top, int width, int rows, quint32 colour);
     qsizetype m_bytes = 0;
     qsizetype m_maxTiles = kMaxTiles;
     // Where tiles are drawn: the cells with a margin of a text height
