@@ -238,7 +238,14 @@ public:
                         bool bold);
     QList<quint32> qtGlyphs;
     QList<QPointF> qtPositions;
+    // Draws a run of narrow characters one cell each from x, its glyphs
+    // those the view keeps for it, through drawKeptGlyphs.
+    void drawKeptNarrowRun(QStringView run, const QGlyphRun &glyphs, int x, int baseline, const QColor &pen,
+                           bool bold);
     std::vector<SRunCell> narrowCells;
+    // Whether the band lies whole inside the paint's rows (or the paint has
+    // none: all of it is painted), as a copy from the tiles needs.
+    bool wholeInPaint(const QRect &band) const { return !rows || (*rows & band) == QRegion(band); }
     void drawFoldBox(int y, bool closed);
     void drawBlockRangeLine(int a, int b, const QColor &colour);
     void drawCursorBlockRange();
@@ -1111,7 +1118,7 @@ void CZnViewPainter::drawRow(int n, int y)
     const int baseline = textY + v.m_fontAscent;
     runBaseline = baseline;
     rowTextTop = textY;
-    rowTiles = tiles && (!rows || (*rows & QRect(0, y, W, lh)) == QRegion(QRect(0, y, W, lh)));
+    rowTiles = tiles && wholeInPaint(QRect(0, y, W, lh));
 
     // The tokenizer's state at the start of this logical line.
     if (logical > 0 && logical != lastPrepared) {
@@ -1187,17 +1194,7 @@ void CZnViewPainter::drawRow(int n, int y)
                 p.setPen(pen);
                 if (const QGlyphRun *glyphs = v.narrowRunGlyphs(run)) {
                     if (rowTiles) {
-                        narrowCells.resize(size_t(run.size()));
-                        for (qsizetype k = 0; k < run.size(); ++k)
-                            narrowCells[size_t(k)] = SRunCell{runX + int(k) * cw, 1, run[k].unicode()};
-                        drawKeptGlyphs(v.m_rawFont,
-                                       ECellSource::NarrowRun,
-                                       QPointF(runX, baseline),
-                                       glyphs->glyphIndexes(),
-                                       glyphs->positions(),
-                                       narrowCells,
-                                       pen,
-                                       bold);
+                        drawKeptNarrowRun(run, *glyphs, runX, baseline, pen, bold);
                         run.clear();
                         return;
                     }
@@ -1572,6 +1569,16 @@ void CZnViewPainter::drawKeptGlyphs(const QRawFont &font, ECellSource source, QP
     drawQt();
 }
 
+void CZnViewPainter::drawKeptNarrowRun(QStringView run, const QGlyphRun &glyphs, int x, int baseline,
+                                       const QColor &pen, bool bold)
+{
+    narrowCells.resize(size_t(run.size()));
+    for (qsizetype k = 0; k < run.size(); ++k)
+        narrowCells[size_t(k)] = SRunCell{x + int(k) * cw, 1, run[k].unicode()};
+    drawKeptGlyphs(v.m_rawFont, ECellSource::NarrowRun, QPointF(x, baseline), glyphs.glyphIndexes(),
+                   glyphs.positions(), narrowCells, pen, bold);
+}
+
 void CZnViewPainter::drawChar(int x, int baseline, QStringView text, int cells)
 {
     const int len = int(text.size());
@@ -1752,15 +1759,11 @@ void CZnViewPainter::drawMargin()
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
             const QString number = QStringLiteral("%1").arg(shown, digits);
             const QGlyphRun *glyphs = v.narrowRunGlyphs(number);
-            if (glyphs && tiles && (!rows || (*rows & QRect(0, y, tl, lh)) == QRegion(QRect(0, y, tl, lh)))) {
+            if (glyphs && tiles && wholeInPaint(QRect(0, y, tl, lh))) {
                 // The digits are copied from their tiles like the text's.
                 rowTextTop = y + (lh - fh) / 2;
-                narrowCells.resize(size_t(number.size()));
-                for (qsizetype k = 0; k < number.size(); ++k)
-                    narrowCells[size_t(k)] = SRunCell{int(k) * cw, 1, number[k].unicode()};
                 const qint64 textCells = stats.tileCells;
-                drawKeptGlyphs(v.m_rawFont, ECellSource::NarrowRun, QPointF(0, baseline), glyphs->glyphIndexes(),
-                               glyphs->positions(), narrowCells, numColour, false);
+                drawKeptNarrowRun(number, *glyphs, 0, baseline, numColour, false);
                 stats.marginTileCells += stats.tileCells - textCells;
                 stats.tileCells = textCells;
             } else if (glyphs) {
