@@ -10,11 +10,14 @@
 #include "engine/editengine.h"
 #include "engine/failwhole.h"
 #include "shell/framestatus.h"
+#include "frame/ui/windowupdated.h"
 #include "shell/ui/displaywait.h"
 #include "shell/ui/znapp.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <cxxabi.h>
 #include <stdexcept>
@@ -26,6 +29,21 @@ bool CZnApp::notify(QObject *receiver, QEvent *e)
     // of memory, it is taken back whole.
     const COperationScope operation;
     const CDisplayWait::Scope displayWait(receiver, e);
+    // Work left for the end of a window's update runs before the display's
+    // wait above (the display copies the pixels in meanwhile).
+    struct SUpdateEnd {
+        QPointer<QWidget> window;
+        SUpdateEnd(QObject *r, QEvent *ev)
+        {
+            if (ev->type() == QEvent::UpdateRequest && r->isWidgetType() && static_cast<QWidget *>(r)->isWindow())
+                window = static_cast<QWidget *>(r);
+        }
+        ~SUpdateEnd()
+        {
+            if (window)
+                windowUpdated(window);
+        }
+    } updateEnd(receiver, e);
     if (!exceptionGuard || !m_crash)
         return QApplication::notify(receiver, e);
     try {

@@ -1644,6 +1644,9 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
                 f.view->setFocus();
                 f.view->viewport()->update();
                 settle();
+                // A whole paint goes onto the window's pixels; the steps
+                // after it go by the kept image read back from there.
+                EXPECT_EQ(f.view->lastPaintStats().screenPaints, 1);
                 SPaintLog log;
                 f.view->viewport()->installEventFilter(&log);
                 const QRegion everything(f.view->viewport()->rect());

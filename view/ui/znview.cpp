@@ -7,6 +7,7 @@
 #include "view/readinghistory.h"
 #include "view/viewglobals.h"
 #include "view/ui/arglistwnd.h"
+#include "frame/ui/windowupdated.h"
 #include "frame/typedtextsink.h"
 #include "settings/cmdids_cursor.h"
 #include "settings/cmdids_select.h"
@@ -26,6 +27,7 @@
 #include "settings/ui/displaymetrics_qt.h"
 #include "settings/ui/keybinding_event.h"
 
+#include <QBackingStore>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -41,6 +43,7 @@
 #include <QScreen>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
@@ -49,6 +52,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -1537,6 +1541,7 @@ void CZnView::paintEvent(QPaintEvent *event)
         m_screenCaret = m_screenUnderline = QRect();
         return;
     }
+    takeKeptFromScreen();
     // Rows a search step changed and no update request has compared yet
     // (the view painted on its own) are compared now and painted next.
     compareRows(false);
@@ -1548,14 +1553,16 @@ void CZnView::paintEvent(QPaintEvent *event)
     // (The region's bounding rectangle may span the view while the region
     // is a few cells of many rows.)
     const bool whole = QRegion(viewport()->rect()).subtracted(dirty).isEmpty();
-    const QRegion stale = whole ? QRegion() : staleRegion(dirty);
-    const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
     QPainter p(viewport());
-    if (whole) {
-        p.drawImage(0, 0, image);
-    } else {
-        for (const QRect &r : dirty)
-            p.drawImage(r.topLeft(), image, r);
+    if (!whole || !paintWholeOnScreen(p)) {
+        const QRegion stale = whole ? QRegion() : staleRegion(dirty);
+        const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
+        if (whole) {
+            p.drawImage(0, 0, image);
+        } else {
+            for (const QRect &r : dirty)
+                p.drawImage(r.topLeft(), image, r);
+        }
     }
     drawCaretOver(p);
     // Where the screen shows the caret now; what this paint did not reach of
@@ -1567,8 +1574,110 @@ void CZnView::paintEvent(QPaintEvent *event)
     m_screenUnderline = caretUnderlineRect();
 }
 
+namespace {
+
+// The formats of a window's image whose opaque pixels have the kept
+// image's bytes.
+bool opaqueFormat(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+        || image.format() == QImage::Format_ARGB32;
+}
+
+}  // namespace
+
+bool CZnView::paintWholeOnScreen(QPainter &p)
+{
+    QWidget *vp = viewport();
+    QBackingStore *store = vp->backingStore();
+    QPaintEngine *engine = p.paintEngine();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || !engine || engine->paintDevice() != device || device->devType() != QInternal::Image)
+        return false;
+    // Only the caret and its underline are drawn over the rows.
+    if ((m_blockRangeA > 0 && m_blockRangeB > 0 && !m_presentation) || paintState.dropInProgress)
+        return false;
+    auto *screen = static_cast<QImage *>(device);
+    const QSize size = vp->size();
+    const QTransform &t = p.deviceTransform();
+    const QPoint at(qRound(t.dx()), qRound(t.dy()));
+    const QPoint inWindow = vp->mapTo(vp->window(), QPoint(0, 0));
+    if (!opaqueFormat(*screen) || screen->devicePixelRatio() != 1.0 || !screen->isDetached()
+        || t.type() > QTransform::TxTranslate || QPointF(at) != QPointF(t.dx(), t.dy()) || at != inWindow
+        || !QRect(QPoint(0, 0), screen->size()).contains(QRect(at, size)))
+        return false;
+    if (!QRegion(vp->rect()).subtracted(vp->visibleRegion()).isEmpty())
+        return false;
+    for (const QObject *child : vp->children())
+        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible())
+            return false;
+    const qsizetype bpl = screen->bytesPerLine();
+    uchar *bits = screen->bits();
+    {
+        // The rows are opaque: painted as the kept image's format, their
+        // bytes are those of the window's format too.
+        QImage rows(bits + qsizetype(at.y()) * bpl + qsizetype(at.x()) * 4, size.width(), size.height(), bpl,
+                    QImage::Format_RGB32);
+        QPainter q(&rows);
+        m_keepingRows = true;
+        paintView(q, QRegion(), true);
+        m_keepingRows = false;
+        SKeptOnScreen &k = m_keptOnScreen;
+        k.under.clear();
+        for (const QRect &r : {caretCellsRect(), caretUnderlineRect()})
+            if (const QRect cells = r & rows.rect(); !cells.isEmpty())
+                k.under.emplace_back(cells, rows.copy(cells));
+    }
+    SKeptOnScreen &k = m_keptOnScreen;
+    k.pending = true;
+    k.device = device;
+    k.bits = bits;
+    k.bytesPerLine = bpl;
+    k.at = at;
+    k.inWindow = inWindow;
+    k.size = size;
+    k.window = vp->window();
+    whenWindowUpdated(vp->window(), this, [this] { takeKeptFromScreen(); });
+    ++m_stats.screenPaints;
+    return true;
+}
+
+void CZnView::takeKeptFromScreen()
+{
+    SKeptOnScreen &k = m_keptOnScreen;
+    if (!k.pending)
+        return;
+    k.pending = false;
+    QWidget *vp = viewport();
+    QBackingStore *store = vp->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    const auto *screen = device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
+    // The pixels are where the paint left them, unless the window's image
+    // or the view's place in it changed since.
+    if (!screen || device != k.device || screen->constBits() != k.bits || screen->bytesPerLine() != k.bytesPerLine
+        || !opaqueFormat(*screen) || vp->window() != k.window || vp->size() != k.size
+        || vp->mapTo(vp->window(), QPoint(0, 0)) != k.inWindow
+        || !QRect(QPoint(0, 0), screen->size()).contains(QRect(k.at, k.size))) {
+        m_paintedRows.valid = false;
+        vp->update();
+        return;
+    }
+    if (m_paintImage.size() != k.size || m_paintImage.format() != QImage::Format_RGB32)
+        m_paintImage = QImage(k.size, QImage::Format_RGB32);
+    const size_t rowBytes = size_t(k.size.width()) * 4;
+    for (int y = 0; y < k.size.height(); ++y)
+        std::memcpy(m_paintImage.scanLine(y), screen->constScanLine(k.at.y() + y) + qsizetype(k.at.x()) * 4, rowBytes);
+    for (const auto &[cells, pixels] : k.under)
+        for (int y = 0; y < cells.height(); ++y)
+            std::memcpy(m_paintImage.scanLine(cells.y() + y) + qsizetype(cells.x()) * 4, pixels.constScanLine(y),
+                        size_t(cells.width()) * 4);
+    k.under.clear();
+    ++m_stats.keptReadBack;
+}
+
 QImage CZnView::screenImage()
 {
+    takeKeptFromScreen();
     QImage image = m_paintImage.copy();
     QPainter p(&image);
     drawCaretOver(p);

@@ -65,6 +65,8 @@ struct SViewPaintStats {
     qint64 tileCells = 0;       // characters of kept glyphs copied from their cell tiles
     qint64 glyphCells = 0;      // characters of kept glyphs blended by Qt
     qint64 marginTileCells = 0; // digits of the line numbers copied from their cell tiles
+    qint64 screenPaints = 0;    // whole paints made on the window's own pixels
+    qint64 keptReadBack = 0;    // of those, read back into the kept image
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {
@@ -494,6 +496,9 @@ public:
     const QImage &renderRows(const QRegion &dirty);
     // What the screen shows: the kept image with the caret over it.
     QImage screenImage();
+    // Reads a whole paint made on the window's own pixels back into the
+    // kept image (see SKeptOnScreen), if one is waiting.
+    void takeKeptFromScreen();
     // After the pattern of the match band changed with the caret where it
     // was: repaints the rows whose matches differ from those painted (all
     // rows of their logical lines), or everything when that is not known or
@@ -887,6 +892,28 @@ private:
             bandsOnly.resize(n, 0);
         }
     } m_paintedRows;
+    // A whole paint goes straight onto the window's backing store, where
+    // the window's update finds it (no copy from the kept image on the
+    // way to the display). The kept image is read back from there as that
+    // update ends, or before it is next used, with the cells under the
+    // caret and its underline as they were before those were drawn over.
+    // Only where nothing else paints over the view: no child shown on it,
+    // no widget over it, nothing drawn over the rows but the caret and its
+    // underline.
+    struct SKeptOnScreen {
+        bool pending = false;
+        const void *device = nullptr;
+        const uchar *bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        QPoint at;        // the viewport's origin in the backing store's image
+        QPoint inWindow;  // and in its window
+        QSize size;
+        const QWidget *window = nullptr;
+        std::vector<std::pair<QRect, QImage>> under;
+    } m_keptOnScreen;
+    // Paints everything onto the window's backing store as said above;
+    // false (nothing painted) where that cannot be done.
+    bool paintWholeOnScreen(QPainter &p);
     // After a scroll of a few rows: the kept image and the screen move
     // their rows instead of painting them again.
     void scrollPaintedRows();

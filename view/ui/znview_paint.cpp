@@ -610,7 +610,11 @@ void CZnView::scrollPaintedRows()
     const int textTop = core->options().ruler ? lh : 0;
     const QSize size = viewport()->size();
     const int shown = (size.height() - textTop) / std::max(1, lh);
-    if (!painted.valid || delta == 0 || std::abs(delta) >= shown || m_paintImage.size() != size
+    // Rows are moved only while more of them stay than come in: a move
+    // makes the display copy the window's pixels and the next paint wait
+    // for it, which costs more than painting the few rows a page turn
+    // (Ctrl+F, Ctrl+B) keeps.
+    if (!painted.valid || delta == 0 || std::abs(delta) * 2 > shown || m_paintImage.size() != size
         || painted.frame != framePaintKey())
         return;
     // The rows that stay move by whole rows; those that come in get keys
@@ -700,6 +704,8 @@ void CZnView::compareRows(bool mayScroll)
 {
     if (!m_rowsPending)
         return;
+    // The comparison and a scroll go by the kept image.
+    takeKeptFromScreen();
     const bool caretRows = m_caretRowsPending;
     m_rowsPending = m_caretRowsPending = false;
     if (m_rowsWindow)
