@@ -135,6 +135,13 @@ TEST(ZnViewTiles, CharactersFromTilesLeaveThePixelsQtLeaves)
              f.view->applyTypeSettings();
          },
          true},
+        // One of the two rows has a wide character across the right edge.
+        {"cut by the right edge",
+         QStringLiteral("a") + QString(40, QChar(0x6587)) + QStringLiteral("\n") + QString(40, QChar(0x5B57))
+             + QStringLiteral("\n"),
+         "TXT",
+         {},
+         true},
         {"csv cells",
          QStringLiteral("#name,value,note\na1,1,\"x,y\"\n文字,22,W\n"),
          "CSV",

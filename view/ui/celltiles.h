@@ -81,13 +81,15 @@ public:
 
     // Copies the character whose cells start at (x, top) from its tile: true
     // when copied, false when Qt must draw it (its cells do not show one
-    // colour, lie outside the target, or its ink reaches past them).
+    // colour, lie outside the target, or its ink reaches past them). Cells
+    // cut by the target's right edge are copied as far as they are in it.
     // With `background` the caller has found the cells in that colour
     // (oneColour) and nothing has been drawn over them since.
     bool draw(int x, int top, char32_t code, ECellSource source, int cells, const QColor &pen, bool bold,
               const SCellGlyph &glyph, const quint32 *background = nullptr);
     // Whether the text band of [x, x + width) from top shows one colour
-    // (then stored in colour); false also outside the target.
+    // (then stored in colour), as far as it lies in the target; false when
+    // it starts outside the target.
     bool oneColour(int x, int top, int width, quint32 &colour);
     // Whether the character's ink stays inside its cells, on any colours.
     bool fits(char32_t code, ECellSource source, int cells, bool bold, const SCellGlyph &glyph);
