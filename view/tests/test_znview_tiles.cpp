@@ -135,10 +135,12 @@ TEST(ZnViewTiles, CharactersFromTilesLeaveThePixelsQtLeaves)
              f.view->applyTypeSettings();
          },
          true},
-        // One of the two rows has a wide character across the right edge.
-        {"cut by the right edge",
-         QStringLiteral("a") + QString(40, QChar(0x6587)) + QStringLiteral("\n") + QString(40, QChar(0x5B57))
-             + QStringLiteral("\n"),
+        // One of each two rows has a wide character across the right edge;
+        // the last row shown is cut by the bottom edge.
+        {"cut by the right and bottom edges",
+         (QStringLiteral("a") + QString(40, QChar(0x6587)) + QStringLiteral("\n") + QString(40, QChar(0x5B57))
+          + QStringLiteral("\n"))
+             .repeated(6),
          "TXT",
          {},
          true},

@@ -146,10 +146,11 @@ void CCellTiles::makeTile(STile &tile, quint32 background, const QColor &pen, in
 
 bool CCellTiles::oneColour(int x, int top, int width, quint32 &colour)
 {
-    const int h = m_face.textHeight;
-    // Cells cut by the target's right edge count as far as they are in it.
+    // Cells cut by the target's right or bottom edge count as far as they
+    // are in it.
+    const int h = std::min(m_face.textHeight, m_height - top);
     width = std::min(width, m_width - x);
-    if (!m_target || width <= 0 || x < 0 || top < 0 || top + h > m_height)
+    if (!m_target || width <= 0 || h <= 0 || x < 0 || top < 0)
         return false;
     colour = *(reinterpret_cast<const quint32 *>(m_bits + top * m_bytesPerLine) + x);
     return rowsInColour(x, top, width, h, colour);
@@ -175,10 +176,10 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     if (!m_target || cells < 1 || cells > kMaxCells)
         return false;
     const int w = cells * m_face.cellWidth, h = m_face.textHeight;
-    // A character cut by the target's right edge is copied as far as it is
-    // in the target, as Qt clips it there.
-    const int shown = std::min(w, m_width - x);
-    if (x < 0 || shown <= 0 || top < 0 || top + h > m_height)
+    // A character cut by the target's right or bottom edge is copied as far
+    // as it is in the target, as Qt clips it there.
+    const int shown = std::min(w, m_width - x), shownRows = std::min(h, m_height - top);
+    if (x < 0 || shown <= 0 || top < 0 || shownRows <= 0)
         return false;
     auto targetRow = [&](int y) { return reinterpret_cast<quint32 *>(m_bits + (top + y) * m_bytesPerLine) + x; };
     // The cells show one colour where the tile's ink rows go, or Qt blends
@@ -209,9 +210,10 @@ bool CCellTiles::draw(int x, int top, char32_t code, ECellSource source, int cel
     const STile &tile = it.value();
     if (!tile.fit)
         return false;
-    if (!known && !rowsInColour(x, top + tile.inkTop, shown, tile.inkEnd - tile.inkTop, background))
+    const int inkEnd = std::min(tile.inkEnd, shownRows);
+    if (!known && inkEnd > tile.inkTop && !rowsInColour(x, top + tile.inkTop, shown, inkEnd - tile.inkTop, background))
         return false;
-    for (int y = tile.inkTop; y < tile.inkEnd; ++y)
+    for (int y = tile.inkTop; y < inkEnd; ++y)
         std::memcpy(targetRow(y), tile.pixels.data() + size_t((y - tile.inkTop) * w), size_t(shown) * sizeof(quint32));
     return true;
 }

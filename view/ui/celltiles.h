@@ -82,7 +82,8 @@ public:
     // Copies the character whose cells start at (x, top) from its tile: true
     // when copied, false when Qt must draw it (its cells do not show one
     // colour, lie outside the target, or its ink reaches past them). Cells
-    // cut by the target's right edge are copied as far as they are in it.
+    // cut by the target's right or bottom edge are copied as far as they
+    // are in it.
     // With `background` the caller has found the cells in that colour
     // (oneColour) and nothing has been drawn over them since.
     bool draw(int x, int top, char32_t code, ECellSource source, int cells, const QColor &pen, bool bold,
