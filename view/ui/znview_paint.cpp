@@ -17,6 +17,7 @@
 #include "search/searchpattern.h"
 #include "view/viewcsv.h"
 #include "view/viewcursor.h"
+#include "view/textkey.h"
 #include "view/viewmatch.h"
 #include "view/ui/colorref.h"
 
@@ -569,7 +570,7 @@ uint64_t CZnView::rowLookKey(int n)
     mix(uint64_t(contentEnd - text));
     // The row's text with the parts of its line above it (their tokens
     // carry on into it).
-    mix(qHash(QStringView(lineStart, text + length), 0));
+    mix(textKey(u16(lineStart), size_t(text + length - lineStart)));
     const int logical = mgr->logicalLineOf(n);
     mix(uint64_t(uint32_t(logical)) << 1 | uint64_t(mgr->isSegmentStart(n)));
     CEditEngine *engine = mgr->getEngine();
