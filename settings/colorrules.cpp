@@ -8,6 +8,7 @@
 #include "settings/commands_env.h"
 #include "search/replacetemplate.h"
 #include "search/searchpattern.h"
+#include "settings/unitset.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -188,6 +189,18 @@ bool textAt(const char16_t *pos, const char16_t *end, const QString &what, bool 
     return true;
 }
 
+// The first unit of a literal text, in both cases where case is ignored.
+void addFirstUnit(CUnitSet &set, const QString &text, bool ignoreCase)
+{
+    if (text.isEmpty())
+        return;
+    const char16_t c = text[0].unicode();
+    if (ignoreCase)
+        set.addEitherCase(c);
+    else
+        set.add(c);
+}
+
 QString restOf(const QString &text, int pos)
 {
     return pos < text.size() ? text.mid(pos) : QString();
@@ -274,6 +287,14 @@ bool CStgHighlight::matchAt(const char16_t *pos, const char16_t *end, const char
     return length > 0;
 }
 
+void CStgHighlight::addStartUnits(CUnitSet &set) const
+{
+    if (keywords)
+        keywords->addFirstUnits(set);
+    else if (regex)
+        set.addAll();
+}
+
 // ---- line comment ----
 
 void CStgLineComment::parse(const QString &text)
@@ -340,6 +361,14 @@ bool CStgLineComment::matchAt(const char16_t *lineStart, const char16_t *pos, co
     return true;
 }
 
+void CStgLineComment::addStartUnits(CUnitSet &set) const
+{
+    if (!isRegex)
+        addFirstUnit(set, startText, ignoreCase != 0);
+    else if (regex)
+        set.addAll();
+}
+
 // ---- block comment ----
 
 void CStgBlockComment::parse(const QString &text)
@@ -388,6 +417,12 @@ bool CStgBlockComment::matchEnd(const char16_t *pos, const char16_t *end, int &l
         return false;
     length = int(endText.size());
     return true;
+}
+
+void CStgBlockComment::addStartUnits(CUnitSet &set) const
+{
+    addFirstUnit(set, beginText, ignoreCase != 0);
+    addFirstUnit(set, endText, ignoreCase != 0);
 }
 
 std::unique_ptr<CStgText> createStgItem(int kind)

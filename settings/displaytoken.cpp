@@ -111,6 +111,16 @@ const char *displayTokenKindName(EDisplayTokenKind kind)
 
 CDisplayTokenizer::CDisplayTokenizer(const CTypeRules &ts) : m_ts(ts)
 {
+    m_ts.addRuleStarts(m_mayStart);
+    // Control characters, C1 controls, Braille and the ideographic space
+    // are tokens of their own.
+    m_mayStart.addRange(0, 0x1F);
+    m_mayStart.addRange(0x80, 0x9F);
+    m_mayStart.addRange(0x2800, 0x28FF);
+    m_mayStart.add(kIdeographicSpace);
+    // Strings, numbers, tags and their end, sections, entities and URLs.
+    for (char16_t c : u"\"'0123456789<>?%&hfm")
+        m_mayStart.add(c);
     readLinkTags();
 }
 
@@ -118,6 +128,10 @@ void CDisplayTokenizer::readLinkTags()
 {
     m_linkTagFirst[0] = linkTagFirstCharacter(false);
     m_linkTagFirst[1] = linkTagFirstCharacter(true);
+    // A tag that changed leaves its old first unit in the set: asking the
+    // rules there once too often changes no token.
+    m_mayStart.add(m_linkTagFirst[0]);
+    m_mayStart.add(m_linkTagFirst[1]);
 }
 
 void CDisplayTokenizer::beginLine()
@@ -387,7 +401,7 @@ const SDisplayToken &CDisplayTokenizer::stringToken(const char16_t *lineStart, c
             q += (q + 1 < rangeEnd) ? 2 : 1;
             continue;
         }
-        if (!(q > lineStart && isWordChar(q[-1]) && isWordChar(c))) {
+        if (m_mayStart.contains(c) && !(q > lineStart && isWordChar(q[-1]) && isWordChar(c))) {
             int len = 0;
             uint32_t hc = 0;
             bool bold = false;
@@ -487,6 +501,8 @@ const SDisplayToken &CDisplayTokenizer::nextDisplayToken(const char16_t *lineSta
         const bool midWord = (lineFlags & DisplayLineFlag::InWord) && isWordChar(c);
         if (!midWord)
             lineFlags &= uint16_t(~DisplayLineFlag::InWord);
+        if (!m_mayStart.contains(c))
+            return run(lineStart, start, pos, pos, rangeEnd, lineEnd, base, baseKind);
         const int ctx = context();
         const int logical = column + columnBase;
         int len = 0;
@@ -558,6 +574,8 @@ const SDisplayToken &CDisplayTokenizer::nextDisplayToken(const char16_t *lineSta
         }
     }
 
+    if (!m_mayStart.contains(c))
+        return run(lineStart, start, pos, pos, rangeEnd, lineEnd, base, baseKind);
     // 7. The character itself: marks, control characters and links.
     if (isControl(c) || isC1(c) || isBraille(c))
         return charToken(pos);
@@ -607,6 +625,17 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
                 continue;
             }
             lineFlags &= uint16_t(~DisplayLineFlag::InWord);
+        }
+        if (!m_mayStart.contains(c)) {
+            // Nothing begins here: the character joins the run.
+            if (isAsciiLetter(c) || c == u'_') {
+                lineFlags |= DisplayLineFlag::InWord;
+                ++col;
+            } else {
+                col += getCharWidth(c);
+            }
+            ++q;
+            continue;
         }
         if (isControl(c) || isC1(c) || isBraille(c))
             break;
