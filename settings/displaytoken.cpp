@@ -291,14 +291,14 @@ void CDisplayTokenizer::setPending(int length, uint32_t colour, bool bold, EDisp
 }
 
 const SDisplayToken &CDisplayTokenizer::finish(const char16_t *start, const char16_t *end, const char16_t *&pos,
-                                               uint32_t colour, bool bold, EDisplayTokenKind kind)
+                                               uint32_t colour, bool bold, EDisplayTokenKind kind, int columnAfter)
 {
     m_tok.text = start;
     m_tok.length = int(end - start);
     m_tok.colour = colour;
     m_tok.bold = bold ? 1 : 0;
     m_tok.kind = kind;
-    column = advanceColumn(column, start, end);
+    column = columnAfter > 0 ? columnAfter : advanceColumn(column, start, end);
     pos = end;
     return m_tok;
 }
@@ -662,6 +662,7 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
             break;
         if (inBlock) {
             if (m_ts.matchBlockCommentEndOf(q, lineEnd, len, blockCommentRule) && len > 0) {
+                col = advanceColumn(col - columnBase, q, q + len) + columnBase;
                 q += len;
                 colorState &= uint16_t(~ColorStateBit::BlockComment);
                 blockCommentRule = kNoBlockCommentRule;
@@ -685,6 +686,7 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
             break;
         }
         if (inTag && c == u'>') {
+            ++col;
             ++q;
             colorState &= uint16_t(~ColorStateBit::InTag);
             if (lineFlags & DisplayLineFlag::ScriptTag) {
@@ -717,16 +719,20 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
         col = c == u'\t' ? m_ts.nextTabStop(col) : col + getCharWidth(c);
         ++q;
     }
+    // The loop keeps col at q, so the run's columns need not be counted again.
+    int columnAfter = col - columnBase;
     if (q > rangeEnd) {
         setPending(int(q - rangeEnd), colour, false, kind);
         q = rangeEnd;
+        columnAfter = 0;
     }
     if (q == start) {
         if ((lineFlags & DisplayLineFlag::Pending) && m_pendingLength > 0)
             return takePending(pos, rangeEnd);
         q = start + 1;  // never an empty token
+        columnAfter = 0;
     }
-    return finish(start, q, pos, colour, false, kind);
+    return finish(start, q, pos, colour, false, kind, columnAfter);
 }
 
 int nextWordToken(const char16_t *&pos, const char16_t *end, QString &out)

@@ -125,8 +125,10 @@ private:
     const SDisplayToken &run(const char16_t *lineStart, const char16_t *start, const char16_t *q, const char16_t *&pos,
                              const char16_t *rangeEnd, const char16_t *lineEnd, uint32_t colour,
                              EDisplayTokenKind kind);
+    // The token [start, end); the column moves past it (to columnAfter when
+    // the caller counted it, 0: counted here).
     const SDisplayToken &finish(const char16_t *start, const char16_t *end, const char16_t *&pos, uint32_t colour,
-                                bool bold, EDisplayTokenKind kind);
+                                bool bold, EDisplayTokenKind kind, int columnAfter = 0);
     void setPending(int length, uint32_t colour, bool bold, EDisplayTokenKind kind);
     int context() const;
     int advanceColumn(int col, const char16_t *from, const char16_t *to) const;

@@ -5,6 +5,7 @@
 
 #include "test_displaytoken_support.h"
 
+#include "engine/charwidth.h"
 #include "settings/builtintypes.h"
 #include "settings/unitset.h"
 
@@ -69,7 +70,18 @@ std::vector<SLineTokens> tokenizeAll(CDisplayTokenizer &tk, int width)
             if (width > 0)
                 tk.beginPart(tk.column - 1 + tk.columnBase);
             while (pos < partEnd && ++guard < 10000) {
+                const char16_t *before = pos;
+                const int columnBefore = tk.column + tk.columnBase;
                 const SDisplayToken &t = tk.nextDisplayToken(first, pos, partEnd, last);
+                // The column moves by the widths of the units read (an
+                // entity by what it shows instead).
+                if (t.kind != EDisplayTokenKind::Entity) {
+                    int col = columnBefore;
+                    for (const char16_t *u = before; u < pos; ++u)
+                        col = *u == u'\t' ? tk.settings().nextTabStop(col) : col + (*u < 0x20 ? 1 : getCharWidth(*u));
+                    EXPECT_EQ(tk.column + tk.columnBase, col)
+                        << "line " << out.size() + 1 << " at " << int(before - first) << " in parts of " << width;
+                }
                 got.tokens.push_back(STok{QString::fromUtf16(t.text, t.length),
                                           t.kind,
                                           t.colour,
