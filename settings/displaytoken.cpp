@@ -627,14 +627,19 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
             lineFlags &= uint16_t(~DisplayLineFlag::InWord);
         }
         if (!m_mayStart.contains(c)) {
-            // Nothing begins here: the character joins the run.
+            // Nothing begins here: the character joins the run, and so do
+            // those after it up to one that may begin something or a word.
             if (isAsciiLetter(c) || c == u'_') {
                 lineFlags |= DisplayLineFlag::InWord;
                 ++col;
-            } else {
-                col += getCharWidth(c);
+                ++q;
+                continue;
             }
-            ++q;
+            const char16_t *e = q + 1;
+            while (e < rangeEnd && !m_mayStart.contains(*e) && !isAsciiLetter(*e) && *e != u'_')
+                ++e;
+            col += getRangeWidth(q, e);
+            q = e;
             continue;
         }
         if (isControl(c) || isC1(c) || isBraille(c))
