@@ -308,14 +308,12 @@ int main(int argc, char **argv)
     textType->setBuiltinDefaults();
     for (const auto &[name, type] : {std::pair{"TEXT", textType.get()}, std::pair{"CPP", g_type.get()}}) {
         for (bool everywhere : {false, true}) {
-            const std::string label = std::string("TokenizeJapaneseScreen/") + name +
-                                      (everywhere ? "/rulesAskedEverywhere" : "/rulesAskedWhereTheyMayStart");
+            const std::string label = std::string("TokenizeJapaneseScreen/") + name
+                                      + (everywhere ? "/rulesAskedEverywhere" : "/rulesAskedWhereTheyMayStart");
             const CTypeSettings *t = type;
-            benchmark::RegisterBenchmark(label.c_str(),
-                                         [t, everywhere](benchmark::State &s) {
-                                             tokenizeJapaneseScreen(s, t, everywhere);
-                                         })
-                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(label.c_str(), [t, everywhere](benchmark::State &s) {
+                tokenizeJapaneseScreen(s, t, everywhere);
+            })->Unit(benchmark::kMicrosecond);
         }
     }
     benchmark::RunSpecifiedBenchmarks();

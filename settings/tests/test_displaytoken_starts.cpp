@@ -141,23 +141,15 @@ TEST(DisplayTokenStarts, EveryBuiltinTypeGivesTheTokensOfAskingEverywhere)
 {
     struct SVariant {
         const char *name;
-        bool allMarks;  // tags, sections, numbers, entities, quotes, directives on
+        bool allMarks;  // switchOnEveryMark
     } variants[] = {{"as built", false}, {"every mark on", true}};
     int typesSeen = 0;
     for (const SBuiltinType &type : builtinTypes()) {
         ++typesSeen;
         for (const SVariant &v : variants) {
             auto ts = makeTypeWithProgramKeywords(type.name);
-            if (v.allMarks) {
-                for (int b : {TB::htmlTag,
-                              TB::embededTag,
-                              TB::validNumColor,
-                              TB::dispHTMLSpcChar,
-                              TB::ifCmntoutColor,
-                              TB::snglQuoteStr,
-                              TB::stringEscBackslash})
-                    ts->bools[b] = 1;
-            }
+            if (v.allMarks)
+                switchOnEveryMark(*ts);
             for (int width : {0, 5}) {
                 const QString oracle = tokensAsked(*ts, true, width, v.allMarks);
                 const QString got = tokensAsked(*ts, false, width, v.allMarks);
