@@ -56,6 +56,17 @@ int CRulePattern::matchAt(const char16_t *lineStart, const char16_t *pos, const 
     return sp.matchLength();
 }
 
+bool CRulePattern::addFirstUnits(CUnitSet &set) const
+{
+    // The units the search engine itself passes over when it looks for a
+    // match: a match of the rule begins exactly where matchAt is asked.
+    const CRegexProgram &program = d->pattern.compiledProgram();
+    if (!program.canSkip || program.firstSet.size() != 65536 / 64)
+        return false;
+    set.addBitmap(program.firstSet.data());
+    return true;
+}
+
 QString CRulePattern::expand(const QString &tmpl) const
 {
     const CSearchPattern &sp = d->pattern;
@@ -291,7 +302,7 @@ void CStgHighlight::addStartUnits(CUnitSet &set) const
 {
     if (keywords)
         keywords->addFirstUnits(set);
-    else if (regex)
+    else if (regex && !regex->addFirstUnits(set))
         set.addAll();
 }
 
@@ -365,7 +376,7 @@ void CStgLineComment::addStartUnits(CUnitSet &set) const
 {
     if (!isRegex)
         addFirstUnit(set, startText, ignoreCase != 0);
-    else if (regex)
+    else if (regex && !regex->addFirstUnits(set))
         set.addAll();
 }
 

@@ -40,6 +40,9 @@ public:
     // -1 when none. groups (optional) receives the whole match and its groups.
     int matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end,
                 QStringList *groups = nullptr) const;
+    // Adds the units a match may begin with; false (nothing added) when the
+    // pattern cannot tell, as when a match may be empty.
+    bool addFirstUnits(CUnitSet &set) const;
     // The replacement template expanded with the last match of matchAt.
     QString expand(const QString &tmpl) const;
 
@@ -65,7 +68,7 @@ public:
     bool matchAt(const char16_t *pos, const char16_t *end, const char16_t *lineStart, int column, int &length,
                  bool &bold, int context) const;
     // Adds the units a match may begin with (every unit for a regular
-    // expression); a rule that matches nothing adds none.
+    // expression that cannot tell); a rule that matches nothing adds none.
     void addStartUnits(CUnitSet &set) const;
     void loadKeywordFile();
 
@@ -84,7 +87,8 @@ public:
     bool matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column, int &length,
                  int context) const;
     // Adds the units a match may begin with (every unit for a regular
-    // expression); the column and context are left to matchAt.
+    // expression that cannot tell); the column and context are left to
+    // matchAt.
     void addStartUnits(CUnitSet &set) const;
 
     int startColumn = 0;

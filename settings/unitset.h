@@ -4,6 +4,7 @@
 // begin, so that it asks the rules only there.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CUnitSet {
@@ -23,6 +24,13 @@ public:
             add(char16_t(c - 32));
         else if (c >= u'A' && c <= u'Z')
             add(char16_t(c + 32));
+    }
+    // The units of a bitmap of 65,536 bits (1,024 words, bit u & 63 of
+    // word u >> 6 for unit u).
+    void addBitmap(const uint64_t *words)
+    {
+        for (size_t i = 0; i < m_bits.size(); ++i)
+            m_bits[i] |= words[i];
     }
     // Every unit: for a rule whose first unit cannot be told.
     void addAll() { m_bits.fill(~uint64_t(0)); }

@@ -44,6 +44,7 @@ const char16_t *const kLines[] = {
     u"[[ウィキリンク#見出し]]と{{シェルリンク}}、制御\x01文字\u0085と点字\u2801",
     u"全角　空白　　と半角 の混在、ａｂｃ１２３の全角英数",
     u"𠮷野家の𩸽（サロゲート対）と語_abc_123語_1と語_x",
+    u"東京と東京都、TODO: todo ToDo ｔｏｄｏ、123円と4567円、注意と警告、電話012-3456、語abcとabc;末尾",
 };
 
 struct SLineTokens {
@@ -203,6 +204,45 @@ TEST(DisplayTokenStarts, UserRulesStartingWithJapaneseAreStillFound)
     }
 }
 
+// Regular expressions give the units their matches begin with as the search
+// engine knows them; the tokens stay those of asking everywhere.
+TEST(DisplayTokenStarts, RegularExpressionRulesGiveTheTokensOfAskingEverywhere)
+{
+    struct SCase {
+        int list;
+        const char *rule;
+    } cases[] = {
+        {0, "#ff0000,,東京都?"},
+        {0, "#ff0000,i,todo"},
+        {0, "#ff0000,i,ｔｏｄｏ"},
+        {0, "#ff0000,,[0-9]+円"},
+        {0, "#ff0000,,(注意|警告)"},
+        {0, "#ff0000,,\\d{3}-\\d{4}"},
+        {0, "#ff0000,,[ぁ-ん]+"},
+        {0, "#ff0000,,.語"},
+        {0, "#ff0000,,a?語"},
+        {0, "#ff0000,,x*"},
+        {0, "#ff0000,,^[#＃].*"},
+        {0, "#ff0000,,(?<=語)abc"},
+        {0, "#ff0000,,abc(?=と)"},
+        {0, "#ff0000,,\\bToDo\\b"},
+        {1, "#008000,r,;.*$"},
+        {1, "#008000,r,^\\s*//"},
+        {1, "#008000,r,警告"},
+    };
+    for (const SCase &c : cases) {
+        auto ts = makeType("TEXT");
+        switchOnEveryMark(*ts);
+        for (int k = 0; k < 3; ++k)
+            ts->setItemList(k, k == c.list ? QStringList{QString::fromUtf8(c.rule)} : QStringList{});
+        for (int width : {0, 5}) {
+            const QString oracle = tokensAsked(*ts, true, width, true);
+            const QString got = tokensAsked(*ts, false, width, true);
+            EXPECT_EQ(got.toStdString(), oracle.toStdString()) << c.rule << ", parts of " << width;
+        }
+    }
+}
+
 TEST(DisplayTokenStarts, RuleFirstUnits)
 {
     struct SCase {
@@ -214,10 +254,15 @@ TEST(DisplayTokenStarts, RuleFirstUnits)
         {0, "#ff0000,f,keyword/cpp.txt", u"ir", u"日"},
         {0, "#ff0000,fi,keyword/php.txt", u"eE", u"日"},
         {0, "#ff0000,f,keyword/japanese.txt", u"東注", u"/a"},
-        {0, "#ff0000,,東京", u"東日a\u3042", u""},  // a regular expression: every unit
+        {0, "#ff0000,,東京", u"東", u"日a\u3042"},
+        {0, "#ff0000,i,todo", u"tT", u"oO日"},
+        {0, "#ff0000,,(注意|警告)[!！]?", u"注警", u"意!日"},
+        {0, "#ff0000,,x*", u"x日a", u""},  // may match nothing: every unit
+        {0, "#ff0000,,a?語", u"a語", u"日b"},
         {1, "#008000,1,#", u"#", u"日/"},
         {1, "#008000,i,rem", u"rR", u"eE"},
-        {1, "#008000,r,^;", u";日a", u""},
+        {1, "#008000,r,^;", u";", u"日a"},
+        {1, "#008000,r,^\\s*;", u"; \t", u"日a"},
         {2, "#008000,/*,*/", u"/*", u"日"},
         {2, "#008000,i,begin,END", u"bBeE", u"nN"},
     };
