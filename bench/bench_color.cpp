@@ -302,11 +302,18 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("RecolourAfterIfZeroNearTop", BM_RecolourAfterIfZeroNearTop)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
-    // The plain-text type (a '#' comment at the first column only) and the
-    // C++ type (its keywords, comments, strings and numbers).
+    // The plain-text type (a '#' comment at the first column only), the
+    // same with a highlight pattern, and the C++ type (its keywords,
+    // comments, strings and numbers).
     auto textType = std::make_unique<CTypeSettings>(QStringLiteral("TEXT"), &global);
     textType->setBuiltinDefaults();
-    for (const auto &[name, type] : {std::pair{"TEXT", textType.get()}, std::pair{"CPP", g_type.get()}}) {
+    // The plain-text type with a highlight pattern of the user's.
+    auto patternType = std::make_unique<CTypeSettings>(QStringLiteral("TEXT"), &global);
+    patternType->setBuiltinDefaults();
+    patternType->setItemList(0, {QStringLiteral("#ff0000,i,todo|fixme")});
+    for (const auto &[name, type] : {std::pair{"TEXT", textType.get()},
+                                     std::pair{"TEXT+pattern", patternType.get()},
+                                     std::pair{"CPP", g_type.get()}}) {
         for (bool everywhere : {false, true}) {
             const std::string label = std::string("TokenizeJapaneseScreen/") + name
                                       + (everywhere ? "/rulesAskedEverywhere" : "/rulesAskedWhereTheyMayStart");
