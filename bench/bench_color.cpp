@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchstats.h"
+#include "benchtexts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -177,6 +178,39 @@ void BM_RecolourAfterIfZeroNearTop(benchmark::State &state)
                                                    benchmark::Counter::kIsRate);
 }
 
+// A screen of long Japanese lines as the painter meets it: 60 rows of the
+// first 240 units of a line each, tokenized from the line's start. With
+// `everywhere` the rules are asked at every character, as before the
+// tokenizer passed over the units no rule can begin with.
+void tokenizeJapaneseScreen(benchmark::State &state, const CTypeSettings *type, bool everywhere)
+{
+    static const QString text = QString::fromUtf8(makeJapaneseText(1 << 20));
+    static const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    constexpr int rows = 60, width = 240;
+    qint64 units = 0;
+    for (auto _ : state) {
+        CDisplayTokenizer tk(*type);
+        if (everywhere)
+            tk.askRulesEverywhere();
+        int tokens = 0;
+        for (int r = 0; r < rows; ++r) {
+            const QString &line = lines[r % lines.size()];
+            const char16_t *first = reinterpret_cast<const char16_t *>(line.utf16());
+            const char16_t *last = first + std::min<qsizetype>(line.size(), width);
+            const char16_t *pos = first;
+            tk.beginLine();
+            while (pos < last) {
+                tk.nextDisplayToken(first, pos, last, first + line.size());
+                ++tokens;
+            }
+            tk.endLine();
+            units += last - first;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["units/s"] = benchmark::Counter(double(units), benchmark::Counter::kIsRate);
+}
+
 // Our side of the comparison: the file loaded as the editor loads it (read,
 // its code detected, decoded) and coloured from the first line to the last.
 double timeLoadAndColour(const QString &path)
@@ -268,6 +302,27 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("RecolourAfterIfZeroNearTop", BM_RecolourAfterIfZeroNearTop)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    // The plain-text type (a '#' comment at the first column only), the
+    // same with a highlight pattern, and the C++ type (its keywords,
+    // comments, strings and numbers).
+    auto textType = std::make_unique<CTypeSettings>(QStringLiteral("TEXT"), &global);
+    textType->setBuiltinDefaults();
+    // The plain-text type with a highlight pattern of the user's.
+    auto patternType = std::make_unique<CTypeSettings>(QStringLiteral("TEXT"), &global);
+    patternType->setBuiltinDefaults();
+    patternType->setItemList(0, {QStringLiteral("#ff0000,i,todo|fixme")});
+    for (const auto &[name, type] : {std::pair{"TEXT", textType.get()},
+                                     std::pair{"TEXT+pattern", patternType.get()},
+                                     std::pair{"CPP", g_type.get()}}) {
+        for (bool everywhere : {false, true}) {
+            const std::string label = std::string("TokenizeJapaneseScreen/") + name
+                                      + (everywhere ? "/rulesAskedEverywhere" : "/rulesAskedWhereTheyMayStart");
+            const CTypeSettings *t = type;
+            benchmark::RegisterBenchmark(label.c_str(), [t, everywhere](benchmark::State &s) {
+                tokenizeJapaneseScreen(s, t, everywhere);
+            })->Unit(benchmark::kMicrosecond);
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
 
     const double lines = g_engine->lineCount();

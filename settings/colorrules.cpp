@@ -8,6 +8,7 @@
 #include "settings/commands_env.h"
 #include "search/replacetemplate.h"
 #include "search/searchpattern.h"
+#include "settings/unitset.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +54,17 @@ int CRulePattern::matchAt(const char16_t *lineStart, const char16_t *pos, const 
             groups->append(sp.groupText(i));
     }
     return sp.matchLength();
+}
+
+bool CRulePattern::addFirstUnits(CUnitSet &set) const
+{
+    // The units the search engine itself passes over when it looks for a
+    // match: a match of the rule begins exactly where matchAt is asked.
+    const CRegexProgram &program = d->pattern.compiledProgram();
+    if (!program.canSkip || program.firstSet.size() != 65536 / 64)
+        return false;
+    set.addBitmap(program.firstSet.data());
+    return true;
 }
 
 QString CRulePattern::expand(const QString &tmpl) const
@@ -188,6 +200,18 @@ bool textAt(const char16_t *pos, const char16_t *end, const QString &what, bool 
     return true;
 }
 
+// The first unit of a literal text, in both cases where case is ignored.
+void addFirstUnit(CUnitSet &set, const QString &text, bool ignoreCase)
+{
+    if (text.isEmpty())
+        return;
+    const char16_t c = text[0].unicode();
+    if (ignoreCase)
+        set.addEitherCase(c);
+    else
+        set.add(c);
+}
+
 QString restOf(const QString &text, int pos)
 {
     return pos < text.size() ? text.mid(pos) : QString();
@@ -274,6 +298,14 @@ bool CStgHighlight::matchAt(const char16_t *pos, const char16_t *end, const char
     return length > 0;
 }
 
+void CStgHighlight::addStartUnits(CUnitSet &set) const
+{
+    if (keywords)
+        keywords->addFirstUnits(set);
+    else if (regex && !regex->addFirstUnits(set))
+        set.addAll();
+}
+
 // ---- line comment ----
 
 void CStgLineComment::parse(const QString &text)
@@ -340,6 +372,14 @@ bool CStgLineComment::matchAt(const char16_t *lineStart, const char16_t *pos, co
     return true;
 }
 
+void CStgLineComment::addStartUnits(CUnitSet &set) const
+{
+    if (!isRegex)
+        addFirstUnit(set, startText, ignoreCase != 0);
+    else if (regex && !regex->addFirstUnits(set))
+        set.addAll();
+}
+
 // ---- block comment ----
 
 void CStgBlockComment::parse(const QString &text)
@@ -388,6 +428,12 @@ bool CStgBlockComment::matchEnd(const char16_t *pos, const char16_t *end, int &l
         return false;
     length = int(endText.size());
     return true;
+}
+
+void CStgBlockComment::addStartUnits(CUnitSet &set) const
+{
+    addFirstUnit(set, beginText, ignoreCase != 0);
+    addFirstUnit(set, endText, ignoreCase != 0);
 }
 
 std::unique_ptr<CStgText> createStgItem(int kind)

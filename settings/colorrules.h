@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+class CUnitSet;
+
 // Contexts a rule applies in (a request with context 0 accepts any rule).
 enum : uint8_t {
     CTX_NORMAL = 0x01,    // n
@@ -38,6 +40,9 @@ public:
     // -1 when none. groups (optional) receives the whole match and its groups.
     int matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end,
                 QStringList *groups = nullptr) const;
+    // Adds the units a match may begin with; false (nothing added) when the
+    // pattern cannot tell, as when a match may be empty.
+    bool addFirstUnits(CUnitSet &set) const;
     // The replacement template expanded with the last match of matchAt.
     QString expand(const QString &tmpl) const;
 
@@ -62,6 +67,9 @@ public:
     void parse(const QString &text) override;
     bool matchAt(const char16_t *pos, const char16_t *end, const char16_t *lineStart, int column, int &length,
                  bool &bold, int context) const;
+    // Adds the units a match may begin with (every unit for a regular
+    // expression that cannot tell); a rule that matches nothing adds none.
+    void addStartUnits(CUnitSet &set) const;
     void loadKeywordFile();
 
     uint8_t isKeywordFile = 0;
@@ -78,6 +86,10 @@ public:
     void parse(const QString &text) override;
     bool matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column, int &length,
                  int context) const;
+    // Adds the units a match may begin with (every unit for a regular
+    // expression that cannot tell); the column and context are left to
+    // matchAt.
+    void addStartUnits(CUnitSet &set) const;
 
     int startColumn = 0;
     uint8_t contexts = 0;
@@ -93,6 +105,8 @@ public:
     void parse(const QString &text) override;
     bool matchBegin(const char16_t *pos, const char16_t *end, int &length, int context) const;
     bool matchEnd(const char16_t *pos, const char16_t *end, int &length) const;
+    // Adds the first units of the beginning and of the end.
+    void addStartUnits(CUnitSet &set) const;
 
     uint8_t contexts = 0;
     uint8_t bold = 0;

@@ -111,6 +111,16 @@ const char *displayTokenKindName(EDisplayTokenKind kind)
 
 CDisplayTokenizer::CDisplayTokenizer(const CTypeRules &ts) : m_ts(ts)
 {
+    m_ts.addRuleStarts(m_mayStart);
+    // Control characters, C1 controls, Braille and the ideographic space
+    // are tokens of their own.
+    m_mayStart.addRange(0, 0x1F);
+    m_mayStart.addRange(0x80, 0x9F);
+    m_mayStart.addRange(0x2800, 0x28FF);
+    m_mayStart.add(kIdeographicSpace);
+    // Strings, numbers, tags and their end, sections, entities and URLs.
+    for (char16_t c : u"\"'0123456789<>?%&hfm")
+        m_mayStart.add(c);
     readLinkTags();
 }
 
@@ -118,6 +128,10 @@ void CDisplayTokenizer::readLinkTags()
 {
     m_linkTagFirst[0] = linkTagFirstCharacter(false);
     m_linkTagFirst[1] = linkTagFirstCharacter(true);
+    // A tag that changed leaves its old first unit in the set: asking the
+    // rules there once too often changes no token.
+    m_mayStart.add(m_linkTagFirst[0]);
+    m_mayStart.add(m_linkTagFirst[1]);
 }
 
 void CDisplayTokenizer::beginLine()
@@ -277,14 +291,14 @@ void CDisplayTokenizer::setPending(int length, uint32_t colour, bool bold, EDisp
 }
 
 const SDisplayToken &CDisplayTokenizer::finish(const char16_t *start, const char16_t *end, const char16_t *&pos,
-                                               uint32_t colour, bool bold, EDisplayTokenKind kind)
+                                               uint32_t colour, bool bold, EDisplayTokenKind kind, int columnAfter)
 {
     m_tok.text = start;
     m_tok.length = int(end - start);
     m_tok.colour = colour;
     m_tok.bold = bold ? 1 : 0;
     m_tok.kind = kind;
-    column = advanceColumn(column, start, end);
+    column = columnAfter > 0 ? columnAfter : advanceColumn(column, start, end);
     pos = end;
     return m_tok;
 }
@@ -387,7 +401,7 @@ const SDisplayToken &CDisplayTokenizer::stringToken(const char16_t *lineStart, c
             q += (q + 1 < rangeEnd) ? 2 : 1;
             continue;
         }
-        if (!(q > lineStart && isWordChar(q[-1]) && isWordChar(c))) {
+        if (m_mayStart.contains(c) && !(q > lineStart && isWordChar(q[-1]) && isWordChar(c))) {
             int len = 0;
             uint32_t hc = 0;
             bool bold = false;
@@ -487,6 +501,8 @@ const SDisplayToken &CDisplayTokenizer::nextDisplayToken(const char16_t *lineSta
         const bool midWord = (lineFlags & DisplayLineFlag::InWord) && isWordChar(c);
         if (!midWord)
             lineFlags &= uint16_t(~DisplayLineFlag::InWord);
+        if (!m_mayStart.contains(c))
+            return run(lineStart, start, pos, pos, rangeEnd, lineEnd, base, baseKind);
         const int ctx = context();
         const int logical = column + columnBase;
         int len = 0;
@@ -558,6 +574,8 @@ const SDisplayToken &CDisplayTokenizer::nextDisplayToken(const char16_t *lineSta
         }
     }
 
+    if (!m_mayStart.contains(c))
+        return run(lineStart, start, pos, pos, rangeEnd, lineEnd, base, baseKind);
     // 7. The character itself: marks, control characters and links.
     if (isControl(c) || isC1(c) || isBraille(c))
         return charToken(pos);
@@ -608,6 +626,22 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
             }
             lineFlags &= uint16_t(~DisplayLineFlag::InWord);
         }
+        if (!m_mayStart.contains(c)) {
+            // Nothing begins here: the character joins the run, and so do
+            // those after it up to one that may begin something or a word.
+            if (isAsciiLetter(c) || c == u'_') {
+                lineFlags |= DisplayLineFlag::InWord;
+                ++col;
+                ++q;
+                continue;
+            }
+            const char16_t *e = q + 1;
+            while (e < rangeEnd && !m_mayStart.contains(*e) && !isAsciiLetter(*e) && *e != u'_')
+                ++e;
+            col += getRangeWidth(q, e);
+            q = e;
+            continue;
+        }
         if (isControl(c) || isC1(c) || isBraille(c))
             break;
         const bool inBlock = (colorState & ColorStateBit::BlockComment) != 0;
@@ -633,6 +667,7 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
             break;
         if (inBlock) {
             if (m_ts.matchBlockCommentEndOf(q, lineEnd, len, blockCommentRule) && len > 0) {
+                col = advanceColumn(col - columnBase, q, q + len) + columnBase;
                 q += len;
                 colorState &= uint16_t(~ColorStateBit::BlockComment);
                 blockCommentRule = kNoBlockCommentRule;
@@ -656,6 +691,7 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
             break;
         }
         if (inTag && c == u'>') {
+            ++col;
             ++q;
             colorState &= uint16_t(~ColorStateBit::InTag);
             if (lineFlags & DisplayLineFlag::ScriptTag) {
@@ -688,16 +724,20 @@ const SDisplayToken &CDisplayTokenizer::run(const char16_t *lineStart, const cha
         col = c == u'\t' ? m_ts.nextTabStop(col) : col + getCharWidth(c);
         ++q;
     }
+    // The loop keeps col at q, so the run's columns need not be counted again.
+    int columnAfter = col - columnBase;
     if (q > rangeEnd) {
         setPending(int(q - rangeEnd), colour, false, kind);
         q = rangeEnd;
+        columnAfter = 0;
     }
     if (q == start) {
         if ((lineFlags & DisplayLineFlag::Pending) && m_pendingLength > 0)
             return takePending(pos, rangeEnd);
         q = start + 1;  // never an empty token
+        columnAfter = 0;
     }
-    return finish(start, q, pos, colour, false, kind);
+    return finish(start, q, pos, colour, false, kind, columnAfter);
 }
 
 int nextWordToken(const char16_t *&pos, const char16_t *end, QString &out)

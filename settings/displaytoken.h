@@ -10,6 +10,7 @@
 // callers never disturb each other.
 
 #include "settings/ppeval.h"
+#include "settings/unitset.h"
 
 #include <QString>
 
@@ -108,6 +109,12 @@ public:
 
     const CTypeRules &settings() const { return m_ts; }
 
+    // Where a character can begin no rule, mark or link, the tokenizer
+    // takes it into the current run without asking the rules; the rules
+    // read at construction decide which units those are. For tests: asks
+    // the rules at every character again (the tokens must not change).
+    void askRulesEverywhere() { m_mayStart.addAll(); }
+
 private:
     const SDisplayToken &takePending(const char16_t *&pos, const char16_t *rangeEnd);
     const SDisplayToken &emitLine(const char16_t *start, const char16_t *&pos, int length, uint32_t colour, bool bold,
@@ -118,8 +125,10 @@ private:
     const SDisplayToken &run(const char16_t *lineStart, const char16_t *start, const char16_t *q, const char16_t *&pos,
                              const char16_t *rangeEnd, const char16_t *lineEnd, uint32_t colour,
                              EDisplayTokenKind kind);
+    // The token [start, end); the column moves past it (to columnAfter when
+    // the caller counted it, 0: counted here).
     const SDisplayToken &finish(const char16_t *start, const char16_t *end, const char16_t *&pos, uint32_t colour,
-                                bool bold, EDisplayTokenKind kind);
+                                bool bold, EDisplayTokenKind kind, int columnAfter = 0);
     void setPending(int length, uint32_t colour, bool bold, EDisplayTokenKind kind);
     int context() const;
     int advanceColumn(int col, const char16_t *from, const char16_t *to) const;
@@ -142,6 +151,9 @@ private:
     EDisplayTokenKind m_pendingKind = EDisplayTokenKind::Plain;
     uint32_t m_lineCommentColour = 0;
     char16_t m_linkTagFirst[2] = {};  // no tagged link starts elsewhere
+    // The units at which something other than a plain character may begin:
+    // the rules' first units, the tokenizer's marks and link starts.
+    CUnitSet m_mayStart;
 };
 
 // Word reader for the line classifiers: blanks skipped; 0 at the end, 1 for

@@ -2,6 +2,8 @@
 
 #include "settings/keywordtree.h"
 
+#include "settings/unitset.h"
+
 namespace {
 
 inline char16_t foldAsciiUnit(char16_t c)
@@ -92,6 +94,20 @@ void CKeywordTree::insertInto(std::unique_ptr<SKeywordNode> &list, const QString
     *slot = std::make_unique<SKeywordNode>();
     (*slot)->terminal = true;
     (*slot)->label = keyword;
+}
+
+void CKeywordTree::addFirstUnits(CUnitSet &set) const
+{
+    // Every keyword begins with the first unit of one of the root's siblings.
+    for (const SKeywordNode *node = m_root.get(); node; node = node->next.get()) {
+        if (node->label.isEmpty())
+            continue;
+        const char16_t c = node->label[0].unicode();
+        if (m_ignoreCase)
+            set.addEitherCase(c);
+        else
+            set.add(c);
+    }
 }
 
 int CKeywordTree::match(const char16_t *pos, const char16_t *end) const

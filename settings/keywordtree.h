@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class CUnitSet;
+
 struct SKeywordNode {
     bool terminal = false;
     QString label;
@@ -22,6 +24,9 @@ public:
     void insert(const QString &keyword);
     // Length of the longest keyword at pos (text up to end), 0 when none.
     int match(const char16_t *pos, const char16_t *end) const;
+    // Adds the first unit of every keyword (an ASCII letter in both cases
+    // in an ignore-case tree).
+    void addFirstUnits(CUnitSet &set) const;
     bool empty() const { return !m_root; }
     const SKeywordNode *root() const { return m_root.get(); }
     void clear() { m_root.reset(); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CStgText;
+class CUnitSet;
 class CTypeSettings;
 struct STypeColorRecord;
 
@@ -41,6 +42,10 @@ public:
     const char16_t *findBlockCommentEnd(const char16_t *first, const char16_t *last, int n) const;
     bool matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color, bool &bold,
                         int context, const char16_t *lineStart = nullptr) const;
+    // Adds every unit at which one of the three lists' rules may match
+    // (highlight, line comment, block comment beginning or end): at any
+    // other unit none of the match functions above can answer true.
+    void addRuleStarts(CUnitSet &set) const;
     void setItemList(int n, const QStringList &texts);
     QStringList itemTexts(int n) const;
     // The colours and rule texts to and from the colour dialog record.

@@ -9,6 +9,7 @@
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
 #include "settings/typecolorrecord.h"
+#include "settings/unitset.h"
 
 #include <algorithm>
 
@@ -102,6 +103,22 @@ bool CTypeRules::matchHighlight(const char16_t *pos, const char16_t *end, int co
         }
     }
     return false;
+}
+
+void CTypeRules::addRuleStarts(CUnitSet &set) const
+{
+    for (const auto &r : ruleLists[0]) {
+        if (r)
+            static_cast<const CStgHighlight *>(r.get())->addStartUnits(set);
+    }
+    for (const auto &r : ruleLists[1]) {
+        if (r)
+            static_cast<const CStgLineComment *>(r.get())->addStartUnits(set);
+    }
+    for (const auto &r : ruleLists[2]) {
+        if (r)
+            static_cast<const CStgBlockComment *>(r.get())->addStartUnits(set);
+    }
 }
 
 void CTypeRules::setItemList(int n, const QStringList &texts)

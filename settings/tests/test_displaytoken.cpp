@@ -674,14 +674,7 @@ TEST(DisplayTokens, WordReader)
 TEST(DisplayTokens, ArbitraryLinesAlwaysAdvance)
 {
     auto ts = makeType("HTML");
-    for (int b : {TB::htmlTag,
-                  TB::embededTag,
-                  TB::validNumColor,
-                  TB::dispHTMLSpcChar,
-                  TB::ifCmntoutColor,
-                  TB::snglQuoteStr,
-                  TB::stringEscBackslash})
-        ts->bools[b] = 1;
+    switchOnEveryMark(*ts);
     ts->setItemList(0, {"red,nqtcls?%,[a-z]+\\d", "blue,b,<\\?", "green,fi?,keyword/php.txt"});
     ts->setItemList(1, {"#008000,n?,//", "#008000,1,#"});
     ts->setItemList(2, {"#008000,/*,*/", "#008000,n, <!--,-->", "#008000,?, (*,*)"});

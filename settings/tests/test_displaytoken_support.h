@@ -48,6 +48,21 @@ inline std::unique_ptr<CTypeSettings> makeType(const QString &name)
     return ts;
 }
 
+// Every switch that makes the tokenizer look for more: tags, embedded
+// sections, numbers, entities, preprocessor conditions, single-quoted
+// strings and backslash escapes.
+inline void switchOnEveryMark(CTypeSettings &ts)
+{
+    for (int b : {TB::htmlTag,
+                  TB::embededTag,
+                  TB::validNumColor,
+                  TB::dispHTMLSpcChar,
+                  TB::ifCmntoutColor,
+                  TB::snglQuoteStr,
+                  TB::stringEscBackslash})
+        ts.bools[b] = 1;
+}
+
 inline const char16_t *u16(const QString &s)
 {
     return reinterpret_cast<const char16_t *>(s.utf16());
