@@ -816,6 +816,13 @@ private:
     const QGlyphRun *narrowRunGlyphs(const QString &run);
     QRawFont m_rawFont;
     QHash<QString, QGlyphRun> m_narrowRuns;
+    // The same glyphs unit by unit, for a run copied from the cell tiles
+    // (which need no run laid out): false when a unit has none in the
+    // font, as narrowRunGlyphs gives null then. Each unit is looked up once
+    // until the font changes.
+    bool narrowGlyphIndexes(QStringView run, QList<quint32> &glyphs);
+    static constexpr quint32 kGlyphNotLooked = ~0u;
+    std::vector<quint32> m_narrowGlyphs;
     // The glyphs of one character (a code point) as the view's font and its
     // fallback faces shape it on a device of the given resolution, from the
     // pen position on the baseline: shaped once and kept until the font

@@ -76,29 +76,30 @@ void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &co
 {
     p.setPen(QPen(colour, 1));
     const int f = w / 3 + 1;
+    // The strokes of one arrow in one call: it is drawn at the end of
+    // nearly every row.
     switch (kind) {
     case ArrowReturn: {
         const int vx = x + w - 2;
         const int tipY = rowY + h - h / 3;
-        p.drawLine(vx, rowY + h / 3, vx, tipY);
-        p.drawLine(vx, tipY, x, tipY);
-        p.drawLine(x, tipY, x + f, tipY - f);
-        p.drawLine(x, tipY, x + f, tipY + f);
+        const QLine lines[] = {{vx, rowY + h / 3, vx, tipY},
+                               {vx, tipY, x, tipY},
+                               {x, tipY, x + f, tipY - f},
+                               {x, tipY, x + f, tipY + f}};
+        p.drawLines(lines, 4);
         break;
     }
     case ArrowLeft: {
         const int yy = rowY + h / 2;
-        p.drawLine(x + w, yy, x, yy);
-        p.drawLine(x, yy, x + f, yy - f);
-        p.drawLine(x, yy, x + f, yy + f);
+        const QLine lines[] = {{x + w, yy, x, yy}, {x, yy, x + f, yy - f}, {x, yy, x + f, yy + f}};
+        p.drawLines(lines, 3);
         break;
     }
     default: {
         const int xx = x + w / 2;
         const int bottom = rowY + h - 3;
-        p.drawLine(xx, rowY + 3, xx, bottom);
-        p.drawLine(xx, bottom, xx - f, bottom - f);
-        p.drawLine(xx, bottom, xx + f, bottom - f);
+        const QLine lines[] = {{xx, rowY + 3, xx, bottom}, {xx, bottom, xx - f, bottom - f}, {xx, bottom, xx + f, bottom - f}};
+        p.drawLines(lines, 3);
         break;
     }
     }
@@ -240,10 +241,11 @@ public:
     QList<quint32> qtGlyphs;
     QList<QPointF> qtPositions;
     // Draws a run of narrow characters one cell each from x, its glyphs
-    // those the view keeps for it, through drawKeptGlyphs.
-    void drawKeptNarrowRun(QStringView run, const QGlyphRun &glyphs, int x, int baseline, const QColor &pen,
-                           bool bold);
+    // those narrowGlyphIndexes left in narrowGlyphs, through drawKeptGlyphs.
+    void drawKeptNarrowRun(QStringView run, int x, int baseline, const QColor &pen, bool bold);
     std::vector<SRunCell> narrowCells;
+    QList<quint32> narrowGlyphs;
+    QList<QPointF> narrowPositions;
     // Whether the band lies whole inside the paint's rows (or the paint has
     // none: all of it is painted), as a copy from the tiles needs.
     bool wholeInPaint(const QRect &band) const { return !rows || (*rows & band) == QRegion(band); }
@@ -406,6 +408,30 @@ struct SKeyMix {
 };
 
 }  // namespace
+
+bool CZnView::narrowGlyphIndexes(QStringView run, QList<quint32> &glyphs)
+{
+    glyphs.resize(run.size());
+    if (!m_rawFont.isValid())
+        return false;
+    if (m_narrowGlyphs.empty())
+        m_narrowGlyphs.assign(0x10000, kGlyphNotLooked);
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const char16_t c = run[i].unicode();
+        quint32 &g = m_narrowGlyphs[c];
+        if (g == kGlyphNotLooked) {
+            // A unit alone, as a run of narrow units is looked up: one glyph
+            // each, from the font's character map.
+            const QList<quint32> one = QChar::isSurrogate(c) ? QList<quint32>()
+                                                              : m_rawFont.glyphIndexesForString(QString(QChar(c)));
+            g = one.size() == 1 ? one.front() : 0;
+        }
+        if (g == 0)
+            return false;
+        glyphs[i] = g;
+    }
+    return true;
+}
 
 const QGlyphRun *CZnView::narrowRunGlyphs(const QString &run)
 {
@@ -1199,12 +1225,12 @@ void CZnViewPainter::drawRow(int n, int y)
                     return;
                 const QColor &pen = runSel ? fgSel : fg;
                 p.setPen(pen);
+                if (rowTiles && v.narrowGlyphIndexes(run, narrowGlyphs)) {
+                    drawKeptNarrowRun(run, runX, baseline, pen, bold);
+                    run.clear();
+                    return;
+                }
                 if (const QGlyphRun *glyphs = v.narrowRunGlyphs(run)) {
-                    if (rowTiles) {
-                        drawKeptNarrowRun(run, *glyphs, runX, baseline, pen, bold);
-                        run.clear();
-                        return;
-                    }
                     p.drawGlyphRun(QPointF(runX, baseline), *glyphs);
                     if (bold)
                         p.drawGlyphRun(QPointF(runX + 1, baseline), *glyphs);
@@ -1576,14 +1602,18 @@ void CZnViewPainter::drawKeptGlyphs(const QRawFont &font, ECellSource source, QP
     drawQt();
 }
 
-void CZnViewPainter::drawKeptNarrowRun(QStringView run, const QGlyphRun &glyphs, int x, int baseline,
-                                       const QColor &pen, bool bold)
+void CZnViewPainter::drawKeptNarrowRun(QStringView run, int x, int baseline, const QColor &pen, bool bold)
 {
-    narrowCells.resize(size_t(run.size()));
-    for (qsizetype k = 0; k < run.size(); ++k)
+    const qsizetype n = run.size();
+    narrowCells.resize(size_t(n));
+    for (qsizetype k = 0; k < n; ++k)
         narrowCells[size_t(k)] = SRunCell{x + int(k) * cw, 1, run[k].unicode()};
-    drawKeptGlyphs(v.m_rawFont, ECellSource::NarrowRun, QPointF(x, baseline), glyphs.glyphIndexes(),
-                   glyphs.positions(), narrowCells, pen, bold);
+    // Each glyph on its cell, as narrowRunGlyphs lays a run out.
+    narrowPositions.resize(std::min(narrowPositions.size(), n));
+    while (narrowPositions.size() < n)
+        narrowPositions.append(QPointF(qreal(narrowPositions.size() * v.m_charWidth), 0));
+    drawKeptGlyphs(v.m_rawFont, ECellSource::NarrowRun, QPointF(x, baseline), narrowGlyphs, narrowPositions,
+                   narrowCells, pen, bold);
 }
 
 void CZnViewPainter::drawChar(int x, int baseline, QStringView text, int cells)
@@ -1765,15 +1795,14 @@ void CZnViewPainter::drawMargin()
         if (numbers && (!mgr.isLayoutMode() || segStart || n > mgr.lineCount())) {
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
             const QString number = QStringLiteral("%1").arg(shown, digits);
-            const QGlyphRun *glyphs = v.narrowRunGlyphs(number);
-            if (glyphs && tiles && wholeInPaint(QRect(0, y, tl, lh))) {
+            if (tiles && wholeInPaint(QRect(0, y, tl, lh)) && v.narrowGlyphIndexes(number, narrowGlyphs)) {
                 // The digits are copied from their tiles like the text's.
                 rowTextTop = y + (lh - fh) / 2;
                 const qint64 textCells = stats.tileCells;
-                drawKeptNarrowRun(number, *glyphs, 0, baseline, numColour, false);
+                drawKeptNarrowRun(number, 0, baseline, numColour, false);
                 stats.marginTileCells += stats.tileCells - textCells;
                 stats.tileCells = textCells;
-            } else if (glyphs) {
+            } else if (const QGlyphRun *glyphs = v.narrowRunGlyphs(number)) {
                 p.drawGlyphRun(QPointF(0, baseline), *glyphs);
             } else {
                 drawPlainText(0, baseline, number);
