@@ -75,7 +75,7 @@ TEST(ZnViewTiles, CharactersFromTilesLeaveThePixelsQtLeaves)
          {},
          true,
          true},
-        {"kana and kanji", QStringLiteral("ひらがなカタカナ漢字の文章です。\n表示する長い行\n"), "TXT", {}, true},
+        {"kana and kanji", QStringLiteral("ひらがなカタカナ漢字の文章です。\n表示する長い行 ﾊﾝｶｸｶﾅ\n"), "TXT", {}, true},
         {"full-width forms", QStringLiteral("ＡＢＣ１２３（）［］！？、。・ｗ\n"), "TXT", {}, true},
         {"colour tokens", QStringLiteral("int main() { return \"文字\" + 42; } // 注釈 W\n"), "CPP", {}, true},
         {"bold",

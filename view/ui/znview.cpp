@@ -295,6 +295,7 @@ void CZnView::applyTypeSettings()
     m_rawFont = QRawFont::fromFont(m_font);
     m_narrowRuns.clear();
     m_narrowGlyphs.clear();
+    m_narrowGlyphsAbove.clear();
     m_shapedChars.clear();
     const QFontMetrics fm(m_font);
     m_charWidth = cw;

@@ -822,7 +822,9 @@ private:
     // until the font changes.
     bool narrowGlyphIndexes(QStringView run, QList<quint32> &glyphs);
     static constexpr quint32 kGlyphNotLooked = ~0u;
+    // Units below U+0800 in a table, the rest (half-width kana) by unit.
     std::vector<quint32> m_narrowGlyphs;
+    QHash<char16_t, quint32> m_narrowGlyphsAbove;
     // The glyphs of one character (a code point) as the view's font and its
     // fallback faces shape it on a device of the given resolution, from the
     // pen position on the baseline: shaped once and kept until the font

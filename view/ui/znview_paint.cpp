@@ -415,10 +415,15 @@ bool CZnView::narrowGlyphIndexes(QStringView run, QList<quint32> &glyphs)
     if (!m_rawFont.isValid())
         return false;
     if (m_narrowGlyphs.empty())
-        m_narrowGlyphs.assign(0x10000, kGlyphNotLooked);
+        m_narrowGlyphs.assign(0x800, kGlyphNotLooked);
     for (qsizetype i = 0; i < run.size(); ++i) {
         const char16_t c = run[i].unicode();
-        quint32 &g = m_narrowGlyphs[c];
+        auto above = [&]() -> quint32 & {
+            auto it = m_narrowGlyphsAbove.find(c);
+            return it != m_narrowGlyphsAbove.end() ? *it : *m_narrowGlyphsAbove.insert(c, kGlyphNotLooked);
+        };
+        // (Held only while this unit is looked at: a later insertion may move it.)
+        quint32 &g = c < 0x800 ? m_narrowGlyphs[c] : above();
         if (g == kGlyphNotLooked) {
             // A unit alone, as a run of narrow units is looked up: one glyph
             // each, from the font's character map.
