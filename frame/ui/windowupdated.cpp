@@ -23,8 +23,16 @@ std::vector<SWork> &pendingWork()
 
 void whenWindowUpdated(QWidget *window, QObject *owner, std::function<void()> work)
 {
-    if (window && owner && work)
-        pendingWork().push_back(SWork{window, owner, std::move(work)});
+    if (!window || !owner || !work)
+        return;
+    // One piece of work an owner and window: asked again, it replaces the
+    // one waiting (where nothing reports updates the list stays as short).
+    for (SWork &w : pendingWork())
+        if (w.window == window && w.owner == owner) {
+            w.work = std::move(work);
+            return;
+        }
+    pendingWork().push_back(SWork{window, owner, std::move(work)});
 }
 
 void windowUpdated(QWidget *window)

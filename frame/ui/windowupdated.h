@@ -12,7 +12,8 @@ class QObject;
 class QWidget;
 
 // Runs work once, as the update of window that is running ends (or its next
-// one, asked outside an update); not at all if owner is gone by then.
+// one, asked outside an update); not at all if owner is gone by then. Work
+// the owner asked for that window and not yet run is replaced.
 void whenWindowUpdated(QWidget *window, QObject *owner, std::function<void()> work);
 
 // Called by the application as an update of window ends.

@@ -8,6 +8,7 @@
 #include "engine/tests/eventually.h"
 #include "engine/tests/golden.h"
 #include "frame/tests/paintlog.h"
+#include "frame/ui/windowupdated.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids_cursor.h"
 #include "view/viewcsv.h"
@@ -1688,6 +1689,47 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
     g.bools[GB::ruler] = savedRuler;
     g.enums[GE::cusorCmd] = savedCmd;
     g.enums[GE::cusorRep] = savedRep;
+}
+
+// A whole paint made on the window's pixels is read back into the kept
+// image as the window's update ends. A widget shown over the view by then
+// has painted there: the kept rows are not taken from it, and once the
+// widget goes the view shows its own pixels again, not the widget's.
+TEST(ZnViewPaint, AWidgetOverTheViewIsNotReadBackAsTheRows)
+{
+    QString text;
+    for (int i = 1; i <= 30; ++i)
+        text += QStringLiteral("line %1 of the text 日本語\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(360, 220), true);
+    f.view->viewport()->update();
+    settle();
+    ASSERT_EQ(f.view->lastPaintStats().screenPaints, 1);
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered before the update ended" : "nothing over it");
+        f.view->viewport()->update();
+        settle();
+        ASSERT_EQ(f.view->lastPaintStats().screenPaints, 1);
+        auto cover = std::make_unique<QWidget>(f.view.get());
+        if (covered) {
+            cover->setAutoFillBackground(true);
+            QPalette red = cover->palette();
+            red.setColor(QPalette::Window, Qt::red);
+            cover->setPalette(red);
+            cover->setGeometry(QRect(f.view->viewport()->mapTo(f.view.get(), QPoint(40, 30)), QSize(120, 80)));
+            cover->show();
+            cover->raise();
+            settle();
+        }
+        // As the application reports the end of the window's update.
+        const qint64 readBefore = f.view->lastPaintStats().keptReadBack;
+        windowUpdated(f.view->window());
+        EXPECT_EQ(f.view->lastPaintStats().keptReadBack - readBefore, covered ? 0 : 1);
+        cover.reset();
+        settle();
+        const QRect d = differingArea(shownPixels(*f.view), f.view->renderImage());
+        EXPECT_TRUE(d.isEmpty()) << "pixels differ in " << d.x() << "," << d.y() << " " << d.width() << "x"
+                                 << d.height();
+    }
 }
 
 // The overview pane pictures the rows the view shows of the text: a paint

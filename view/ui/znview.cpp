@@ -1586,6 +1586,18 @@ bool opaqueFormat(const QImage &image)
         || image.format() == QImage::Format_ARGB32;
 }
 
+// Whether nothing else can paint over the viewport: no child shown on it,
+// no widget over it.
+bool shownWhole(const QWidget &viewport)
+{
+    if (!QRegion(viewport.rect()).subtracted(viewport.visibleRegion()).isEmpty())
+        return false;
+    for (const QObject *child : viewport.children())
+        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool CZnView::paintWholeOnScreen(QPainter &p)
@@ -1608,11 +1620,8 @@ bool CZnView::paintWholeOnScreen(QPainter &p)
         || t.type() > QTransform::TxTranslate || QPointF(at) != QPointF(t.dx(), t.dy()) || at != inWindow
         || !QRect(QPoint(0, 0), screen->size()).contains(QRect(at, size)))
         return false;
-    if (!QRegion(vp->rect()).subtracted(vp->visibleRegion()).isEmpty())
+    if (!shownWhole(*vp))
         return false;
-    for (const QObject *child : vp->children())
-        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible())
-            return false;
     const qsizetype bpl = screen->bytesPerLine();
     uchar *bits = screen->bits();
     {
@@ -1655,11 +1664,12 @@ void CZnView::takeKeptFromScreen()
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
     const auto *screen = device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
     // The pixels are where the paint left them, unless the window's image
-    // or the view's place in it changed since.
+    // or the view's place in it changed since, or a widget shown over the
+    // view since may have painted there.
     if (!screen || device != k.device || screen->constBits() != k.bits || screen->bytesPerLine() != k.bytesPerLine
         || !opaqueFormat(*screen) || vp->window() != k.window || vp->size() != k.size
         || vp->mapTo(vp->window(), QPoint(0, 0)) != k.inWindow
-        || !QRect(QPoint(0, 0), screen->size()).contains(QRect(k.at, k.size))) {
+        || !QRect(QPoint(0, 0), screen->size()).contains(QRect(k.at, k.size)) || !shownWhole(*vp)) {
         m_paintedRows.valid = false;
         vp->update();
         return;
