@@ -1698,6 +1698,8 @@ QImage CZnView::screenImage()
 
 const QImage &CZnView::renderRows(const QRegion &dirty)
 {
+    // What the rows outside dirty keep is what the screen shows.
+    takeKeptFromScreen();
     const QSize s = viewport()->size().expandedTo(QSize(1, 1));
     QRegion rows = dirty;
     if (m_paintImage.size() != s) {
