@@ -1233,6 +1233,12 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
              f.view->redraw();
          },
          4},
+        // By the cursor keys, which ask for the caret's old cells and its
+        // line: no more is painted or sent.
+        {"caret key along its row",
+         [](SViewFixture &f) { f.core().moveCursorByKey(ViewKey::Right, false, false, false, 3); },
+         2},
+        {"caret key down", [](SViewFixture &f) { f.core().moveCursorByKey(ViewKey::Down, false, false, false, 1); }, 4},
         {"character typed",
          [](SViewFixture &f) {
              STextPos at(3, 2);
@@ -1270,11 +1276,13 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
         struct SPaintCounter : QObject {
             int paints = 0;
             QRegion region;
+            int mostRects = 0;
             bool eventFilter(QObject *, QEvent *e) override
             {
                 if (e->type() == QEvent::Paint) {
                     ++paints;
                     region += static_cast<QPaintEvent *>(e)->region();
+                    mostRects = std::max(mostRects, int(static_cast<QPaintEvent *>(e)->region().rectCount()));
                 }
                 return false;
             }
@@ -1286,9 +1294,16 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
         if (c.mostRows >= 0) {
             EXPECT_LE(counter.paints > 0 ? f.view->lastPaintStats().rows : 0, c.mostRows);
         }
-        if (std::string(c.name) == "caret along its row") {
+        const std::string name = c.name;
+        if (name == "caret along its row" || name == "caret key along its row") {
             // The caret's cells and the ruler's marks, not the row.
             EXPECT_LT(counter.region.boundingRect().width(), 320);
+        }
+        if (name.rfind("caret", 0) == 0) {
+            // Its cells, underlines and the ruler's marks lie close
+            // together: sent as one rectangle or two, not one each.
+            EXPECT_GT(counter.paints, 0);
+            EXPECT_LE(counter.mostRects, 2);
         }
         const QImage kept = f.view->screenImage();
         EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);

@@ -455,7 +455,14 @@ void CZnView::redraw()
 
 void CZnView::invalidateRect(int x, int y, int w, int h)
 {
-    viewport()->update(x, y, w, h);
+    // The core's cells and rows (the caret's, its line, a selection) are
+    // compared with what the screen shows, as everything is: only what
+    // differs is painted and sent, not the whole of the caret's row.
+    (void)x;
+    (void)y;
+    (void)w;
+    (void)h;
+    updateChangedRows();
 }
 void CZnView::invalidateAll()
 {
@@ -1558,6 +1565,13 @@ void CZnView::paintEvent(QPaintEvent *event)
     QPainter p(viewport());
     if (!whole || !paintWholeOnScreen(p)) {
         const QRegion stale = whole ? QRegion() : staleRegion(dirty);
+        if (!whole && stale.isEmpty()) {
+            // Nothing is drawn, only copied: the figures say so (the kept
+            // image read back for it stays counted).
+            const qint64 readBack = m_stats.keptReadBack;
+            m_stats = SViewPaintStats();
+            m_stats.keptReadBack = readBack;
+        }
         const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
         if (whole) {
             p.drawImage(0, 0, image);

@@ -20,6 +20,7 @@
 #include "view/textkey.h"
 #include "view/viewmatch.h"
 #include "view/ui/colorref.h"
+#include "view/ui/fewrects.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -801,13 +802,15 @@ void CZnView::compareRows(bool mayScroll)
             region += QRect(0, y, size.width(), lh);
     }
     // The ruler changes where it marks the caret's column: the cell it
-    // marked and the one it marks now.
+    // marked and the one it marks now. With the caret's cells and
+    // underlines they lie close together: sent as one or two rectangles.
+    QRegion caret = overlayChange();
     if (caretRows && textTop > 0) {
         const QRect mark = rulerMarkRect();
         if (mark != painted.rulerMark)
-            region += QRegion(mark) + painted.rulerMark;
+            caret += QRegion(mark) + painted.rulerMark;
     }
-    region += overlayChange();
+    region += inFewRects(caret, qint64(2) * lh * size.width());
     if (!region.isEmpty())
         viewport()->update(region);
 }
