@@ -1626,6 +1626,13 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
           [](SViewFixture &f) { wheel(f, -120); }, [](SViewFixture &f) { wheel(f, 120); },
           [](SViewFixture &f) { f.view->setTopLine(2); }, [](SViewFixture &f) { key(f, Qt::Key_Down, {}, 12); },
           [](SViewFixture &f) { f.view->setTopLine(0); }}},
+        // Whole new pages: the ruler the kept image shows is copied while
+        // the caret keeps its column, drawn again where its mark moved.
+        {"page turns",
+         {[](SViewFixture &f) { key(f, Qt::Key_PageDown); }, [](SViewFixture &f) { key(f, Qt::Key_PageDown); },
+          [](SViewFixture &f) { key(f, Qt::Key_Right, {}, 3); }, [](SViewFixture &f) { key(f, Qt::Key_PageUp); },
+          [](SViewFixture &f) { key(f, Qt::Key_PageDown); }, [](SViewFixture &f) { f.view->setLeftColumn(2); },
+          [](SViewFixture &f) { key(f, Qt::Key_PageUp); }, [](SViewFixture &f) { key(f, Qt::Key_PageDown); }}},
         {"selection",
          {[](SViewFixture &f) { key(f, Qt::Key_Right, Qt::ShiftModifier, 4); },
           [](SViewFixture &f) { key(f, Qt::Key_Down, Qt::ShiftModifier); },
@@ -1667,10 +1674,12 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
                 f.view->viewport()->installEventFilter(&log);
                 const QRegion everything(f.view->viewport()->rect());
                 int partialPaints = 0;
+                qint64 rulerCopies = 0;
                 for (size_t i = 0; i < s.steps.size(); ++i) {
                     log.reset();
                     s.steps[i](f);
                     settle();
+                    rulerCopies += f.view->lastPaintStats().rulerCopies;
                     if (!log.painted.isEmpty() && !everything.subtracted(log.painted).isEmpty())
                         ++partialPaints;
                     const QImage shown = shownPixels(*f.view);
@@ -1683,6 +1692,11 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
                         whole.save(QDir::tempPath() + QStringLiteral("/repaint-whole.png"));
                         break;
                     }
+                }
+                // (The folded text fits the view: its pages do not turn.)
+                const std::string text = t.name;
+                if (ruler && std::string(s.name) == "page turns" && (text == "ascii" || text == "japanese")) {
+                    EXPECT_GT(rulerCopies, 0);
                 }
                 partialByText[t.name] += partialPaints;
                 partialBySequence[s.name] += partialPaints;

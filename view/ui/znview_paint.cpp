@@ -1980,6 +1980,19 @@ void CZnViewPainter::drawBracketBoxes(int n, int y)
 
 void CZnViewPainter::drawRuler()
 {
+    auto &painted = v.m_paintedRows;
+    const uint64_t key = v.m_keepingRows ? v.rulerPaintKey() : 0;
+    const QRect band(0, 0, W, lh);
+    // A whole paint onto the screen of the ruler the kept image shows (the
+    // rows turned a page, the caret kept its column) copies it.
+    const QImage &kept = v.m_paintImage;
+    if (key && !rows && painted.ruler == key && p.device() != &kept && kept.size() == QSize(W, H)) {
+        p.drawImage(band, kept, band);
+        ++stats.rulerCopies;
+        return;
+    }
+    if (v.m_keepingRows)
+        painted.ruler = !rows || wholeInPaint(band) ? key : 0;
     p.fillRect(QRect(-1, -1, W + 2, lh + 1), colour(TI::colorRuler));
     const int tl = v.textLeftX();
     const int baseline = (lh - fh) / 2 + v.m_fontAscent;
@@ -2029,6 +2042,19 @@ void CZnViewPainter::drawRuler()
     }
     if (v.m_keepingRows && (!rows || QRegion(mark).subtracted(*rows).isEmpty()))
         v.m_paintedRows.rulerMark = mark;
+}
+
+uint64_t CZnView::rulerPaintKey()
+{
+    const uint64_t frame = framePaintKey();
+    if (!frame)
+        return 0;
+    const QRect mark = rulerMarkRect();
+    SKeyMix mix;
+    mix(frame);
+    mix(uint64_t(uint32_t(mark.x())) << 32 | uint32_t(mark.y()));
+    mix(uint64_t(uint32_t(mark.width())) << 32 | uint32_t(mark.height()));
+    return mix.key ? mix.key : 1;
 }
 
 QRect CZnView::rulerMarkRect() const
