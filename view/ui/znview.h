@@ -135,7 +135,18 @@ public:
     // after invalidateOverviewImage (and at first); released while the
     // type's "outlineImage" is off. The overview column's width minus 12
     // pixels is its width: the frame host tells it (overviewColumnWidth).
-    void invalidateOverviewImage() { m_overviewDirty = true; }
+    void invalidateOverviewImage()
+    {
+        m_overviewDirty = true;
+        m_overviewWhole = true;
+    }
+    // Only the rows of logical lines first … last are drawn again, by the
+    // next build: after an edit that kept the number of lines. Merged with
+    // the lines already waiting; a whole rebuild waiting stays whole. The
+    // build draws the picture whole instead when anything else it is drawn
+    // from changed since the last one (the number of layout lines, the
+    // width, the colours, the match pattern, a comparison's spacers).
+    void invalidateOverviewLines(int first, int last);
     void buildOverviewBitmap();
     const QImage &overviewBitmap() const { return m_overviewBitmap; }
     // The range of layout lines the last paint marked with its block-range
@@ -736,7 +747,26 @@ private:
     void moveCaretToPoint(const QPoint &point);
     std::unique_ptr<CViewCsvBlocks> m_csv;
     QImage m_overviewBitmap;
+    // Something waits to be drawn: the whole picture, or only the rows of
+    // logical lines m_overviewFirst … m_overviewLast.
     bool m_overviewDirty = true;
+    bool m_overviewWhole = true;
+    int m_overviewFirst = 0, m_overviewLast = 0;
+    // What the picture was last drawn whole from; rows alone are drawn
+    // again only while it stays the same.
+    struct SOverviewBasis {
+        const void *settings = nullptr;
+        const void *lines = nullptr;
+        int layoutLines = 0;
+        int width = 0;
+        bool aligned = false;  // spacers of a comparison
+        QRgb colours[5] = {};
+        bool matches = false;
+        QString pattern;
+        uint32_t patternFlags = 0;
+        bool operator==(const SOverviewBasis &) const = default;
+    };
+    SOverviewBasis m_overviewBasis;
     // What the overview pane was last asked to picture (see drawCursorBlockRange).
     uint64_t m_overviewPaneKey = 0;
     bool csvModeOn() const;
