@@ -182,7 +182,6 @@ void CZnView::buildOverviewBitmap()
     const int width = m_frameHost ? m_frameHost->overviewColumnWidth() - 12 : 0;
     if (width < 1)
         return;
-    SWaitCursor wait;
     auto colour = [ts](int index, QRgb fallback) {
         return ts ? colorFromRef(uint32_t(ts->ints[index])).rgb() : fallback;
     };
@@ -224,6 +223,9 @@ void CZnView::buildOverviewBitmap()
         m_overviewWhole = false;
         return;
     }
+    // Only a whole picture takes long enough to show the wait cursor for
+    // (setting it is a round of window requests: dearer than a row).
+    SWaitCursor wait;
     m_overviewBitmap.fill(basis.colours[OverviewBg]);
     for (int line = 1; line <= n; line += step)
         painter.strokeLine(line);
