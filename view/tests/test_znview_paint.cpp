@@ -1191,6 +1191,28 @@ TEST(ZnViewPaint, OverviewImageOfAnEditDrawsItsRowsAsTheWholeBuild)
     }
 }
 
+// In the cell view a cell made wider moves the cells of the lines below it
+// in its table: the picture after the edit is the one drawn whole.
+TEST(ZnViewPaint, OverviewImageOfACellViewEditIsTheWholeOne)
+{
+    SViewFixture f(QStringLiteral("a,b\nccc,dddd\ne,f\n"), QStringLiteral("CSV"));
+    f.ts->bools[TB::ViewCSVMode] = true;
+    f.view->applyTypeSettings();
+    SFakeFrameHost host;
+    host.overviewWidth = 12 + 30;
+    f.view->setFrameHost(&host);
+    f.view->buildOverviewBitmap();
+    const QImage before = f.view->overviewBitmap().copy();
+    editLine(*f.view, {1, 0, 1, "aaaaaaaaaaaaaaaaaaaaaaaa"});
+    f.view->invalidateOverviewLines(1, 1);
+    f.view->buildOverviewBitmap();
+    const QImage edited = f.view->overviewBitmap().copy();
+    f.view->invalidateOverviewImage();
+    f.view->buildOverviewBitmap();
+    EXPECT_NE(before.copy(0, 1, before.width(), 1), f.view->overviewBitmap().copy(0, 1, before.width(), 1));
+    EXPECT_EQ(edited, f.view->overviewBitmap());
+}
+
 // Only the rows told are drawn again: a line changed without telling keeps
 // its old row, while the picture is drawn whole when what it is drawn from
 // changed since (the number of layout lines, the width, the pattern).

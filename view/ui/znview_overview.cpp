@@ -213,8 +213,9 @@ void CZnView::buildOverviewBitmap()
     const SOverviewPainter painter{*m, *e, *lines, ts, matches, basis.colours, m_overviewBitmap, n, width, rows, step};
     // An edit that kept the lines (and with them every line's row) draws
     // the rows of its lines again; the layout lines of its logical lines
-    // are as many as before when the layout's count is.
-    if (!whole && sameImage && !basis.aligned && basis == m_overviewBasis) {
+    // are as many as before when the layout's count is. In the cell view a
+    // cell made wider moves the columns of its whole table: drawn whole.
+    if (!whole && sameImage && !basis.aligned && !csvModeOn() && basis == m_overviewBasis) {
         const int engineLines = e->lineCount();
         const int first = std::clamp(m_overviewFirst, 1, std::max(1, engineLines));
         const int last = std::clamp(m_overviewLast, first, std::max(1, engineLines));
