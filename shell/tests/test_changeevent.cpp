@@ -316,34 +316,23 @@ TEST_F(ChangeEventTest, AnEditThatKeepsTheLinesRedrawsOnlyTheirOverviewRows)
     STextPos cursor, from, to;
     CSearchPattern pattern;
     ASSERT_TRUE(pattern.setPattern(QStringLiteral("e"), 0));
+    auto type = [&](int line, int offset, const QString &text) {
+        STextPos at(line, offset);
+        return engine().insertText(at, text, 1);
+    };
     struct SCase {
         const char *name;
         std::function<bool()> change;
         const char *asked;
     };
     const SCase cases[] = {
-        {"the first typed character",
-         [&] {
-             STextPos at(3, 5);
-             return engine().insertText(at, QStringLiteral("x"), 1);
-         },
-         "3-3 "},
-        {"the next one",
-         [&] {
-             STextPos at(3, 6);
-             return engine().insertText(at, QStringLiteral("y"), 1);
-         },
-         "3-3 "},
+        {"the first typed character", [&] { return type(3, 5, QStringLiteral("x")); }, "3-3 "},
+        {"the next one", [&] { return type(3, 6, QStringLiteral("y")); }, "3-3 "},
         {"a line's text deleted", [&] { return engine().deleteText(STextPos(4, 0), STextPos(4, 5)); }, "4-4 "},
         {"two lines replaced by two",
          [&] { return engine().replaceText(STextPos(1, 4), STextPos(2, 3), QStringLiteral("a\nb"), ne); },
          "1-2 "},
-        {"a newline typed",
-         [&] {
-             STextPos at(2, 1);
-             return engine().insertText(at, QStringLiteral("\n"), 1);
-         },
-         "whole "},
+        {"a newline typed", [&] { return type(2, 1, QStringLiteral("\n")); }, "whole "},
         {"a line joined", [&] { return engine().deleteText(STextPos(2, 1), STextPos(3, 0)); }, "whole "},
         {"every match of a range replaced",
          [&] {
