@@ -131,9 +131,10 @@ public:
     // columns to a pixel: a stroke over each line's text, coloured for an
     // outline heading or a letter mark, and with the type's
     // "olimgHighlightMatch" the matches of the match-highlight pattern over
-    // it in "olimgMhltColor". Rebuilt by buildOverviewBitmap only
-    // after invalidateOverviewImage (and at first); released while the
-    // type's "outlineImage" is off. The overview column's width minus 12
+    // it in "olimgMhltColor". Drawn by buildOverviewBitmap only after
+    // invalidateOverviewImage (whole; and at first) or
+    // invalidateOverviewLines (those rows); released while the type's
+    // "outlineImage" is off. The overview column's width minus 12
     // pixels is its width: the frame host tells it (overviewColumnWidth).
     void invalidateOverviewImage()
     {
@@ -145,7 +146,9 @@ public:
     // the lines already waiting; a whole rebuild waiting stays whole. The
     // build draws the picture whole instead when anything else it is drawn
     // from changed since the last one (the number of layout lines, the
-    // width, the colours, the match pattern, a comparison's spacers).
+    // width, the colours, the match pattern, a comparison's spacers) and in
+    // the cell view. A row comes out as the whole build draws it: with more
+    // lines than rows, with every line drawn into it.
     void invalidateOverviewLines(int first, int last);
     void buildOverviewBitmap();
     const QImage &overviewBitmap() const { return m_overviewBitmap; }
