@@ -1,9 +1,10 @@
 // Rebuilding a text view's overview image (the picture in the frame's
 // overview column) beside painting one screen of the same view: documents of
 // 10,000 and 64,000 lines of C-like text with headings and a search whose
-// matches the picture strokes. Medians of the timed runs; the summary prints
-// each rebuild in milliseconds and in screen paints (goal: a 10,000-line
-// rebuild within 10 paints).
+// matches the picture strokes, and drawing again only the row of a line a
+// typed character changed. Medians of the timed runs; the summary prints
+// each in milliseconds and in screen paints (goal: a 10,000-line rebuild
+// within 10 paints).
 
 #include "engine/editengine.h"
 #include "search/searchpattern.h"
@@ -93,7 +94,8 @@ SOverviewDoc &doc(int lines)
     return *d;
 }
 
-std::map<int, std::vector<double>> g_seconds;  // lines (0: a screen paint) -> runs
+// lines (0: a screen paint, -lines: an edited line's row) -> runs
+std::map<int, std::vector<double>> g_seconds;
 
 void BM_OverviewRebuild(benchmark::State &state)
 {
@@ -109,6 +111,31 @@ void BM_OverviewRebuild(benchmark::State &state)
         benchmark::DoNotOptimize(v.overviewBitmap().constBits());
     }
     state.counters["rows"] = v.overviewBitmap().height();
+}
+
+// A character typed into the middle line and taken out again by turns; each
+// time the picture draws that line's row again, as after a key.
+void BM_OverviewEditLine(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    CZnView &v = *doc(lines).view;
+    v.invalidateOverviewImage();
+    v.buildOverviewBitmap();
+    const int line = lines / 2 + 3;  // a line with a match of the pattern
+    bool typed = false;
+    for (auto _ : state) {
+        SLayoutPos at(line, 4);
+        if (typed)
+            v.lineMgr()->deleteText(at, SLayoutPos(line, 5));
+        else
+            v.lineMgr()->insertText(at, QStringLiteral("x"));
+        typed = !typed;
+        const auto t0 = std::chrono::steady_clock::now();
+        v.invalidateOverviewLines(line, line);
+        v.buildOverviewBitmap();
+        g_seconds[-lines].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        benchmark::DoNotOptimize(v.overviewBitmap().constBits());
+    }
 }
 
 void BM_PaintScreen(benchmark::State &state)
@@ -128,6 +155,7 @@ void BM_PaintScreen(benchmark::State &state)
 
 BENCHMARK(BM_PaintScreen)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverviewRebuild)->Arg(10000)->Arg(64000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverviewEditLine)->Arg(10000)->Arg(64000)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -146,6 +174,13 @@ int main(int argc, char **argv)
         const double t = median(g_seconds[lines]);
         std::printf("%-28s %10.2f %12.2f\n",
                     qPrintable(QStringLiteral("overview of %1 lines").arg(lines)),
+                    t * 1e3,
+                    paint > 0 ? t / paint : 0.0);
+    }
+    for (int lines : {10000, 64000}) {
+        const double t = median(g_seconds[-lines]);
+        std::printf("%-28s %10.4f %12.4f\n",
+                    qPrintable(QStringLiteral("edit one line of %1").arg(lines)),
                     t * 1e3,
                     paint > 0 ? t / paint : 0.0);
     }

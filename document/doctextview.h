@@ -18,6 +18,9 @@ public:
     // The layout lines built again from the text, with force.
     virtual void rebuildLayoutLines() = 0;
     virtual void invalidateOverviewImage() = 0;
+    // Only the overview picture's rows of logical lines first … last are
+    // drawn again (an edit kept the number of lines).
+    virtual void invalidateOverviewLines(int first, int last) = 0;
     // The view's CSV table blocks measured again; their number.
     virtual void rebuildCsvBlocks(bool displayWidth) = 0;
     virtual int csvBlockCount() = 0;

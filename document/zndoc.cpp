@@ -202,7 +202,13 @@ void CZnDoc::onTextChange(const STextChange &c)
     // not have made a word edit of the next).
     if (c.batch && recordWordEdits)
         getWordsAround(*m_engine, m_engine->lastEditPos(), m_wordBefore, m_wordAfter, m_wordAfterEnd);
-    invalidateOverviewImages();
+    // An edit that kept the number of lines changed only its own lines'
+    // rows of the overview pictures: typing in a large file draws a row, not
+    // the whole document. Undo, redo, batches and loads draw them whole.
+    if (c.reason == ETextChangeReason::Edit && !c.batch && c.lineDelta() == 0 && c.linesInserted > 0)
+        invalidateOverviewLines(c.firstLine, c.firstLine + c.linesInserted - 1);
+    else
+        invalidateOverviewImages();
     if (quietModified)
         return;
     const bool now = isModified();
@@ -1125,6 +1131,12 @@ void CZnDoc::invalidateOverviewImages()
 {
     for (IDocTextView *t : textViews())
         t->invalidateOverviewImage();
+}
+
+void CZnDoc::invalidateOverviewLines(int first, int last)
+{
+    for (IDocTextView *t : textViews())
+        t->invalidateOverviewLines(first, last);
 }
 
 void CZnDoc::rebuildCsvBlocks(bool displayWidth)

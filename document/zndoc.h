@@ -159,6 +159,8 @@ public:
     // Every view in layout mode builds its layout lines again.
     void rebuildLayouts();
     void invalidateOverviewImages();
+    // The text views' pictures drawn again at logical lines first … last.
+    void invalidateOverviewLines(int first, int last);
     void rebuildCsvBlocks(bool displayWidth);
     // Measures the engine's table blocks again (the type's separator and
     // header) and shows them: the partner's when a comparison starts in a

@@ -14,6 +14,7 @@
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
+#include "document/doctextview.h"
 #include "document/zndoc.h"
 #include "view/layoutpos.h"
 #include "view/viewlinemgr.h"
@@ -285,6 +286,87 @@ TEST_F(ChangeEventTest, ASaveTellsTheFlagClearAfterAnEdit)
     doc->setModifiedFlag(false);  // as a save does
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     EXPECT_FALSE(doc->isModified());
+}
+
+// A text view that notes what its document asks of its overview picture.
+struct SOverviewLog : QObject, IDocTextView {
+    std::string asked;
+    QObject *activePaneOfFrame() const override { return nullptr; }
+    bool hasPartnerView() const override { return false; }
+    void alignLinkedViews() override {}
+    bool isLayoutedMode() const override { return false; }
+    void rebuildLayoutLines() override {}
+    void invalidateOverviewImage() override { asked += "whole "; }
+    void invalidateOverviewLines(int first, int last) override
+    {
+        asked += std::to_string(first) + "-" + std::to_string(last) + " ";
+    }
+    void rebuildCsvBlocks(bool) override {}
+    int csvBlockCount() override { return 0; }
+};
+
+// An edit that keeps the number of lines has the views draw only its lines'
+// rows of their overview pictures again, the first typed character of an
+// unmodified text too; every other change has them drawn whole.
+TEST_F(ChangeEventTest, AnEditThatKeepsTheLinesRedrawsOnlyTheirOverviewRows)
+{
+    SOverviewLog view;
+    doc->addView(&view);
+    STextPos ne;
+    STextPos cursor, from, to;
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("e"), 0));
+    auto type = [&](int line, int offset, const QString &text) {
+        STextPos at(line, offset);
+        return engine().insertText(at, text, 1);
+    };
+    struct SCase {
+        const char *name;
+        std::function<bool()> change;
+        const char *asked;
+    };
+    const SCase cases[] = {
+        {"the first typed character", [&] { return type(3, 5, QStringLiteral("x")); }, "3-3 "},
+        {"the next one", [&] { return type(3, 6, QStringLiteral("y")); }, "3-3 "},
+        {"a line's text deleted", [&] { return engine().deleteText(STextPos(4, 0), STextPos(4, 5)); }, "4-4 "},
+        {"two lines replaced by two",
+         [&] { return engine().replaceText(STextPos(1, 4), STextPos(2, 3), QStringLiteral("a\nb"), ne); },
+         "1-2 "},
+        {"a newline typed", [&] { return type(2, 1, QStringLiteral("\n")); }, "whole "},
+        {"a line joined", [&] { return engine().deleteText(STextPos(2, 1), STextPos(3, 0)); }, "whole "},
+        {"every match of a range replaced",
+         [&] {
+             STextPos last;
+             int count = 0, delta = 0;
+             return replaceAllInRange(engine(),
+                                      STextPos(1, 0),
+                                      engine().endPosition(),
+                                      last,
+                                      &pattern,
+                                      QStringLiteral("E"),
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      &count,
+                                      &delta)
+                    && count > 1;
+         },
+         "2-5 "},  // its first to its last changed line
+        {"a substitution of several lines as one batch",
+         [&] {
+             return engine().rewriteLines({{1, 0, 1, 0, 1}, {3, 0, 1, 1, 1}}, QStringLiteral("ZZ"));
+         },
+         "whole "},
+        {"undo", [&] { return engine().undo(cursor, from, to); }, "whole "},
+        {"redo", [&] { return engine().redo(cursor, from, to); }, "whole "},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.asked.clear();
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(view.asked, c.asked);
+    }
+    doc->removeView(&view);
 }
 
 }  // namespace

@@ -350,6 +350,12 @@ void CViewPane::invalidateOverviewImage()
     updateOverviewPane();
 }
 
+void CViewPane::invalidateOverviewLines(int first, int last)
+{
+    m_view->invalidateOverviewLines(first, last);
+    updateOverviewPane();
+}
+
 void CViewPane::updateOverviewPane()
 {
     // The pane follows a key's scroll a turn after the text it scrolled.

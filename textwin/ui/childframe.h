@@ -55,6 +55,7 @@ public:
     bool isLayoutedMode() const override;
     void rebuildLayoutLines() override;
     void invalidateOverviewImage() override;
+    void invalidateOverviewLines(int first, int last) override;
     void rebuildCsvBlocks(bool displayWidth) override;
     int csvBlockCount() override;
 

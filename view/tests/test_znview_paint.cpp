@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 
 using namespace znviewtest;
@@ -1047,6 +1049,220 @@ TEST(ZnViewPaint, OverviewImageKeepsTheLastLineInBounds)
     const QRgb text1 = colorFromRef(uint32_t(f.ts->ints[TI::olimgTextColor])).rgb();
     EXPECT_EQ(img.pixel(2, 31999), text1);
     EXPECT_EQ(img.pixel(0, 31999), text1);  // line 99,997
+}
+
+namespace {
+
+// A document for the overview's edit tests: plain, indented, Japanese,
+// heading and match lines by turns.
+QString overviewDocument(int lines)
+{
+    QString text;
+    text.reserve(lines * 24);
+    const QString kinds[5] = {QStringLiteral("■見出し\n"),
+                              QStringLiteral("plain words\n"),
+                              QStringLiteral("\t日本語の行です\n"),
+                              QStringLiteral("    xx abc yy abc\n"),
+                              QStringLiteral("x\n")};
+    for (int i = 1; i <= lines; ++i) {
+        if (i % 5 == 1)
+            text += QString(i % 13, QLatin1Char(' '));
+        text += kinds[i % 5];
+    }
+    return text;
+}
+
+// One edit of a logical line: units from … to (-1: the line's end) become text.
+struct SOverviewEdit {
+    int line;
+    int from, to;
+    const char *text;
+};
+
+void editLine(CZnView &v, const SOverviewEdit &edit)
+{
+    CViewLineMgr &m = *v.lineMgr();
+    QString now = v.getEngineLines()->lineString(edit.line);
+    while (now.endsWith(QLatin1Char('\n')) || now.endsWith(QLatin1Char('\r')))
+        now.chop(1);
+    const int to = edit.to < 0 ? int(now.size()) : edit.to;
+    SLayoutPos from = m.toLayout(STextPos(edit.line, edit.from));
+    if (to > edit.from) {
+        ASSERT_TRUE(m.deleteText(from, m.toLayout(STextPos(edit.line, to))));
+    }
+    if (*edit.text) {
+        SLayoutPos at = m.toLayout(STextPos(edit.line, edit.from));
+        ASSERT_TRUE(m.insertText(at, QString::fromUtf8(edit.text)));
+    }
+}
+
+}  // namespace
+
+// An edit that keeps the number of lines draws only its lines' rows of the
+// overview image again, and they come out as the whole build draws them:
+// after every step the image equals one drawn whole for the same text,
+// pixel for pixel (cleared rows, headings made and unmade, the letter
+// mark, matches that appear and go, rows shared by several lines of a
+// scaled image, lines not drawn at all, wrapped lines that gain a part).
+TEST(ZnViewPaint, OverviewImageOfAnEditDrawsItsRowsAsTheWholeBuild)
+{
+    struct SCase {
+        const char *name;
+        int lines;
+        int wrapAt;                                     // 0: no wrapping
+        std::vector<std::vector<SOverviewEdit>> steps;  // the edits before each build
+    };
+    const SCase cases[] = {
+        {"short document",
+         200,
+         0,
+         {{{11, 0, 0, "q"}},                      // a typed character
+          {{12, 0, -1, ""}},                      // the text of a line deleted
+          {{21, 0, 0, "■"}},                      // a heading made
+          {{25, 0, 3, ""}},                       // and one unmade
+          {{7, 0, 0, "abc "}},                    // the letter-marked line: a match appears
+          {{13, 7, 10, ""}, {33, 7, 10, "ABC"}},  // matches go, two lines before one build
+          {{7, 0, 4, ""}, {7, 0, 0, "z"}}}},
+        {"32,000 rows for 40,000 lines: neighbours share rows",
+         40000,
+         0,
+         {{{2, 0, -1, ""}},
+          {{3, 0, -1, "                x"}},  // shares its row with line 4
+          {{20001, 0, 0, "■"}},
+          {{39999, 0, -1, "                                abc"}},
+          {{40000, 0, 1, ""}}}},
+        {"every second line of 70,001 drawn",
+         70001,
+         0,
+         {{{3, 0, -1, ""}},                                     // a line drawn
+          {{4, 0, 0, "                  long line with abc"}},  // a line not drawn
+          {{35001, 0, 3, ""}},
+          {{70001, 0, -1, ""}}}},
+        {"wrapped after 20 columns",
+         60,
+         20,
+         {{{3, 0, 0, "q"}},
+          {{3, 0, 0, "a line long enough to take another part abc"}},  // one part more
+          {{3, 0, 1, "Z"}, {12, 1, 2, "本"}},                          // parts kept
+          {{3, 0, -1, "abc"}},                                         // fewer parts
+          {{11, 0, 0, "■"}},
+          {{20, 0, -1, ""}}}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SViewFixture f(overviewDocument(c.lines));
+        if (c.wrapAt) {
+            f.ts->enums[TE::layout] = LayoutLength;
+            f.ts->ints[TI::lineLength] = c.wrapAt;
+            f.view->applyTypeSettings();
+        }
+        SFakeFrameHost host;
+        host.overviewWidth = 12 + 30;
+        f.view->setFrameHost(&host);
+        f.engine->setLocalMark(0, STextPos(7, 0));
+        CSearchPattern pattern;
+        ASSERT_TRUE(pattern.setPattern(QStringLiteral("abc"), 0));
+        f.view->setMatchHighlight(&pattern);
+        f.ts->bools[TB::olimgHighlightMatch] = true;
+        f.view->invalidateOverviewImage();
+        f.view->buildOverviewBitmap();
+        ASSERT_FALSE(f.view->overviewBitmap().isNull());
+        for (size_t step = 0; step < c.steps.size(); ++step) {
+            SCOPED_TRACE(step);
+            const int count = f.view->lineMgr()->lineCount();
+            for (const SOverviewEdit &e : c.steps[step]) {
+                editLine(*f.view, e);
+                f.view->invalidateOverviewLines(e.line, e.line);
+            }
+            if (c.wrapAt == 0) {
+                ASSERT_EQ(f.view->lineMgr()->lineCount(), count);
+            }
+            f.view->buildOverviewBitmap();
+            const QImage edited = f.view->overviewBitmap().copy();
+            f.view->invalidateOverviewImage();
+            f.view->buildOverviewBitmap();
+            const QImage whole = f.view->overviewBitmap();
+            ASSERT_EQ(edited.size(), whole.size());
+            for (int row = 0; row < whole.height(); ++row)
+                ASSERT_EQ(0, memcmp(edited.constScanLine(row), whole.constScanLine(row), size_t(whole.bytesPerLine())))
+                    << "row " << row;
+        }
+        f.view->setMatchHighlight(nullptr);
+    }
+}
+
+// In the cell view a cell made wider moves the cells of the lines below it
+// in its table: the picture after the edit is the one drawn whole.
+TEST(ZnViewPaint, OverviewImageOfACellViewEditIsTheWholeOne)
+{
+    SViewFixture f(QStringLiteral("a,b\nccc,dddd\ne,f\n"), QStringLiteral("CSV"));
+    f.ts->bools[TB::ViewCSVMode] = true;
+    f.view->applyTypeSettings();
+    SFakeFrameHost host;
+    host.overviewWidth = 12 + 30;
+    f.view->setFrameHost(&host);
+    f.view->buildOverviewBitmap();
+    const QImage before = f.view->overviewBitmap().copy();
+    editLine(*f.view, {1, 0, 1, "aaaaaaaaaaaaaaaaaaaaaaaa"});
+    f.view->invalidateOverviewLines(1, 1);
+    f.view->buildOverviewBitmap();
+    const QImage edited = f.view->overviewBitmap().copy();
+    f.view->invalidateOverviewImage();
+    f.view->buildOverviewBitmap();
+    EXPECT_NE(before.copy(0, 1, before.width(), 1), f.view->overviewBitmap().copy(0, 1, before.width(), 1));
+    EXPECT_EQ(edited, f.view->overviewBitmap());
+}
+
+// Only the rows told are drawn again: a line changed without telling keeps
+// its old row, while the picture is drawn whole when what it is drawn from
+// changed since (the number of layout lines, the width, the pattern).
+TEST(ZnViewPaint, OverviewImageDrawsOnlyTheToldRowsWhileItsBasisHolds)
+{
+    struct SCase {
+        const char *name;
+        std::function<void(CZnView &, SFakeFrameHost &, CSearchPattern &)> change;
+        bool whole;
+    };
+    const SCase cases[] = {
+        {"nothing else", [](CZnView &, SFakeFrameHost &, CSearchPattern &) {}, false},
+        {"a line more",
+         [](CZnView &v, SFakeFrameHost &, CSearchPattern &) {
+             editLine(v, {40, 0, -1, "new\nline"});
+         },
+         true},
+        {"another width",
+         [](CZnView &, SFakeFrameHost &host, CSearchPattern &) { host.overviewWidth = 12 + 29; },
+         true},
+        {"another pattern",
+         [](CZnView &, SFakeFrameHost &, CSearchPattern &p) { ASSERT_TRUE(p.setPattern(QStringLiteral("xx"), 0)); },
+         true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SViewFixture f(overviewDocument(40));
+        SFakeFrameHost host;
+        host.overviewWidth = 12 + 30;
+        f.view->setFrameHost(&host);
+        CSearchPattern pattern;
+        ASSERT_TRUE(pattern.setPattern(QStringLiteral("abc"), 0));
+        f.view->setMatchHighlight(&pattern);
+        f.ts->bools[TB::olimgHighlightMatch] = true;
+        f.view->buildOverviewBitmap();
+        const QImage before = f.view->overviewBitmap().copy();
+        editLine(*f.view, {1, 0, -1, ""});    // untold
+        editLine(*f.view, {3, 0, 4, "abc"});  // told
+        c.change(*f.view, host, pattern);
+        f.view->invalidateOverviewLines(3, 3);
+        f.view->buildOverviewBitmap();
+        const QImage after = f.view->overviewBitmap();
+        auto sameRow = [&](int row) {
+            return before.width() == after.width()
+                   && memcmp(before.constScanLine(row), after.constScanLine(row), size_t(before.bytesPerLine())) == 0;
+        };
+        EXPECT_FALSE(sameRow(2));
+        EXPECT_EQ(sameRow(0), !c.whole);
+        f.view->setMatchHighlight(nullptr);
+    }
 }
 
 // The page turn: armed once by the application, started by a page down that

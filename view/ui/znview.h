@@ -132,11 +132,25 @@ public:
     // columns to a pixel: a stroke over each line's text, coloured for an
     // outline heading or a letter mark, and with the type's
     // "olimgHighlightMatch" the matches of the match-highlight pattern over
-    // it in "olimgMhltColor". Rebuilt by buildOverviewBitmap only
-    // after invalidateOverviewImage (and at first); released while the
-    // type's "outlineImage" is off. The overview column's width minus 12
+    // it in "olimgMhltColor". Drawn by buildOverviewBitmap only after
+    // invalidateOverviewImage (whole; and at first) or
+    // invalidateOverviewLines (those rows); released while the type's
+    // "outlineImage" is off. The overview column's width minus 12
     // pixels is its width: the frame host tells it (overviewColumnWidth).
-    void invalidateOverviewImage() { m_overviewDirty = true; }
+    void invalidateOverviewImage()
+    {
+        m_overviewDirty = true;
+        m_overviewWhole = true;
+    }
+    // Only the rows of logical lines first … last are drawn again, by the
+    // next build: after an edit that kept the number of lines. Merged with
+    // the lines already waiting; a whole rebuild waiting stays whole. The
+    // build draws the picture whole instead when anything else it is drawn
+    // from changed since the last one (the number of layout lines, the
+    // width, the colours, the match pattern, a comparison's spacers) and in
+    // the cell view. A row comes out as the whole build draws it: with more
+    // lines than rows, with every line drawn into it.
+    void invalidateOverviewLines(int first, int last);
     void buildOverviewBitmap();
     const QImage &overviewBitmap() const { return m_overviewBitmap; }
     // The range of layout lines the last paint marked with its block-range
@@ -737,7 +751,26 @@ private:
     void moveCaretToPoint(const QPoint &point);
     std::unique_ptr<CViewCsvBlocks> m_csv;
     QImage m_overviewBitmap;
+    // Something waits to be drawn: the whole picture, or only the rows of
+    // logical lines m_overviewFirst … m_overviewLast.
     bool m_overviewDirty = true;
+    bool m_overviewWhole = true;
+    int m_overviewFirst = 0, m_overviewLast = 0;
+    // What the picture was last drawn whole from; rows alone are drawn
+    // again only while it stays the same.
+    struct SOverviewBasis {
+        const void *settings = nullptr;
+        const void *lines = nullptr;
+        int layoutLines = 0;
+        int width = 0;
+        bool aligned = false;  // spacers of a comparison
+        QRgb colours[5] = {};
+        bool matches = false;
+        QString pattern;
+        uint32_t patternFlags = 0;
+        bool operator==(const SOverviewBasis &) const = default;
+    };
+    SOverviewBasis m_overviewBasis;
     // What the overview pane was last asked to picture (see drawCursorBlockRange).
     uint64_t m_overviewPaneKey = 0;
     bool csvModeOn() const;
