@@ -1526,6 +1526,34 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
     }
 }
 
+// The ruler's scale is copied from the image kept of it: the band equals
+// the ruler drawn straight onto a device the copy is not made for, at every
+// caret column and horizontal scroll, kept or drawn anew.
+TEST(ZnViewPaint, TheKeptRulerScaleIsTheRulerDrawnStraight)
+{
+    SViewFixture f(QStringLiteral("int a = 1; // ruler\nsecond line of the text\n"), QStringLiteral("CPP"),
+                   QSize(300, 100), true);
+    CZnView &v = *f.view;
+    const QRect band(0, 0, v.viewport()->width(), v.lineHeight());
+    for (const int left : {0, 3}) {
+        for (const int column : {0, 4, 11}) {
+            SCOPED_TRACE(std::to_string(left) + "/" + std::to_string(column));
+            v.setLeftColumn(left);
+            f.core().setCursorPos(SLayoutPos(1, column));
+            QImage straight(v.viewport()->size(), QImage::Format_ARGB32);
+            {
+                QPainter p(&straight);
+                v.paintView(p);
+            }
+            for (int paint = 0; paint < 2; ++paint) {
+                const QImage kept = v.renderImage();
+                EXPECT_EQ(v.lastPaintStats().rulerCopies, 1);
+                EXPECT_EQ(kept.copy(band), straight.convertToFormat(QImage::Format_RGB32).copy(band));
+            }
+        }
+    }
+}
+
 // The caret's row shows what the last f/t character finds: when that
 // character changes, or goes, the row is painted again, though the caret
 // stays where it was.

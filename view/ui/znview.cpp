@@ -1685,7 +1685,6 @@ void CZnView::takeKeptFromScreen()
         || vp->mapTo(vp->window(), QPoint(0, 0)) != k.inWindow
         || !QRect(QPoint(0, 0), screen->size()).contains(QRect(k.at, k.size)) || !shownWhole(*vp)) {
         m_paintedRows.valid = false;
-        m_paintedRows.ruler = 0;
         vp->update();
         return;
     }
@@ -1719,7 +1718,6 @@ const QImage &CZnView::renderRows(const QRegion &dirty)
     QRegion rows = dirty;
     if (m_paintImage.size() != s) {
         m_paintImage = QImage(s, QImage::Format_RGB32);
-        m_paintedRows.ruler = 0;
         rows = QRegion();
     }
     QPainter p(&m_paintImage);

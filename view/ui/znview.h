@@ -67,7 +67,7 @@ struct SViewPaintStats {
     qint64 marginTileCells = 0; // digits of the line numbers copied from their cell tiles
     qint64 screenPaints = 0;    // whole paints made on the window's own pixels
     qint64 keptReadBack = 0;    // of those, read back into the kept image
-    qint64 rulerCopies = 0;     // whole paints that copied the ruler from the kept image
+    qint64 rulerCopies = 0;     // paints that copied the ruler's scale from the image kept of it
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {
@@ -927,10 +927,6 @@ private:
         // (empty: none): a caret move repaints that cell and the new one,
         // not the whole ruler.
         QRect rulerMark;
-        // What the kept image's ruler shows, where it was painted whole
-        // (see rulerPaintKey; 0: not known): a whole paint that would draw
-        // it the same copies it from there.
-        uint64_t ruler = 0;
         void resize(size_t n)
         {
             rows.resize(n, 0);
@@ -967,9 +963,10 @@ private:
     // The ruler's cell of the caret's column, inverted by the ruler's paint
     // (empty when the column is scrolled out of the view).
     QRect rulerMarkRect() const;
-    // A key of the ruler's pixels: those of every row's paint and the
-    // caret's mark; 0 where the rows' paint has none.
-    uint64_t rulerPaintKey();
+    // The ruler's band without the caret's mark, as drawn with the rows'
+    // paint key m_rulerScaleKey (see framePaintKey).
+    QImage m_rulerScale;
+    uint64_t m_rulerScaleKey = 0;
     // The cells the caret covers on the screen now, a pixel round them (two
     // cells: it may stand on a wide character; empty: no caret is drawn),
     // and where the screen shows it (the last paint drew it there).

@@ -186,6 +186,8 @@ public:
     void drawDropRect();
     void drawMargin();
     void drawRuler();
+    // The ruler's band without the caret's mark.
+    void drawRulerScale();
     void drawCursor();
     void drawCursorLineUnderline();
     void drawVerticalGuides();
@@ -1980,19 +1982,43 @@ void CZnViewPainter::drawBracketBoxes(int n, int y)
 
 void CZnViewPainter::drawRuler()
 {
-    auto &painted = v.m_paintedRows;
-    const uint64_t key = v.m_keepingRows ? v.rulerPaintKey() : 0;
-    const QRect band(0, 0, W, lh);
-    // A whole paint onto the screen of the ruler the kept image shows (the
-    // rows turned a page, the caret kept its column) copies it.
-    const QImage &kept = v.m_paintImage;
-    if (key && !rows && painted.ruler == key && p.device() != &kept && kept.size() == QSize(W, H)) {
-        p.drawImage(band, kept, band);
+    // The scale (all but the caret's mark) is kept as an image while what
+    // it is drawn with stays the same: a page turn or a caret's move copies
+    // it from there instead of drawing its characters again.
+    const uint64_t scaleKey = v.framePaintKey();
+    QPaintDevice *device = p.device();
+    const QImage::Format format =
+        device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)->format() : QImage::Format_Invalid;
+    if (scaleKey && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)) {
+        QImage &scale = v.m_rulerScale;
+        if (v.m_rulerScaleKey != scaleKey || scale.size() != QSize(W, lh) || scale.format() != format) {
+            scale = QImage(W, lh, format);
+            QPainter q(&scale);
+            q.setFont(p.font());
+            q.setRenderHints(p.renderHints());
+            CZnViewPainter whole(v, q, QSize(W, H));
+            whole.drawRulerScale();
+            v.m_rulerScaleKey = scaleKey;
+        }
+        p.drawImage(QPoint(0, 0), scale);
         ++stats.rulerCopies;
-        return;
+    } else {
+        drawRulerScale();
     }
-    if (v.m_keepingRows)
-        painted.ruler = !rows || wholeInPaint(band) ? key : 0;
+    // The caret's column, inverted.
+    const QRect mark = v.rulerMarkRect();
+    if (!mark.isEmpty()) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(mark, Qt::white);
+        p.restore();
+    }
+    if (v.m_keepingRows && (!rows || QRegion(mark).subtracted(*rows).isEmpty()))
+        v.m_paintedRows.rulerMark = mark;
+}
+
+void CZnViewPainter::drawRulerScale()
+{
     p.fillRect(QRect(-1, -1, W + 2, lh + 1), colour(TI::colorRuler));
     const int tl = v.textLeftX();
     const int baseline = (lh - fh) / 2 + v.m_fontAscent;
@@ -2032,29 +2058,6 @@ void CZnViewPainter::drawRuler()
     p.drawLine(tl - 4, 0, tl - 4, lh - 1);
     p.setPen(Qt::black);
     p.drawLine(tl - 5, 0, tl - 5, lh - 1);
-    // The caret's column, inverted.
-    const QRect mark = v.rulerMarkRect();
-    if (!mark.isEmpty()) {
-        p.save();
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(mark, Qt::white);
-        p.restore();
-    }
-    if (v.m_keepingRows && (!rows || QRegion(mark).subtracted(*rows).isEmpty()))
-        v.m_paintedRows.rulerMark = mark;
-}
-
-uint64_t CZnView::rulerPaintKey()
-{
-    const uint64_t frame = framePaintKey();
-    if (!frame)
-        return 0;
-    const QRect mark = rulerMarkRect();
-    SKeyMix mix;
-    mix(frame);
-    mix(uint64_t(uint32_t(mark.x())) << 32 | uint32_t(mark.y()));
-    mix(uint64_t(uint32_t(mark.width())) << 32 | uint32_t(mark.height()));
-    return mix.key ? mix.key : 1;
 }
 
 QRect CZnView::rulerMarkRect() const
