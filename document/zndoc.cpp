@@ -163,14 +163,27 @@ void CZnDoc::connectEngine()
     m_engine->changeSignal().connect([this](const STextChange &c) { onTextChange(c); });
     m_engine->textChangedSignal().connect(
         [this](const STextPos &start, int removed, int inserted) { onTextChanged(start, removed, inserted); });
+    m_engine->changeStartingSignal().connect([this] { readNotedWords(); });
 }
 
 void CZnDoc::noteCursorWords(const STextPos &pos)
 {
     if (!recordWordEdits || pos == m_wordsNotedAt)
         return;
-    getWordsAround(*m_engine, pos, m_wordBefore, m_wordAfter, m_wordAfterEnd);
     m_wordsNotedAt = pos;
+    m_wordsUnread = true;
+    // A move in the pause of an operation still changing the text (a long
+    // undo step lets the window paint) reads the text as it is now.
+    if (m_engine->changeOpen())
+        readNotedWords();
+}
+
+void CZnDoc::readNotedWords() const
+{
+    if (!m_wordsUnread)
+        return;
+    m_wordsUnread = false;
+    getWordsAround(*m_engine, m_wordsNotedAt, m_wordBefore, m_wordAfter, m_wordAfterEnd);
 }
 
 void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
@@ -573,6 +586,8 @@ void CZnDoc::installEngine(std::unique_ptr<CEditEngine> fresh, const std::functi
 {
     const bool chosen = m_typeChosen;
     CTypeSettings *kept = m_engine->typeSettings();
+    // Words noted in the text that goes are read from it.
+    readNotedWords();
     std::unique_ptr<CEditEngine> old = std::move(m_engine);
     m_engine = std::move(fresh);
     connectEngine();
