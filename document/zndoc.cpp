@@ -158,6 +158,7 @@ CEngineEdit *CZnDoc::engineEdit() const
 void CZnDoc::connectEngine()
 {
     m_wordsNotedAt = STextPos(-1, -1);
+    m_wordsReadAt = STextPos(-1, -1);
     keepColorStatesCurrent(*m_engine);
     // The connection dies with the engine's signal.
     m_engine->changeSignal().connect([this](const STextChange &c) { onTextChange(c); });
@@ -183,7 +184,18 @@ void CZnDoc::readNotedWords() const
     if (!m_wordsUnread)
         return;
     m_wordsUnread = false;
+    if (m_wordsNotedAt == m_wordsReadAt && m_engine->lineChangeSerial() == m_wordsReadSerial
+        && m_engine->typeSettings() == m_wordsReadType)
+        return;
     getWordsAround(*m_engine, m_wordsNotedAt, m_wordBefore, m_wordAfter, m_wordAfterEnd);
+    noteWordsRead(m_wordsNotedAt);
+}
+
+void CZnDoc::noteWordsRead(const STextPos &at) const
+{
+    m_wordsReadAt = at;
+    m_wordsReadSerial = m_engine->lineChangeSerial();
+    m_wordsReadType = m_engine->typeSettings();
 }
 
 void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
@@ -200,6 +212,7 @@ void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
     m_wordBefore = before;
     m_wordAfter = after;
     m_wordAfterEnd = end;
+    noteWordsRead(STextPos(start.line, start.offset + inserted));
 }
 
 // The modified flag follows the engine's save point: an edit sets it, an
@@ -213,8 +226,10 @@ void CZnDoc::onTextChange(const STextChange &c)
     // last edit are what the next edit is measured against, as after the
     // last of those lines (the earlier ones lay on other lines and could
     // not have made a word edit of the next).
-    if (c.batch && recordWordEdits)
+    if (c.batch && recordWordEdits) {
         getWordsAround(*m_engine, m_engine->lastEditPos(), m_wordBefore, m_wordAfter, m_wordAfterEnd);
+        noteWordsRead(m_engine->lastEditPos());
+    }
     invalidateOverviewImages();
     if (quietModified)
         return;

@@ -260,11 +260,19 @@ private:
     std::vector<QPointer<QObject>> m_views;
     // Reads the words at a noted position not read yet.
     void readNotedWords() const;
+    // The words just read (into the fields below) at the position.
+    void noteWordsRead(const STextPos &at) const;
     mutable SWordContext m_wordBefore, m_wordAfter;
     // Where the words above were noted for the caret; none after a change
     // of the text (the caret is told at every key, mostly where it was).
     STextPos m_wordsNotedAt{-1, -1};
     // The words at m_wordsNotedAt are still to be read.
     mutable bool m_wordsUnread = false;
+    // Where the words in the fields were read, with the engine's line-change
+    // serial and type then: the caret told where an edit just ended finds
+    // them read already.
+    mutable STextPos m_wordsReadAt{-1, -1};
+    mutable quint64 m_wordsReadSerial = 0;
+    mutable const CTypeSettings *m_wordsReadType = nullptr;
     mutable STextPos m_wordAfterEnd{0, 0};
 };

@@ -287,6 +287,7 @@ CEngineEdit::CChangeScope::~CChangeScope()
 
 void CEditEngine::recordLineChange(int first, int removed, int inserted)
 {
+    ++m_lineChangeSerial;
     // A change outside the raw primitives is not followed by the table blocks.
     if (m_rawDepth == 0)
         m_csvBlocksValid = false;

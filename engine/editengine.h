@@ -209,6 +209,10 @@ public:
     // Before an operation changes the text (once per operation, the text
     // still as it was); a listener reads the text and never changes it.
     ChangeStartingSignal &changeStartingSignal() { return m_changeStartingSignal; }
+    // Grows with every change of the lines as it is made (the change event
+    // tells those of an operation at once): what was read from the text at
+    // one value still holds while the value stays.
+    quint64 lineChangeSerial() const { return m_lineChangeSerial; }
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
@@ -240,6 +244,7 @@ private:
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
     ChangeStartingSignal m_changeStartingSignal;
+    quint64 m_lineChangeSerial = 0;
     SEngineLoadState m_load;
     bool m_inMarkTables = false;
     bool m_inGlobalMarks = false;

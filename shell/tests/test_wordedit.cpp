@@ -361,7 +361,8 @@ TEST(WordEditPrediction, TipOffersAWordEditedBefore)
 
 // The caret is told at every key, mostly where it already was: the words
 // noted for it are those of the text as it is, whatever changed since the
-// caret was last told (an edit elsewhere, an undo, a replacement).
+// caret was last told (an edit elsewhere, an undo, a replacement, edits of
+// one operation after the one that ended at the caret).
 TEST(WordEdit, NotedWordsAreThoseOfTheTextAsItIs)
 {
     SDocFixture f(QStringLiteral("alpha beta omega\nzzz yyy\n"));
@@ -376,6 +377,15 @@ TEST(WordEdit, NotedWordsAreThoseOfTheTextAsItIs)
             ASSERT_TRUE(e.undo(cursor, from, to));
         },
         [&] { ASSERT_TRUE(e.deleteText(STextPos(1, 0), STextPos(1, 6), false)); },
+        // An edit ending at the caret, then in the same operation one that
+        // moves the line on: the words read after the first are no longer
+        // those of the text.
+        [&] {
+            CEngineEdit::CChangeScope scope(e, ETextChangeReason::Edit);
+            STextPos p(1, 5), q(1, 0);
+            ASSERT_TRUE(e.insertText(p, QStringLiteral("x")));
+            ASSERT_TRUE(e.insertText(q, QStringLiteral("new\n")));
+        },
     };
     int step = 0;
     for (const auto &change : changes) {
