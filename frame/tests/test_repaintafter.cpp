@@ -115,4 +115,15 @@ TEST(RepaintAfterWindowPaint, HiddenAndDestroyedWidgets)
     delete gone;
     QTest::qWait(20);
     EXPECT_TRUE(gone.isNull());
+    // Widgets made and ended one after another (often at the address of
+    // the one before) each get a timer of their own.
+    for (int i = 0; i < 20; ++i) {
+        auto *next = new QWidget(&w.window);
+        next->show();
+        repaintAfterWindowPaint(next);
+        EXPECT_EQ(next->findChildren<QTimer *>().size(), 1);
+        if (i % 2)
+            QApplication::processEvents();
+        delete next;
+    }
 }

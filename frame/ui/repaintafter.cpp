@@ -1,12 +1,18 @@
 #include "frame/ui/repaintafter.h"
 
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
-// The name of the timer a widget keeps for this among its children.
-constexpr char kTimerName[] = "repaintAfterWindowPaint";
+// The timer each widget keeps for this (a child of the widget; its entry
+// goes with it). Never destroyed: a widget may end after the statics.
+QHash<const QWidget *, QTimer *> &heldTimers()
+{
+    static auto *timers = new QHash<const QWidget *, QTimer *>;
+    return *timers;
+}
 
 }  // namespace
 
@@ -19,10 +25,11 @@ void repaintAfterWindowPaint(QWidget *w)
     // first); enabling updates again repaints the widget. The widget keeps
     // its timer: what a key changes beside the text (the line and column,
     // a scroll bar) makes no timer object at every key.
-    auto *timer = w->findChild<QTimer *>(QLatin1String(kTimerName), Qt::FindDirectChildrenOnly);
+    QTimer *timer = heldTimers().value(w);
     if (!timer) {
         timer = new QTimer(w);
-        timer->setObjectName(QLatin1String(kTimerName));
+        heldTimers().insert(w, timer);
+        QObject::connect(timer, &QObject::destroyed, [w] { heldTimers().remove(w); });
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(1);
