@@ -1,5 +1,6 @@
 #include "document/wordedit.h"
 
+#include "engine/appservices.h"
 #include "engine/charclass.h"
 #include "engine/doc_iterator.h"
 #include "engine/engineedit.h"
@@ -198,6 +199,24 @@ void wordsAroundOnLine(const CEngineText &engine, const STextPos &at, SWordConte
     }
 }
 
+// The engine a long line's window is read through: one kept per thread
+// (made at the first long line and never ended), filled afresh for each
+// reading, as an engine made of the window's units would be.
+const CEngineText &windowEngine(const QChar *text, int length, CTypeSettings *ts)
+{
+    thread_local CEngineOwner *kept = nullptr;
+    if (!ts)
+        ts = appServices().typeSettings(QStringLiteral("Default"));
+    if (!kept)
+        kept = new CEngineOwner(ts);
+    CEngineEdit &e = kept->edit();
+    if (e.typeSettings() != ts)
+        e.setTypeSettings(ts, false);
+    e.clearText();
+    e.appendText(text, length);
+    return e;
+}
+
 }  // namespace
 
 void getWordsAround(const CEngineText &engine, const STextPos &at, SWordContext &before, SWordContext &after,
@@ -220,9 +239,8 @@ void getWordsAround(const CEngineText &engine, const STextPos &at, SWordContext 
     // that the cost does not grow with the line. A word that reaches an edge
     // of the window inside the line is longer than any word kept: none.
     const int from = qMax(0, at.offset - kWordWindow), to = qMin(len, at.offset + kWordWindow);
-    CEngineOwner window(t + from, to - from, engine.typeSettings());
     const STextPos inside(1, at.offset - from);
-    wordsAroundOnLine(window.edit(), inside, before, after, afterEnd);
+    wordsAroundOnLine(windowEngine(t + from, to - from, engine.typeSettings()), inside, before, after, afterEnd);
     const bool cut = (from > 0 && after.start.offset == 0) || (to < len && afterEnd.offset >= to - from)
                      || (from > 0 && !before.text.isEmpty() && before.start.offset == 0);
     if (cut) {

@@ -158,19 +158,44 @@ CEngineEdit *CZnDoc::engineEdit() const
 void CZnDoc::connectEngine()
 {
     m_wordsNotedAt = STextPos(-1, -1);
+    m_wordsReadAt = STextPos(-1, -1);
     keepColorStatesCurrent(*m_engine);
     // The connection dies with the engine's signal.
     m_engine->changeSignal().connect([this](const STextChange &c) { onTextChange(c); });
     m_engine->textChangedSignal().connect(
         [this](const STextPos &start, int removed, int inserted) { onTextChanged(start, removed, inserted); });
+    m_engine->changeStartingSignal().connect([this] { readNotedWords(); });
 }
 
 void CZnDoc::noteCursorWords(const STextPos &pos)
 {
     if (!recordWordEdits || pos == m_wordsNotedAt)
         return;
-    getWordsAround(*m_engine, pos, m_wordBefore, m_wordAfter, m_wordAfterEnd);
     m_wordsNotedAt = pos;
+    m_wordsUnread = true;
+    // A move in the pause of an operation still changing the text (a long
+    // undo step lets the window paint) reads the text as it is now.
+    if (m_engine->changeOpen())
+        readNotedWords();
+}
+
+void CZnDoc::readNotedWords() const
+{
+    if (!m_wordsUnread)
+        return;
+    m_wordsUnread = false;
+    if (m_wordsNotedAt == m_wordsReadAt && m_engine->lineChangeSerial() == m_wordsReadSerial
+        && m_engine->typeSettings() == m_wordsReadType)
+        return;
+    getWordsAround(*m_engine, m_wordsNotedAt, m_wordBefore, m_wordAfter, m_wordAfterEnd);
+    noteWordsRead(m_wordsNotedAt);
+}
+
+void CZnDoc::noteWordsRead(const STextPos &at) const
+{
+    m_wordsReadAt = at;
+    m_wordsReadSerial = m_engine->lineChangeSerial();
+    m_wordsReadType = m_engine->typeSettings();
 }
 
 void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
@@ -187,6 +212,7 @@ void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
     m_wordBefore = before;
     m_wordAfter = after;
     m_wordAfterEnd = end;
+    noteWordsRead(STextPos(start.line, start.offset + inserted));
 }
 
 // The modified flag follows the engine's save point: an edit sets it, an
@@ -200,8 +226,10 @@ void CZnDoc::onTextChange(const STextChange &c)
     // last edit are what the next edit is measured against, as after the
     // last of those lines (the earlier ones lay on other lines and could
     // not have made a word edit of the next).
-    if (c.batch && recordWordEdits)
+    if (c.batch && recordWordEdits) {
         getWordsAround(*m_engine, m_engine->lastEditPos(), m_wordBefore, m_wordAfter, m_wordAfterEnd);
+        noteWordsRead(m_engine->lastEditPos());
+    }
     // An edit that kept the number of lines changed only its own lines'
     // rows of the overview pictures: typing in a large file draws a row, not
     // the whole document. Undo, redo, batches and loads draw them whole.
@@ -579,6 +607,8 @@ void CZnDoc::installEngine(std::unique_ptr<CEditEngine> fresh, const std::functi
 {
     const bool chosen = m_typeChosen;
     CTypeSettings *kept = m_engine->typeSettings();
+    // Words noted in the text that goes are read from it.
+    readNotedWords();
     std::unique_ptr<CEditEngine> old = std::move(m_engine);
     m_engine = std::move(fresh);
     connectEngine();

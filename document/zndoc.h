@@ -170,7 +170,10 @@ public:
 
     // ---- word-edit recording ----
     // The words around the cursor (a logical position), noted by the text
-    // view after every cursor move.
+    // view after every cursor move. The position is kept and its words are
+    // read just before the text next changes (or when they are asked for):
+    // they are what that change is measured against, from the text as it
+    // stood at the move, and a caret moved key after key reads none.
     void noteCursorWords(const STextPos &pos);
     // A change within one line (start, units removed, units inserted): a
     // word edit goes to the program's word-edit history.
@@ -179,8 +182,16 @@ public:
     // recorded (the history is kept in the profile).
     bool recordWordEdits = true;
     // The words noted at the last cursor move.
-    const SWordContext &wordBeforeCursor() const { return m_wordBefore; }
-    const SWordContext &wordAfterCursor() const { return m_wordAfter; }
+    const SWordContext &wordBeforeCursor() const
+    {
+        readNotedWords();
+        return m_wordBefore;
+    }
+    const SWordContext &wordAfterCursor() const
+    {
+        readNotedWords();
+        return m_wordAfter;
+    }
 
     // ---- fields ----
     QString backupComment;
@@ -249,9 +260,21 @@ private:
     std::vector<IDocTextView *> textViews() const;
 
     std::vector<QPointer<QObject>> m_views;
-    SWordContext m_wordBefore, m_wordAfter;
+    // Reads the words at a noted position not read yet.
+    void readNotedWords() const;
+    // The words just read (into the fields below) at the position.
+    void noteWordsRead(const STextPos &at) const;
+    mutable SWordContext m_wordBefore, m_wordAfter;
     // Where the words above were noted for the caret; none after a change
     // of the text (the caret is told at every key, mostly where it was).
     STextPos m_wordsNotedAt{-1, -1};
-    STextPos m_wordAfterEnd{0, 0};
+    // The words at m_wordsNotedAt are still to be read.
+    mutable bool m_wordsUnread = false;
+    // Where the words in the fields were read, with the engine's line-change
+    // serial and type then: the caret told where an edit just ended finds
+    // them read already.
+    mutable STextPos m_wordsReadAt{-1, -1};
+    mutable quint64 m_wordsReadSerial = 0;
+    mutable const CTypeSettings *m_wordsReadType = nullptr;
+    mutable STextPos m_wordAfterEnd{0, 0};
 };

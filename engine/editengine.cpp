@@ -270,8 +270,10 @@ CEngineEdit::CChangeScope::CChangeScope(CEngineEdit &engine, ETextChangeReason r
     auto &e = static_cast<CEditEngine &>(m_engine);
     // A save in the background reads the lines until a change comes: the
     // change waits for a copy of them, not for the writing.
-    if (e.m_changeDepth == 0)
+    if (e.m_changeDepth == 0) {
+        e.m_changeStartingSignal();
         e.waitForBackgroundCopy();
+    }
     if (e.m_changeDepth++ == 0 && !e.m_pending.any)
         e.m_pending.reason = reason;
 }
@@ -285,6 +287,7 @@ CEngineEdit::CChangeScope::~CChangeScope()
 
 void CEditEngine::recordLineChange(int first, int removed, int inserted)
 {
+    ++m_lineChangeSerial;
     // A change outside the raw primitives is not followed by the table blocks.
     if (m_rawDepth == 0)
         m_csvBlocksValid = false;

@@ -63,6 +63,7 @@ class CEditEngine : public CEngineCsv, public CEngineIO, public CEngineDiff {
 public:
     using TextChangedSignal = EngineTextChangedSignal;
     using ChangeSignal = EngineChangeSignal;
+    using ChangeStartingSignal = EngineChangeStartingSignal;
     struct SShareSettingsWith {};
     static constexpr SShareSettingsWith shareSettingsWith{};
 
@@ -205,6 +206,13 @@ public:
     TextChangedSignal &textChangedSignal() { return m_textChangedSignal; }
     // Every change of the text, whatever made it, once per operation.
     ChangeSignal &changeSignal() { return m_changeSignal; }
+    // Before an operation changes the text (once per operation, the text
+    // still as it was); a listener reads the text and never changes it.
+    ChangeStartingSignal &changeStartingSignal() { return m_changeStartingSignal; }
+    // Grows with every change of the lines as it is made (the change event
+    // tells those of an operation at once): what was read from the text at
+    // one value still holds while the value stays.
+    quint64 lineChangeSerial() const { return m_lineChangeSerial; }
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
@@ -235,6 +243,8 @@ private:
     IProjectDocLink *m_projectDoc = nullptr;
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
+    ChangeStartingSignal m_changeStartingSignal;
+    quint64 m_lineChangeSerial = 0;
     SEngineLoadState m_load;
     bool m_inMarkTables = false;
     bool m_inGlobalMarks = false;

@@ -118,7 +118,10 @@ public:
     void noteChangedRange(const STextPos &from, const STextPos &to);
 
     // Gathers the line changes made while it lives into one change event
-    // with the given reason (an enclosing scope's reason wins).
+    // with the given reason (an enclosing scope's reason wins). The
+    // outermost scope tells the engine's change-starting signal as it opens
+    // (the change API, undo and redo, loads and the line-range operations
+    // all change the text inside one).
     class CChangeScope {
     public:
         CChangeScope(CEngineEdit &engine, ETextChangeReason reason);

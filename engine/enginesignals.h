@@ -13,6 +13,10 @@ class CEditEngine;
 using EngineTextChangedSignal = CChangeSignal<const STextPos &, int, int>;
 // Every change of the text, whatever made it, once per operation.
 using EngineChangeSignal = CChangeSignal<const STextChange &>;
+// An operation is about to change the text: told once as its outermost
+// change scope opens, before any line changes, so that a listener can still
+// read the text as it stands.
+using EngineChangeStartingSignal = CChangeSignal<>;
 
 // The engine's change signal and its single-line signal
 // (CEditEngine::changeSignal(), textChangedSignal(); engine/editengine.cpp).

@@ -8,4 +8,5 @@ class QWidget;
 
 // Repaints w whole once the window has painted what is pending now (its
 // updates are held until then; a widget already held is left as it is).
+// w keeps one timer among its children for it, made at the first call.
 void repaintAfterWindowPaint(QWidget *w);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -44,23 +45,40 @@ QString displayForm(const QString &text, int caret, int *displayCaret)
     return out;
 }
 
+// The metrics of a font, made when first asked for: a text whose advances
+// are all kept needs none.
+class CLazyMetrics {
+public:
+    explicit CLazyMetrics(const QFont &font) : m_font(font) {}
+    const QFontMetrics &get()
+    {
+        if (!m_fm)
+            m_fm.emplace(m_font);
+        return *m_fm;
+    }
+
+private:
+    const QFont &m_font;
+    std::optional<QFontMetrics> m_fm;
+};
+
 // The advance of a character in a font; those of the basic Latin
 // characters are kept for the font asked last (the status bar's).
-int advanceOf(const QFont &font, const QFontMetrics &fm, QChar c)
+int advanceOf(const QFont &font, CLazyMetrics &fm, QChar c)
 {
     static QFont cachedFor;
     static std::array<qint16, 128> cached;
     static bool valid = false;
     const char16_t u = c.unicode();
     if (u >= 128)
-        return fm.horizontalAdvance(c);
+        return fm.get().horizontalAdvance(c);
     if (!valid || !(cachedFor == font)) {
         cachedFor = font;
         cached.fill(-1);
         valid = true;
     }
     if (cached[u] < 0)
-        cached[u] = qint16(std::clamp(fm.horizontalAdvance(c), 0, 32767));
+        cached[u] = qint16(std::clamp(fm.get().horizontalAdvance(c), 0, 32767));
     return cached[u];
 }
 
@@ -69,7 +87,7 @@ int advanceOf(const QFont &font, const QFontMetrics &fm, QChar c)
 // of loading a glyph with each key.
 void measureBasicLatin(const QFont &font)
 {
-    const QFontMetrics fm(font);
+    CLazyMetrics fm(font);
     for (char16_t u = 0x20; u < 0x7f; ++u)
         advanceOf(font, fm, QChar(u));
 }
@@ -83,7 +101,7 @@ void measureBasicLatin(const QFont &font)
 // measured by the caller.
 bool surelyNarrower(const QFont &font, QStringView text, int limit)
 {
-    const QFontMetrics fm(font);
+    CLazyMetrics fm(font);
     bool plain = true;
     int w = 0;
     for (QChar c : text) {
@@ -95,7 +113,7 @@ bool surelyNarrower(const QFont &font, QStringView text, int limit)
         if (w >= limit)
             return false;
     }
-    const int spare = plain ? 2 : w / 4 + fm.height();
+    const int spare = plain ? 2 : w / 4 + fm.get().height();
     return w + spare < limit;
 }
 
@@ -172,24 +190,29 @@ void CMessagePane::setText(const QString &text)
     m_text = text;
     // A key of vi command mode shows itself here and clears itself again
     // before its handling ends: just before the window paints, the pane
-    // looks whether its text then differs from what it shows.
-    if (m_checkWindow)
+    // looks whether its text then differs from what it shows. The pane
+    // stays the window's event filter (a key after key installs none).
+    if (m_checkArmed && m_checkWindow)
         return;
     QWidget *w = window();
     if (w == this || !isVisible()) {
         update();
         return;
     }
-    m_checkWindow = w;
-    w->installEventFilter(this);
+    if (m_checkWindow != w) {
+        if (m_checkWindow)
+            m_checkWindow->removeEventFilter(this);
+        m_checkWindow = w;
+        w->installEventFilter(this);
+    }
+    m_checkArmed = true;
     QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 bool CMessagePane::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::UpdateRequest && watched == m_checkWindow) {
-        m_checkWindow->removeEventFilter(this);
-        m_checkWindow = nullptr;
+    if (m_checkArmed && e->type() == QEvent::UpdateRequest && watched == m_checkWindow) {
+        m_checkArmed = false;
         if (m_text != m_painted)
             update();
     }
@@ -220,14 +243,13 @@ CIndicatorPane::CIndicatorPane(const QString &sizing, QWidget *parent) : QFrame(
 
 int CIndicatorPane::widthFor(const QString &text) const
 {
-    const QFontMetrics fm(font());
     if (m_sizingWidth < 0)
-        m_sizingWidth = fm.horizontalAdvance(m_sizing) + 10;
+        m_sizingWidth = QFontMetrics(font()).horizontalAdvance(m_sizing) + 10;
     // The line and column change with every caret move: a text that surely
     // fits the sizing width is not measured.
     if (surelyNarrower(font(), text, m_sizingWidth - 2 * frameWidth()))
         return m_sizingWidth;
-    return std::max(m_sizingWidth, fm.horizontalAdvance(text) + 2 * frameWidth());
+    return std::max(m_sizingWidth, QFontMetrics(font()).horizontalAdvance(text) + 2 * frameWidth());
 }
 
 void CIndicatorPane::changeEvent(QEvent *e)
@@ -625,13 +647,13 @@ void CZStatusBar::getEditSel(int &start, int &end) const
 
 void CZStatusBar::showCommandLine(const QString &display, int caret)
 {
-    const QFontMetrics fm(font());
+    CLazyMetrics fm(font());
     const int paneWidth = m_message->width();
     m_firstShown = commandLineFirstShown(caret, m_firstShown, paneWidth, [&](int from, int to) {
         // A short line fits without being measured (the usual case: one
         // call per typed key).
         const QStringView part = QStringView(display).mid(from, to - from);
-        return surelyNarrower(font(), part, paneWidth) ? 0 : fm.horizontalAdvance(part.toString());
+        return surelyNarrower(font(), part, paneWidth) ? 0 : fm.get().horizontalAdvance(part.toString());
     });
     m_caretOffset = caret - m_firstShown;
     setPaneText(ZnPane::Message, display.mid(m_firstShown));

@@ -33,9 +33,11 @@ protected:
 private:
     QString m_text;
     // The text the pane last painted, and the window whose next paint
-    // first looks whether the pane's text then differs from it.
+    // first looks whether the pane's text then differs from it (when
+    // m_checkArmed; the pane stays its event filter once it has been).
     QString m_painted;
     QPointer<QWidget> m_checkWindow;
+    bool m_checkArmed = false;
 };
 
 // An indicator pane: a sunken frame with its text centred, at least as wide

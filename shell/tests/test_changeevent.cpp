@@ -231,6 +231,54 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
     }
 }
 
+// Whatever changes the text tells that it starts once, before the first
+// line changes: the listener still reads the text as it was.
+TEST_F(ChangeEventTest, EveryKindOfChangeTellsItsStartOnceWithTheTextAsItWas)
+{
+    std::vector<QString> startedWith;
+    CScopedSignalConnection log =
+        engine().changeStartingSignal().connect([&] { startedWith.push_back(engine().text()); });
+    STextPos cursor, from, to, ne;
+    const struct {
+        const char *what;
+        std::function<bool()> change;
+    } cases[] = {
+        {"typed character", [&] { STextPos at(3, 5); return engine().insertText(at, QStringLiteral("x"), 1); }},
+        {"deletion", [&] { return engine().deleteText(STextPos(1, 0), STextPos(1, 4)); }},
+        {"multi-line paste",
+         [&] {
+             SLayoutPos paste(panes[0]->layoutLineOf(4), 2);
+             return panes[0]->insertText(paste, QStringLiteral("/* pasted\nlines\nhere "));
+         }},
+        {"line-range shift", [&] { return shiftLines(engine(), 2, 5, false); }},
+        {"range replace",
+         [&] { return engine().replaceText(STextPos(1, 4), STextPos(2, 3), QStringLiteral("*/ long\nrepl "), ne); }},
+        {"undo", [&] { return engine().undo(cursor, from, to); }},
+        {"redo", [&] { return engine().redo(cursor, from, to); }},
+        {"edits in one scope",
+         [&] {
+             CEngineEdit::CChangeScope scope(engine(), ETextChangeReason::Edit);
+             STextPos a(1, 0), b(2, 0);
+             return engine().insertText(a, QStringLiteral("a")) && engine().insertText(b, QStringLiteral("b"));
+         }},
+        {"a batch of lines",
+         [&] {
+             CEngineEdit::CChangeScope scope(engine(), ETextChangeReason::Edit);
+             CEngineEdit::CBatchScope batch(engine());
+             return engine().rewriteLines({SLineRewrite{1, 0, 0, 0, 1}, SLineRewrite{3, 0, 0, 1, 1}},
+                                          QStringLiteral("gh"));
+         }},
+        {"cleared", [&] { return engine().clearText(); }},
+    };
+    for (const auto &c : cases) {
+        const QString before = engine().text();
+        startedWith.clear();
+        ASSERT_TRUE(c.change()) << c.what;
+        EXPECT_NE(engine().text(), before) << c.what;
+        EXPECT_EQ(startedWith, std::vector<QString>{before}) << c.what;
+    }
+}
+
 TEST_F(ChangeEventTest, TheMergeOfABackgroundReadRepairsEveryPane)
 {
     std::vector<STextChange> heard;

@@ -5,6 +5,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
+#include "settings/cmdids_script.h"
 #include "settings/globalsettings.h"
 #include "textwin/cmdlinehost.h"
 #include "textwin/ui/childframe.h"
@@ -118,6 +119,49 @@ TEST_F(ViViewHostTest, EditAfterASearchLineRecordsTheWordWhereTheCaretWasLeft)
         doc->setModifiedFlag(false);
     }
     gs->bools[GB::incSearch] = incSearch;
+}
+
+// The words an edit is measured against are those where the last move left
+// the caret, read from the text as it stood before the edit, whatever key
+// comes at once after the move: a typed character, a paste, an undo, a
+// keyboard macro's replay.
+TEST_F(ViViewHostTest, AnEditRightAfterAMoveIsMeasuredAgainstTheWordsThere)
+{
+    // In the keys, \x01 toggles the keyboard macro's recording and \x02
+    // plays it.
+    struct {
+        const char *keys;
+        const char *line;     // the first line afterwards
+        const char *entries;  // start offset, before > after; on line 1
+    } cases[] = {
+        {"lix\x1b", " xfoo bar baz", "1 foo>xfoo"},
+        {"lixy\x1b", " xyfoo bar baz", "1 foo>xyfoo"},
+        {"lllix\x1b", " foxo bar baz", "1 foo>foxo"},
+        {"wwhix\x1b", " foox bar baz", "1 foo>foox"},
+        {"wyewP", " foo foobar baz", "5 bar>foobar"},
+        {"lix\x1blu" "iy\x1b", " yfoo bar baz", "1 foo>xfoo|1 foo>yfoo"},
+        {"wwiq\x1bhuix\x1b", " foo xbar baz", "5 bar>qbar|5 bar>xbar"},
+        {"li\x01z\x01\x1bwi\x02\x1b", " zfoo zbar baz", "1 foo>zfoo|6 bar>zbar"},
+        {"wwi\x01y\x01\x1b" "0i\x02\x1b", "y foo ybar baz", "5 bar>ybar|0 >y"},
+    };
+    for (const auto &c : cases) {
+        open(" foo bar baz\n");
+        wordEditHistory().clear();
+        for (const char *k = c.keys; *k; ++k) {
+            if (*k == '\x01' || *k == '\x02')
+                run(*k == '\x01' ? ID_MACRO_RECORD : ID_MACRO_PLAY);
+            else
+                app()->viEngine()->sendKeys(QString(QLatin1Char(*k)));
+        }
+        EXPECT_EQ(doc->engine()->lineString(1).toStdString(), std::string(c.line) + '\n') << c.keys;
+        QStringList got;
+        for (const SWordEdit &e : wordEditHistory().entries())
+            got << (e.start.line == 1 ? QStringLiteral("%1 %2>%3").arg(e.start.offset).arg(e.before, e.after)
+                                      : QStringLiteral("line %1").arg(e.start.line));
+        EXPECT_EQ(got.join(u'|').toStdString(), c.entries) << c.keys;
+        doc->setModifiedFlag(false);
+    }
+    wordEditHistory().clear();
 }
 
 TEST_F(ViViewHostTest, HFoldsTheBlockStartingAtTheLine)

@@ -5,6 +5,9 @@
 #include "engine/editengine.h"
 #include "document/wordedit.h"
 #include "document/zndoc.h"
+#include "engine/appservices.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,61 @@ TEST(WordEdit, LongLinesAreReadAroundTheCaretOnly)
         EXPECT_TRUE(after.text.isEmpty());
     }
     EXPECT_LT(clock.elapsed(), 1000);  // a walk over the word would take many seconds; a busy machine keeps the margin
+}
+
+// A long line is read through a window of its own type: one text under a
+// type where "<" starts a word and under one where it does not, asked in
+// turn, gives the words the same line gives short under each type.
+TEST(WordEdit, LongLinesAreReadUnderTheirOwnType)
+{
+    struct CHtmlTagType : CNullAppServices {
+        const CTypeSettings *html = nullptr;
+        bool typeBool(const CTypeSettings *ts, const QString &name) override
+        {
+            return ts == html && name == QLatin1String("htmlTag");
+        }
+    } services;
+    IAppServices *was = &appServices();
+    setAppServices(&services);
+    CGlobalSettings globals;
+    CTypeSettings htmlType(QStringLiteral("HTML"), &globals), plainType(QStringLiteral("Text"), &globals);
+    services.html = &htmlType;
+    const QString middle = QStringLiteral(" a <<b c ");
+    const QString run(2000, u'w');
+    struct SLines {
+        CEditEngine shortLine, longLine;
+    } html, plain;
+    for (auto [lines, ts] : {std::pair{&html, &htmlType}, std::pair{&plain, &plainType}}) {
+        lines->shortLine.setTypeSettings(ts, false);
+        lines->longLine.setTypeSettings(ts, false);
+        STextPos end(1, 0);
+        lines->shortLine.insertRaw(end, middle + QStringLiteral("\n"), true);
+        end = STextPos(1, 0);
+        lines->longLine.insertRaw(end, run + middle + run + QStringLiteral("\n"), true);
+    }
+    const int base = int(run.size());
+    QStringList differ;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 1; i < int(middle.size()); ++i)
+            for (SLines *lines : {&html, &plain}) {
+                SWordContext b0, a0, b1, a1;
+                STextPos e0, e1;
+                getWordsAround(lines->shortLine, STextPos(1, i), b0, a0, e0);
+                getWordsAround(lines->longLine, STextPos(1, base + i), b1, a1, e1);
+                EXPECT_EQ(b1.text, b0.text) << i;
+                EXPECT_EQ(a1.text, a0.text) << i;
+                EXPECT_EQ(e1.offset, e0.offset + base) << i;
+                if (lines == &html)
+                    differ << a0.text;
+                else if (differ.size() > 0 && differ.back() != a0.text)
+                    differ.back() = QStringLiteral("differs");
+            }
+    EXPECT_TRUE(differ.contains(QStringLiteral("differs")));  // the types tell the words apart somewhere
+    for (SLines *lines : {&html, &plain}) {
+        lines->shortLine.setTypeSettings(nullptr, false);
+        lines->longLine.setTypeSettings(nullptr, false);
+    }
+    setAppServices(was);
 }
 
 TEST(WordEdit, TypedDeletedAndReplacedWords)
@@ -361,7 +419,8 @@ TEST(WordEditPrediction, TipOffersAWordEditedBefore)
 
 // The caret is told at every key, mostly where it already was: the words
 // noted for it are those of the text as it is, whatever changed since the
-// caret was last told (an edit elsewhere, an undo, a replacement).
+// caret was last told (an edit elsewhere, an undo, a replacement, edits of
+// one operation after the one that ended at the caret).
 TEST(WordEdit, NotedWordsAreThoseOfTheTextAsItIs)
 {
     SDocFixture f(QStringLiteral("alpha beta omega\nzzz yyy\n"));
@@ -376,6 +435,15 @@ TEST(WordEdit, NotedWordsAreThoseOfTheTextAsItIs)
             ASSERT_TRUE(e.undo(cursor, from, to));
         },
         [&] { ASSERT_TRUE(e.deleteText(STextPos(1, 0), STextPos(1, 6), false)); },
+        // An edit ending at the caret, then in the same operation one that
+        // moves the line on: the words read after the first are no longer
+        // those of the text.
+        [&] {
+            CEngineEdit::CChangeScope scope(e, ETextChangeReason::Edit);
+            STextPos p(1, 5), q(1, 0);
+            ASSERT_TRUE(e.insertText(p, QStringLiteral("x")));
+            ASSERT_TRUE(e.insertText(q, QStringLiteral("new\n")));
+        },
     };
     int step = 0;
     for (const auto &change : changes) {

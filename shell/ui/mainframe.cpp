@@ -697,8 +697,11 @@ void CMainFrame::setLineColumnPane(int line, int column)
     if (m_lineColumnShown == std::pair(line, column))
         return;
     m_lineColumnShown = std::pair(line, column);
-    // "%8d, %4d", told at every caret move: written without printf.
-    const auto put = [](QString &out, int value, int width) {
+    // "%8d, %4d", told at every caret move: written without printf, into
+    // a buffer the text is made from at once.
+    char16_t out[32];
+    int length = 0;
+    const auto put = [&](int value, int width) {
         char16_t digits[12];
         int n = 0;
         const bool negative = value < 0;
@@ -710,16 +713,15 @@ void CMainFrame::setLineColumnPane(int line, int column)
         if (negative)
             digits[n++] = u'-';
         for (int i = n; i < width; ++i)
-            out += QChar(u' ');
+            out[length++] = u' ';
         while (n > 0)
-            out += QChar(digits[--n]);
+            out[length++] = digits[--n];
     };
-    QString text;
-    text.reserve(16);
-    put(text, line, 8);
-    text += QStringLiteral(", ");
-    put(text, column, 4);
-    m_statusBar->setPaneText(ZnPane::LineColumn, text);
+    put(line, 8);
+    out[length++] = u',';
+    out[length++] = u' ';
+    put(column, 4);
+    m_statusBar->setPaneText(ZnPane::LineColumn, QString(reinterpret_cast<const QChar *>(out), length));
 }
 
 void CMainFrame::setBinaryOffsetPane(qint64 offset, int byte)
