@@ -10,14 +10,6 @@
 
 namespace {
 
-qint64 pixels(const QRegion &r)
-{
-    qint64 a = 0;
-    for (const QRect &rect : r)
-        a += qint64(rect.width()) * rect.height();
-    return a;
-}
-
 QRegion regionOf(const std::vector<QRect> &rects)
 {
     QRegion r;
@@ -62,7 +54,7 @@ TEST(FewRects, JoinsWhatLiesCloseWithinTheBudgetAndHoldsEverything)
         const QRegion before = regionOf(c.rects);
         const QRegion after = inFewRects(before, c.budget);
         EXPECT_TRUE(before.subtracted(after).isEmpty()) << "a part of the region was lost";
-        EXPECT_LE(pixels(after) - pixels(before), c.budget);
+        EXPECT_LE(pixelsOf(after) - pixelsOf(before), c.budget);
         EXPECT_EQ(after.rectCount(), c.rectsAfter);
     }
 }

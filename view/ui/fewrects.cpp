@@ -2,17 +2,13 @@
 
 #include <QRect>
 
-namespace {
-
-qint64 areaOf(const QRegion &r)
+qint64 pixelsOf(const QRegion &region)
 {
     qint64 a = 0;
-    for (const QRect &rect : r)
+    for (const QRect &rect : region)
         a += qint64(rect.width()) * rect.height();
     return a;
 }
-
-}  // namespace
 
 QRegion inFewRects(const QRegion &region, qint64 budget)
 {
@@ -22,13 +18,13 @@ QRegion inFewRects(const QRegion &region, qint64 budget)
     QRegion r = region;
     qint64 added = 0;
     while (r.rectCount() > 1 && r.rectCount() <= kMostRects) {
-        const qint64 area = areaOf(r);
+        const qint64 area = pixelsOf(r);
         QRegion best;
         qint64 bestAdded = -1;
         for (auto i = r.begin(); i != r.end(); ++i)
             for (auto j = i + 1; j != r.end(); ++j) {
                 const QRegion joined = r.united(i->united(*j));
-                const qint64 more = areaOf(joined) - area;
+                const qint64 more = pixelsOf(joined) - area;
                 if (joined.rectCount() < r.rectCount() && added + more <= budget
                     && (bestAdded < 0 || more < bestAdded)) {
                     best = joined;

@@ -9,3 +9,6 @@
 #include <QRegion>
 
 QRegion inFewRects(const QRegion &region, qint64 budget);
+
+// The pixels the region holds.
+qint64 pixelsOf(const QRegion &region);
