@@ -453,15 +453,11 @@ void CZnView::redraw()
     updateChangedRows();
 }
 
-void CZnView::invalidateRect(int x, int y, int w, int h)
+void CZnView::invalidateRect(int, int, int, int)
 {
     // The core's cells and rows (the caret's, its line, a selection) are
     // compared with what the screen shows, as everything is: only what
     // differs is painted and sent, not the whole of the caret's row.
-    (void)x;
-    (void)y;
-    (void)w;
-    (void)h;
     updateChangedRows();
 }
 void CZnView::invalidateAll()
