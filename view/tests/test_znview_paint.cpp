@@ -1918,12 +1918,17 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
                 f.view->viewport()->installEventFilter(&log);
                 const QRegion everything(f.view->viewport()->rect());
                 int partialPaints = 0;
-                qint64 rulerCopies = 0;
+                qint64 rulerCopies = 0, rowsAhead = 0;
                 for (size_t i = 0; i < s.steps.size(); ++i) {
                     log.reset();
+                    // The pages a turn would show, painted as the idle view
+                    // paints them (the one below, then the one above).
+                    f.view->keepPagesAhead();
+                    f.view->keepPagesAhead();
                     s.steps[i](f);
                     settle();
                     rulerCopies += f.view->lastPaintStats().rulerCopies;
+                    rowsAhead += f.view->lastPaintStats().rowsAhead;
                     if (!log.painted.isEmpty() && !everything.subtracted(log.painted).isEmpty())
                         ++partialPaints;
                     const QImage shown = shownPixels(*f.view);
@@ -1939,8 +1944,11 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
                 }
                 // (The folded text fits the view: its pages do not turn.)
                 const std::string text = t.name;
-                if (ruler && std::string(s.name) == "page turns" && (text == "ascii" || text == "japanese")) {
-                    EXPECT_GT(rulerCopies, 0);
+                if (std::string(s.name) == "page turns" && (text == "ascii" || text == "japanese")) {
+                    if (ruler) {
+                        EXPECT_GT(rulerCopies, 0);
+                    }
+                    EXPECT_GT(rowsAhead, 0);
                 }
                 partialByText[t.name] += partialPaints;
                 partialBySequence[s.name] += partialPaints;
@@ -1962,6 +1970,83 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
     g.bools[GB::ruler] = savedRuler;
     g.enums[GE::cusorCmd] = savedCmd;
     g.enums[GE::cusorRep] = savedRep;
+}
+
+// The page a page turn shows next is painted while the view waits for
+// keys; the turn copies the rows it holds as they stand and paints the
+// rest: a line of it edited since, the rows a match band now marks, and
+// everything once the type's settings changed. What the window shows
+// after the turn is a whole paint of the state it turned to.
+TEST(ZnViewPaint, APageTurnCopiesTheRowsPaintedAheadThatStillStand)
+{
+    QString text;
+    for (int i = 1; i <= 120; ++i)
+        text += QStringLiteral("line %1 of the text 日本語\t%2\n").arg(i).arg(i % 7 == 0 ? "seven" : "x");
+    struct SCase {
+        const char *name;
+        std::function<void(SViewFixture &, int top)> change;  // top: of the page below
+        enum { All, AllButOne, Some, None } copied;
+    };
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("seven"), 0));
+    const std::vector<SCase> cases = {
+        {"nothing changed", {}, SCase::All},
+        {"a line of the page edited",
+         [](SViewFixture &f, int top) {
+             STextPos at(top + 3, 0);
+             f.engine->insertAndUpdate(at, QStringLiteral("#"), false);
+         },
+         SCase::AllButOne},
+        {"a match band shown on some of its rows",
+         [&](SViewFixture &f, int) { f.view->setMatchHighlight(&pattern); },
+         SCase::Some},
+        {"the tab width changed",
+         [](SViewFixture &f, int) {
+             f.ts->ints[TI::tabWidth] = 8 + 4 - f.ts->ints[TI::tabWidth] % 8;
+             f.view->applyTypeSettings();
+         },
+         SCase::None},
+    };
+    qint64 all = 0;
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SViewFixture f(text, QStringLiteral("TXT"), QSize(360, 220), true);
+        f.view->setFocus();
+        f.view->viewport()->update();
+        settle();
+        CScrollPos probe = f.core().vScroll;
+        probe.setBar(nullptr);
+        probe.onScroll(CScrollPos::SB_PAGEDOWN);
+        f.view->keepPagesAhead();
+        f.view->keepPagesAhead();
+        settle();
+        if (c.change)
+            c.change(f, probe.pos());
+        key(f, Qt::Key_PageDown);
+        settle();
+        ASSERT_EQ(f.core().topLine(), probe.pos());
+        const qint64 copied = f.view->lastPaintStats().rowsAhead;
+        switch (c.copied) {
+        case SCase::All:
+            all = copied;
+            EXPECT_GE(copied, 10);
+            EXPECT_EQ(f.view->lastPaintStats().rows, 0);
+            break;
+        case SCase::AllButOne:
+            EXPECT_EQ(copied, all - 1);
+            break;
+        case SCase::Some:
+            EXPECT_GT(copied, 0);
+            EXPECT_LT(copied, all);
+            break;
+        case SCase::None:
+            EXPECT_EQ(copied, 0);
+            break;
+        }
+        const QRect d = differingArea(shownPixels(*f.view), f.view->renderImage());
+        EXPECT_TRUE(d.isEmpty()) << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
+        f.view->setMatchHighlight(nullptr);
+    }
 }
 
 // A whole paint made on the window's pixels is read back into the kept

@@ -1584,6 +1584,7 @@ void CZnView::paintEvent(QPaintEvent *event)
     m_screenCaret = caretCellsRect();
     m_screenCaretLook = caretLookKey();
     m_screenUnderline = caretUnderlineRect();
+    askPagesAhead();
 }
 
 namespace {
@@ -1637,11 +1638,18 @@ bool CZnView::paintWholeOnScreen(QPainter &p)
     {
         // The rows are opaque: painted as the kept image's format, their
         // bytes are those of the window's format too.
-        QImage rows(bits + qsizetype(at.y()) * bpl + qsizetype(at.x()) * 4, size.width(), size.height(), bpl,
-                    QImage::Format_RGB32);
-        QPainter q(&rows);
+        uchar *origin = bits + qsizetype(at.y()) * bpl + qsizetype(at.x()) * 4;
+        QImage rows(origin, size.width(), size.height(), bpl, QImage::Format_RGB32);
         m_keepingRows = true;
-        paintView(q, QRegion(), true);
+        // The rows a page painted ahead holds as they stand are copied; the
+        // rest is painted.
+        int copied = 0;
+        const QRegion rest = copyRowsAhead(origin, bpl, size, copied);
+        QPainter q(&rows);
+        if (copied > 0 && !rest.isEmpty())
+            q.setClipRegion(rest);
+        paintViewIn(q, copied > 0 ? &rest : nullptr, true);
+        m_stats.rowsAhead = copied;
         m_keepingRows = false;
         SKeptOnScreen &k = m_keptOnScreen;
         k.under.clear();

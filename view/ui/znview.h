@@ -68,6 +68,7 @@ struct SViewPaintStats {
     qint64 screenPaints = 0;    // whole paints made on the window's own pixels
     qint64 keptReadBack = 0;    // of those, read back into the kept image
     qint64 rulerCopies = 0;     // paints that copied the ruler's scale from the image kept of it
+    qint64 rowsAhead = 0;       // text rows copied from a page painted ahead of its turn
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {
@@ -509,6 +510,11 @@ public:
     // holds what earlier paints left. It never holds the caret: the screen
     // is the kept image with the caret drawn over it.
     const QImage &renderRows(const QRegion &dirty);
+    // Paints, while the view waits for keys, the pages a page turn would
+    // show next (the one below and the one above, see SPageAhead) where
+    // they are not painted as they stand; the idle timer calls it, a test
+    // may. Drops them in a view that is not the active one.
+    void keepPagesAhead();
     // What the screen shows: the kept image with the caret over it.
     QImage screenImage();
     // Reads a whole paint made on the window's own pixels back into the
@@ -957,6 +963,40 @@ private:
     // Paints everything onto the window's backing store as said above;
     // false (nothing painted) where that cannot be done.
     bool paintWholeOnScreen(QPainter &p);
+    // paintView with the rows as a pointer: null paints everything, an
+    // empty region none of the rows (they are all in place).
+    void paintViewIn(QPainter &p, const QRegion *rows, bool caretApart);
+    // A page a page turn (Ctrl+F, Ctrl+B, Page Down, Page Up) would show,
+    // painted while the view waits for keys: when the turn comes, the rows
+    // whose keys are still those it was painted with are copied from it
+    // instead of painted. Its rows stand where that page shows them (it is
+    // the viewport's size); the ruler and the caret are not in it.
+    // [0] the page below, [1] the page above.
+    struct SPageAhead {
+        QImage image;
+        uint64_t frame = 0;  // framePaintKey when painted; 0: none
+        int top = -1;        // the layout lines above its first row
+        std::vector<uint64_t> rows, looks;
+        std::vector<QRegion> bands;
+    };
+    SPageAhead m_pagesAhead[2];
+    QTimer *m_aheadTimer = nullptr;
+    // After a paint: the pages ahead are looked at once the view has
+    // waited a while for keys.
+    void askPagesAhead();
+    // The top line a page turn down (up) leaves, the view left as it is.
+    int pageTurnTop(bool down) const;
+    // Whether the page holds the rows from top as they would be painted now.
+    bool pageAheadCurrent(const SPageAhead &page, int top);
+    // Whether row r of the page shows it as it would be painted now; its
+    // key and look key as they are now in key and look (when given).
+    bool rowAheadStands(const SPageAhead &page, size_t r, uint64_t *key, uint64_t *look);
+    void paintPageAhead(SPageAhead &page, int top);
+    // Copies into the viewport's pixels (RGB32 from bits, of size) the rows
+    // a page ahead holds for the view as it stands, notes them as painted,
+    // and gives the part still to paint (the whole viewport when none was
+    // copied); copied counts them.
+    QRegion copyRowsAhead(uchar *bits, qsizetype bytesPerLine, QSize size, int &copied);
     // After a scroll of a few rows: the kept image and the screen move
     // their rows instead of painting them again.
     void scrollPaintedRows();

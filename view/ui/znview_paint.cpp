@@ -278,17 +278,26 @@ public:
     const QRegion *rows = nullptr;
     // The caret is left to the screen (drawn over the kept image).
     bool caretApart = false;
+    // A page painted ahead of its turn (see SPageAhead): its rows alone.
+    bool pageAhead = false;
     std::unique_ptr<CDisplayTokenizer> tk;
 };
 
 void CZnView::paintView(QPainter &p, const QRegion &rows, bool caretApart)
 {
+    paintViewIn(p, rows.isEmpty() ? nullptr : &rows, caretApart);
+}
+
+void CZnView::paintViewIn(QPainter &p, const QRegion *rowsIn, bool caretApart)
+{
+    static const QRegion kEverything;
+    const QRegion &rows = rowsIn ? *rowsIn : kEverything;
     const QSize size(p.device()->width(), p.device()->height());
     const STypeValues &ts = *typeValuesOf(&paintSettings());
     // The background under the rows painted (the clip's parts one by one:
     // a rectangle over the whole view would be clipped span by span).
     const QColor background = colorFromRef(uint32_t(ts.ints[TI::colorBG]));
-    if (rows.isEmpty()) {
+    if (!rowsIn) {
         p.fillRect(QRect(QPoint(0, 0), size), background);
     } else {
         for (const QRect &r : rows)
@@ -310,7 +319,7 @@ void CZnView::paintView(QPainter &p, const QRegion &rows, bool caretApart)
             if (partial)
                 v.viewport()->update();
         }
-    } rangeCheck{*this, rangeA, rangeB, !rows.isEmpty()};
+    } rangeCheck{*this, rangeA, rangeB, rowsIn != nullptr};
     // The start-up ex command runs at the first paint of a text view, which
     // then paints again.
     if (s_appHost && s_appHost->runPendingExCommand(*this)) {
@@ -326,14 +335,13 @@ void CZnView::paintView(QPainter &p, const QRegion &rows, bool caretApart)
     if (bracketHighlightStale()) {
         updateBracketHighlight();
         // The boxes may have moved to rows outside the clip.
-        if (!rows.isEmpty())
+        if (rowsIn)
             viewport()->update();
     }
     const qint64 indexedBefore = lineMgr()->paintIndexUnitsRead();
     const qint64 shapedBefore = m_unitsShaped;
     CZnViewPainter painter(*this, p, size);
-    if (!rows.isEmpty())
-        painter.rows = &rows;
+    painter.rows = rowsIn;
     painter.caretApart = caretApart;
     painter.paint();
     m_stats = painter.stats;
@@ -341,6 +349,37 @@ void CZnView::paintView(QPainter &p, const QRegion &rows, bool caretApart)
     m_stats.unitsIndexed = lineMgr()->paintIndexUnitsRead() - indexedBefore;
     m_stats.unitsShaped += m_unitsShaped - shapedBefore;
     m_painting = false;
+}
+
+void CZnView::paintPageAhead(SPageAhead &page, int top)
+{
+    const QSize size = viewport()->size();
+    if (page.image.size() != size || page.image.format() != QImage::Format_RGB32)
+        page.image = QImage(size, QImage::Format_RGB32);
+    // The rows' keys are noted as a paint of the kept image notes them, in
+    // a record of the page's own; the view shows the rows from top while
+    // they are painted (its bars are not told) and comes back after.
+    SPaintedRows shown;
+    std::swap(shown, m_paintedRows);
+    const CScrollPos at = core->vScroll;
+    core->vScroll.setBar(nullptr);
+    core->vScroll.setPos(top);
+    {
+        QPainter p(&page.image);
+        p.fillRect(page.image.rect(), colorFromRef(uint32_t(typeValuesOf(&paintSettings())->ints[TI::colorBG])));
+        m_painting = m_keepingRows = true;
+        CZnViewPainter painter(*this, p, size);
+        painter.caretApart = painter.pageAhead = true;
+        painter.paint();
+        m_painting = m_keepingRows = false;
+    }
+    core->vScroll = at;
+    std::swap(shown, m_paintedRows);
+    page.frame = shown.valid && shown.top == top ? shown.frame : 0;
+    page.top = top;
+    page.rows = std::move(shown.rows);
+    page.looks = std::move(shown.looks);
+    page.bands = std::move(shown.bands);
 }
 
 uint64_t CZnView::rowMatchKey(int n)
@@ -897,6 +936,13 @@ QRegion CZnView::staleRegion(const QRegion &dirty)
 void CZnViewPainter::paint()
 {
     p.setFont(v.m_font);
+    // Every row copied from a page painted ahead: what is drawn over the
+    // rows is left, and what the paint notes of the caret.
+    if (rows && rows->isEmpty()) {
+        if (!v.m_presentation)
+            drawCursorBlockRange();
+        return;
+    }
     if (ts.bools[TB::viewVertKeisen])
         drawVerticalGuides();
     {
@@ -919,6 +965,11 @@ void CZnViewPainter::paint()
         tiles->end();
         tiles = nullptr;
         rowTiles = false;
+    }
+    if (pageAhead) {
+        // Of a page painted ahead only the rows are copied.
+        drawScriptBreakArrow();
+        return;
     }
     if (!v.m_presentation) {
         // A paint of a few rows below the ruler leaves it as it stands.
@@ -1053,6 +1104,10 @@ void CZnViewPainter::drawTextLines()
         if (painted.rows.size() <= r)
             painted.resize(r + 1);
         const QRect row(0, ry, W, lh);
+        // A row outside the clip (drawn for its line's rows inside) shows
+        // what it showed.
+        if (clipped && !painted.bandsOnly[r] && !rows->intersects(row))
+            return;
         if (!clipped || painted.bandsOnly[r] || (*rows & row) == QRegion(row)) {
             painted.rows[r] = v.rowPaintKey(n, &painted.looks[r]);
             kept.push_back(r);

@@ -1,0 +1,149 @@
+// The pages a page turn shows next, painted while the view waits for keys
+// (see CZnView::SPageAhead): a turn then copies their rows instead of
+// painting a whole screen of text.
+
+#include "view/ui/znview.h"
+
+#include "engine/linemgr.h"
+#include "view/viewglobals.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// How long the view waits for keys after a paint before it paints the pages
+// ahead: a page takes about as long as a whole paint, which a key that
+// comes meanwhile waits for; keys typed or repeated come closer together.
+constexpr int kAheadWaitMs = 40;
+
+}  // namespace
+
+void CZnView::askPagesAhead()
+{
+    if (!isActiveView() || framePaintKey() == 0) {
+        m_pagesAhead[0] = m_pagesAhead[1] = SPageAhead();
+        return;
+    }
+    if (!m_aheadTimer) {
+        m_aheadTimer = new QTimer(this);
+        m_aheadTimer->setSingleShot(true);
+        connect(m_aheadTimer, &QTimer::timeout, this, [this] { keepPagesAhead(); });
+    }
+    m_aheadTimer->start(kAheadWaitMs);
+}
+
+int CZnView::pageTurnTop(bool down) const
+{
+    // The core's page turn moves the vertical position by the bar's page.
+    CScrollPos probe = core->vScroll;
+    probe.setBar(nullptr);
+    probe.onScroll(down ? CScrollPos::SB_PAGEDOWN : CScrollPos::SB_PAGEUP);
+    return probe.pos();
+}
+
+bool CZnView::pageAheadCurrent(const SPageAhead &page, int top)
+{
+    if (page.frame == 0 || page.top != top || page.frame != framePaintKey() || page.image.size() != viewport()->size())
+        return false;
+    for (size_t r = 0; r < page.rows.size(); ++r)
+        if (!rowAheadStands(page, r, nullptr, nullptr))
+            return false;
+    return true;
+}
+
+bool CZnView::rowAheadStands(const SPageAhead &page, size_t r, uint64_t *key, uint64_t *look)
+{
+    const int n = page.top + 1 + int(r);
+    uint64_t rowLook = 0;
+    const uint64_t rowKey = rowPaintKey(n, &rowLook);
+    if (key)
+        *key = rowKey;
+    if (look)
+        *look = rowLook;
+    if (rowLook != page.looks[r])
+        return false;
+    // Only the matches differ: the row stands if its bands do (a pattern
+    // that finds nothing on it leaves it as it was).
+    QRegion bands;
+    return rowKey == page.rows[r] || (rowBands(n, bands) && bands == page.bands[r]);
+}
+
+void CZnView::keepPagesAhead()
+{
+    if (!isVisible() || !isActiveView() || !lineMgr() || !core->cursor || framePaintKey() == 0
+        || softwareScrollSetting(globals())) {
+        m_pagesAhead[0] = m_pagesAhead[1] = SPageAhead();
+        return;
+    }
+    // (The paint brings the brackets' marks up to date first.)
+    if (bracketHighlightStale())
+        return;
+    for (const bool down : {true, false}) {
+        SPageAhead &page = m_pagesAhead[down ? 0 : 1];
+        const int top = pageTurnTop(down);
+        if (top == core->topLine()) {
+            page = SPageAhead();
+            continue;
+        }
+        if (pageAheadCurrent(page, top))
+            continue;
+        paintPageAhead(page, top);
+        // One page a turn of the event loop: a key waits for one at most.
+        if (m_aheadTimer && down)
+            m_aheadTimer->start(0);
+        return;
+    }
+}
+
+QRegion CZnView::copyRowsAhead(uchar *bits, qsizetype bytesPerLine, QSize size, int &copied)
+{
+    copied = 0;
+    const QRegion everything(QRect(QPoint(0, 0), size));
+    const int top = core->topLine();
+    SPageAhead *page = nullptr;
+    for (SPageAhead &p : m_pagesAhead)
+        if (p.frame != 0 && p.top == top && p.image.size() == size)
+            page = &p;
+    if (!page || !lineMgr() || !core->cursor)
+        return everything;
+    // The keys are taken as the paint would take them: with the brackets'
+    // marks for the caret where it is now.
+    core->onSize(size.width(), size.height());
+    if (bracketHighlightStale())
+        updateBracketHighlight();
+    const uint64_t frame = framePaintKey();
+    if (frame == 0 || frame != page->frame)
+        return everything;
+    const int lh = m_lineHeight;
+    const int textTop = core->options().ruler ? lh : 0;
+    SPaintedRows record;
+    record.valid = true;
+    record.frame = frame;
+    record.top = top;
+    record.rulerMark = m_paintedRows.rulerMark;
+    record.resize(page->rows.size());
+    QRegion rest = everything;
+    const size_t rowBytes = size_t(size.width()) * 4;
+    for (size_t r = 0; r < page->rows.size(); ++r) {
+        const int y = textTop + int(r) * lh;
+        uint64_t key = 0, look = 0;
+        if (!rowAheadStands(*page, r, &key, &look)) {
+            record.rows[r] = record.looks[r] = ~++m_matchKeySerial;
+            continue;
+        }
+        for (int k = y; k < std::min(y + lh, size.height()); ++k)
+            std::memcpy(bits + qsizetype(k) * bytesPerLine, page->image.constScanLine(k), rowBytes);
+        record.rows[r] = key;
+        record.looks[r] = look;
+        record.bands[r] = page->bands[r];
+        rest -= QRect(0, y, size.width(), lh);
+        ++copied;
+    }
+    if (copied == 0)
+        return everything;
+    m_paintedRows = std::move(record);
+    return rest;
+}
