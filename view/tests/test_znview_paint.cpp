@@ -1979,9 +1979,14 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
 // after the turn is a whole paint of the state it turned to.
 TEST(ZnViewPaint, APageTurnCopiesTheRowsPaintedAheadThatStillStand)
 {
-    QString text;
-    for (int i = 1; i <= 120; ++i)
-        text += QStringLiteral("line %1 of the text 日本語\t%2\n").arg(i).arg(i % 7 == 0 ? "seven" : "x");
+    // Pages of lines that differ all along them, and pages alike but for
+    // the line numbers and a word now and then: a turn to one of those
+    // paints only where it differs from the page it leaves.
+    QString varied, alike;
+    for (int i = 1; i <= 120; ++i) {
+        varied += QStringLiteral("line %1 of the text 日本語\t%2\n").arg(i).arg(i % 7 == 0 ? "seven" : "x");
+        alike += i % 7 == 0 ? QStringLiteral("文字 seven\n") : QStringLiteral("文字 x\n");
+    }
     struct SCase {
         const char *name;
         std::function<void(SViewFixture &, int top)> change;  // top: of the page below
@@ -2007,13 +2012,16 @@ TEST(ZnViewPaint, APageTurnCopiesTheRowsPaintedAheadThatStillStand)
          },
          SCase::None},
     };
+    for (const bool pagesAlike : {false, true}) {
     qint64 all = 0;
     for (const SCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        SViewFixture f(text, QStringLiteral("TXT"), QSize(360, 220), true);
+        SCOPED_TRACE(std::string(c.name) + (pagesAlike ? ", pages alike" : ", pages varied"));
+        SViewFixture f(pagesAlike ? alike : varied, QStringLiteral("TXT"), QSize(360, 220), true);
         f.view->setFocus();
         f.view->viewport()->update();
         settle();
+        SPaintLog log;
+        f.view->viewport()->installEventFilter(&log);
         CScrollPos probe = f.core().vScroll;
         probe.setBar(nullptr);
         probe.onScroll(CScrollPos::SB_PAGEDOWN);
@@ -2022,16 +2030,25 @@ TEST(ZnViewPaint, APageTurnCopiesTheRowsPaintedAheadThatStillStand)
         settle();
         if (c.change)
             c.change(f, probe.pos());
+        log.reset();
         key(f, Qt::Key_PageDown);
         settle();
         ASSERT_EQ(f.core().topLine(), probe.pos());
         const qint64 copied = f.view->lastPaintStats().rowsAhead;
         switch (c.copied) {
-        case SCase::All:
+        case SCase::All: {
             all = copied;
             EXPECT_GE(copied, 10);
             EXPECT_EQ(f.view->lastPaintStats().rows, 0);
+            const QRect shown = f.view->viewport()->rect();
+            const QRect painted = log.painted.boundingRect();
+            if (pagesAlike) {
+                EXPECT_LT(painted.width(), shown.width() / 2);
+            } else {
+                EXPECT_EQ(painted, shown);
+            }
             break;
+        }
         case SCase::AllButOne:
             EXPECT_EQ(copied, all - 1);
             break;
@@ -2046,6 +2063,7 @@ TEST(ZnViewPaint, APageTurnCopiesTheRowsPaintedAheadThatStillStand)
         const QRect d = differingArea(shownPixels(*f.view), f.view->renderImage());
         EXPECT_TRUE(d.isEmpty()) << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
         f.view->setMatchHighlight(nullptr);
+    }
     }
 }
 

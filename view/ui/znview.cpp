@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -1584,6 +1585,8 @@ void CZnView::paintEvent(QPaintEvent *event)
     m_screenCaret = caretCellsRect();
     m_screenCaretLook = caretLookKey();
     m_screenUnderline = caretUnderlineRect();
+    if (m_turnedRows > 0)
+        m_stats.rowsAhead = std::exchange(m_turnedRows, 0);
     askPagesAhead();
 }
 

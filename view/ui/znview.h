@@ -978,8 +978,24 @@ private:
         int top = -1;        // the layout lines above its first row
         std::vector<uint64_t> rows, looks;
         std::vector<QRegion> bands;
+        // Where its text rows differ from the kept image (the bounds; empty:
+        // nowhere) while that showed the rows of the keys `against` from
+        // againstTop: a turn from those rows changes only there.
+        QRect change;
+        int againstTop = -1;
+        std::vector<uint64_t> against;
     };
     SPageAhead m_pagesAhead[2];
+    // Rows a turn took from a page ahead, for the stats of the paint that
+    // shows them.
+    qint64 m_turnedRows = 0;
+    // Notes where the page differs from the kept image as it stands.
+    void diffPageAhead(SPageAhead &page);
+    // After a page turn to a page ahead whose rows all stand and which
+    // differs from the kept image in a small part: the kept image takes
+    // that part from it, and only that part (with the caret's and the
+    // ruler's changes) is painted. False where the turn is painted whole.
+    bool turnToPageAhead();
     QTimer *m_aheadTimer = nullptr;
     // After a paint: the pages ahead are looked at once the view has
     // waited a while for keys.

@@ -88,9 +88,13 @@ void CZnView::keepPagesAhead()
             page = SPageAhead();
             continue;
         }
-        if (pageAheadCurrent(page, top))
+        if (pageAheadCurrent(page, top)) {
+            if (page.againstTop != m_paintedRows.top || page.against != m_paintedRows.rows)
+                diffPageAhead(page);
             continue;
+        }
         paintPageAhead(page, top);
+        diffPageAhead(page);
         // One page a turn of the event loop: a key waits for one at most.
         if (m_aheadTimer && down)
             m_aheadTimer->start(0);
@@ -146,4 +150,93 @@ QRegion CZnView::copyRowsAhead(uchar *bits, qsizetype bytesPerLine, QSize size, 
         return everything;
     m_paintedRows = std::move(record);
     return rest;
+}
+
+void CZnView::diffPageAhead(SPageAhead &page)
+{
+    takeKeptFromScreen();
+    page.againstTop = -1;
+    page.against.clear();
+    page.change = QRect();
+    const SPaintedRows &painted = m_paintedRows;
+    const QSize size = page.image.size();
+    if (!painted.valid || painted.frame != page.frame || m_paintImage.size() != size
+        || m_paintImage.format() != page.image.format())
+        return;
+    const int textTop = core->options().ruler ? m_lineHeight : 0;
+    const int w = size.width();
+    int x0 = w, x1 = 0, y0 = size.height(), y1 = 0;
+    for (int y = textTop; y < size.height(); ++y) {
+        const auto *a = reinterpret_cast<const quint32 *>(page.image.constScanLine(y));
+        const auto *b = reinterpret_cast<const quint32 *>(m_paintImage.constScanLine(y));
+        if (std::memcmp(a, b, size_t(w) * 4) == 0)
+            continue;
+        int l = 0, r = w;
+        while (a[l] == b[l])
+            ++l;
+        while (a[r - 1] == b[r - 1])
+            --r;
+        x0 = std::min(x0, l);
+        x1 = std::max(x1, r);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x0 < x1)
+        page.change = QRect(x0, y0, x1 - x0, y1 - y0);
+    page.againstTop = painted.top;
+    page.against = painted.rows;
+}
+
+bool CZnView::turnToPageAhead()
+{
+    SPaintedRows &painted = m_paintedRows;
+    const QSize size = viewport()->size();
+    if (!painted.valid || m_paintImage.size() != size)
+        return false;
+    const int top = core->topLine();
+    SPageAhead *page = nullptr;
+    for (SPageAhead &p : m_pagesAhead)
+        if (p.frame != 0 && p.top == top && p.image.size() == size)
+            page = &p;
+    if (!page || page->againstTop != painted.top || page->against != painted.rows)
+        return false;
+    const uint64_t frame = framePaintKey();
+    if (frame == 0 || frame != page->frame || frame != painted.frame)
+        return false;
+    // A turn that changes most of the screen copies the page whole (see
+    // copyRowsAhead): copying a part twice (into the kept image, onto the
+    // screen) costs more then.
+    const int textTop = core->options().ruler ? m_lineHeight : 0;
+    const qint64 area = qint64(size.width()) * std::max(0, size.height() - textTop);
+    if (qint64(page->change.width()) * page->change.height() * 2 > area)
+        return false;
+    const size_t n = page->rows.size();
+    std::vector<uint64_t> rows(n), looks(n);
+    for (size_t r = 0; r < n; ++r)
+        if (!rowAheadStands(*page, r, &rows[r], &looks[r]))
+            return false;
+    const QRect &change = page->change;
+    for (int y = change.top(); y <= change.bottom(); ++y)
+        std::memcpy(m_paintImage.scanLine(y) + qsizetype(change.x()) * 4,
+                    page->image.constScanLine(y) + qsizetype(change.x()) * 4,
+                    size_t(change.width()) * 4);
+    painted.top = top;
+    painted.rows = std::move(rows);
+    painted.looks = std::move(looks);
+    painted.bands = page->bands;
+    painted.bandsOnly.assign(n, 0);
+    QRegion region(change);
+    region += overlayChange();
+    if (textTop > 0) {
+        const QRect mark = rulerMarkRect();
+        if (mark != painted.rulerMark)
+            region += QRegion(mark) + painted.rulerMark;
+    }
+    // The page the view left differs from it where it did.
+    page->againstTop = -1;
+    page->against.clear();
+    m_turnedRows = qint64(n);
+    if (!region.isEmpty())
+        viewport()->update(region);
+    return true;
 }

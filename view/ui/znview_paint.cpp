@@ -798,7 +798,8 @@ void CZnView::compareRows(bool mayScroll)
         scrollPaintedRows();
     SPaintedRows &painted = m_paintedRows;
     if (!painted.valid || painted.frame != framePaintKey() || painted.top != core->topLine()) {
-        viewport()->update();
+        if (!turnToPageAhead())
+            viewport()->update();
         return;
     }
     const int lh = m_lineHeight;
