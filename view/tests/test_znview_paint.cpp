@@ -2062,6 +2062,8 @@ TEST(ZnViewPaint, APageTurnCopiesTheRowsPaintedAheadThatStillStand)
         }
         const QRect d = differingArea(shownPixels(*f.view), f.view->renderImage());
         EXPECT_TRUE(d.isEmpty()) << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
+        // The kept image took the page's part too.
+        EXPECT_TRUE(differingArea(f.view->screenImage(), f.view->renderImage()).isEmpty());
         f.view->setMatchHighlight(nullptr);
     }
     }

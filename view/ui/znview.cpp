@@ -1547,10 +1547,6 @@ void CZnView::paintEvent(QPaintEvent *event)
         m_screenCaret = m_screenUnderline = QRect();
         return;
     }
-    takeKeptFromScreen();
-    // Rows a search step changed and no update request has compared yet
-    // (the view painted on its own) are compared now and painted next.
-    compareRows(false);
     // The rows of the region are composed in the kept image and copied;
     // the caret is drawn over them. Of what the kept image already shows
     // as it stands (the caret moved along its row, or blinked) the paint
@@ -1559,6 +1555,12 @@ void CZnView::paintEvent(QPaintEvent *event)
     // (The region's bounding rectangle may span the view while the region
     // is a few cells of many rows.)
     const bool whole = QRegion(viewport()->rect()).subtracted(dirty).isEmpty();
+    // (The part a page turn takes into the kept image waits, see below.)
+    if (whole || !m_turnPending.pending)
+        takeKeptFromScreen();
+    // Rows a search step changed and no update request has compared yet
+    // (the view painted on its own) are compared now and painted next.
+    compareRows(false);
     QPainter p(viewport());
     if (!whole || !paintWholeOnScreen(p)) {
         const QRegion stale = whole ? QRegion() : staleRegion(dirty);
@@ -1569,12 +1571,24 @@ void CZnView::paintEvent(QPaintEvent *event)
             m_stats = SViewPaintStats();
             m_stats.keptReadBack = readBack;
         }
-        const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
-        if (whole) {
-            p.drawImage(0, 0, image);
+        if (!whole && stale.isEmpty() && m_turnPending.pending) {
+            // A page turn's part comes from the page it turned to; the kept
+            // image takes it once the window's update has gone out.
+            const STurnPending &turn = m_turnPending;
+            for (const QRect &r : dirty.subtracted(turn.change))
+                p.drawImage(r.topLeft(), m_paintImage, r);
+            for (const QRect &r : dirty.intersected(turn.change))
+                p.drawImage(r.topLeft(), m_pagesAhead[turn.page].image, r);
+            whenWindowUpdated(window(), this, [this] { takeTurnIntoKept(); });
         } else {
-            for (const QRect &r : dirty)
-                p.drawImage(r.topLeft(), image, r);
+            takeTurnIntoKept();
+            const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
+            if (whole) {
+                p.drawImage(0, 0, image);
+            } else {
+                for (const QRect &r : dirty)
+                    p.drawImage(r.topLeft(), image, r);
+            }
         }
     }
     drawCaretOver(p);
@@ -1676,6 +1690,7 @@ bool CZnView::paintWholeOnScreen(QPainter &p)
 
 void CZnView::takeKeptFromScreen()
 {
+    takeTurnIntoKept();
     SKeptOnScreen &k = m_keptOnScreen;
     if (!k.pending)
         return;

@@ -519,6 +519,7 @@ public:
     QImage screenImage();
     // Reads a whole paint made on the window's own pixels back into the
     // kept image (see SKeptOnScreen), if one is waiting.
+    // (With the part a page turn left to take, see STurnPending.)
     void takeKeptFromScreen();
     // After the pattern of the match band changed with the caret where it
     // was: repaints the rows whose matches differ from those painted (all
@@ -989,6 +990,15 @@ private:
     // Rows a turn took from a page ahead, for the stats of the paint that
     // shows them.
     qint64 m_turnedRows = 0;
+    // The part of the kept image a turn takes from the page ahead it turned
+    // to: the screen gets it from the page first, the kept image once the
+    // window's update has gone out (or before it is next used).
+    struct STurnPending {
+        bool pending = false;
+        int page = 0;
+        QRect change;
+    } m_turnPending;
+    void takeTurnIntoKept();
     // Notes where the page differs from the kept image as it stands.
     void diffPageAhead(SPageAhead &page);
     // After a page turn to a page ahead whose rows all stand and which
@@ -1000,6 +1010,8 @@ private:
     // After a paint: the pages ahead are looked at once the view has
     // waited a while for keys.
     void askPagesAhead();
+    // Lets the pages ahead go (the part of one a turn left to take first).
+    void dropPagesAhead();
     // The top line a page turn down (up) leaves, the view left as it is.
     int pageTurnTop(bool down) const;
     // Whether the page holds the rows from top as they would be painted now.

@@ -24,7 +24,7 @@ constexpr int kAheadWaitMs = 40;
 void CZnView::askPagesAhead()
 {
     if (!isActiveView() || framePaintKey() == 0) {
-        m_pagesAhead[0] = m_pagesAhead[1] = SPageAhead();
+        dropPagesAhead();
         return;
     }
     if (!m_aheadTimer) {
@@ -33,6 +33,12 @@ void CZnView::askPagesAhead()
         connect(m_aheadTimer, &QTimer::timeout, this, [this] { keepPagesAhead(); });
     }
     m_aheadTimer->start(kAheadWaitMs);
+}
+
+void CZnView::dropPagesAhead()
+{
+    takeTurnIntoKept();
+    m_pagesAhead[0] = m_pagesAhead[1] = SPageAhead();
 }
 
 int CZnView::pageTurnTop(bool down) const
@@ -73,9 +79,11 @@ bool CZnView::rowAheadStands(const SPageAhead &page, size_t r, uint64_t *key, ui
 
 void CZnView::keepPagesAhead()
 {
+    // (A page's pixels a turn left to take go into the kept image first.)
+    takeTurnIntoKept();
     if (!isVisible() || !isActiveView() || !lineMgr() || !core->cursor || framePaintKey() == 0
         || softwareScrollSetting(globals())) {
-        m_pagesAhead[0] = m_pagesAhead[1] = SPageAhead();
+        dropPagesAhead();
         return;
     }
     // (The paint brings the brackets' marks up to date first.)
@@ -215,11 +223,10 @@ bool CZnView::turnToPageAhead()
     for (size_t r = 0; r < n; ++r)
         if (!rowAheadStands(*page, r, &rows[r], &looks[r]))
             return false;
-    const QRect &change = page->change;
-    for (int y = change.top(); y <= change.bottom(); ++y)
-        std::memcpy(m_paintImage.scanLine(y) + qsizetype(change.x()) * 4,
-                    page->image.constScanLine(y) + qsizetype(change.x()) * 4,
-                    size_t(change.width()) * 4);
+    const QRect change = page->change;
+    m_turnPending.pending = !change.isEmpty();
+    m_turnPending.page = int(page - m_pagesAhead);
+    m_turnPending.change = change;
     painted.top = top;
     painted.rows = std::move(rows);
     painted.looks = std::move(looks);
@@ -232,11 +239,25 @@ bool CZnView::turnToPageAhead()
         if (mark != painted.rulerMark)
             region += QRegion(mark) + painted.rulerMark;
     }
-    // The page the view left differs from it where it did.
+    // The kept image differs from the page nowhere now.
     page->againstTop = -1;
     page->against.clear();
     m_turnedRows = qint64(n);
     if (!region.isEmpty())
         viewport()->update(region);
     return true;
+}
+
+void CZnView::takeTurnIntoKept()
+{
+    STurnPending &turn = m_turnPending;
+    if (!turn.pending)
+        return;
+    turn.pending = false;
+    const QImage &from = m_pagesAhead[turn.page].image;
+    const QRect change = turn.change & m_paintImage.rect() & from.rect();
+    for (int y = change.top(); y <= change.bottom(); ++y)
+        std::memcpy(m_paintImage.scanLine(y) + qsizetype(change.x()) * 4,
+                    from.constScanLine(y) + qsizetype(change.x()) * 4,
+                    size_t(change.width()) * 4);
 }
