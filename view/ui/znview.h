@@ -1007,6 +1007,7 @@ private:
     // ruler's changes) is painted. False where the turn is painted whole.
     bool turnToPageAhead();
     QTimer *m_aheadTimer = nullptr;
+    QElapsedTimer m_lastPaint;
     // After a paint: the pages ahead are looked at once the view has
     // waited a while for keys.
     void askPagesAhead();

@@ -23,16 +23,23 @@ constexpr int kAheadWaitMs = 40;
 
 void CZnView::askPagesAhead()
 {
-    if (!isActiveView() || framePaintKey() == 0) {
-        dropPagesAhead();
-        return;
-    }
+    // Told at every paint, before the window's pixels go out: it notes the
+    // time; the timer, once set, looks at the pages when the view has been
+    // still for the wait (or waits for the rest of it).
+    m_lastPaint.start();
     if (!m_aheadTimer) {
         m_aheadTimer = new QTimer(this);
         m_aheadTimer->setSingleShot(true);
-        connect(m_aheadTimer, &QTimer::timeout, this, [this] { keepPagesAhead(); });
+        connect(m_aheadTimer, &QTimer::timeout, this, [this] {
+            const qint64 still = m_lastPaint.isValid() ? m_lastPaint.elapsed() : kAheadWaitMs;
+            if (still < kAheadWaitMs)
+                m_aheadTimer->start(int(kAheadWaitMs - still));
+            else
+                keepPagesAhead();
+        });
     }
-    m_aheadTimer->start(kAheadWaitMs);
+    if (!m_aheadTimer->isActive())
+        m_aheadTimer->start(kAheadWaitMs);
 }
 
 void CZnView::dropPagesAhead()
