@@ -10,6 +10,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -285,9 +286,16 @@ CEngineEdit::CChangeScope::~CChangeScope()
         e.flushChange();
 }
 
+quint64 CEditEngine::nextLineChangeSerial()
+{
+    // Engines live on the reading and saving threads too.
+    static std::atomic<quint64> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void CEditEngine::recordLineChange(int first, int removed, int inserted)
 {
-    ++m_lineChangeSerial;
+    m_lineChangeSerial = nextLineChangeSerial();
     // A change outside the raw primitives is not followed by the table blocks.
     if (m_rawDepth == 0)
         m_csvBlocksValid = false;

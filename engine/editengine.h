@@ -211,7 +211,10 @@ public:
     ChangeStartingSignal &changeStartingSignal() { return m_changeStartingSignal; }
     // Grows with every change of the lines as it is made (the change event
     // tells those of an operation at once): what was read from the text at
-    // one value still holds while the value stays.
+    // one value still holds while the value stays. The values come from one
+    // count for every engine of the process, so that no two engines (one
+    // made where another was freed among them) ever show the same value,
+    // and none is 0.
     quint64 lineChangeSerial() const { return m_lineChangeSerial; }
 
     // ---- what higher layers keep with the engine ----
@@ -244,7 +247,7 @@ private:
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
     ChangeStartingSignal m_changeStartingSignal;
-    quint64 m_lineChangeSerial = 0;
+    quint64 m_lineChangeSerial = nextLineChangeSerial();
     SEngineLoadState m_load;
     bool m_inMarkTables = false;
     bool m_inGlobalMarks = false;
@@ -300,6 +303,8 @@ private:
                          QString *removed, int kind, bool lineSignal);
     // Lines [first, first + removed) became [first, first + inserted).
     void recordLineChange(int first, int removed, int inserted);
+    // The next value of the count lineChangeSerial() takes its values from.
+    static quint64 nextLineChangeSerial();
     void afterAppend(int before);
     void afterLineInsert(int before, int index);
     void flushChange();

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <iterator>
 
@@ -91,6 +93,34 @@ TEST(EditEngineRead, NewEngineIsEmpty)
     EXPECT_EQ(e.lastEditPos(), STextPos(0, 0));
     for (const STextPos &m : e.marks())
         EXPECT_EQ(m.line, 0);
+}
+
+// What a reader keeps by the change count (a view's row keys) may outlive
+// the engine: an engine made in its place, even at the same address, never
+// shows a value the other showed, and every change of the lines, in place
+// or not, gives a value not seen before.
+TEST(EditEngineRead, ChangeCountsAreNeverSharedBetweenEngines)
+{
+    std::vector<quint64> seen;
+    auto fresh = [&seen](quint64 value) {
+        EXPECT_NE(value, 0u);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), value), 0) << value;
+        seen.push_back(value);
+    };
+    for (int round = 0; round < 3; ++round) {
+        auto e = std::make_unique<CEditEngine>();
+        fresh(e->lineChangeSerial());
+        STextPos at(1, 0);
+        ASSERT_TRUE(e->insertText(at, QStringLiteral("abc\n")));
+        fresh(e->lineChangeSerial());
+        STextPos end;
+        ASSERT_TRUE(e->replaceText(STextPos(1, 0), STextPos(1, 3), QStringLiteral("xyz"), end));
+        fresh(e->lineChangeSerial());
+        const quint64 still = e->lineChangeSerial();
+        QString text;
+        e->getText(STextPos(1, 0), STextPos(2, 0), text);
+        EXPECT_EQ(e->lineChangeSerial(), still);
+    }
 }
 
 TEST(EditEngineRead, BuildsFromTextWithEachNewlineCode)

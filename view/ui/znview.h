@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -1013,6 +1014,23 @@ private:
     // With look: also the key of everything but the matches.
     uint64_t rowPaintKey(int n, uint64_t *look = nullptr);
     uint64_t rowLookKey(int n);
+    // What a row's text gives its look key (the text key of its line up to
+    // the row's end, and where its content ends), kept per layout line for
+    // the text it was read from: the engine's lines as they stood
+    // (CEditEngine::lineChangeSerial, which no other engine shares), the
+    // start of the row's line and the row's segment. A key is read again
+    // after any change of the engine's lines, and a caret move or a search
+    // step compares the rows without reading their text.
+    struct SRowText {
+        quint64 serial = 0;  // 0: nothing kept
+        const QChar *lineStart = nullptr;
+        const QChar *text = nullptr;
+        int length = 0;
+        int content = 0;  // units of the segment before its line end
+        uint64_t key = 0;
+    };
+    std::array<SRowText, 256> m_rowTexts;
+    const SRowText &rowText(int n, const QChar *text, int length, const QChar *lineStart);
     // The match bands painted on row n, those of matches that run on from
     // the rows above included, where the rows of its line down to it are
     // searched from their starts (false: its bands are drawn otherwise).

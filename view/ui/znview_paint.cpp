@@ -18,6 +18,7 @@
 #include "view/viewcsv.h"
 #include "view/viewcursor.h"
 #include "view/textkey.h"
+#include "engine/lineend.h"
 #include "view/viewmatch.h"
 #include "view/ui/colorref.h"
 #include "view/ui/fewrects.h"
@@ -593,18 +594,17 @@ uint64_t CZnView::rowLookKey(int n)
     }
     if (!mgr || n > mgr->lastLine())
         return mix.key;
-    const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+    const QChar *text = nullptr, *lineStart = nullptr;
     int length = 0, flags = 0, indent = 0;
-    if (!mgr->getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
+    if (!mgr->getLineSpan(n, text, length, lineStart, flags, indent) || !text)
         return mix.key;
     if ((flags & LayoutFlags::ImageLine) || text + length - lineStart > kContinuationStateLimit)
         return ~++m_matchKeySerial;
     mix(uint64_t(uint32_t(flags)) << 32 | uint32_t(indent));
     mix(uint64_t(uint32_t(text - lineStart)) << 32 | uint32_t(length));
-    mix(uint64_t(contentEnd - text));
-    // The row's text with the parts of its line above it (their tokens
-    // carry on into it).
-    mix(textKey(u16(lineStart), size_t(text + length - lineStart)));
+    const SRowText &rowTextNow = rowText(n, text, length, lineStart);
+    mix(uint64_t(uint32_t(rowTextNow.content)));
+    mix(rowTextNow.key);
     const int logical = mgr->logicalLineOf(n);
     mix(uint64_t(uint32_t(logical)) << 1 | uint64_t(mgr->isSegmentStart(n)));
     CEditEngine *engine = mgr->getEngine();
@@ -619,8 +619,12 @@ uint64_t CZnView::rowLookKey(int n)
             mix(ifdef.word);
             mix.bytes(ifdef.outer.data(), ifdef.outer.size());
         }
-        mix(uint64_t(reading->markCharAtLine(logical, true).unicode()) << 16
-            | reading->markCharAtLine(logical, false).unicode());
+        // The marks but those of the selection's ends are the same either
+        // way: the table is read twice only when the line holds one of those.
+        const QChar shown = reading->markCharAtLine(logical, false);
+        const QChar letter =
+            shown == u'<' || shown == u'>' ? reading->markCharAtLine(logical, true) : shown;
+        mix(uint64_t(letter.unicode()) << 16 | shown.unicode());
     }
     const int owner = logical > 0 ? logical : mgr->nearestLogicalLine(n, -1);
     if (reading && owner > 0 && owner <= reading->lineCount())
@@ -635,6 +639,25 @@ uint64_t CZnView::rowLookKey(int n)
         if (box.line == n && n > 0)
             mix(uint64_t(uint32_t(box.offset)) << 32 | uint32_t(core->cursor ? core->cursor->offset : 0));
     return mix.key;
+}
+
+const CZnView::SRowText &CZnView::rowText(int n, const QChar *text, int length, const QChar *lineStart)
+{
+    const CEditEngine *engine = lineMgr()->getEngine();
+    const quint64 serial = engine ? engine->lineChangeSerial() : 0;
+    SRowText &kept = m_rowTexts[size_t(uint32_t(n)) % m_rowTexts.size()];
+    if (serial != 0 && kept.serial == serial && kept.lineStart == lineStart && kept.text == text
+        && kept.length == length)
+        return kept;
+    kept.serial = serial;
+    kept.lineStart = lineStart;
+    kept.text = text;
+    kept.length = length;
+    kept.content = int(lineContentEnd(text, length) - text);
+    // The row's text with the parts of its line above it (their tokens
+    // carry on into it).
+    kept.key = textKey(u16(lineStart), size_t(text + length - lineStart));
+    return kept;
 }
 
 void CZnView::scrollPaintedRows()
