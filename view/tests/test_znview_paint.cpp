@@ -1996,6 +1996,11 @@ TEST(ZnViewPaint, EveryChangeOfTheTextReachesTheRowsItChanged)
              SLayoutPos end;
              ASSERT_TRUE(mgr(f)->replaceText(SLayoutPos(3, 9), SLayoutPos(3, 12), end, QStringLiteral("xyz")));
          }},
+        {"a line made to open an #if block, in place (the margin marks a fold)",
+         [&](SViewFixture &f) {
+             SLayoutPos end;
+             ASSERT_TRUE(mgr(f)->replaceText(SLayoutPos(7, 0), SLayoutPos(7, 4), end, QStringLiteral("#if ")));
+         }},
         {"units put into a line", [&](SViewFixture &f) {
              SLayoutPos at(4, 2);
              ASSERT_TRUE(mgr(f)->insertText(at, QStringLiteral("漢")));
@@ -2063,6 +2068,8 @@ TEST(ZnViewPaint, EveryChangeOfTheTextReachesTheRowsItChanged)
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
         SViewFixture f(text, QStringLiteral("TXT"), QSize(360, 220), true);
+        f.ts->bools[TB::drawClExButton] = 1;
+        f.view->applyTypeSettings();
         // Every line is marked changed already: an edit changes no mark in
         // the margin, only the text.
         for (int line = 1; line <= f.engine->lineCount(); ++line)

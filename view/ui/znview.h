@@ -386,6 +386,8 @@ public:
     // position; for a '{' after ')' the line of the matching '('.
     int braceIndentColumn(const SLayoutPos &at) const;
     int getHeadingLevel(int n) const;
+    // A heading (see getHeadingLevel) or a line opening an #if block
+    // (opensDirectiveBlock) at the start of a logical line.
     bool isFoldStart(int n) const;
     // The other end of a foldable block at layout line n.
     bool getFoldRangeEnd(int n, int &end);
@@ -1028,6 +1030,7 @@ private:
         int length = 0;
         int content = 0;  // units of the segment before its line end
         uint64_t key = 0;
+        bool directive = false;  // opensDirectiveBlock
     };
     std::array<SRowText, 256> m_rowTexts;
     const SRowText &rowText(int n, const QChar *text, int length, const QChar *lineStart);

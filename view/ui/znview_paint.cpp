@@ -633,8 +633,10 @@ uint64_t CZnView::rowLookKey(int n)
     int selA = INT_MAX, selB = 0;
     selectionOffsets(n, selA, selB);
     mix(uint64_t(uint32_t(selA)) << 32 | uint32_t(selB));
-    mix(uint64_t(mgr->isFoldedAt(n)) << 1
-        | uint64_t(typeValuesOf(&paintSettings())->bools[TB::drawClExButton] && isFoldStart(n)));
+    // (isFoldStart with what the row's text tells kept.)
+    const bool foldStart = typeValuesOf(&paintSettings())->bools[TB::drawClExButton] && mgr->isSegmentStart(n)
+                           && (getHeadingLevel(n) != 0 || rowTextNow.directive);
+    mix(uint64_t(mgr->isFoldedAt(n)) << 1 | uint64_t(foldStart));
     for (const SLayoutPos &box : m_bracketBox)
         if (box.line == n && n > 0)
             mix(uint64_t(uint32_t(box.offset)) << 32 | uint32_t(core->cursor ? core->cursor->offset : 0));
@@ -657,6 +659,7 @@ const CZnView::SRowText &CZnView::rowText(int n, const QChar *text, int length, 
     // The row's text with the parts of its line above it (their tokens
     // carry on into it).
     kept.key = textKey(u16(lineStart), size_t(text + length - lineStart));
+    kept.directive = opensDirectiveBlock(text, length);
     return kept;
 }
 
