@@ -1020,11 +1020,14 @@ private:
     // the row's end, and where its content ends), kept per layout line for
     // the text it was read from: the engine's lines as they stood
     // (CEditEngine::lineChangeSerial, which no other engine shares), the
-    // start of the row's line and the row's segment. A key is read again
-    // after any change of the engine's lines, and a caret move or a search
-    // step compares the rows without reading their text.
+    // start of the row's line and the row's segment. A key holds while the
+    // lines stay, or while its logical line is the row's and the engine
+    // tells it kept since (CEditEngine::lineKeptSince: a key typed into
+    // one line reads that line again, not every row); a caret move or a
+    // search step compares the rows without reading their text.
     struct SRowText {
         quint64 serial = 0;  // 0: nothing kept
+        int logical = 0;     // the logical line read, as numbered at serial
         const QChar *lineStart = nullptr;
         const QChar *text = nullptr;
         int length = 0;
@@ -1033,7 +1036,7 @@ private:
         bool directive = false;  // opensDirectiveBlock
     };
     std::array<SRowText, 256> m_rowTexts;
-    const SRowText &rowText(int n, const QChar *text, int length, const QChar *lineStart);
+    const SRowText &rowText(int n, int logical, const QChar *text, int length, const QChar *lineStart);
     // The match bands painted on row n, those of matches that run on from
     // the rows above included, where the rows of its line down to it are
     // searched from their starts (false: its bands are drawn otherwise).

@@ -602,10 +602,10 @@ uint64_t CZnView::rowLookKey(int n)
         return ~++m_matchKeySerial;
     mix(uint64_t(uint32_t(flags)) << 32 | uint32_t(indent));
     mix(uint64_t(uint32_t(text - lineStart)) << 32 | uint32_t(length));
-    const SRowText &rowTextNow = rowText(n, text, length, lineStart);
+    const int logical = mgr->logicalLineOf(n);
+    const SRowText &rowTextNow = rowText(n, logical, text, length, lineStart);
     mix(uint64_t(uint32_t(rowTextNow.content)));
     mix(rowTextNow.key);
-    const int logical = mgr->logicalLineOf(n);
     mix(uint64_t(uint32_t(logical)) << 1 | uint64_t(mgr->isSegmentStart(n)));
     CEditEngine *engine = mgr->getEngine();
     const CEngineText *reading = mgr->engineText();
@@ -643,15 +643,25 @@ uint64_t CZnView::rowLookKey(int n)
     return mix.key;
 }
 
-const CZnView::SRowText &CZnView::rowText(int n, const QChar *text, int length, const QChar *lineStart)
+const CZnView::SRowText &CZnView::rowText(int n, int logical, const QChar *text, int length, const QChar *lineStart)
 {
     const CEditEngine *engine = lineMgr()->getEngine();
     const quint64 serial = engine ? engine->lineChangeSerial() : 0;
     SRowText &kept = m_rowTexts[size_t(uint32_t(n)) % m_rowTexts.size()];
-    if (serial != 0 && kept.serial == serial && kept.lineStart == lineStart && kept.text == text
-        && kept.length == length)
-        return kept;
+    if (serial != 0 && kept.serial != 0 && kept.lineStart == lineStart && kept.text == text
+        && kept.length == length) {
+        // The same characters: what they held then they hold now when no
+        // line changed, or when the line read then is this row's line and
+        // kept its text (it lies where it lay).
+        int now = kept.logical;
+        if (kept.serial == serial || (logical > 0 && engine->lineKeptSince(kept.serial, now) && now == logical)) {
+            kept.serial = serial;
+            kept.logical = logical;
+            return kept;
+        }
+    }
     kept.serial = serial;
+    kept.logical = logical;
     kept.lineStart = lineStart;
     kept.text = text;
     kept.length = length;
