@@ -1965,6 +1965,90 @@ TEST(ZnViewPaint, KeysLeaveTheScreenAsAWholePaintWould)
     g.enums[GE::cusorRep] = savedRep;
 }
 
+// A whole paint made on the window's pixels is read back into the kept
+// image as the window's update ends. A widget shown over the view by then
+// has painted there: the kept rows are not taken from it, and once the
+// widget goes the view shows its own pixels again, not the widget's.
+TEST(ZnViewPaint, AWidgetOverTheViewIsNotReadBackAsTheRows)
+{
+    QString text;
+    for (int i = 1; i <= 30; ++i)
+        text += QStringLiteral("line %1 of the text 日本語\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(360, 220), true);
+    f.view->viewport()->update();
+    settle();
+    ASSERT_EQ(f.view->lastPaintStats().screenPaints, 1);
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered before the update ended" : "nothing over it");
+        f.view->viewport()->update();
+        settle();
+        ASSERT_EQ(f.view->lastPaintStats().screenPaints, 1);
+        auto cover = std::make_unique<QWidget>(f.view.get());
+        if (covered) {
+            cover->setAutoFillBackground(true);
+            QPalette red = cover->palette();
+            red.setColor(QPalette::Window, Qt::red);
+            cover->setPalette(red);
+            cover->setGeometry(QRect(f.view->viewport()->mapTo(f.view.get(), QPoint(40, 30)), QSize(120, 80)));
+            cover->show();
+            cover->raise();
+            settle();
+        }
+        // As the application reports the end of the window's update.
+        const qint64 readBefore = f.view->lastPaintStats().keptReadBack;
+        windowUpdated(f.view->window());
+        EXPECT_EQ(f.view->lastPaintStats().keptReadBack - readBefore, covered ? 0 : 1);
+        cover.reset();
+        settle();
+        const QRect d = differingArea(shownPixels(*f.view), f.view->renderImage());
+        EXPECT_TRUE(d.isEmpty()) << "pixels differ in " << d.x() << "," << d.y() << " " << d.width() << "x"
+                                 << d.height();
+    }
+}
+
+// The overview pane pictures the rows the view shows of the text: a paint
+// asks it to repaint only when those changed since the paint before, or
+// when the view has just taken the focus (the pane pictures the active
+// view); a caret blink or move within the screen leaves it alone.
+TEST(ZnViewPaint, PaintsAskTheOverviewPaneToRepaintOnlyWhenItsPictureChanged)
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
+    settle();
+    QSignalSpy asked(f.view.get(), &CZnView::overviewPaneInvalidated);
+    const struct {
+        const char *what;
+        std::function<void(SViewFixture &)> change;
+        int asks;
+    } steps[] = {
+        {"nothing", [](SViewFixture &f) { f.view->viewport()->update(); }, 0},
+        {"caret move", [](SViewFixture &f) { key(f, Qt::Key_Down, {}, 2); }, 0},
+        {"blink", [](SViewFixture &f) { f.view->onBlinkTimer(false); }, 0},
+        {"typed", [](SViewFixture &f) { QTest::keyClicks(f.view.get(), "x"); }, 1},
+        {"focus taken", [](SViewFixture &f) {
+             QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+             QCoreApplication::sendEvent(f.view.get(), &in);
+         }, 1},
+    };
+    for (const auto &s : steps) {
+        asked.clear();
+        s.change(f);
+        settle();
+        EXPECT_EQ(asked.count(), s.asks) << s.what;
+    }
+    // A scroll asks; the paints after it, once the pane shows it, do not.
+    asked.clear();
+    f.view->setTopLine(10);
+    settle();
+    EXPECT_GE(asked.count(), 1);
+    asked.clear();
+    f.view->viewport()->update();
+    settle();
+    EXPECT_EQ(asked.count(), 0);
+}
+
 // A row's text is not read again while the engine's lines stay as they
 // were (see CZnView::rowText): every way the text changes makes the rows
 // it changed show the new text. The edits keep each line's length and
@@ -2093,88 +2177,4 @@ TEST(ZnViewPaint, EveryChangeOfTheTextReachesTheRowsItChanged)
                                  << d.height();
     }
     QFile::remove(path);
-}
-
-// A whole paint made on the window's pixels is read back into the kept
-// image as the window's update ends. A widget shown over the view by then
-// has painted there: the kept rows are not taken from it, and once the
-// widget goes the view shows its own pixels again, not the widget's.
-TEST(ZnViewPaint, AWidgetOverTheViewIsNotReadBackAsTheRows)
-{
-    QString text;
-    for (int i = 1; i <= 30; ++i)
-        text += QStringLiteral("line %1 of the text 日本語\n").arg(i);
-    SViewFixture f(text, QStringLiteral("TXT"), QSize(360, 220), true);
-    f.view->viewport()->update();
-    settle();
-    ASSERT_EQ(f.view->lastPaintStats().screenPaints, 1);
-    for (const bool covered : {false, true}) {
-        SCOPED_TRACE(covered ? "covered before the update ended" : "nothing over it");
-        f.view->viewport()->update();
-        settle();
-        ASSERT_EQ(f.view->lastPaintStats().screenPaints, 1);
-        auto cover = std::make_unique<QWidget>(f.view.get());
-        if (covered) {
-            cover->setAutoFillBackground(true);
-            QPalette red = cover->palette();
-            red.setColor(QPalette::Window, Qt::red);
-            cover->setPalette(red);
-            cover->setGeometry(QRect(f.view->viewport()->mapTo(f.view.get(), QPoint(40, 30)), QSize(120, 80)));
-            cover->show();
-            cover->raise();
-            settle();
-        }
-        // As the application reports the end of the window's update.
-        const qint64 readBefore = f.view->lastPaintStats().keptReadBack;
-        windowUpdated(f.view->window());
-        EXPECT_EQ(f.view->lastPaintStats().keptReadBack - readBefore, covered ? 0 : 1);
-        cover.reset();
-        settle();
-        const QRect d = differingArea(shownPixels(*f.view), f.view->renderImage());
-        EXPECT_TRUE(d.isEmpty()) << "pixels differ in " << d.x() << "," << d.y() << " " << d.width() << "x"
-                                 << d.height();
-    }
-}
-
-// The overview pane pictures the rows the view shows of the text: a paint
-// asks it to repaint only when those changed since the paint before, or
-// when the view has just taken the focus (the pane pictures the active
-// view); a caret blink or move within the screen leaves it alone.
-TEST(ZnViewPaint, PaintsAskTheOverviewPaneToRepaintOnlyWhenItsPictureChanged)
-{
-    QString text;
-    for (int i = 1; i <= 200; ++i)
-        text += QStringLiteral("line %1\n").arg(i);
-    SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
-    settle();
-    QSignalSpy asked(f.view.get(), &CZnView::overviewPaneInvalidated);
-    const struct {
-        const char *what;
-        std::function<void(SViewFixture &)> change;
-        int asks;
-    } steps[] = {
-        {"nothing", [](SViewFixture &f) { f.view->viewport()->update(); }, 0},
-        {"caret move", [](SViewFixture &f) { key(f, Qt::Key_Down, {}, 2); }, 0},
-        {"blink", [](SViewFixture &f) { f.view->onBlinkTimer(false); }, 0},
-        {"typed", [](SViewFixture &f) { QTest::keyClicks(f.view.get(), "x"); }, 1},
-        {"focus taken", [](SViewFixture &f) {
-             QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
-             QCoreApplication::sendEvent(f.view.get(), &in);
-         }, 1},
-    };
-    for (const auto &s : steps) {
-        asked.clear();
-        s.change(f);
-        settle();
-        EXPECT_EQ(asked.count(), s.asks) << s.what;
-    }
-    // A scroll asks; the paints after it, once the pane shows it, do not.
-    asked.clear();
-    f.view->setTopLine(10);
-    settle();
-    EXPECT_GE(asked.count(), 1);
-    asked.clear();
-    f.view->viewport()->update();
-    settle();
-    EXPECT_EQ(asked.count(), 0);
 }
