@@ -10,6 +10,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -285,14 +286,38 @@ CEngineEdit::CChangeScope::~CChangeScope()
         e.flushChange();
 }
 
+quint64 CEditEngine::nextLineChangeSerial()
+{
+    // Engines live on the reading and saving threads too.
+    static std::atomic<quint64> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool CEditEngine::lineKeptSince(quint64 serial, int &line) const
+{
+    if (serial == m_lineChangeSerial)
+        return true;
+    const SLastLineChange &c = m_lastLineChange;
+    if (serial == 0 || serial != c.before || m_lineChangeSerial != c.after || m_pending.any)
+        return false;
+    if (line < c.first)
+        return true;
+    if (line < c.oldEnd)
+        return false;
+    line += c.newEnd - c.oldEnd;
+    return true;
+}
+
 void CEditEngine::recordLineChange(int first, int removed, int inserted)
 {
-    ++m_lineChangeSerial;
+    const quint64 before = m_lineChangeSerial;
+    m_lineChangeSerial = nextLineChangeSerial();
     // A change outside the raw primitives is not followed by the table blocks.
     if (m_rawDepth == 0)
         m_csvBlocksValid = false;
     SPendingChange &p = m_pending;
     if (!p.any) {
+        p.serialBefore = before;
         p.any = true;
         p.first = first;
         p.oldEnd = first + removed;
@@ -355,6 +380,7 @@ void CEditEngine::flushChange()
     m_pending = SPendingChange();
     if (!p.any)
         return;
+    m_lastLineChange = {p.serialBefore, m_lineChangeSerial, p.first, p.oldEnd, p.newEnd};
     STextChange c;
     c.firstLine = p.first;
     c.linesRemoved = p.oldEnd - p.first;

@@ -211,8 +211,18 @@ public:
     ChangeStartingSignal &changeStartingSignal() { return m_changeStartingSignal; }
     // Grows with every change of the lines as it is made (the change event
     // tells those of an operation at once): what was read from the text at
-    // one value still holds while the value stays.
+    // one value still holds while the value stays. The values come from one
+    // count for every engine of the process, so that no two engines (one
+    // made where another was freed among them) ever show the same value,
+    // and none is 0.
     quint64 lineChangeSerial() const { return m_lineChangeSerial; }
+    // Whether logical line `line` as it stood at change count `serial` is
+    // still there with the same text, and its number now (`line` set to it):
+    // true when `serial` is the count now, or when one operation (its lines
+    // changed as one range, see changeSignal) lies between it and now and
+    // the line lies outside what that operation changed. False when the
+    // line changed or more than one operation lies between (not known).
+    bool lineKeptSince(quint64 serial, int &line) const;
 
     // ---- what higher layers keep with the engine ----
     // The attachment of type T, made on first use.
@@ -244,7 +254,13 @@ private:
     TextChangedSignal m_textChangedSignal;
     ChangeSignal m_changeSignal;
     ChangeStartingSignal m_changeStartingSignal;
-    quint64 m_lineChangeSerial = 0;
+    quint64 m_lineChangeSerial = nextLineChangeSerial();
+    // The last operation's change of the lines: the change counts before and
+    // after it, and its range as the change signal told it.
+    struct SLastLineChange {
+        quint64 before = 0, after = 0;
+        int first = 0, oldEnd = 0, newEnd = 0;
+    } m_lastLineChange;
     SEngineLoadState m_load;
     bool m_inMarkTables = false;
     bool m_inGlobalMarks = false;
@@ -300,6 +316,8 @@ private:
                          QString *removed, int kind, bool lineSignal);
     // Lines [first, first + removed) became [first, first + inserted).
     void recordLineChange(int first, int removed, int inserted);
+    // The next value of the count lineChangeSerial() takes its values from.
+    static quint64 nextLineChangeSerial();
     void afterAppend(int before);
     void afterLineInsert(int before, int index);
     void flushChange();
@@ -309,6 +327,7 @@ private:
         int oldEnd = 0;  // end of the changed lines in the text before
         int newEnd = 0;  // and in the text now
         int ranges = 0;  // noteChangedRange calls
+        quint64 serialBefore = 0;  // the change count before the first change
         STextPos from, to;
         ETextChangeReason reason = ETextChangeReason::Edit;
         bool batch = false;

@@ -442,10 +442,9 @@ bool CViewLineMgr::getLineWithFlagsAndIndent(int n, const QChar *&text, int &len
     return true;
 }
 
-bool CViewLineMgr::getLineDetails(int n, const QChar *&text, int &length, const QChar *&lineStart,
-                                  const QChar *&lineEnd, const QChar *&contentEnd, int &flags, int &indent) const
+bool CViewLineMgr::lineSpanOf(int n, const QChar *&text, int &length, const QChar *&lineStart,
+                              const QChar *&lineEnd, SLayoutLine &rec) const
 {
-    SLayoutLine rec;
     if (!lineTextOf(n, text, length, rec))
         return false;
     lineStart = text;
@@ -458,7 +457,28 @@ bool CViewLineMgr::getLineDetails(int n, const QChar *&text, int &length, const 
             lineEnd = lt + ll;
         }
     }
+    return true;
+}
+
+bool CViewLineMgr::getLineDetails(int n, const QChar *&text, int &length, const QChar *&lineStart,
+                                  const QChar *&lineEnd, const QChar *&contentEnd, int &flags, int &indent) const
+{
+    SLayoutLine rec;
+    if (!lineSpanOf(n, text, length, lineStart, lineEnd, rec))
+        return false;
     contentEnd = text + (lineContentEnd(cu(text), length) - cu(text));
+    flags = layoutMode ? rec.flags : 0;
+    indent = layoutMode ? rec.indent : 0;
+    return true;
+}
+
+bool CViewLineMgr::getLineSpan(int n, const QChar *&text, int &length, const QChar *&lineStart, int &flags,
+                               int &indent) const
+{
+    SLayoutLine rec;
+    const QChar *lineEnd = nullptr;
+    if (!lineSpanOf(n, text, length, lineStart, lineEnd, rec))
+        return false;
     flags = layoutMode ? rec.flags : 0;
     indent = layoutMode ? rec.indent : 0;
     return true;

@@ -132,6 +132,9 @@ public:
                                    int &flags, int &indent) const;
     bool getLineDetails(int n, const QChar *&text, int &length, const QChar *&lineStart, const QChar *&lineEnd,
                         const QChar *&contentEnd, int &flags, int &indent) const;
+    // As getLineDetails without the ends, for which the line's last units
+    // are read: nothing of the text itself is read.
+    bool getLineSpan(int n, const QChar *&text, int &length, const QChar *&lineStart, int &flags, int &indent) const;
 
     // ---- record queries ----
     bool getRecord(int n, SLayoutLine &out) const;
@@ -375,6 +378,8 @@ private:
     int imageRowsOf(int line) const;
     int findLayoutIndexOfLogicalLine(int line, int lo, int hi) const;
     bool lineTextOf(int n, const QChar *&text, int &length, SLayoutLine &rec) const;
+    bool lineSpanOf(int n, const QChar *&text, int &length, const QChar *&lineStart, const QChar *&lineEnd,
+                    SLayoutLine &rec) const;
     SLayoutPos clampToText(SLayoutPos pos) const;
     bool reorderRange(int first, int end, bool reverse, bool ascending, int keyColumn);
 

@@ -2,6 +2,7 @@
 
 #include "view/viewmatch.h"
 
+#include "engine/lineend.h"
 #include "engine/narrowtext.h"
 #include "engine/engineside.h"
 #include "engine/enginetext.h"
@@ -365,6 +366,14 @@ int directiveKindOf(const QChar *text, const QChar *end)
     if (rest.startsWith(u"endif"))
         return DirectiveEndif;
     return DirectiveNone;
+}
+
+bool opensDirectiveBlock(const QChar *text, int length)
+{
+    if (!text)
+        return false;
+    const int kind = directiveKindOf(text, text + lengthWithoutLineEnd(text, length));
+    return kind == DirectiveIf || kind == DirectiveElse || kind == DirectiveElif;
 }
 
 bool isElseDirectiveLine(const QChar *text, const QChar *end)

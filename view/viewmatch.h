@@ -25,6 +25,10 @@ const QChar *directiveAfterHash(const QChar *text, const QChar *end, int &leadin
 // The #if-chain keyword of a line ("if" also covers ifdef and ifndef; the
 // keywords compare as prefixes).
 int directiveKindOf(const QChar *text, const QChar *end);
+// Whether a line's text (length units with its line ends) opens or
+// continues an #if chain (#if, #ifdef, #ifndef, #else, #elif): a fold
+// starts there.
+bool opensDirectiveBlock(const QChar *text, int length);
 bool isElseDirectiveLine(const QChar *text, const QChar *end);
 // The identifier at the start of the range (an ASCII letter or '_', then
 // ASCII letters, digits and '_'; a unit above 255 ends it), lower-cased.

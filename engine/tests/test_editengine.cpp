@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <iterator>
 
@@ -91,6 +93,93 @@ TEST(EditEngineRead, NewEngineIsEmpty)
     EXPECT_EQ(e.lastEditPos(), STextPos(0, 0));
     for (const STextPos &m : e.marks())
         EXPECT_EQ(m.line, 0);
+}
+
+// What a reader keeps by the change count (a view's row keys) may outlive
+// the engine: an engine made in its place, even at the same address, never
+// shows a value the other showed, and every change of the lines, in place
+// or not, gives a value not seen before.
+TEST(EditEngineRead, ChangeCountsAreNeverSharedBetweenEngines)
+{
+    std::vector<quint64> seen;
+    auto fresh = [&seen](quint64 value) {
+        EXPECT_NE(value, 0u);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), value), 0) << value;
+        seen.push_back(value);
+    };
+    for (int round = 0; round < 3; ++round) {
+        auto e = std::make_unique<CEditEngine>();
+        fresh(e->lineChangeSerial());
+        STextPos at(1, 0);
+        ASSERT_TRUE(e->insertText(at, QStringLiteral("abc\n")));
+        fresh(e->lineChangeSerial());
+        STextPos end;
+        ASSERT_TRUE(e->replaceText(STextPos(1, 0), STextPos(1, 3), QStringLiteral("xyz"), end));
+        fresh(e->lineChangeSerial());
+        const quint64 still = e->lineChangeSerial();
+        QString text;
+        e->getText(STextPos(1, 0), STextPos(2, 0), text);
+        EXPECT_EQ(e->lineChangeSerial(), still);
+    }
+}
+
+// After one operation the engine tells which lines it left as they were
+// and where they are now; after two, nothing (the second's range is not
+// in the first's numbering).
+TEST(EditEngineRead, LinesKeptSinceAChangeCountFollowTheOperation)
+{
+    struct SCase {
+        const char *name;
+        std::function<void(CEditEngine &)> edit;
+        // Per line 1 … 6 as it stood: its number now, 0 for changed.
+        std::vector<int> now;
+    };
+    const std::vector<SCase> cases = {
+        {"a word written over one as long, in place",
+         [](CEditEngine &e) {
+             STextPos end;
+             ASSERT_TRUE(e.replaceText(STextPos(3, 0), STextPos(3, 2), QStringLiteral("xy"), end));
+         },
+         {1, 2, 0, 4, 5, 6}},
+        {"two lines put in before line 2",
+         [](CEditEngine &e) {
+             STextPos at(2, 0);
+             ASSERT_TRUE(e.insertText(at, QStringLiteral("new\nnew\n")));
+         },
+         {1, 4, 5, 6, 7, 8}},
+        {"lines 2 and 3 joined to line 4",
+         [](CEditEngine &e) { ASSERT_TRUE(e.deleteText(STextPos(2, 1), STextPos(4, 0))); },
+         {1, 0, 0, 0, 3, 4}},
+        {"undo of a change of line 5", [](CEditEngine &e) {
+             STextPos end, cursor, from, to;
+             ASSERT_TRUE(e.replaceText(STextPos(5, 0), STextPos(5, 1), QStringLiteral("Z"), end));
+             ASSERT_TRUE(e.undo(cursor, from, to));
+         },
+         {0, 0, 0, 0, 0, 0}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditEngine e;
+        STextPos at(1, 0);
+        ASSERT_TRUE(e.insertText(at, QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\n")));
+        const quint64 before = e.lineChangeSerial();
+        for (int line = 1; line <= 6; ++line) {
+            int same = line;
+            EXPECT_TRUE(e.lineKeptSince(before, same));
+            EXPECT_EQ(same, line);
+        }
+        c.edit(e);
+        ASSERT_NE(e.lineChangeSerial(), before);
+        for (int line = 1; line <= 6; ++line) {
+            SCOPED_TRACE(line);
+            int now = line;
+            const bool kept = e.lineKeptSince(before, now);
+            EXPECT_EQ(kept, c.now[size_t(line - 1)] != 0);
+            if (kept) {
+                EXPECT_EQ(now, c.now[size_t(line - 1)]);
+            }
+        }
+    }
 }
 
 TEST(EditEngineRead, BuildsFromTextWithEachNewlineCode)

@@ -16,6 +16,7 @@
 #include "view/ui/colorref.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -2151,4 +2152,134 @@ TEST(ZnViewPaint, PaintsAskTheOverviewPaneToRepaintOnlyWhenItsPictureChanged)
     f.view->viewport()->update();
     settle();
     EXPECT_EQ(asked.count(), 0);
+}
+
+// A row's text is not read again while the engine's lines stay as they
+// were (see CZnView::rowText): every way the text changes makes the rows
+// it changed show the new text. The edits keep each line's length and
+// place where they can (a word written over one as long, lines of one
+// length sorted), so that only the engine's change count tells the rows
+// apart from what they showed; after each, the screen equals a whole paint.
+TEST(ZnViewPaint, EveryChangeOfTheTextReachesTheRowsItChanged)
+{
+    if (!haveJapaneseMonoFont())
+        GTEST_SKIP() << "the monospace font with Japanese glyphs is not installed";
+    QString text;
+    for (int i = 0; i < 16; ++i)
+        text += QStringLiteral("%1 日本語の行 abc 文字 def,ghi,jkl\n").arg(QChar(u'p' - i % 8));
+    const QString path = QDir::tempPath() + QStringLiteral("/zn-rowtext-reload.txt");
+    auto writeFile = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    using SEdit = std::function<void(SViewFixture &)>;
+    auto mgr = [](SViewFixture &f) { return f.view->lineMgr(); };
+    struct SCase {
+        const char *name;
+        SEdit edit;
+    };
+    const std::vector<SCase> cases = {
+        {"a word written over one as long, in place",
+         [&](SViewFixture &f) {
+             SLayoutPos end;
+             ASSERT_TRUE(mgr(f)->replaceText(SLayoutPos(3, 9), SLayoutPos(3, 12), end, QStringLiteral("xyz")));
+         }},
+        {"a line made to open an #if block, in place (the margin marks a fold)",
+         [&](SViewFixture &f) {
+             SLayoutPos end;
+             ASSERT_TRUE(mgr(f)->replaceText(SLayoutPos(7, 0), SLayoutPos(7, 4), end, QStringLiteral("#if ")));
+         }},
+        {"units put into a line", [&](SViewFixture &f) {
+             SLayoutPos at(4, 2);
+             ASSERT_TRUE(mgr(f)->insertText(at, QStringLiteral("漢")));
+         }},
+        {"units taken from a line", [&](SViewFixture &f) {
+             SLayoutPos from(5, 2);
+             ASSERT_TRUE(mgr(f)->deleteText(from, SLayoutPos(5, 3)));
+         }},
+        {"undo and redo of a word written over",
+         [&](SViewFixture &f) {
+             SLayoutPos end, cursor(1, 0);
+             ASSERT_TRUE(mgr(f)->replaceText(SLayoutPos(2, 9), SLayoutPos(2, 12), end, QStringLiteral("XYZ")));
+             settle();
+             ASSERT_TRUE(mgr(f)->undo(cursor));
+             settle();
+             EXPECT_TRUE(differingArea(shownPixels(*f.view), f.view->renderImage()).isEmpty()) << "undo";
+             ASSERT_TRUE(mgr(f)->redo(cursor));
+         }},
+        {"replace all", [&](SViewFixture &f) {
+             CSearchPattern pattern;
+             ASSERT_TRUE(pattern.setPattern(QStringLiteral("def"), 0));
+             int count = 0;
+             ASSERT_TRUE(mgr(f)->replaceInRange(SLayoutPos(1, 0), mgr(f)->endPos(), &pattern, QStringLiteral("uvw"),
+                                                nullptr, nullptr, nullptr, &count));
+             EXPECT_EQ(count, 16);
+         }},
+        {"lines of one length sorted", [&](SViewFixture &f) { ASSERT_TRUE(mgr(f)->sortLines(true, 1, 9)); }},
+        {"lines reversed", [&](SViewFixture &f) { mgr(f)->reverseLines(1, 9); }},
+        {"table columns widened", [&](SViewFixture &f) {
+             SLayoutPos at(6, 24);
+             ASSERT_TRUE(mgr(f)->insertText(at, QStringLiteral("long cell")));
+             f.engine->widenCsvColumns(6, u',');
+         }},
+        {"read again from the file in another code",
+         [&](SViewFixture &f) {
+             writeFile(f.text().toUtf8());
+             ASSERT_TRUE(f.engine->resetAndLoad(nullptr, path, CharCodeUtf8));
+             settle();
+             EXPECT_TRUE(differingArea(shownPixels(*f.view), f.view->renderImage()).isEmpty()) << "as UTF-8";
+             ASSERT_TRUE(f.engine->resetAndLoad(nullptr, path, CharCodeSjis));
+         }},
+        {"a fresh engine read from the file, as a reload installs it",
+         [&](SViewFixture &f) {
+             QString changed = f.text();
+             changed.replace(QStringLiteral("abc"), QStringLiteral("ABC"));
+             writeFile(changed.toUtf8());
+             auto fresh = std::make_unique<CEditEngine>(f.ts.get());
+             ASSERT_TRUE(fresh->loadFile(nullptr, 0, path, CharCodeUtf8, true));
+             f.view->setEngine(fresh.get());
+             std::swap(f.engine, fresh);
+         }},
+        {"wrapped to the window and back",
+         [&](SViewFixture &f) {
+             SLayoutPos end;
+             f.ts->enums[TE::layout] = LayoutFitWidth;
+             f.view->applyTypeSettings();
+             settle();
+             ASSERT_TRUE(mgr(f)->replaceText(SLayoutPos(3, 9), SLayoutPos(3, 12), end, QStringLiteral("qrs")));
+             settle();
+             EXPECT_TRUE(differingArea(shownPixels(*f.view), f.view->renderImage()).isEmpty()) << "wrapped";
+             f.ts->enums[TE::layout] = LayoutNone;
+             f.view->applyTypeSettings();
+         }},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SViewFixture f(text, QStringLiteral("TXT"), QSize(360, 220), true);
+        f.ts->bools[TB::drawClExButton] = 1;
+        f.view->applyTypeSettings();
+        // Every line is marked changed already: an edit changes no mark in
+        // the margin, only the text.
+        for (int line = 1; line <= f.engine->lineCount(); ++line)
+            f.engine->lineTable().setChangeMarks(line, true, true);
+        f.core().setCursorPos(SLayoutPos(1, 0));
+        f.view->setFocus();
+        f.view->viewport()->update();
+        settle();
+        // The rows are keyed once before the edit, as a caret move keys them.
+        key(f, Qt::Key_Down);
+        settle();
+        key(f, Qt::Key_Up);
+        settle();
+        const QImage before = shownPixels(*f.view);
+        c.edit(f);
+        settle();
+        const QImage shown = shownPixels(*f.view);
+        EXPECT_FALSE(differingArea(before, shown).isEmpty()) << "the edit shows";
+        const QRect d = differingArea(shown, f.view->renderImage());
+        EXPECT_TRUE(d.isEmpty()) << "pixels differ in " << d.x() << "," << d.y() << " " << d.width() << "x"
+                                 << d.height();
+    }
+    QFile::remove(path);
 }

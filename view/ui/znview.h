@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -386,6 +387,8 @@ public:
     // position; for a '{' after ')' the line of the matching '('.
     int braceIndentColumn(const SLayoutPos &at) const;
     int getHeadingLevel(int n) const;
+    // A heading (see getHeadingLevel) or a line opening an #if block
+    // (opensDirectiveBlock) at the start of a logical line.
     bool isFoldStart(int n) const;
     // The other end of a foldable block at layout line n.
     bool getFoldRangeEnd(int n, int &end);
@@ -1082,6 +1085,27 @@ private:
     // With look: also the key of everything but the matches.
     uint64_t rowPaintKey(int n, uint64_t *look = nullptr);
     uint64_t rowLookKey(int n);
+    // What a row's text gives its look key (the text key of its line up to
+    // the row's end, and where its content ends), kept per layout line for
+    // the text it was read from: the engine's lines as they stood
+    // (CEditEngine::lineChangeSerial, which no other engine shares), the
+    // start of the row's line and the row's segment. A key holds while the
+    // lines stay, or while its logical line is the row's and the engine
+    // tells it kept since (CEditEngine::lineKeptSince: a key typed into
+    // one line reads that line again, not every row); a caret move or a
+    // search step compares the rows without reading their text.
+    struct SRowText {
+        quint64 serial = 0;  // 0: nothing kept
+        int logical = 0;     // the logical line read, as numbered at serial
+        const QChar *lineStart = nullptr;
+        const QChar *text = nullptr;
+        int length = 0;
+        int content = 0;  // units of the segment before its line end
+        uint64_t key = 0;
+        bool directive = false;  // opensDirectiveBlock
+    };
+    std::array<SRowText, 256> m_rowTexts;
+    const SRowText &rowText(int n, int logical, const QChar *text, int length, const QChar *lineStart);
     // The match bands painted on row n, those of matches that run on from
     // the rows above included, where the rows of its line down to it are
     // searched from their starts (false: its bands are drawn otherwise).

@@ -144,11 +144,8 @@ bool CZnView::isFoldStart(int n) const
     if (getHeadingLevel(n) != 0)
         return true;
     const QChar *text = nullptr;
-    int content = 0;
-    if (!m->getLineContent(n, text, content) || !text)
-        return false;
-    const int kind = directiveKindOf(text, text + content);
-    return kind == DirectiveIf || kind == DirectiveElse || kind == DirectiveElif;
+    int length = 0;
+    return m->getLine(n, text, length) && opensDirectiveBlock(text, length);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "view/viewcsv.h"
 #include "view/viewcursor.h"
 #include "view/textkey.h"
+#include "engine/lineend.h"
 #include "view/viewmatch.h"
 #include "view/ui/colorref.h"
 #include "view/ui/fewrects.h"
@@ -632,19 +633,18 @@ uint64_t CZnView::rowLookKey(int n)
     }
     if (!mgr || n > mgr->lastLine())
         return mix.key;
-    const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+    const QChar *text = nullptr, *lineStart = nullptr;
     int length = 0, flags = 0, indent = 0;
-    if (!mgr->getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
+    if (!mgr->getLineSpan(n, text, length, lineStart, flags, indent) || !text)
         return mix.key;
     if ((flags & LayoutFlags::ImageLine) || text + length - lineStart > kContinuationStateLimit)
         return ~++m_matchKeySerial;
     mix(uint64_t(uint32_t(flags)) << 32 | uint32_t(indent));
     mix(uint64_t(uint32_t(text - lineStart)) << 32 | uint32_t(length));
-    mix(uint64_t(contentEnd - text));
-    // The row's text with the parts of its line above it (their tokens
-    // carry on into it).
-    mix(textKey(u16(lineStart), size_t(text + length - lineStart)));
     const int logical = mgr->logicalLineOf(n);
+    const SRowText &rowTextNow = rowText(n, logical, text, length, lineStart);
+    mix(uint64_t(uint32_t(rowTextNow.content)));
+    mix(rowTextNow.key);
     mix(uint64_t(uint32_t(logical)) << 1 | uint64_t(mgr->isSegmentStart(n)));
     CEditEngine *engine = mgr->getEngine();
     const CEngineText *reading = mgr->engineText();
@@ -658,8 +658,12 @@ uint64_t CZnView::rowLookKey(int n)
             mix(ifdef.word);
             mix.bytes(ifdef.outer.data(), ifdef.outer.size());
         }
-        mix(uint64_t(reading->markCharAtLine(logical, true).unicode()) << 16
-            | reading->markCharAtLine(logical, false).unicode());
+        // The marks but those of the selection's ends are the same either
+        // way: the table is read twice only when the line holds one of those.
+        const QChar shown = reading->markCharAtLine(logical, false);
+        const QChar letter =
+            shown == u'<' || shown == u'>' ? reading->markCharAtLine(logical, true) : shown;
+        mix(uint64_t(letter.unicode()) << 16 | shown.unicode());
     }
     const int owner = logical > 0 ? logical : mgr->nearestLogicalLine(n, -1);
     if (reading && owner > 0 && owner <= reading->lineCount())
@@ -668,12 +672,44 @@ uint64_t CZnView::rowLookKey(int n)
     int selA = INT_MAX, selB = 0;
     selectionOffsets(n, selA, selB);
     mix(uint64_t(uint32_t(selA)) << 32 | uint32_t(selB));
-    mix(uint64_t(mgr->isFoldedAt(n)) << 1
-        | uint64_t(typeValuesOf(&paintSettings())->bools[TB::drawClExButton] && isFoldStart(n)));
+    // (isFoldStart with what the row's text tells kept.)
+    const bool foldStart = typeValuesOf(&paintSettings())->bools[TB::drawClExButton] && mgr->isSegmentStart(n)
+                           && (getHeadingLevel(n) != 0 || rowTextNow.directive);
+    mix(uint64_t(mgr->isFoldedAt(n)) << 1 | uint64_t(foldStart));
     for (const SLayoutPos &box : m_bracketBox)
         if (box.line == n && n > 0)
             mix(uint64_t(uint32_t(box.offset)) << 32 | uint32_t(core->cursor ? core->cursor->offset : 0));
     return mix.key;
+}
+
+const CZnView::SRowText &CZnView::rowText(int n, int logical, const QChar *text, int length, const QChar *lineStart)
+{
+    const CEditEngine *engine = lineMgr()->getEngine();
+    const quint64 serial = engine ? engine->lineChangeSerial() : 0;
+    SRowText &kept = m_rowTexts[size_t(uint32_t(n)) % m_rowTexts.size()];
+    if (serial != 0 && kept.serial != 0 && kept.lineStart == lineStart && kept.text == text
+        && kept.length == length) {
+        // The same characters: what they held then they hold now when no
+        // line changed, or when the line read then is this row's line and
+        // kept its text (it lies where it lay).
+        int now = kept.logical;
+        if (kept.serial == serial || (logical > 0 && engine->lineKeptSince(kept.serial, now) && now == logical)) {
+            kept.serial = serial;
+            kept.logical = logical;
+            return kept;
+        }
+    }
+    kept.serial = serial;
+    kept.logical = logical;
+    kept.lineStart = lineStart;
+    kept.text = text;
+    kept.length = length;
+    kept.content = int(lineContentEnd(text, length) - text);
+    // The row's text with the parts of its line above it (their tokens
+    // carry on into it).
+    kept.key = textKey(u16(lineStart), size_t(text + length - lineStart));
+    kept.directive = opensDirectiveBlock(text, length);
+    return kept;
 }
 
 void CZnView::scrollPaintedRows()
