@@ -188,6 +188,10 @@ public:
     // The views of the open document with this path (or untitled title)
     // should be repainted: a global mark left it.
     virtual void redrawDocumentViews(const QString &path) { (void)path; }
+    // A letter mark was set on the logical line, moved onto it or cleared
+    // from it in this view's document: the pictures that show marks (the
+    // overview of every view of the document) should show it.
+    virtual void markLineChanged(int line) { (void)line; }
     // The key tables of the mode should be installed and mode panes refreshed.
     virtual void modeChanged(EViMode mode) { (void)mode; }
     // One more command ran (the application's executed-command counter).

@@ -143,14 +143,18 @@ bool CViEngine::setMarkCommand(char16_t ch)
         if (path.isEmpty() && view())
             path = view()->isOutputDocument() ? QStringLiteral("Output") : view()->documentTitle();
         setGlobalMark(ch - u'A', p, path, e);
-        if (view())
+        if (view()) {
+            view()->markLineChanged(p.line);
             view()->redraw();
+        }
         return true;
     }
     if (ch == u' ') {
         const bool removed = state->clearMarksAt(p);
-        if (removed && view())
+        if (removed && view()) {
+            view()->markLineChanged(p.line);
             view()->redraw();
+        }
         return removed;
     }
     const int index = markIndexOfChar(QChar(ch));
@@ -159,8 +163,10 @@ bool CViEngine::setMarkCommand(char16_t ch)
         return false;
     }
     state->setLocalMark(index, p);
-    if (view())
+    if (view()) {
+        view()->markLineChanged(p.line);
         view()->redraw();
+    }
     return true;
 }
 
@@ -245,8 +251,10 @@ bool CViEngine::jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool e
     tc->setCursorPos(p);
     target->ensureCursorVisible();
     target->redraw();
-    if (ch >= u'A' && ch <= u'Z')
+    if (ch >= u'A' && ch <= u'Z') {
         setGlobalMark(ch - u'A', markPos, path, tc->getEngine());
+        target->markLineChanged(markPos.line);
+    }
     // The caret of this view stays; the target view has its caret already.
     flags |= FlagCursorPlaced;
     return true;

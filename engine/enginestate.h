@@ -13,6 +13,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <vector>
 
 class CEngineState {
 public:
@@ -78,6 +79,9 @@ public:
     // Letter of a mark on the line ('a'-'z', then '<' '>' unless lettersOnly,
     // then global marks of this engine 'A'…); 0 when none.
     QChar markCharAtLine(int line, bool lettersOnly) const;
+    // The lines markCharAtLine(line, true) names a mark for, ascending and
+    // each once.
+    std::vector<int> letterMarkLines() const;
     bool clearMarksAt(const STextPos &pos);
     void clearMarks();
     // Whether a local mark, a global mark or a history entry of this engine

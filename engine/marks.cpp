@@ -226,6 +226,20 @@ QChar CEngineState::markCharAtLine(int line, bool lettersOnly) const
     return QChar();
 }
 
+std::vector<int> CEngineState::letterMarkLines() const
+{
+    std::vector<int> lines;
+    for (int i = 0; i < 26; ++i)
+        if (m_marks[size_t(i)].line > 0)
+            lines.push_back(m_marks[size_t(i)].line);
+    for (const SMarkEntry &e : CGlobalMarkTable::instance().entries)
+        if (e.engine == this && e.pos.line > 0)
+            lines.push_back(e.pos.line);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
 bool CEngineState::clearMarksAt(const STextPos &pos)
 {
     bool any = false;

@@ -572,6 +572,18 @@ void CViewViHost::redrawDocumentViews(const QString &path)
         doc->redrawViews();
 }
 
+void CViewViHost::markLineChanged(int line)
+{
+    if (!m_view)
+        return;
+    // Every view of the document pictures its marks; the overview build
+    // finds the line a moved mark left by itself.
+    if (auto *doc = m_view->document() ? dynamic_cast<CZnDoc *>(m_view->document()) : nullptr)
+        doc->invalidateOverviewLines(line, line);
+    else
+        m_view->invalidateOverviewLines(line, line);
+}
+
 void CViewViHost::setSearchPattern(const QString &text, bool regex)
 {
     if (g_textWinApp)

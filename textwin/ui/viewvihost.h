@@ -119,6 +119,7 @@ public:
     void setSearchPattern(const QString &text, bool regex) override;
     IViHost *openDocumentForMark(const QString &path) override;
     void redrawDocumentViews(const QString &path) override;
+    void markLineChanged(int line) override;
     void modeChanged(EViMode mode) override;
     void runCommand(int id) override;
     void countExecutedCommand() override;

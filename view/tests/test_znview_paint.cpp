@@ -1073,15 +1073,30 @@ QString overviewDocument(int lines)
     return text;
 }
 
-// One edit of a logical line: units from … to (-1: the line's end) become text.
+// One edit of a logical line: units from … to (-1: the line's end) become
+// text; or with a mark, the line gets it ('a'-'z' local, 'A'-'Z' global, a
+// space clears the marks on the line) as the vi "m" command sets it: without
+// telling the overview picture.
 struct SOverviewEdit {
     int line;
     int from, to;
     const char *text;
+    char mark = 0;
 };
 
 void editLine(CZnView &v, const SOverviewEdit &edit)
 {
+    if (edit.mark) {
+        CEditEngine *e = v.getEditEngine();
+        const STextPos at(edit.line, 0);
+        if (edit.mark == ' ')
+            e->clearMarksAt(at);
+        else if (edit.mark >= 'A' && edit.mark <= 'Z')
+            setGlobalMark(edit.mark - 'A', at, QStringLiteral("overview.txt"), e);
+        else
+            e->setLocalMark(edit.mark - 'a', at);
+        return;
+    }
     CViewLineMgr &m = *v.lineMgr();
     QString now = v.getEngineLines()->lineString(edit.line);
     while (now.endsWith(QLatin1Char('\n')) || now.endsWith(QLatin1Char('\r')))
@@ -1123,13 +1138,20 @@ TEST(ZnViewPaint, OverviewImageOfAnEditDrawsItsRowsAsTheWholeBuild)
           {{25, 0, 3, ""}},                       // and one unmade
           {{7, 0, 0, "abc "}},                    // the letter-marked line: a match appears
           {{13, 7, 10, ""}, {33, 7, 10, "ABC"}},  // matches go, two lines before one build
-          {{7, 0, 4, ""}, {7, 0, 0, "z"}}}},
+          {{7, 0, 4, ""}, {7, 0, 0, "z"}},
+          {{9, 0, 0, "", 'b'}},                       // a mark set, nothing else changed
+          {{7, 0, 0, "", 'a'}, {16, 0, 0, "", 'a'}},  // moved: the line it left loses it
+          {{16, 0, 0, "", ' '}},                      // cleared
+          {{32, 0, 0, "", 'C'}},                      // a global mark
+          {{43, 0, 0, "", 'C'}, {44, 0, 0, "w"}},     // moved along with an edit
+          {{21, 0, 0, "", 'd'}}}},                    // on a heading: stays the heading's
         {"32,000 rows for 40,000 lines: neighbours share rows",
          40000,
          0,
          {{{2, 0, -1, ""}},
           {{3, 0, -1, "                x"}},  // shares its row with line 4
           {{20001, 0, 0, "■"}},
+          {{3, 0, 0, "", 'e'}},  // its row holds line 4 too
           {{39999, 0, -1, "                                abc"}},
           {{40000, 0, 1, ""}}}},
         {"every second line of 70,001 drawn",
@@ -1138,6 +1160,7 @@ TEST(ZnViewPaint, OverviewImageOfAnEditDrawsItsRowsAsTheWholeBuild)
          {{{3, 0, -1, ""}},                                     // a line drawn
           {{4, 0, 0, "                  long line with abc"}},  // a line not drawn
           {{35001, 0, 3, ""}},
+          {{6, 0, 0, "", 'f'}, {9, 0, 0, "", 'g'}},  // one line drawn, one not
           {{70001, 0, -1, ""}}}},
         {"wrapped after 20 columns",
          60,
@@ -1145,7 +1168,8 @@ TEST(ZnViewPaint, OverviewImageOfAnEditDrawsItsRowsAsTheWholeBuild)
          {{{3, 0, 0, "q"}},
           {{3, 0, 0, "a line long enough to take another part abc"}},  // one part more
           {{3, 0, 1, "Z"}, {12, 1, 2, "本"}},                          // parts kept
-          {{3, 0, -1, "abc"}},                                         // fewer parts
+          {{3, 0, 0, "", 'h'}},  // a line of three parts: its first one
+          {{3, 0, -1, "abc"}},   // fewer parts
           {{11, 0, 0, "■"}},
           {{20, 0, -1, ""}}}},
     };
@@ -1173,7 +1197,8 @@ TEST(ZnViewPaint, OverviewImageOfAnEditDrawsItsRowsAsTheWholeBuild)
             const int count = f.view->lineMgr()->lineCount();
             for (const SOverviewEdit &e : c.steps[step]) {
                 editLine(*f.view, e);
-                f.view->invalidateOverviewLines(e.line, e.line);
+                if (!e.mark)
+                    f.view->invalidateOverviewLines(e.line, e.line);
             }
             if (c.wrapAt == 0) {
                 ASSERT_EQ(f.view->lineMgr()->lineCount(), count);
@@ -1189,6 +1214,9 @@ TEST(ZnViewPaint, OverviewImageOfAnEditDrawsItsRowsAsTheWholeBuild)
                     << "row " << row;
         }
         f.view->setMatchHighlight(nullptr);
+        for (int i = 0; i < GlobalMarkCount; ++i)
+            if (SMarkEntry *g = getGlobalMark(i); g && g->engine == f.engine.get())
+                *g = SMarkEntry{};
     }
 }
 

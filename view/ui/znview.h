@@ -153,6 +153,10 @@ public:
     // the cell view. A row comes out as the whole build draws it: with more
     // lines than rows, with every line drawn into it.
     void invalidateOverviewLines(int first, int last);
+    // Brings the picture up to date: what was invalidated, and the rows of
+    // the lines whose letter mark changed since the last build (marks are
+    // set without telling the picture: any build, even one nothing was
+    // invalidated for, looks at them).
     void buildOverviewBitmap();
     const QImage &overviewBitmap() const { return m_overviewBitmap; }
     // The range of layout lines the last paint marked with its block-range
@@ -766,6 +770,9 @@ private:
     bool m_overviewDirty = true;
     bool m_overviewWhole = true;
     int m_overviewFirst = 0, m_overviewLast = 0;
+    // The logical lines the picture shows a letter mark on: a mark set,
+    // moved or cleared since redraws the rows of the lines it left and took.
+    std::vector<int> m_overviewMarks;
     // What the picture was last drawn whole from; rows alone are drawn
     // again only while it stays the same.
     struct SOverviewBasis {

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -160,7 +162,14 @@ void CZnView::invalidateOverviewLines(int first, int last)
 
 void CZnView::buildOverviewBitmap()
 {
-    if (!m_overviewDirty)
+    const CEngineLines *lines = getEngineLines();
+    std::vector<int> marks = lines ? lines->letterMarkLines() : std::vector<int>();
+    // The lines that gained or lost their mark since the picture was drawn.
+    std::vector<int> marksMoved;
+    std::set_symmetric_difference(marks.begin(), marks.end(), m_overviewMarks.begin(), m_overviewMarks.end(),
+                                  std::back_inserter(marksMoved));
+    const bool told = m_overviewDirty;
+    if (!told && (marksMoved.empty() || m_overviewBitmap.isNull()))
         return;
     m_overviewDirty = false;
     const bool whole = m_overviewWhole;
@@ -172,7 +181,6 @@ void CZnView::buildOverviewBitmap()
     }
     CViewLineMgr *m = lineMgr();
     CEditEngine *e = getEditEngine();
-    const CEngineLines *lines = getEngineLines();
     const int n = m ? m->lineCount() : 0;
     if (n <= 0 || !e)
         return;
@@ -217,10 +225,17 @@ void CZnView::buildOverviewBitmap()
     // cell made wider moves the columns of its whole table: drawn whole.
     if (!whole && sameImage && !basis.aligned && !csvModeOn() && basis == m_overviewBasis) {
         const int engineLines = e->lineCount();
-        const int first = std::clamp(m_overviewFirst, 1, std::max(1, engineLines));
-        const int last = std::clamp(m_overviewLast, first, std::max(1, engineLines));
-        const int lastLayout = m->layoutLineOf(last);
-        painter.drawRange(m->layoutLineOf(first), std::max(lastLayout, m->lastSegmentOf(lastLayout)));
+        if (told) {
+            const int first = std::clamp(m_overviewFirst, 1, std::max(1, engineLines));
+            const int last = std::clamp(m_overviewLast, first, std::max(1, engineLines));
+            const int lastLayout = m->layoutLineOf(last);
+            painter.drawRange(m->layoutLineOf(first), std::max(lastLayout, m->lastSegmentOf(lastLayout)));
+        }
+        // A mark colours the first part of its line.
+        for (int line : marksMoved)
+            if (line <= engineLines)
+                painter.drawRange(m->layoutLineOf(line), m->layoutLineOf(line));
+        m_overviewMarks = std::move(marks);
         m_overviewWhole = false;
         return;
     }
@@ -231,5 +246,6 @@ void CZnView::buildOverviewBitmap()
     for (int line = 1; line <= n; line += step)
         painter.strokeLine(line);
     m_overviewBasis = std::move(basis);
+    m_overviewMarks = std::move(marks);
     m_overviewWhole = false;
 }
