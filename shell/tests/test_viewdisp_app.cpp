@@ -7,6 +7,7 @@
 #include "apptestutil.h"
 #include "settings/globalsettings_store.h"
 #include "engine/editengine.h"
+#include "engine/marks.h"
 #include "settings/cmdids_edit.h"
 #include "settings/cmdids_search.h"
 #include "settings/cmdids_tools.h"
@@ -172,6 +173,39 @@ TEST_F(ViewDisplayApp, ScrollingRepaintsTheOverviewPane)
     view->viewCore().onVScroll(CScrollPos::SB_TOP, 0);
     EXPECT_EQ(view->viewCore().topLine(), 0);
     EXPECT_EQ(spy.count(), 3);
+}
+
+// A vi mark is set, moved and cleared without an edit: after each command
+// the picture the overview pane shows is the one a whole build draws.
+TEST_F(ViewDisplayApp, AViMarkReachesTheOverviewPicture)
+{
+    app();
+    QByteArray text;
+    for (int i = 1; i <= 40; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    openDoc(QStringLiteral("d%1.txt").arg(++serial), text, true);
+    CChildFrame *frame = CDocManager::instance()->framesOf(doc).front();
+    CTypeSettings *ts = doc->typeSettings();
+    const int keep = ts->bools[TB::outlineImage];
+    ts->bools[TB::outlineImage] = 1;
+    frame->syncOverviewColumn();
+    frame->overviewPane()->repaint();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->overviewShown());
+    ASSERT_FALSE(view->overviewBitmap().isNull());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // the command mode
+    for (const char *keys : {"ma", "jjjmb", "jjma", "m ", "kkkmC"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+        QTest::qWait(30);  // the pane repaints after the window's paint
+        const QImage shown = view->overviewBitmap().copy();
+        view->invalidateOverviewImage();
+        view->buildOverviewBitmap();
+        EXPECT_EQ(shown, view->overviewBitmap()) << keys;
+    }
+    EXPECT_EQ(doc->engine()->markCharAtLine(3, true), QLatin1Char('C'));
+    CGlobalMarkTable::instance().clearAll();
+    ts->bools[TB::outlineImage] = keep;
+    frame->syncOverviewColumn();
 }
 
 TEST_F(ViewDisplayApp, FoldMenuEntriesAndTheirEnablingRules)
