@@ -1550,6 +1550,12 @@ TEST(ZnViewPaint, EditsAndCaretMovesRepaintOnlyTheRowsTheyChange)
             EXPECT_GT(counter.paints, 0);
             EXPECT_LE(counter.mostRects, 2);
         }
+        if (name == "caret key along its row") {
+            // The ruler's mark moves in the kept image: nothing is drawn.
+            ASSERT_TRUE(f.core().options().ruler);
+            EXPECT_EQ(f.view->lastPaintStats().rulerCopies, 0);
+            EXPECT_EQ(f.view->lastPaintStats().rows, 0);
+        }
         const QImage kept = f.view->screenImage();
         EXPECT_EQ(differingPixels(kept, f.view->renderImage()), 0);
     }

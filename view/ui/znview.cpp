@@ -1563,6 +1563,10 @@ void CZnView::paintEvent(QPaintEvent *event)
     compareRows(false);
     QPainter p(viewport());
     if (!whole || !paintWholeOnScreen(p)) {
+        // A caret move moves the ruler's mark in the kept image without a
+        // paint of the ruler.
+        if (!whole)
+            moveRulerMarkInKept();
         const QRegion stale = whole ? QRegion() : staleRegion(dirty);
         if (!whole && stale.isEmpty()) {
             // Nothing is drawn, only copied: the figures say so (the kept

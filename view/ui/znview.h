@@ -1042,6 +1042,11 @@ private:
     // The ruler's cell of the caret's column, inverted by the ruler's paint
     // (empty when the column is scrolled out of the view).
     QRect rulerMarkRect() const;
+    // Moves the caret's mark in the kept image's ruler band by copying the
+    // kept scale and inverting the new cells (no paint); false where the
+    // band must be painted (the mark stays, or the scale is not kept as
+    // the band was drawn with).
+    bool moveRulerMarkInKept();
     // The ruler's band without the caret's mark, as drawn with the rows'
     // paint key m_rulerScaleKey (see framePaintKey).
     QImage m_rulerScale;

@@ -2152,6 +2152,37 @@ void CZnViewPainter::drawRulerScale()
     p.drawLine(tl - 5, 0, tl - 5, lh - 1);
 }
 
+bool CZnView::moveRulerMarkInKept()
+{
+    SPaintedRows &painted = m_paintedRows;
+    const QRect mark = rulerMarkRect();
+    if (!core->options().ruler || !painted.valid || mark == painted.rulerMark)
+        return false;
+    // The band is the kept scale with the mark inverted: the old mark's
+    // cells take the scale again, the new ones the scale inverted, as the
+    // ruler's paint leaves them.
+    const QImage &scale = m_rulerScale;
+    const int w = m_paintImage.width(), lh = m_lineHeight;
+    if (m_rulerScaleKey == 0 || m_rulerScaleKey != painted.frame || m_rulerScaleKey != framePaintKey()
+        || scale.size() != QSize(w, lh) || m_paintImage.format() != QImage::Format_RGB32
+        || (scale.format() != QImage::Format_RGB32 && scale.format() != QImage::Format_ARGB32_Premultiplied)
+        || m_paintImage.height() < lh)
+        return false;
+    const QRect band(0, 0, w, lh);
+    for (const QRect &r : {painted.rulerMark & band, mark & band})
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(m_paintImage.scanLine(y) + qsizetype(r.x()) * 4, scale.constScanLine(y) + qsizetype(r.x()) * 4,
+                        size_t(r.width()) * 4);
+    const QRect inverted = mark & band;
+    for (int y = inverted.top(); y <= inverted.bottom(); ++y) {
+        auto *px = reinterpret_cast<quint32 *>(m_paintImage.scanLine(y)) + inverted.x();
+        for (int x = 0; x < inverted.width(); ++x)
+            px[x] ^= 0x00FFFFFFu;
+    }
+    painted.rulerMark = mark;
+    return true;
+}
+
 QRect CZnView::rulerMarkRect() const
 {
     if (!core->cursor || !core->options().ruler)
