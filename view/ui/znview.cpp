@@ -1583,7 +1583,10 @@ void CZnView::paintEvent(QPaintEvent *event)
                 p.drawImage(r.topLeft(), m_paintImage, r);
             for (const QRect &r : dirty.intersected(turn.change))
                 p.drawImage(r.topLeft(), m_pagesAhead[turn.page].image, r);
-            whenWindowUpdated(window(), this, [this] { takeTurnIntoKept(); });
+            // (Its own owner: the view's read-back of a whole paint is not
+            // replaced by it.)
+            if (m_aheadTimer)
+                whenWindowUpdated(window(), m_aheadTimer, [this] { takeTurnIntoKept(); });
         } else {
             takeTurnIntoKept();
             const QImage &image = !whole && stale.isEmpty() ? m_paintImage : renderRows(stale);
